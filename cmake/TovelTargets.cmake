@@ -1,0 +1,52 @@
+# Helpers shared by the subsystem libraries, the tests and the benchmarks.
+
+# Warnings for our own code only; third-party sources are built without them.
+function(tovel_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+endfunction()
+
+# tovel_add_library(<folder> [DEPENDS targets...])
+# One static library per subsystem folder, named tovel_<folder>, built from every source in the folder
+# and its subfolders. Headers are included as "<folder>/<file>.h" from the src root.
+function(tovel_add_library folder)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  add_library(tovel_${folder} STATIC ${sources})
+  target_include_directories(tovel_${folder} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(tovel_${folder} PUBLIC ${ARG_DEPENDS})
+  tovel_warnings(tovel_${folder})
+endfunction()
+
+# tovel_add_test(<name> [APP none|core|gui] [SOURCES files...] [LIBS targets...])
+# A GoogleTest binary run through CTest. Without SOURCES it takes every test_*.cpp of the folder.
+# APP says which Qt application object the shared test main creates before the tests run.
+# Tests are listed when CTest runs (PRE_TEST), so that binaries needing a display only start under Xvfb.
+function(tovel_add_test name)
+  cmake_parse_arguments(ARG "" "APP" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_APP)
+    set(ARG_APP core)
+  endif()
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE tovel_testsupport_${ARG_APP} ${ARG_LIBS})
+  tovel_warnings(${name})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 600 LABELS ${name})
+endfunction()
+
+# tovel_add_bench(<name> [APP none|core|gui] SOURCES files... [LIBS targets...]):
+# a Google Benchmark program with the tests' isolated folders and application object, run by hand.
+function(tovel_add_bench name)
+  cmake_parse_arguments(ARG "" "APP" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_APP)
+    set(ARG_APP core)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE tovel_benchmain_${ARG_APP} ${ARG_LIBS})
+  tovel_warnings(${name})
+endfunction()

@@ -1,0 +1,234 @@
+#include "support/mediafixtures.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStringList>
+#include <QUuid>
+
+namespace tovel::test {
+namespace {
+
+const char *const kCounterFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+QString channelLayout(int channels)
+{
+    switch (channels) {
+    case 1: return QStringLiteral("mono");
+    case 6: return QStringLiteral("5.1");
+    default: return QStringLiteral("stereo");
+    }
+}
+
+// Makes `finalPath` through a private temporary name, so that test processes running side by side
+// never see a half-written fixture; the last one to finish simply replaces an identical file.
+QString produce(const QString &finalPath, const QStringList &inputArgs, const QStringList &outputArgs,
+                QString *error)
+{
+    if (QFileInfo(finalPath).size() > 0)
+        return finalPath;
+    QDir().mkpath(QFileInfo(finalPath).absolutePath());
+    const QString suffix = QFileInfo(finalPath).suffix();
+    const QString temp = finalPath + QStringLiteral(".") +
+                         QUuid::createUuid().toString(QUuid::WithoutBraces).left(8) +
+                         QStringLiteral(".part.") + suffix;
+    QStringList args = inputArgs;
+    args << outputArgs << temp;
+    if (!runFfmpeg(args, error)) {
+        QFile::remove(temp);
+        return {};
+    }
+    QFile::remove(finalPath);
+    if (!QFile::rename(temp, finalPath) && QFileInfo(finalPath).size() <= 0) {
+        QFile::remove(temp);
+        if (error)
+            *error = QStringLiteral("cannot move fixture into place: %1").arg(finalPath);
+        return {};
+    }
+    QFile::remove(temp);
+    return finalPath;
+}
+
+double framesPerSecond(const QString &rate)
+{
+    const QStringList parts = rate.split(QLatin1Char('/'));
+    const double num = parts.value(0).toDouble();
+    const double den = parts.size() > 1 ? parts.value(1).toDouble() : 1.0;
+    return den > 0 ? num / den : 25.0;
+}
+
+QString keyed(const QString &stem, const QString &key, const QString &suffix)
+{
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    return QDir(fixtureDirectory()).filePath(stem + QStringLiteral("-") + QString::fromLatin1(hash) +
+                                             QStringLiteral(".") + suffix);
+}
+
+} // namespace
+
+QString fixtureDirectory()
+{
+    return QStringLiteral(TOVEL_FIXTURE_DIR);
+}
+
+bool runFfmpeg(const QStringList &arguments, QString *error)
+{
+    QProcess ffmpeg;
+    QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                     QStringLiteral("-nostdin"), QStringLiteral("-y")};
+    args << arguments;
+    ffmpeg.start(QStringLiteral("ffmpeg"), args);
+    if (!ffmpeg.waitForStarted(10000)) {
+        if (error)
+            *error = QStringLiteral("cannot start ffmpeg");
+        return false;
+    }
+    ffmpeg.waitForFinished(600000);
+    if (ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
+        if (error)
+            *error = QStringLiteral("ffmpeg failed: %1 (%2)")
+                         .arg(QString::fromLocal8Bit(ffmpeg.readAllStandardError()).trimmed(),
+                              args.join(QLatin1Char(' ')));
+        return false;
+    }
+    return true;
+}
+
+QString makeVideo(const VideoFixture &spec, QString *error)
+{
+    const QString key = QStringLiteral("v3|%1x%2|%3|%4|%5|%6|%7|%8|%9|%10|%11|%12")
+                            .arg(spec.width).arg(spec.height).arg(spec.frameRate).arg(spec.seconds)
+                            .arg(spec.codec, spec.container).arg(spec.gopFrames).arg(spec.rotation)
+                            .arg(spec.startSeconds).arg(spec.colorRange).arg(spec.withAudio).arg(spec.counter);
+    const QString path = keyed(QStringLiteral("video-%1x%2-%3").arg(spec.width).arg(spec.height).arg(spec.codec),
+                               key, spec.container);
+
+    const QString size = QStringLiteral("%1x%2").arg(spec.width).arg(spec.height);
+    const QString duration = QString::number(spec.seconds);
+    // The stripe: 16 cells across the top eighth of the picture, white for a set bit of the frame
+    // number (bit 0 on the left), black otherwise; readable at any decode size.
+    const int stripeHeight = qMax(8, (spec.height / 8) & ~1);
+    QString graph = QStringLiteral("testsrc2=size=%1:rate=%2:duration=%3,format=yuv420p")
+                        .arg(size, spec.frameRate, duration);
+    if (spec.counter) {
+        graph = QStringLiteral("%1[bg];color=c=black:size=%2x%3:rate=%4:duration=%5,format=yuv420p,"
+                               "geq=lum='255*mod(floor(N/pow(2\\,floor(X*16/W)))\\,2)':cb=128:cr=128[code];"
+                               "[bg][code]overlay=0:0:shortest=1")
+                    .arg(graph).arg(spec.width).arg(stripeHeight).arg(spec.frameRate, duration);
+        if (QFileInfo::exists(QString::fromLatin1(kCounterFont)))
+            graph += QStringLiteral(",drawtext=fontfile=%1:text='%{frame_num}':fontsize=%2:fontcolor=white:"
+                                    "box=1:boxcolor=black:x=(w-tw)/2:y=(h-th)/2")
+                         .arg(QString::fromLatin1(kCounterFont)).arg(qMax(12, spec.height / 5));
+    }
+    graph += QStringLiteral("[v]");
+
+    QStringList out;
+    if (spec.withAudio) {
+        graph += QStringLiteral(";sine=frequency=440:sample_rate=48000:duration=%1,aformat=channel_layouts=stereo[a]")
+                     .arg(duration);
+    }
+    const QStringList in{QStringLiteral("-filter_complex"), graph};
+    out << QStringLiteral("-map") << QStringLiteral("[v]");
+    if (spec.withAudio)
+        out << QStringLiteral("-map") << QStringLiteral("[a]");
+
+    const int gop = spec.gopFrames > 0 ? spec.gopFrames : qMax(1, qRound(framesPerSecond(spec.frameRate)));
+    if (spec.codec == QLatin1String("h264")) {
+        out << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
+            << QStringLiteral("veryfast") << QStringLiteral("-bf") << QStringLiteral("2")
+            << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
+    } else if (spec.codec == QLatin1String("mpeg4")) {
+        out << QStringLiteral("-c:v") << QStringLiteral("mpeg4") << QStringLiteral("-q:v") << QStringLiteral("3");
+    } else if (spec.codec == QLatin1String("vp9")) {
+        out << QStringLiteral("-c:v") << QStringLiteral("libvpx-vp9") << QStringLiteral("-deadline")
+            << QStringLiteral("realtime") << QStringLiteral("-cpu-used") << QStringLiteral("8")
+            << QStringLiteral("-b:v") << QStringLiteral("0") << QStringLiteral("-crf") << QStringLiteral("32");
+    } else if (spec.codec == QLatin1String("prores")) {
+        out << QStringLiteral("-c:v") << QStringLiteral("prores_ks") << QStringLiteral("-pix_fmt")
+            << QStringLiteral("yuv422p10le");
+    } else {
+        if (error)
+            *error = QStringLiteral("unknown fixture codec %1").arg(spec.codec);
+        return {};
+    }
+    out << QStringLiteral("-g") << QString::number(gop);
+    out << QStringLiteral("-color_range") << spec.colorRange;
+    if (spec.withAudio) {
+        const bool webm = spec.container == QLatin1String("webm");
+        out << QStringLiteral("-c:a") << (webm ? QStringLiteral("libopus") : QStringLiteral("aac"));
+    }
+    if (spec.rotation != 0)
+        out << QStringLiteral("-metadata:s:v:0") << QStringLiteral("rotate=%1").arg(spec.rotation);
+    if (spec.startSeconds != 0.0)
+        out << QStringLiteral("-output_ts_offset") << QString::number(spec.startSeconds);
+    if (spec.container == QLatin1String("ts"))
+        out << QStringLiteral("-f") << QStringLiteral("mpegts");
+    return produce(path, in, out, error);
+}
+
+QString makeAudio(const AudioFixture &spec, QString *error)
+{
+    const QString key = QStringLiteral("a1|%1|%2|%3|%4|%5|%6|%7|%8")
+                            .arg(spec.signal).arg(spec.frequency).arg(spec.amplitude).arg(spec.seconds)
+                            .arg(spec.sampleRate).arg(spec.channels).arg(spec.bpm).arg(spec.format);
+    QString suffix = spec.format;
+    if (spec.format == QLatin1String("wavf32"))
+        suffix = QStringLiteral("wav");
+    const QString path = keyed(QStringLiteral("audio-%1-%2ch").arg(spec.signal).arg(spec.channels), key, suffix);
+
+    QString expr;
+    const QString amp = QString::number(spec.amplitude, 'g', 10);
+    const QString freq = QString::number(spec.frequency, 'g', 10);
+    if (spec.signal == QLatin1String("sine")) {
+        expr = QStringLiteral("%1*sin(2*PI*%2*t)").arg(amp, freq);
+    } else if (spec.signal == QLatin1String("silence")) {
+        expr = QStringLiteral("0");
+    } else if (spec.signal == QLatin1String("clicks")) {
+        const QString beat = QString::number(60.0 / spec.bpm, 'g', 12);
+        expr = QStringLiteral("%1*lt(mod(t\\,%2)\\,0.01)*sin(2*PI*%3*t)").arg(amp, beat, freq);
+    } else {
+        if (error)
+            *error = QStringLiteral("unknown fixture signal %1").arg(spec.signal);
+        return {};
+    }
+    QStringList channels;
+    for (int c = 0; c < spec.channels; ++c)
+        channels << expr;
+    const QString source = QStringLiteral("aevalsrc=exprs=%1:c=%2:s=%3:d=%4")
+                               .arg(channels.join(QLatin1Char('|')), channelLayout(spec.channels))
+                               .arg(spec.sampleRate).arg(spec.seconds);
+    QStringList in{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source};
+    QStringList out;
+    if (spec.format == QLatin1String("wav"))
+        out << QStringLiteral("-c:a") << QStringLiteral("pcm_s16le");
+    else if (spec.format == QLatin1String("wavf32"))
+        out << QStringLiteral("-c:a") << QStringLiteral("pcm_f32le");
+    else if (spec.format == QLatin1String("m4a"))
+        out << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("192k");
+    else if (spec.format == QLatin1String("flac"))
+        out << QStringLiteral("-c:a") << QStringLiteral("flac");
+    else if (spec.format == QLatin1String("mp3"))
+        out << QStringLiteral("-c:a") << QStringLiteral("libmp3lame") << QStringLiteral("-b:a") << QStringLiteral("192k");
+    else {
+        if (error)
+            *error = QStringLiteral("unknown fixture audio format %1").arg(spec.format);
+        return {};
+    }
+    return produce(path, in, out, error);
+}
+
+QString makeImage(int width, int height, const QString &format, QString *error)
+{
+    const QString path = keyed(QStringLiteral("image-%1x%2").arg(width).arg(height),
+                               QStringLiteral("i1|%1|%2|%3").arg(width).arg(height).arg(format), format);
+    QStringList in{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                   QStringLiteral("testsrc2=size=%1x%2:rate=1").arg(width).arg(height)};
+    QStringList out{QStringLiteral("-frames:v"), QStringLiteral("1")};
+    if (format == QLatin1String("jpg"))
+        out << QStringLiteral("-q:v") << QStringLiteral("2");
+    return produce(path, in, out, error);
+}
+
+} // namespace tovel::test

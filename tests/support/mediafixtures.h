@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+// Short media files made on demand from FFmpeg's test sources with the `ffmpeg` command, cached in
+// the build folder (made once, then reused by every test). Nothing is downloaded. Every maker returns
+// the file's path, or an empty string with the reason in *error.
+namespace tovel::test {
+
+struct VideoFixture {
+    int width = 320;
+    int height = 180;
+    QString frameRate = QStringLiteral("25"); // any FFmpeg rate ("30000/1001")
+    double seconds = 2.0;
+    QString codec = QStringLiteral("h264");   // "h264" (libx264 with B-frames), "mpeg4", "vp9", "prores"
+    QString container = QStringLiteral("mp4"); // "mp4", "mkv", "ts", "webm", "mov"
+    int gopFrames = 0;                          // key frame interval; 0: one second
+    int rotation = 0;                           // display rotation metadata (90, 180, 270)
+    double startSeconds = 0.0;                  // first timestamp of the file
+    QString colorRange = QStringLiteral("tv");  // "tv" (limited) or "pc" (full)
+    bool withAudio = false;                     // adds a 440 Hz stereo track of the same length
+    bool counter = true;                        // the frame counter stripe (see framecounter.h)
+};
+
+struct AudioFixture {
+    QString signal = QStringLiteral("sine"); // "sine", "silence", "clicks"
+    double frequency = 440.0;                // sine frequency; the clicks' tone
+    double amplitude = 0.5;                  // peak, full scale 1
+    double seconds = 2.0;
+    int sampleRate = 48000;
+    int channels = 2;                        // 1, 2 or 6 (5.1)
+    double bpm = 120.0;                      // clicks: one 10 ms click per beat, the first at 0
+    QString format = QStringLiteral("wav");  // "wav" (16-bit), "wavf32", "m4a" (AAC), "flac", "mp3"
+};
+
+QString makeVideo(const VideoFixture &spec, QString *error = nullptr);
+QString makeAudio(const AudioFixture &spec, QString *error = nullptr);
+// A single test-pattern picture; format "png" or "jpg".
+QString makeImage(int width, int height, const QString &format = QStringLiteral("png"),
+                  QString *error = nullptr);
+
+// Runs `ffmpeg` with the given arguments (after "-hide_banner -loglevel error -nostdin -y").
+bool runFfmpeg(const QStringList &arguments, QString *error = nullptr);
+
+// The folder the fixtures are cached in.
+QString fixtureDirectory();
+
+} // namespace tovel::test

@@ -1,0 +1,113 @@
+#include "support/framecounter.h"
+#include "support/mediafixtures.h"
+#include "support/tempdirtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+
+using namespace tovel::test;
+
+namespace {
+
+// Decodes one frame with the ffmpeg command, independently of the editor's own decoders.
+QImage frameAt(const QString &path, int index, const QString &outDir)
+{
+    const QString png = outDir + QStringLiteral("/frame-%1.png").arg(index);
+    QString error;
+    const bool ok = runFfmpeg({QStringLiteral("-i"), path, QStringLiteral("-vf"),
+                               QStringLiteral("select=eq(n\\,%1)").arg(index), QStringLiteral("-frames:v"),
+                               QStringLiteral("1"), QStringLiteral("-fps_mode"), QStringLiteral("passthrough"), png},
+                              &error);
+    EXPECT_TRUE(ok) << error.toStdString();
+    return QImage(png);
+}
+
+class MediaFixturesTest : public TempDirTest {};
+
+} // namespace
+
+TEST_F(MediaFixturesTest, VideoCounterNamesEachFrame)
+{
+    struct Case { const char *codec; const char *container; int width; int height; };
+    const Case cases[] = {{"h264", "mp4", 320, 180}, {"mpeg4", "mkv", 256, 144}, {"vp9", "webm", 320, 180},
+                          {"h264", "ts", 320, 180}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.codec) + "/" + c.container);
+        VideoFixture spec;
+        spec.codec = QString::fromLatin1(c.codec);
+        spec.container = QString::fromLatin1(c.container);
+        spec.width = c.width;
+        spec.height = c.height;
+        spec.seconds = 1.0;
+        QString error;
+        const QString path = makeVideo(spec, &error);
+        ASSERT_FALSE(path.isEmpty()) << error.toStdString();
+        for (int index : {0, 1, 7, 24}) {
+            const QImage frame = frameAt(path, index, tempPath());
+            ASSERT_FALSE(frame.isNull());
+            EXPECT_EQ(frame.size(), QSize(c.width, c.height));
+            EXPECT_EQ(readFrameCounter(frame), index);
+            // Still readable after scaling down, as decoders return requested sizes.
+            EXPECT_EQ(readFrameCounter(frame.scaled(c.width / 2, c.height / 2)), index);
+        }
+    }
+}
+
+TEST_F(MediaFixturesTest, FixturesAreCachedAndKeyedBySpec)
+{
+    AudioFixture tone;
+    tone.seconds = 0.5;
+    QString error;
+    const QString first = makeAudio(tone, &error);
+    ASSERT_FALSE(first.isEmpty()) << error.toStdString();
+    const QDateTime made = QFileInfo(first).lastModified();
+    EXPECT_EQ(makeAudio(tone), first);
+    EXPECT_EQ(QFileInfo(first).lastModified(), made);
+
+    AudioFixture mono = tone;
+    mono.channels = 1;
+    EXPECT_NE(makeAudio(mono), first);
+}
+
+TEST_F(MediaFixturesTest, AudioAndImagesInEveryFormat)
+{
+    for (const char *format : {"wav", "wavf32", "m4a", "flac", "mp3"}) {
+        for (int channels : {1, 2, 6}) {
+            if (QString::fromLatin1(format) == QLatin1String("mp3") && channels == 6)
+                continue; // MP3 carries at most two channels
+            AudioFixture spec;
+            spec.format = QString::fromLatin1(format);
+            spec.channels = channels;
+            spec.seconds = 0.25;
+            QString error;
+            EXPECT_FALSE(makeAudio(spec, &error).isEmpty()) << format << " " << channels << ": " << error.toStdString();
+        }
+    }
+    for (const char *format : {"png", "jpg"}) {
+        QString error;
+        const QString path = makeImage(64, 48, QString::fromLatin1(format), &error);
+        ASSERT_FALSE(path.isEmpty()) << error.toStdString();
+        EXPECT_EQ(QImage(path).size(), QSize(64, 48));
+    }
+}
+
+TEST_F(MediaFixturesTest, StartOffsetReachesTheFile)
+{
+    VideoFixture spec;
+    spec.container = QStringLiteral("ts");
+    spec.startSeconds = 10.0;
+    spec.seconds = 0.5;
+    QString error;
+    const QString path = makeVideo(spec, &error);
+    ASSERT_FALSE(path.isEmpty()) << error.toStdString();
+
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                 QStringLiteral("format=start_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    EXPECT_GE(probe.readAllStandardOutput().trimmed().toDouble(), 10.0);
+}
