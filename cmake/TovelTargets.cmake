@@ -12,6 +12,13 @@ function(tovel_add_library folder)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  if(NOT sources)
+    # A subsystem whose first sources have not landed yet: its dependents still link.
+    add_library(tovel_${folder} INTERFACE)
+    target_include_directories(tovel_${folder} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(tovel_${folder} INTERFACE ${ARG_DEPENDS})
+    return()
+  endif()
   add_library(tovel_${folder} STATIC ${sources})
   target_include_directories(tovel_${folder} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(tovel_${folder} PUBLIC ${ARG_DEPENDS})
