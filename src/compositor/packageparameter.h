@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+// One user-facing parameter of an effect, transition or audio effect package. The identifier is the
+// key of the value in parameter maps and, for GPU packages, the uniform name in the shaders. The
+// three numbers are kept as the package wrote them: no ordering between them is enforced.
+struct PackageParameter {
+    QString identifier;
+    QString displayName;
+    double minValue = 0.0;
+    double maxValue = 1.0;
+    double defaultValue = 0.0;
+    // An on/off switch; its value is true when the number is above 0.5.
+    bool isBoolean = false;
+};
+
+// Appends one parameter per element of a package's "parameters" array. Stops at the first bad
+// element with false and its message in *error (when not null); the entries read before it stay in
+// *out. With rejectReservedNames, identifiers that the renderer sets itself are refused.
+bool parsePackageParameters(const QJsonArray &array, QList<PackageParameter> *out, bool rejectReservedNames,
+                            QString *error);
+
+// Inserts every member of a JSON object into *out (booleans as bool, numbers as double, strings as
+// QString, anything else through QJsonValue::toVariant), replacing entries of the same name.
+void jsonObjectToVariantMap(const QJsonObject &object, QVariantMap *out);
+
+// True for the uniform names the renderer reserves for itself ("u_time", "u_texture0", ...).
+// Case-sensitive; the face uniforms are not part of this list.
+bool isReservedUniformName(const QString &name);

@@ -1,0 +1,150 @@
+#include "compositor/packageparameter.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+
+namespace {
+
+QJsonArray jsonArray(const char *text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray(text), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << text;
+    return document.array();
+}
+
+struct ParameterCase {
+    const char *name;
+    const char *json;
+    const char *identifier;
+    const char *displayName;
+    double minValue;
+    double maxValue;
+    double defaultValue;
+    bool isBoolean;
+};
+
+class ParameterSchema : public ::testing::TestWithParam<ParameterCase> {};
+
+TEST_P(ParameterSchema, ReadsFieldsWithFallbacks)
+{
+    const ParameterCase &c = GetParam();
+    QList<PackageParameter> parameters;
+    QString error;
+    ASSERT_TRUE(parsePackageParameters(jsonArray(c.json), &parameters, true, &error)) << error.toStdString();
+    ASSERT_EQ(parameters.size(), 1);
+    const PackageParameter &p = parameters.first();
+    EXPECT_EQ(p.identifier, QString::fromUtf8(c.identifier));
+    EXPECT_EQ(p.displayName, QString::fromUtf8(c.displayName));
+    EXPECT_DOUBLE_EQ(p.minValue, c.minValue);
+    EXPECT_DOUBLE_EQ(p.maxValue, c.maxValue);
+    EXPECT_DOUBLE_EQ(p.defaultValue, c.defaultValue);
+    EXPECT_EQ(p.isBoolean, c.isBoolean);
+    EXPECT_TRUE(error.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParameterSchema,
+    ::testing::Values(
+        ParameterCase{"ShortKeysBoolean", R"([{"key": "amount", "type": "bool", "default": 1}])", "amount", "amount",
+                      0.0, 1.0, 1.0, true},
+        ParameterCase{"LongKeysWinAndRangeIsStoredAsWritten",
+                      R"([{"identifier": "x", "key": "y", "displayName": "X", "label": "L", "minValue": 5, "min": -9,
+                           "maxValue": 3, "max": 99, "defaultValue": 7, "default": 0.5, "type": "float"}])",
+                      "x", "X", 5.0, 3.0, 7.0, false},
+        ParameterCase{"EmptyLongKeysFallBack", R"([{"identifier": "", "key": "k", "displayName": "", "label": "Lab"}])",
+                      "k", "Lab", 0.0, 1.0, 0.0, false},
+        ParameterCase{"WrongTypesCountAsAbsent",
+                      R"([{"identifier": 5, "key": "k", "displayName": 3, "minValue": "2", "min": -1,
+                           "maxValue": true, "defaultValue": true, "default": 0.25}])",
+                      "k", "k", -1.0, 1.0, 0.25, false},
+        ParameterCase{"BooleanDefaultWrittenAsJsonTrueReadsZero",
+                      R"([{"identifier": "on", "type": "boolean", "defaultValue": true}])", "on", "on", 0.0, 1.0, 0.0,
+                      true},
+        ParameterCase{"ShortDefaultAsJsonTrueReadsZero", R"([{"identifier": "on", "type": "bool", "default": true}])",
+                      "on", "on", 0.0, 1.0, 0.0, true},
+        ParameterCase{"TypeIsCaseSensitive", R"([{"identifier": "b", "type": "Bool"}])", "b", "b", 0.0, 1.0, 0.0,
+                      false},
+        ParameterCase{"UnknownTypeIsNumber", R"([{"identifier": "n", "type": "int", "min": -3, "max": 3}])", "n", "n",
+                      -3.0, 3.0, 0.0, false}),
+    [](const ::testing::TestParamInfo<ParameterCase> &info) { return std::string(info.param.name); });
+
+TEST(ParameterSchemaErrors, StopsAtFirstBadElementKeepingEarlierOnes)
+{
+    QList<PackageParameter> parameters;
+    QString error;
+    EXPECT_FALSE(parsePackageParameters(jsonArray(R"([{"identifier": "a"}, {"label": "no id"}, {"identifier": "c"}])"),
+                                        &parameters, false, &error));
+    EXPECT_EQ(error, "parameter missing identifier");
+    ASSERT_EQ(parameters.size(), 1);
+    EXPECT_EQ(parameters.first().identifier, "a");
+
+    // A non-object element reads as an empty object; a null error pointer is allowed.
+    parameters.clear();
+    EXPECT_FALSE(parsePackageParameters(jsonArray(R"([3])"), &parameters, false, nullptr));
+    EXPECT_TRUE(parameters.isEmpty());
+
+    // Appends to what is already there; an error string is left alone on success.
+    QString untouched = "before";
+    EXPECT_TRUE(parsePackageParameters(jsonArray(R"([{"identifier": "x"}, {"identifier": "x"}])"), &parameters,
+                                       false, &untouched));
+    EXPECT_EQ(parameters.size(), 2) << "duplicate identifiers are not detected";
+    EXPECT_EQ(untouched, "before");
+}
+
+TEST(ParameterSchemaErrors, ReservedNamesRejectedOnlyWhenAsked)
+{
+    struct Case {
+        const char *name;
+        bool rejected;
+    };
+    const Case cases[] = {
+        {"u_time", true},      {"u_texture2", true},  {"u_faceCenter", true}, {"u_progress", true},
+        {"u_textureX", true},  {"u_face", true},      {"u_Time", false},      {"my_u_time", false},
+        {"u_timeX", false},    {"amount", false},
+    };
+    for (const Case &c : cases) {
+        const QString id = QString::fromLatin1(c.name);
+        const QJsonArray array{QJsonObject{{"identifier", id}}};
+        QList<PackageParameter> parameters;
+        QString error;
+        EXPECT_EQ(parsePackageParameters(array, &parameters, true, &error), !c.rejected) << c.name;
+        if (c.rejected) {
+            EXPECT_EQ(error, QString("parameter '%1' collides with reserved uniform").arg(id));
+        }
+        parameters.clear();
+        EXPECT_TRUE(parsePackageParameters(array, &parameters, false, &error)) << c.name;
+    }
+}
+
+TEST(ReservedUniformNames, FixedListAndTexturePrefix)
+{
+    for (const char *name : {"u_resolution", "u_time", "u_timeUs", "u_frameIndex", "u_currentTexture", "u_progress",
+                             "u_fromTexture", "u_toTexture", "u_texture", "u_texture1", "u_textureAnything"})
+        EXPECT_TRUE(isReservedUniformName(QString::fromLatin1(name))) << name;
+    for (const char *name : {"u_faceCenter", "u_Resolution", "u_times", "U_time", "time", "", "u_tex"})
+        EXPECT_FALSE(isReservedUniformName(QString::fromLatin1(name))) << name;
+}
+
+TEST(JsonObjectToVariantMap, ConvertsByJsonTypeAndReplacesSameNames)
+{
+    const QJsonObject object = QJsonDocument::fromJson(
+                                   R"({"flag": true, "count": 3, "text": "#ff0000", "none": null,
+                                       "list": [1, "a"], "nested": {"k": 2}})")
+                                   .object();
+    QVariantMap map{{"count", QString("old")}, {"keep", 42}};
+    jsonObjectToVariantMap(object, &map);
+    EXPECT_EQ(map.size(), 7);
+    EXPECT_EQ(map.value("flag").typeId(), QMetaType::Bool);
+    EXPECT_TRUE(map.value("flag").toBool());
+    EXPECT_EQ(map.value("count").typeId(), QMetaType::Double);
+    EXPECT_DOUBLE_EQ(map.value("count").toDouble(), 3.0);
+    EXPECT_EQ(map.value("text").typeId(), QMetaType::QString);
+    EXPECT_TRUE(map.value("none").isNull());
+    EXPECT_EQ(map.value("list").toList().size(), 2);
+    EXPECT_EQ(map.value("nested").toMap().value("k").toDouble(), 2.0);
+    EXPECT_EQ(map.value("keep").toInt(), 42);
+}
+
+} // namespace
