@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QColor>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+// Small readers shared by the document objects: each takes a fallback that is kept whenever the
+// value is absent or of another JSON type, so that reading never fails.
+namespace tovel::json {
+
+inline QString readString(const QJsonObject &o, QLatin1String key, const QString &fallback)
+{
+    const QJsonValue v = o.value(key);
+    return v.isString() ? v.toString() : fallback;
+}
+
+inline bool readBool(const QJsonObject &o, QLatin1String key, bool fallback)
+{
+    return o.value(key).toBool(fallback);
+}
+
+inline double readDouble(const QJsonObject &o, QLatin1String key, double fallback)
+{
+    return o.value(key).toDouble(fallback);
+}
+
+// Only a number holding a whole value in the 32-bit range; anything else keeps the fallback.
+inline qint32 readInt(const QJsonObject &o, QLatin1String key, qint32 fallback)
+{
+    return o.value(key).toInt(fallback);
+}
+
+// Only a number holding a whole value in the signed 64-bit range.
+inline qint64 readInt64(const QJsonObject &o, QLatin1String key, qint64 fallback)
+{
+    return o.value(key).toInteger(fallback);
+}
+
+// Colour text in any form QColor reads ("#AARRGGBB", "#RRGGBB", "#RGB", names). Text QColor cannot
+// parse gives an invalid colour, kept as such; a value that is not a string keeps the fallback.
+inline QColor readColor(const QJsonObject &o, QLatin1String key, const QColor &fallback)
+{
+    const QJsonValue v = o.value(key);
+    return v.isString() ? QColor(v.toString()) : fallback;
+}
+
+inline QString colorText(const QColor &c)
+{
+    return c.name(QColor::HexArgb);
+}
+
+} // namespace tovel::json
