@@ -1,0 +1,172 @@
+#include "compositor/gpuprograms.h"
+
+namespace GpuPrograms {
+
+const char *const layerVertex = R"(#version 330 core
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_texCoord;
+uniform mat4 u_model;
+out vec2 v_texCoord;
+void main()
+{
+    v_texCoord = a_texCoord;
+    gl_Position = u_model * vec4(a_position, 0.0, 1.0);
+}
+)";
+
+const char *const fullScreenVertex = R"(#version 330 core
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_texCoord;
+out vec2 v_texCoord;
+void main()
+{
+    v_texCoord = a_texCoord;
+    gl_Position = vec4(a_position, 0.0, 1.0);
+}
+)";
+
+// Straight-alpha layer in, premultiplied out, for blending with (1, 1 - source alpha) or (1, 1).
+const char *const layerFragment = R"(#version 330 core
+in vec2 v_texCoord;
+out vec4 fragColor;
+uniform sampler2D u_layer;
+uniform sampler2D u_mask;
+uniform float u_opacity;
+uniform float u_hasMask;
+uniform float u_maskInvert;
+void main()
+{
+    vec4 c = texture(u_layer, v_texCoord);
+    float a = c.a * u_opacity;
+    if (u_hasMask > 0.5) {
+        float m = texture(u_mask, v_texCoord).r;
+        a *= mix(m, 1.0 - m, u_maskInvert);
+    }
+    fragColor = vec4(c.rgb * a, a);
+}
+)";
+
+// Writes the whole composite of layer and canvas with blending off; u_dst is a copy of the canvas.
+const char *const layerBlendFragment = R"(#version 330 core
+in vec2 v_texCoord;
+out vec4 fragColor;
+uniform sampler2D u_layer;
+uniform sampler2D u_mask;
+uniform sampler2D u_dst;
+uniform float u_opacity;
+uniform float u_hasMask;
+uniform float u_maskInvert;
+uniform vec2 u_canvasSize;
+uniform int u_blendMode;
+
+vec3 blendChannels(vec3 base, vec3 s)
+{
+    if (u_blendMode == 1)
+        return base * s;
+    if (u_blendMode == 2)
+        return 1.0 - (1.0 - base) * (1.0 - s);
+    if (u_blendMode == 3) {
+        vec3 low = 2.0 * base * s;
+        vec3 high = 1.0 - 2.0 * (1.0 - base) * (1.0 - s);
+        return mix(high, low, vec3(lessThan(base, vec3(0.5))));
+    }
+    if (u_blendMode == 5)
+        return min(base, s);
+    if (u_blendMode == 6)
+        return max(base, s);
+    return s;
+}
+
+void main()
+{
+    vec4 src = texture(u_layer, v_texCoord);
+    float sa = src.a * u_opacity;
+    if (u_hasMask > 0.5) {
+        float m = texture(u_mask, v_texCoord).r;
+        sa *= mix(m, 1.0 - m, u_maskInvert);
+    }
+    vec4 dst = texture(u_dst, gl_FragCoord.xy / u_canvasSize);
+    vec3 dstRgb = dst.a > 0.0001 ? dst.rgb / dst.a : vec3(0.0);
+    vec3 blended = clamp(blendChannels(dstRgb, src.rgb), 0.0, 1.0);
+    float outA = sa + dst.a * (1.0 - sa);
+    vec3 outRgb = blended * sa + dstRgb * dst.a * (1.0 - sa);
+    fragColor = vec4(outRgb, outA);
+}
+)";
+
+// One direction of the background blur: 17 taps spanning u_radius pixels to each side.
+const char *const backgroundBlurFragment = R"(#version 330 core
+in vec2 v_texCoord;
+out vec4 fragColor;
+uniform sampler2D u_currentTexture;
+uniform vec2 u_texel;
+uniform float u_radius;
+void main()
+{
+    float r = u_radius;
+    float rp = max(r, 0.5);
+    float denominator = 2.0 * rp * rp / 9.0;
+    vec4 sum = vec4(0.0);
+    float weights = 0.0;
+    for (int i = -8; i <= 8; ++i) {
+        float fi = float(i);
+        float w = exp(-fi * fi / denominator);
+        sum += w * texture(u_currentTexture, v_texCoord + u_texel * fi * (r / 8.0));
+        weights += w;
+    }
+    fragColor = sum / max(weights, 0.0001);
+}
+)";
+
+// YUV to RGB with the frame's range and matrix: rgb = u_yuvToRgb * ((yuv - u_yuvOffset) * u_yuvScale).
+const char *const nv12Fragment = R"(#version 330 core
+in vec2 v_texCoord;
+out vec4 fragColor;
+uniform sampler2D u_y;
+uniform sampler2D u_uv;
+uniform vec3 u_yuvOffset;
+uniform vec3 u_yuvScale;
+uniform mat3 u_yuvToRgb;
+void main()
+{
+    vec3 yuv = vec3(texture(u_y, v_texCoord).r, texture(u_uv, v_texCoord).rg);
+    vec3 rgb = u_yuvToRgb * ((yuv - u_yuvOffset) * u_yuvScale);
+    fragColor = vec4(clamp(rgb, 0.0, 1.0), 1.0);
+}
+)";
+
+// Blends a newer frame (u_currentTexture) over the accumulated older ones (u_texture1).
+const char *const timeEchoBlendFragment = R"(#version 330 core
+in vec2 v_texCoord;
+out vec4 fragColor;
+uniform sampler2D u_currentTexture;
+uniform sampler2D u_texture1;
+uniform float opacity;
+uniform float blendMode;
+void main()
+{
+    vec4 over = texture(u_currentTexture, v_texCoord);
+    vec4 base = texture(u_texture1, v_texCoord);
+    float a = clamp(opacity, 0.0, 1.0) * over.a;
+    vec3 rgb;
+    if (blendMode > 1.5)
+        rgb = 1.0 - (1.0 - base.rgb) * (1.0 - a * over.rgb);
+    else if (blendMode > 0.5)
+        rgb = base.rgb + a * over.rgb;
+    else
+        rgb = mix(base.rgb, over.rgb, a);
+    fragColor = vec4(clamp(rgb, 0.0, 1.0), clamp(base.a + a, 0.0, 1.0));
+}
+)";
+
+const char *const copyFragment = R"(#version 330 core
+in vec2 v_texCoord;
+out vec4 fragColor;
+uniform sampler2D u_currentTexture;
+void main()
+{
+    fragColor = texture(u_currentTexture, v_texCoord);
+}
+)";
+
+} // namespace GpuPrograms

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// GLSL texts of the built-in programs and the names they are cached under in the GL runtime.
+// Every layer and effect drawing of the system goes through these; the attribute, varying and
+// uniform names are relied on by the renderer, the effect executor and package shaders.
+namespace GpuPrograms {
+
+// Names in the runtime's program map.
+inline const QString layerName = QStringLiteral("__layer__");
+inline const QString layerBlendName = QStringLiteral("__layer_blend__");
+inline const QString backgroundBlurName = QStringLiteral("__bg_blur__");
+inline const QString nv12Name = QStringLiteral("__nv12__");
+inline const QString timeEchoBlendName = QStringLiteral("__time_echo_blend__");
+
+// Vertex shaders. Both take a_position (location 0) and a_texCoord (location 1) and pass
+// v_texCoord on; the layer one places the quad with the u_model matrix.
+extern const char *const layerVertex;
+extern const char *const fullScreenVertex;
+
+// Fragment shaders.
+extern const char *const layerFragment;      // u_layer, u_mask, u_opacity, u_hasMask, u_maskInvert
+extern const char *const layerBlendFragment; // plus u_dst, u_canvasSize, u_blendMode
+extern const char *const backgroundBlurFragment; // u_currentTexture, u_texel, u_radius (17 taps)
+// u_y, u_uv, and the conversion uniforms u_yuvOffset (vec3), u_yuvScale (vec3), u_yuvToRgb (mat3).
+extern const char *const nv12Fragment;
+extern const char *const timeEchoBlendFragment; // u_currentTexture, u_texture1, opacity, blendMode
+extern const char *const copyFragment;          // u_currentTexture
+
+} // namespace GpuPrograms

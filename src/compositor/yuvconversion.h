@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QGenericMatrix>
+#include <QVector3D>
+
+// The YUV-to-RGB conversion of a video frame's 8-bit planes: rgb = toRgb * ((yuv - offset) * scale).
+// Limited ("TV") range puts black at 16 and white at 235 (chroma 16 .. 240), so it is expanded here;
+// without that, limited-range video shows lifted blacks and dull whites.
+struct YuvConversion {
+    enum class Matrix { Bt709, Bt601, Bt2020 };
+
+    QVector3D offset;
+    QVector3D scale;
+    QMatrix3x3 toRgb;
+
+    static YuvConversion make(bool limitedRange, Matrix matrix);
+};
