@@ -1,5 +1,6 @@
 #include "compositor/glruntime.h"
 
+#include "compositor/effectpipeline.h"
 #include "compositor/gpuprograms.h"
 
 #include <QCoreApplication>
@@ -583,6 +584,44 @@ QOpenGLShaderProgram *GlRuntime::builtinProgram(const QString &name, const char 
     set.passPrograms.push_back(std::move(program));
     set.ready = true;
     return set.passPrograms.front().get();
+}
+
+GpuProgramSet *GlRuntime::passProgram(const QString &key, const EffectPipeline &pipeline)
+{
+    QString signature;
+    for (const EffectPipeline::Pass &pass : pipeline.passes)
+        signature += pass.fragmentSource;
+    signature += QLatin1Char('#') + QString::number(pipeline.passes.size());
+
+    auto it = m_programs.find(key);
+    if (it != m_programs.end() && it->second.ready && it->second.name == key && it->second.signature == signature)
+        return &it->second;
+    GpuProgramSet &set = m_programs[key];
+    set = GpuProgramSet{key, signature, {}, false};
+
+    const QByteArray keyText = key.toLocal8Bit();
+    for (const EffectPipeline::Pass &pass : pipeline.passes) {
+        auto program = std::make_unique<QOpenGLShaderProgram>();
+        bool ok = program->addShaderFromSourceCode(QOpenGLShader::Vertex, GpuPrograms::fullScreenVertex);
+        if (!ok) {
+            qWarning("GlRuntime: vertex shader compile failed for %s: %s", keyText.constData(),
+                     program->log().toLocal8Bit().constData());
+        } else if (!(ok = program->addShaderFromSourceCode(QOpenGLShader::Fragment, pass.fragmentSource))) {
+            qWarning("GlRuntime: fragment compile failed for %s pass %d (%s): %s", keyText.constData(),
+                     pass.passIndex, pass.fragmentShader.toLocal8Bit().constData(),
+                     program->log().toLocal8Bit().constData());
+        } else if (!(ok = program->link())) {
+            qWarning("GlRuntime: link failed for %s pass %d: %s", keyText.constData(), pass.passIndex,
+                     program->log().toLocal8Bit().constData());
+        }
+        if (!ok) {
+            m_programs.erase(key);
+            return nullptr;
+        }
+        set.passPrograms.push_back(std::move(program));
+    }
+    set.ready = true;
+    return &set;
 }
 
 GLuint GlRuntime::findMaskTexture(const QString &key, bool *found)

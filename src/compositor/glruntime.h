@@ -78,6 +78,9 @@ public:
                         const YuvConversion &conversion = YuvConversion::make(false, YuvConversion::Matrix::Bt709));
 
     QOpenGLShaderProgram *builtinProgram(const QString &name, const char *vertexSource, const char *fragmentSource);
+    // The programs of a package pipeline, one per pass, rebuilt when the shader texts change; null
+    // when a pass does not compile or link (tried again, and logged, on the next request).
+    GpuProgramSet *passProgram(const QString &key, const EffectPipeline &pipeline);
 
     // Binds the full-screen quad, draws it as a triangle strip and unbinds it.
     void drawQuad(QOpenGLExtraFunctions *f);

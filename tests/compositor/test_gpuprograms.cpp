@@ -1,3 +1,4 @@
+#include "compositor/effectpipeline.h"
 #include "compositor/glruntime.h"
 #include "compositor/gpuprograms.h"
 #include "gltestutil.h"
@@ -369,5 +370,84 @@ TEST(GpuPrograms, CopyReproducesTheTexture)
         EXPECT_EQ(rt->readPixels(f, target), one);
         rt->releaseFbo(target);
         f->glDeleteTextures(1, &texture);
+    });
+}
+
+namespace {
+
+EffectPipeline pipelineOf(const QStringList &sources)
+{
+    EffectPipeline pipeline;
+    for (int i = 0; i < sources.size(); ++i) {
+        EffectPipeline::Pass pass;
+        pass.passIndex = i;
+        pass.fragmentShader = QStringLiteral("pass%1.frag").arg(i);
+        pass.fragmentSource = sources[i];
+        pipeline.passes.append(pass);
+    }
+    pipeline.valid = true;
+    return pipeline;
+}
+
+const QString plainPass = QStringLiteral(
+    "#version 330 core\nin vec2 v_texCoord;\nout vec4 fragColor;\nuniform sampler2D u_currentTexture;\n"
+    "void main() { fragColor = texture(u_currentTexture, v_texCoord); }\n");
+const QString redPass = QStringLiteral(
+    "#version 330 core\nin vec2 v_texCoord;\nout vec4 fragColor;\nvoid main() { fragColor = vec4(1, 0, 0, 1); }\n");
+
+} // namespace
+
+TEST(GpuPrograms, PackagePassesAreCachedByKeyAndShaderTexts)
+{
+    onGl([](GlRuntime *rt, QOpenGLExtraFunctions *) {
+        const EffectPipeline one = pipelineOf({plainPass});
+        GpuProgramSet *a = rt->passProgram(QStringLiteral("pkg_a"), one);
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->ready);
+        EXPECT_EQ(a->name, QStringLiteral("pkg_a"));
+        EXPECT_EQ(a->signature, plainPass + QStringLiteral("#1"));
+        ASSERT_EQ(a->passPrograms.size(), 1u);
+        QOpenGLShaderProgram *built = a->passPrograms[0].get();
+        EXPECT_EQ(rt->passProgram(QStringLiteral("pkg_a"), one), a);
+        EXPECT_EQ(a->passPrograms[0].get(), built) << "built once";
+
+        // Same sources under another key: a set of its own.
+        GpuProgramSet *b = rt->passProgram(QStringLiteral("pkg_b"), one);
+        ASSERT_NE(b, nullptr);
+        EXPECT_NE(b, a);
+        EXPECT_NE(b->passPrograms[0].get(), a->passPrograms[0].get());
+
+        // A changed source, or an extra pass with the same first source, rebuilds the set.
+        GpuProgramSet *changed = rt->passProgram(QStringLiteral("pkg_a"), pipelineOf({redPass}));
+        ASSERT_NE(changed, nullptr);
+        EXPECT_EQ(changed->signature, redPass + QStringLiteral("#1"));
+        GpuProgramSet *twoPasses = rt->passProgram(QStringLiteral("pkg_a"), pipelineOf({redPass, plainPass}));
+        ASSERT_NE(twoPasses, nullptr);
+        EXPECT_EQ(twoPasses->passPrograms.size(), 2u);
+        EXPECT_EQ(twoPasses->signature, redPass + plainPass + QStringLiteral("#2"));
+    });
+}
+
+TEST(GpuPrograms, BrokenPackagePassesLogAndAreTriedAgain)
+{
+    onGl([](GlRuntime *rt, QOpenGLExtraFunctions *) {
+        tovel::test::MessageCapture capture;
+        EffectPipeline broken = pipelineOf({plainPass, QStringLiteral("#version 330 core\nvoid main() { oops }\n")});
+        broken.passes[1].passIndex = 7;
+        broken.passes[1].fragmentShader = QStringLiteral("shaders/bad.frag");
+        EXPECT_EQ(rt->passProgram(QStringLiteral("pkg_bad"), broken), nullptr);
+        EXPECT_EQ(rt->passProgram(QStringLiteral("pkg_bad"), broken), nullptr);
+        EXPECT_EQ(capture.count(QStringLiteral("GlRuntime: fragment compile failed for pkg_bad pass 7 (shaders/bad.frag): ")),
+                  2);
+
+        // A pass calling a function it never defines compiles but fails to link.
+        capture.clear();
+        const EffectPipeline mismatched = pipelineOf({QStringLiteral(
+            "#version 330 core\nout vec4 fragColor;\nvec4 missing();\nvoid main() { fragColor = missing(); }\n")});
+        EXPECT_EQ(rt->passProgram(QStringLiteral("pkg_link"), mismatched), nullptr);
+        EXPECT_EQ(capture.count(QStringLiteral("GlRuntime: link failed for pkg_link pass 0: ")), 1);
+
+        // Once the package is mended it builds.
+        EXPECT_NE(rt->passProgram(QStringLiteral("pkg_bad"), pipelineOf({plainPass, redPass})), nullptr);
     });
 }
