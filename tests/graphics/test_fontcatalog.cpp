@@ -1,0 +1,303 @@
+#include "graphics/fontcatalog.h"
+#include "model/textstyle.h"
+
+#include "support/qtprinters.h"
+#include "support/tempdirtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const QString kDejaVu = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
+
+struct FaceSpec {
+    QString source; // file under the DejaVu folder, or literal bytes when it starts with '!'
+    QJsonValue weight = QJsonValue::Undefined;
+    bool italic = false;
+    QString styleName;
+};
+
+class FontCatalogTest : public tovel::test::TempDirTest {
+protected:
+    void TearDown() override { FontCatalog::reload({tempPath(QStringLiteral("none"))}); }
+
+    // Writes a pack folder with a "family.json" and copies of the face files.
+    QString makePack(const QString &searchDir, const QString &packName, const QJsonObject &extra,
+                     const QList<FaceSpec> &faces)
+    {
+        const QString dir = QDir(tempPath(searchDir)).filePath(packName);
+        EXPECT_TRUE(QDir().mkpath(dir));
+        QJsonArray faceList;
+        int n = 0;
+        for (const FaceSpec &spec : faces) {
+            const QString fileName = QStringLiteral("face%1.ttf").arg(n++);
+            const QString target = QDir(dir).filePath(fileName);
+            if (spec.source.startsWith(QLatin1Char('!'))) {
+                QFile f(target);
+                EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(spec.source.mid(1).toUtf8());
+            } else if (!spec.source.isEmpty()) {
+                EXPECT_TRUE(QFile::copy(kDejaVu + spec.source, target)) << spec.source.toStdString();
+            }
+            QJsonObject face{{QStringLiteral("file"), fileName}, {QStringLiteral("italic"), spec.italic}};
+            if (!spec.weight.isUndefined())
+                face.insert(QStringLiteral("weight"), spec.weight);
+            if (!spec.styleName.isEmpty())
+                face.insert(QStringLiteral("styleName"), spec.styleName);
+            faceList.append(face);
+        }
+        QJsonObject manifest = extra;
+        manifest.insert(QStringLiteral("faces"), faceList);
+        QFile json(QDir(dir).filePath(QStringLiteral("family.json")));
+        EXPECT_TRUE(json.open(QIODevice::WriteOnly));
+        json.write(QJsonDocument(manifest).toJson());
+        return dir;
+    }
+
+    QString makeSimplePack(const QString &searchDir, const QString &packName, const QString &family,
+                           const QString &category = QString(), int order = 0)
+    {
+        return makePack(searchDir, packName,
+                        {{QStringLiteral("family"), family},
+                         {QStringLiteral("category"), category},
+                         {QStringLiteral("order"), order}},
+                        {{QStringLiteral("DejaVuSans.ttf"), 400}});
+    }
+
+    static QStringList names(const QList<FontCatalogFamily> &families)
+    {
+        QStringList out;
+        for (const FontCatalogFamily &f : families)
+            out << f.family;
+        return out;
+    }
+};
+
+TEST_F(FontCatalogTest, FirstPackOfANameWinsInAnyLetterCase)
+{
+    const QString first = makeSimplePack(QStringLiteral("a"), QStringLiteral("p1"), QStringLiteral("Inter"));
+    makeSimplePack(QStringLiteral("a"), QStringLiteral("p2"), QStringLiteral("inter"));
+    makeSimplePack(QStringLiteral("b"), QStringLiteral("p0"), QStringLiteral("INTER"));
+    FontCatalog::reload({tempPath(QStringLiteral("missing")), tempPath(QStringLiteral("a")), tempPath(QStringLiteral("b"))});
+
+    EXPECT_EQ(names(FontCatalog::families()), QStringList{QStringLiteral("Inter")});
+    const FontCatalogFamily *found = FontCatalog::family(QStringLiteral("INTER"));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->family, QStringLiteral("Inter"));
+    EXPECT_EQ(found->dir, first);
+    EXPECT_EQ(found->qtFamily, QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(FontCatalog::family(QStringLiteral("Roboto")), nullptr);
+}
+
+TEST_F(FontCatalogTest, UnusablePacksAddNothing)
+{
+    makePack(QStringLiteral("s"), QStringLiteral("empty-family"), {{QStringLiteral("family"), QString()}},
+             {{QStringLiteral("DejaVuSans.ttf")}});
+    makePack(QStringLiteral("s"), QStringLiteral("no-family"), {{QStringLiteral("id"), QStringLiteral("x")}},
+             {{QStringLiteral("DejaVuSans.ttf")}});
+    makePack(QStringLiteral("s"), QStringLiteral("missing-file"), {{QStringLiteral("family"), QStringLiteral("Gone")}},
+             {{QString()}});
+    makePack(QStringLiteral("s"), QStringLiteral("no-faces"), {{QStringLiteral("family"), QStringLiteral("Bare")}}, {});
+    makePack(QStringLiteral("s"), QStringLiteral("rejected"), {{QStringLiteral("family"), QStringLiteral("Junk")}},
+             {{QStringLiteral("!this is not a font")}});
+    QDir().mkpath(tempPath(QStringLiteral("s/no-manifest")));
+    QDir().mkpath(tempPath(QStringLiteral("s/bad-json")));
+    QFile bad(tempPath(QStringLiteral("s/bad-json/family.json")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("[\"Inter\"]");
+    bad.close();
+
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &, const QString &msg) {
+            if (type == QtWarningMsg)
+                warnings << msg;
+        });
+    FontCatalog::reload({tempPath(QStringLiteral("s"))});
+    qInstallMessageHandler(previous);
+
+    EXPECT_TRUE(FontCatalog::families().isEmpty());
+    EXPECT_TRUE(warnings.contains(QStringLiteral("FontCatalog: Qt rejected %1").arg(tempPath(QStringLiteral("s/rejected/face0.ttf")))))
+        << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(FontCatalogTest, FaceWeightsAreClampedAndFacesSorted)
+{
+    makePack(QStringLiteral("s"), QStringLiteral("p"), {{QStringLiteral("family"), QStringLiteral("Weights")}},
+             {
+                 {QStringLiteral("DejaVuSans-Bold.ttf"), 1000},
+                 {QStringLiteral("DejaVuSans-Oblique.ttf"), QJsonValue::Undefined, true, QStringLiteral("Oblique")},
+                 {QStringLiteral("DejaVuSans-ExtraLight.ttf"), 50},
+                 {QStringLiteral("DejaVuSans.ttf"), 350.5},
+                 {QStringLiteral("DejaVuSans-BoldOblique.ttf"), QStringLiteral("700")},
+             });
+    FontCatalog::reload({tempPath(QStringLiteral("s"))});
+    const FontCatalogFamily *family = FontCatalog::family(QStringLiteral("weights"));
+    ASSERT_NE(family, nullptr);
+    QList<std::pair<int, bool>> faces;
+    for (const FontCatalogFace &f : family->faces)
+        faces.append({f.weight, f.italic});
+    // 350.5 and the string "700" are not whole numbers and read as 400.
+    const QList<std::pair<int, bool>> expected{{100, false}, {400, false}, {400, true}, {400, false}, {900, false}};
+    ASSERT_EQ(faces.size(), 5);
+    EXPECT_EQ(faces[0], expected[0]);
+    EXPECT_EQ(faces[4], expected[4]);
+    // At weight 400 the two upright faces come before the italic one.
+    EXPECT_FALSE(faces[1].second);
+    EXPECT_FALSE(faces[2].second);
+    EXPECT_TRUE(faces[3].second);
+    EXPECT_EQ(family->faces[3].styleName, QStringLiteral("Oblique"));
+    EXPECT_TRUE(family->faces[0].file.endsWith(QStringLiteral("/p/face2.ttf")));
+    EXPECT_EQ(family->uprightWeights(), (QList<int>{100, 400, 900}));
+    EXPECT_TRUE(family->hasItalic());
+}
+
+TEST_F(FontCatalogTest, FamiliesSortByCategoryCodeUnitsThenOrderThenName)
+{
+    makeSimplePack(QStringLiteral("s"), QStringLiteral("1"), QStringLiteral("Zeta"), QStringLiteral("playful"));
+    makeSimplePack(QStringLiteral("s"), QStringLiteral("2"), QStringLiteral("Beta"), QStringLiteral("clean"), 2);
+    makeSimplePack(QStringLiteral("s"), QStringLiteral("3"), QStringLiteral("Alpha"), QStringLiteral("impact"));
+    makeSimplePack(QStringLiteral("s"), QStringLiteral("4"), QStringLiteral("Delta"), QStringLiteral("clean"), 1);
+    makeSimplePack(QStringLiteral("s"), QStringLiteral("5"), QStringLiteral("Gamma"), QStringLiteral("clean"), 1);
+    makeSimplePack(QStringLiteral("s"), QStringLiteral("6"), QStringLiteral("Omega"), QStringLiteral("Zany"));
+    FontCatalog::reload({tempPath(QStringLiteral("s"))});
+    const QStringList expected{QStringLiteral("Omega"), QStringLiteral("Delta"), QStringLiteral("Gamma"),
+                               QStringLiteral("Beta"), QStringLiteral("Alpha"), QStringLiteral("Zeta")};
+    EXPECT_EQ(names(FontCatalog::families()), expected);
+    // The index follows the sorted positions.
+    for (const QString &name : expected)
+        EXPECT_EQ(FontCatalog::family(name.toUpper())->family, name);
+}
+
+TEST_F(FontCatalogTest, DefaultSearchReadsTheEnvironmentVariable)
+{
+    makeSimplePack(QStringLiteral("env"), QStringLiteral("p"), QStringLiteral("From Env"));
+    qputenv("TOVEL_FONTS_DIR", tempPath(QStringLiteral("env")).toLocal8Bit());
+    FontCatalog::reload();
+    qunsetenv("TOVEL_FONTS_DIR");
+    EXPECT_EQ(names(FontCatalog::families()), QStringList{QStringLiteral("From Env")});
+}
+
+TEST(FontCatalogFamilyTest, BestFaceExamples)
+{
+    const auto familyOf = [](const QList<int> &upright, const QList<int> &italic) {
+        FontCatalogFamily f;
+        for (int w : upright)
+            f.faces.append({w, false, QString(), QString()});
+        for (int w : italic)
+            f.faces.append({w, true, QString(), QString()});
+        return f;
+    };
+    struct Case {
+        QList<int> upright;
+        int request;
+        int expected;
+    };
+    const Case cases[] = {
+        {{300, 500, 700}, 600, 700}, {{300, 500, 700}, 350, 300}, {{300, 500, 700}, 400, 500},
+        {{300, 500, 700}, 900, 700}, {{400, 700}, 600, 700},      {{400, 700}, 300, 400},
+        {{200, 400}, 300, 200},      {{400}, 400, 400},           {{100, 900}, 100, 100},
+    };
+    for (const Case &c : cases) {
+        const FontCatalogFamily family = familyOf(c.upright, {});
+        const FontCatalogFace *face = family.bestFace(c.request, false);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->weight, c.expected) << "request " << c.request;
+    }
+    const FontCatalogFamily uprightOnly = familyOf({400, 700}, {});
+    EXPECT_EQ(uprightOnly.bestFace(400, true), nullptr);
+    EXPECT_FALSE(uprightOnly.hasItalic());
+    const FontCatalogFamily mixed = familyOf({400}, {700});
+    EXPECT_EQ(mixed.bestFace(400, true)->weight, 700);
+    EXPECT_TRUE(mixed.bestFace(400, true)->italic);
+
+    // Equal scores: the earlier face wins.
+    FontCatalogFamily twins = familyOf({500, 500}, {});
+    twins.faces[1].styleName = QStringLiteral("second");
+    EXPECT_TRUE(twins.bestFace(500, false)->styleName.isEmpty());
+
+    FontCatalogFamily weights = familyOf({400, 700}, {700});
+    std::swap(weights.faces[0], weights.faces[2]);
+    weights.faces.append({400, false, QString(), QString()});
+    EXPECT_EQ(weights.uprightWeights(), (QList<int>{400, 700}));
+}
+
+TEST(FontCatalogCategoriesTest, FourInDisplayOrder)
+{
+    const QList<FontCategory> categories = FontCatalog::categories();
+    ASSERT_EQ(categories.size(), 4);
+    EXPECT_EQ(categories[0].id, QStringLiteral("impact"));
+    EXPECT_EQ(categories[0].label, QStringLiteral("High-Impact & Bold"));
+    EXPECT_EQ(categories[1].id, QStringLiteral("clean"));
+    EXPECT_EQ(categories[1].label, QStringLiteral("Clean & Minimal"));
+    EXPECT_EQ(categories[2].id, QStringLiteral("editorial"));
+    EXPECT_EQ(categories[2].label, QStringLiteral("Classy & Editorial"));
+    EXPECT_EQ(categories[3].id, QStringLiteral("playful"));
+    EXPECT_EQ(categories[3].label, QStringLiteral("Creative & Playful"));
+}
+
+TEST_F(FontCatalogTest, FontForAStyle)
+{
+    makePack(QStringLiteral("s"), QStringLiteral("p"), {{QStringLiteral("family"), QStringLiteral("Deja Test")}},
+             {
+                 {QStringLiteral("DejaVuSans.ttf"), 400, false, QStringLiteral("Book")},
+                 {QStringLiteral("DejaVuSans-Bold.ttf"), 700, false, QStringLiteral("Bold")},
+             });
+    makePack(QStringLiteral("s"), QStringLiteral("q"), {{QStringLiteral("family"), QStringLiteral("Deja Italic")}},
+             {
+                 {QStringLiteral("DejaVuSans.ttf"), 400},
+                 {QStringLiteral("DejaVuSans-BoldOblique.ttf"), 700, true},
+             });
+    FontCatalog::reload({tempPath(QStringLiteral("s"))});
+
+    struct Case {
+        QString family;
+        int weight;
+        bool italic;
+        int pixelSize;
+        QString qtFamily;
+        int expectedWeight;
+        bool expectedItalic;
+        int expectedPixels;
+        QString styleName;
+    };
+    const Case cases[] = {
+        {QStringLiteral("deja test"), 600, false, 40, QStringLiteral("DejaVu Sans"), 700, false, 40, QStringLiteral("Bold")},
+        {QStringLiteral("DEJA TEST"), 300, false, 3, QStringLiteral("DejaVu Sans"), 400, false, 4, QStringLiteral("Book")},
+        // No italic face: the nearest upright one, not slanted.
+        {QStringLiteral("Deja Test"), 700, true, 0, QStringLiteral("DejaVu Sans"), 700, false, 4, QStringLiteral("Bold")},
+        {QStringLiteral("Deja Italic"), 400, true, 12, QStringLiteral("DejaVu Sans"), 700, true, 12, QString()},
+        // Not catalogued: the name is kept, the weight clamped, the slant kept.
+        {QStringLiteral("No Such Family"), 1200, true, 20, QStringLiteral("No Such Family"), 900, true, 20, QString()},
+        {QStringLiteral("No Such Family"), 20, false, 1, QStringLiteral("No Such Family"), 100, false, 4, QString()},
+    };
+    for (const Case &c : cases) {
+        tovel::TextStyle style;
+        style.fontFamily = c.family;
+        style.fontWeight = c.weight;
+        style.italic = c.italic;
+        const QFont f = FontCatalog::font(style, c.pixelSize);
+        SCOPED_TRACE(c.family.toStdString() + " " + std::to_string(c.weight));
+        EXPECT_EQ(f.family(), c.qtFamily);
+        EXPECT_EQ(f.weight(), c.expectedWeight);
+        EXPECT_EQ(f.style() == QFont::StyleItalic, c.expectedItalic);
+        EXPECT_EQ(f.pixelSize(), c.expectedPixels);
+        EXPECT_EQ(f.styleName(), c.styleName);
+    }
+}
+
+TEST_F(FontCatalogTest, ReloadCountsGenerations)
+{
+    const quint64 before = FontCatalog::generation();
+    FontCatalog::reload({tempPath()});
+    EXPECT_EQ(FontCatalog::generation(), before + 1);
+}
+
+} // namespace
