@@ -134,7 +134,6 @@ void rescan(const QStringList &dirs)
     for (int i = 0; i < s.families.size(); ++i)
         s.index.insert(s.families[i].family.toLower(), i);
     s.loaded = true;
-    generationCounter().fetch_add(1, std::memory_order_acq_rel);
 }
 
 // The caller holds the lock.
@@ -185,6 +184,8 @@ void reload(const QStringList &dirs)
 {
     QMutexLocker lock(&state().mutex);
     rescan(dirs);
+    // Pictures drawn before may have been drawn with other faces.
+    generationCounter().fetch_add(1, std::memory_order_acq_rel);
 }
 
 QList<FontCatalogFamily> families()
