@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 namespace {
@@ -43,6 +44,37 @@ void setLinearClamp(QOpenGLExtraFunctions *f)
     f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+// Runs fn on the worker's thread and waits for its result. The hand-over uses a standard mutex and
+// condition variable rather than a blocking queued connection, so that the ordering between the
+// caller and the GL thread is visible to thread checkers as well.
+bool callOn(QObject *worker, const std::function<bool()> &fn)
+{
+    if (QThread::currentThread() == worker->thread()) {
+        qWarning("GlRuntime: a GL job must not wait on the GL thread itself");
+        return false;
+    }
+    struct Call {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        bool result = false;
+    };
+    auto call = std::make_shared<Call>();
+    QMetaObject::invokeMethod(
+        worker,
+        [call, &fn] {
+            const bool result = fn();
+            std::lock_guard<std::mutex> lock(call->mutex);
+            call->result = result;
+            call->finished = true;
+            call->done.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(call->mutex);
+    call->done.wait(lock, [&] { return call->finished; });
+    return call->result;
 }
 
 constexpr GLuint64 outputReuseWaitNs = 100000000; // 100 ms
@@ -116,10 +148,7 @@ bool GlRuntime::ensureStarted()
     m_worker = std::make_unique<QObject>();
     m_worker->moveToThread(m_thread.get());
 
-    bool ok = false;
-    QMetaObject::invokeMethod(
-        m_worker.get(), [this] { return initialize(); }, Qt::BlockingQueuedConnection, &ok);
-    if (ok) {
+    if (callOn(m_worker.get(), [this] { return initialize(); })) {
         m_available = true;
         return true;
     }
@@ -142,19 +171,15 @@ bool GlRuntime::run(std::function<void()> job)
             return false;
         ++m_activeRuns;
     }
-    bool ok = false;
-    QMetaObject::invokeMethod(
-        m_worker.get(),
-        [this, &job] {
-            if (!m_context->makeCurrent(m_surface.get())) {
-                qWarning("GlRuntime: makeCurrent failed");
-                return false;
-            }
-            job();
-            m_context->doneCurrent();
-            return true;
-        },
-        Qt::BlockingQueuedConnection, &ok);
+    const bool ok = callOn(m_worker.get(), [this, &job] {
+        if (!m_context->makeCurrent(m_surface.get())) {
+            qWarning("GlRuntime: makeCurrent failed");
+            return false;
+        }
+        job();
+        m_context->doneCurrent();
+        return true;
+    });
     QMutexLocker lock(&m_mutex);
     if (--m_activeRuns == 0)
         m_runsDone.wakeAll();
@@ -171,7 +196,10 @@ void GlRuntime::shutdown()
         m_runsDone.wait(&m_mutex);
     lock.unlock();
 
-    QMetaObject::invokeMethod(m_worker.get(), [this] { cleanup(); }, Qt::BlockingQueuedConnection);
+    callOn(m_worker.get(), [this] {
+        cleanup();
+        return true;
+    });
     m_thread->quit();
     m_thread->wait();
     m_worker.reset();

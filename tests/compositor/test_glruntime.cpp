@@ -62,6 +62,15 @@ TEST(GlRuntime, StartsOnceFromManyThreadsAndRunsJobsOneAtATimeOnTheGlThread)
     ASSERT_TRUE(rt->run([&] { value = 42; }));
     EXPECT_EQ(value, 42);
 
+    // A job that waits on the GL thread itself is refused instead of hanging.
+    tovel::test::MessageCapture capture;
+    bool nested = true;
+    bool nestedRan = false;
+    ASSERT_TRUE(rt->run([&] { nested = rt->run([&] { nestedRan = true; }); }));
+    EXPECT_FALSE(nested);
+    EXPECT_FALSE(nestedRan);
+    EXPECT_EQ(capture.count(QStringLiteral("GlRuntime: a GL job must not wait on the GL thread itself")), 1);
+
     // The context is OpenGL 3.3 core or later.
     onGl([](GlRuntime *, QOpenGLExtraFunctions *f) {
         ASSERT_NE(f, nullptr);
