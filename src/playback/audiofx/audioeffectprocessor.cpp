@@ -1,0 +1,7 @@
+#include "playback/audiofx/audioeffectprocessor.h"
+
+namespace tovel {
+
+AudioEffectProcessor::~AudioEffectProcessor() = default;
+
+} // namespace tovel

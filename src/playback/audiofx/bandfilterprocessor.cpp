@@ -1,0 +1,71 @@
+#include "playback/audiofx/bandfilterprocessor.h"
+
+namespace tovel {
+
+BandFilterProcessor::BandFilterProcessor(Mode mode, float frequency)
+    : m_mode(mode)
+    , m_frequency(frequency)
+{
+    design();
+}
+
+void BandFilterProcessor::setFrequency(float hz)
+{
+    m_frequency = hz;
+    design();
+}
+
+void BandFilterProcessor::setWidth(float hz)
+{
+    m_width = hz;
+    design();
+}
+
+float BandFilterProcessor::designFrequency() const
+{
+    if (m_frequency < 20.0f)
+        return 20.0f;
+    return std::min(m_frequency, static_cast<float>(0.45 * m_sampleRate));
+}
+
+float BandFilterProcessor::bandPassQ() const
+{
+    return std::clamp(designFrequency() / std::max(1.0f, m_width), 0.1f, 20.0f);
+}
+
+void BandFilterProcessor::design()
+{
+    using Design = juce::dsp::IIR::ArrayCoefficients<float>;
+    const float f = designFrequency();
+    switch (m_mode) {
+    case Mode::HighPass:
+        *m_filter.state = Design::makeHighPass(m_sampleRate, f);
+        break;
+    case Mode::LowPass:
+        *m_filter.state = Design::makeLowPass(m_sampleRate, f);
+        break;
+    case Mode::BandPass:
+        *m_filter.state = Design::makeBandPass(m_sampleRate, f, bandPassQ());
+        break;
+    }
+}
+
+void BandFilterProcessor::prepare(const juce::dsp::ProcessSpec &spec)
+{
+    m_sampleRate = spec.sampleRate;
+    design();
+    m_filter.prepare(spec);
+}
+
+void BandFilterProcessor::process(juce::dsp::AudioBlock<float> &block)
+{
+    auto used = block.getSubsetChannelBlock(0, channelCount(block));
+    m_filter.process(juce::dsp::ProcessContextReplacing<float>(used));
+}
+
+void BandFilterProcessor::reset()
+{
+    m_filter.reset();
+}
+
+} // namespace tovel

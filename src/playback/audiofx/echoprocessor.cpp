@@ -1,0 +1,77 @@
+#include "playback/audiofx/echoprocessor.h"
+
+namespace tovel {
+
+EchoProcessor::EchoProcessor()
+{
+    m_decay.setCurrentAndTargetValue(0.0f);
+    jumpSmoothers();
+}
+
+void EchoProcessor::setInGain(float gain)
+{
+    m_inGainValue = std::max(0.0f, gain);
+    m_inGain.setTargetValue(m_inGainValue);
+}
+
+void EchoProcessor::setOutGain(float gain)
+{
+    m_outGainValue = std::max(0.0f, gain);
+    m_outGain.setTargetValue(m_outGainValue);
+}
+
+void EchoProcessor::setDelay(float milliseconds)
+{
+    m_delay = std::clamp(milliseconds, 1.0f, 1000.0f);
+}
+
+void EchoProcessor::setDecay(float decay)
+{
+    m_decay.setTargetValue(std::clamp(decay, 0.0f, 1.0f));
+}
+
+void EchoProcessor::jumpSmoothers()
+{
+    m_inGain.setCurrentAndTargetValue(m_inGainValue);
+    m_outGain.setCurrentAndTargetValue(m_outGainValue);
+    m_decay.setCurrentAndTargetValue(m_decay.getTargetValue());
+}
+
+void EchoProcessor::prepare(const juce::dsp::ProcessSpec &spec)
+{
+    m_sampleRate = spec.sampleRate;
+    m_delayLine.setMaximumDelayInSamples(std::max(64, 4 + static_cast<int>(1.05 * m_sampleRate)));
+    m_delayLine.prepare(spec);
+    m_delayLine.reset();
+    const int steps = smoothingSteps(m_sampleRate);
+    m_inGain.reset(steps);
+    m_outGain.reset(steps);
+    m_decay.reset(steps);
+    jumpSmoothers();
+}
+
+void EchoProcessor::process(juce::dsp::AudioBlock<float> &block)
+{
+    const std::size_t channels = channelCount(block);
+    const auto delay = static_cast<float>(std::max(1.0, m_delay * m_sampleRate / 1000.0));
+    for (std::size_t i = 0; i < block.getNumSamples(); ++i) {
+        const float gi = m_inGain.getNextValue();
+        const float go = m_outGain.getNextValue();
+        const float k = m_decay.getNextValue();
+        for (std::size_t c = 0; c < channels; ++c) {
+            float &sample = block.getChannelPointer(c)[i];
+            const float x = gi * sample;
+            const float y = m_delayLine.popSample(static_cast<int>(c), delay);
+            m_delayLine.pushSample(static_cast<int>(c), x);
+            sample = (x + k * y) * go;
+        }
+    }
+}
+
+void EchoProcessor::reset()
+{
+    jumpSmoothers();
+    m_delayLine.reset();
+}
+
+} // namespace tovel

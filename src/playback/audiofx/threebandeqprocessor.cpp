@@ -1,0 +1,71 @@
+#include "playback/audiofx/threebandeqprocessor.h"
+
+namespace tovel {
+
+ThreeBandEqProcessor::ThreeBandEqProcessor()
+{
+    design();
+}
+
+void ThreeBandEqProcessor::setLow(float decibels)
+{
+    m_low = decibels;
+    design();
+}
+
+void ThreeBandEqProcessor::setMid(float decibels)
+{
+    m_mid = decibels;
+    design();
+}
+
+void ThreeBandEqProcessor::setHigh(float decibels)
+{
+    m_high = decibels;
+    design();
+}
+
+float ThreeBandEqProcessor::bandGain(float decibels)
+{
+    constexpr float kFloor = 1e-5f;
+    if (!(decibels > -100.0f))
+        return kFloor;
+    return std::max(kFloor, std::pow(10.0f, decibels / 20.0f));
+}
+
+void ThreeBandEqProcessor::design()
+{
+    using Design = juce::dsp::IIR::ArrayCoefficients<float>;
+    const float limit = static_cast<float>(0.45 * m_sampleRate);
+    // Written into each band's shared coefficient set in place: no allocation.
+    *m_lowBand.state = Design::makeLowShelf(m_sampleRate, std::min(110.0f, limit), 0.707f, bandGain(m_low));
+    *m_midBand.state = Design::makePeakFilter(m_sampleRate, std::min(1000.0f, limit), 1.2f, bandGain(m_mid));
+    *m_highBand.state = Design::makeHighShelf(m_sampleRate, std::min(8000.0f, limit), 0.707f, bandGain(m_high));
+}
+
+void ThreeBandEqProcessor::prepare(const juce::dsp::ProcessSpec &spec)
+{
+    m_sampleRate = spec.sampleRate;
+    design();
+    m_lowBand.prepare(spec);
+    m_midBand.prepare(spec);
+    m_highBand.prepare(spec);
+}
+
+void ThreeBandEqProcessor::process(juce::dsp::AudioBlock<float> &block)
+{
+    auto used = block.getSubsetChannelBlock(0, channelCount(block));
+    const juce::dsp::ProcessContextReplacing<float> context(used);
+    m_lowBand.process(context);
+    m_midBand.process(context);
+    m_highBand.process(context);
+}
+
+void ThreeBandEqProcessor::reset()
+{
+    m_lowBand.reset();
+    m_midBand.reset();
+    m_highBand.reset();
+}
+
+} // namespace tovel
