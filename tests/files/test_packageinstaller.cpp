@@ -1,4 +1,5 @@
 #include "files/packagefile.h"
+#include "files/installedaddonregistry.h"
 #include "files/packageinstaller.h"
 #include "files/packagesignature.h"
 
@@ -344,4 +345,33 @@ TEST_F(PackageInstallerTest, LargePackagesStreamThroughAndVerify)
     ASSERT_EQ(install(buildTestPackage(package, m_key)), "<ok>");
     EXPECT_EQ(readTestFile(QDir(m_target).filePath("models/big.bin")), package.files[5].content);
     EXPECT_EQ(QFileInfo(QDir(m_target).filePath("models/zeros.bin")).size(), 9 * 1048576);
+}
+
+// The add-on manager's sequence: install into the add-on's own folder, then record it.
+TEST_F(PackageInstallerTest, InstalledPackageIsRecordedInTheRegistry)
+{
+    QDir(addonsRootDir()).removeRecursively();
+    InstalledAddonRegistry::reload();
+
+    TestPackage package = demoPackage("1.2.0");
+    package.metadata.insert("installedSize", 4242);
+    const QString packagePath = writePackage(buildTestPackage(package, m_key));
+    PackageMetadata metadata;
+    QString error;
+    ASSERT_TRUE(installPackage(packagePath, addonInstallDir("demo"), {}, &metadata, &error)) << error.toStdString();
+    ASSERT_TRUE(InstalledAddonRegistry::recordInstalled(metadata, &error)) << error.toStdString();
+
+    InstalledAddonRegistry::reload();
+    const std::optional<InstalledAddon> found = InstalledAddonRegistry::find("demo");
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->version, "1.2.0");
+    EXPECT_EQ(found->sizeBytes, 4242);
+    EXPECT_EQ(InstalledAddonRegistry::rootsProviding("effects"),
+              QStringList{QDir(addonInstallDir("demo")).filePath("effects")});
+    const QString shader = QDir(addonInstallDir("demo")).filePath("effects/glow/shader.frag");
+    ASSERT_TRUE(InstalledAddonRegistry::ownerOf(shader).has_value());
+    EXPECT_EQ(InstalledAddonRegistry::ownerOf(shader)->id, "demo");
+
+    QDir(addonsRootDir()).removeRecursively();
+    InstalledAddonRegistry::reload();
 }
