@@ -146,6 +146,8 @@ struct BrokenPipeline {
     const char *error;
 };
 
+void PrintTo(const BrokenPipeline &c, std::ostream *os) { *os << c.name; }
+
 class BrokenPipelineTest : public tovel::test::TempDirTest, public ::testing::WithParamInterface<BrokenPipeline> {};
 
 TEST_P(BrokenPipelineTest, FailsWithItsMessage)

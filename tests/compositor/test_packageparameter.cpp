@@ -25,6 +25,8 @@ struct ParameterCase {
     bool isBoolean;
 };
 
+void PrintTo(const ParameterCase &c, std::ostream *os) { *os << c.name; }
+
 class ParameterSchema : public ::testing::TestWithParam<ParameterCase> {};
 
 TEST_P(ParameterSchema, ReadsFieldsWithFallbacks)

@@ -1,0 +1,130 @@
+#include "compositor/transitionpackage.h"
+
+#include "files/resourcesearchpaths.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QJsonDocument>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+TransitionPackage failed(TransitionPackage package, QString *error, const QString &message)
+{
+    package.pipeline.error = message;
+    if (error)
+        *error = message;
+    return package;
+}
+
+} // namespace
+
+QStringList transitionSearchPaths()
+{
+    return resourceSearchPaths(QStringLiteral("TOVEL_TRANSITIONS_DIR"), QStringLiteral("transitions"),
+                               QStringLiteral("transitions"));
+}
+
+TransitionPackage parseTransitionPackage(const QString &packageDir, QString *error)
+{
+    TransitionPackage package;
+    package.pipeline.baseDir = packageDir;
+    if (error)
+        error->clear();
+
+    QString readError;
+    const QString text = readUtf8File(QDir(packageDir).filePath(QStringLiteral("transition.json")), &readError);
+    if (text.isEmpty())
+        return failed(package, error, readError.isEmpty() ? QStringLiteral("empty transition.json") : readError);
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return failed(package, error, QStringLiteral("invalid JSON: %1").arg(parseError.errorString()));
+    const QJsonObject manifest = document.object();
+
+    package.id = manifest.value(QLatin1String("id")).toString();
+    if (package.id.isEmpty())
+        return failed(package, error, QStringLiteral("transition.json missing id"));
+    package.displayName = manifest.value(QLatin1String("displayName")).toString();
+    if (package.displayName.isEmpty())
+        package.displayName = package.id;
+    QString category = manifest.value(QLatin1String("category")).toString();
+    if (category.isEmpty())
+        category = QStringLiteral("basic");
+    package.category = categorySlug(category);
+    package.order = manifest.value(QLatin1String("order")).toInt(0);
+
+    package.audioCurve = manifest.value(QLatin1String("audioCurve")).toString();
+    if (package.audioCurve.isEmpty())
+        package.audioCurve = QStringLiteral("crossfade");
+    if (package.audioCurve != QLatin1String("crossfade") && package.audioCurve != QLatin1String("dip")
+        && package.audioCurve != QLatin1String("hold"))
+        return failed(package, error, QStringLiteral("unknown audioCurve '%1'").arg(package.audioCurve));
+
+    QString previewStrip = manifest.value(QLatin1String("previewStrip")).toString();
+    if (previewStrip.isEmpty())
+        previewStrip = QStringLiteral("preview_strip.png");
+    package.previewStripPath = resolvePackageFile(packageDir, previewStrip);
+    if (!package.previewStripPath.isEmpty()) {
+        package.previewFrames = manifest.value(QLatin1String("previewFrames")).toInt(0);
+        if (package.previewFrames <= 0) {
+            // The strip's frames are square: their count follows from the size, read without decoding.
+            const QSize size = QImageReader(package.previewStripPath).size();
+            package.previewFrames = size.isValid() && size.height() > 0 ? std::max(1, size.width() / size.height()) : 1;
+        }
+    }
+
+    QString parameterError;
+    if (!parsePackageParameters(manifest.value(QLatin1String("parameters")).toArray(), &package.parameters, true,
+                                &parameterError))
+        return failed(package, error, parameterError);
+
+    if (manifest.contains(QLatin1String("fixedParams")))
+        jsonObjectToVariantMap(manifest.value(QLatin1String("fixedParams")).toObject(), &package.fixedParams);
+
+    QString pipelineError;
+    if (!parseEffectPipeline(manifest, packageDir, 1, &package.pipeline, &pipelineError))
+        return failed(package, error, pipelineError);
+    return package;
+}
+
+QList<TransitionPackage> loadTransitionPackages(const QStringList &dirs)
+{
+    QList<TransitionPackage> packages;
+    QSet<QString> seen;
+    for (const QString &dir : dirs) {
+        if (dir.isEmpty() || !QFileInfo(dir).isDir())
+            continue;
+        const QFileInfoList entries = QDir(dir).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo &entry : entries) {
+            const QString packageDir = entry.absoluteFilePath();
+            if (!QFileInfo::exists(QDir(packageDir).filePath(QStringLiteral("transition.json"))))
+                continue;
+            QString error;
+            TransitionPackage package = parseTransitionPackage(packageDir, &error);
+            if (error.isEmpty() && !package.id.isEmpty()) {
+                if (seen.contains(package.id)) {
+                    qDebug("TransitionPackageLoader: duplicate id '%s' in %s (ignored)", qUtf8Printable(package.id),
+                           qUtf8Printable(packageDir));
+                    continue;
+                }
+                seen.insert(package.id);
+                packages.append(std::move(package));
+            } else {
+                qWarning("TransitionPackageLoader: skip %s: %s", qUtf8Printable(packageDir),
+                         qUtf8Printable(error.isEmpty() ? QStringLiteral("invalid package") : error));
+            }
+        }
+    }
+    std::stable_sort(packages.begin(), packages.end(), [](const TransitionPackage &a, const TransitionPackage &b) {
+        if (a.order != b.order)
+            return a.order < b.order;
+        return a.id < b.id;
+    });
+    return packages;
+}
