@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/timeus.h"
+
 #include <QColor>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -43,6 +45,32 @@ inline QColor readColor(const QJsonObject &o, QLatin1String key, const QColor &f
 {
     const QJsonValue v = o.value(key);
     return v.isString() ? QColor(v.toString()) : fallback;
+}
+
+// Times are written as JSON numbers (doubles) and read back truncated toward zero. A value outside
+// +-2^61 us (73000 years) is clamped there, so that the sum of two times never overflows.
+constexpr TimeUs kMaxDocumentTimeUs = TimeUs(1) << 61;
+
+inline TimeUs timeFromDouble(double value)
+{
+    if (!(value == value)) // NaN
+        return 0;
+    if (value >= double(kMaxDocumentTimeUs))
+        return kMaxDocumentTimeUs;
+    if (value <= -double(kMaxDocumentTimeUs))
+        return -kMaxDocumentTimeUs;
+    return TimeUs(value);
+}
+
+inline TimeUs readTime(const QJsonObject &o, QLatin1String key, TimeUs fallback)
+{
+    const QJsonValue v = o.value(key);
+    return v.isDouble() ? timeFromDouble(v.toDouble()) : fallback;
+}
+
+inline QJsonValue timeValue(TimeUs t)
+{
+    return QJsonValue(double(t));
 }
 
 inline QString colorText(const QColor &c)

@@ -77,6 +77,9 @@ Project makeRichProject()
 {
     Project p;
     p.projectName = QStringLiteral("Rich project");
+    p.id = QStringLiteral("3f2b8c1e-5a6d-4e7f-9a0b-1c2d3e4f5a6b");
+    p.createdAt = QDateTime(QDate(2024, 5, 1), QTime(12, 30, 15), Qt::UTC);
+    p.modifiedAt = QDateTime(QDate(2024, 5, 2), QTime(8, 0, 1), Qt::UTC);
     p.author = QStringLiteral("Test author");
     p.description = QStringLiteral("Every record in use.\nSecond line, ünïcödé.");
     p.fps = 25;
@@ -95,7 +98,11 @@ Project makeRichProject()
     addAsset(p, music);
     addAsset(p, still);
     Asset other = asset("asset-other", AssetKind::Other, "notes.bin", 0);
+    other.sampleRate = 0;
+    other.channels = 0;
+    other.hasAudio = false;
     other.hasAudioKnown = false;
+    other.codecName.clear();
     addAsset(p, other);
 
     // Video track (the default track of a new project).

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "model/project.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+namespace tovel {
+
+// SubRip (.srt) files. Reading tolerates the common variants (CR or CR LF line ends, a byte order
+// mark, missing cue numbers, "." before the milliseconds, position fields, Latin-1 files) and fails
+// the whole file on any block it cannot read. Errors are English messages in *error (may be null);
+// the cue list changes only on success.
+
+bool importSrtFile(const QString &path, QList<SubtitleCue> *cues, QString *error);
+bool parseSrt(const QString &text, QList<SubtitleCue> *cues, QString *error);
+bool parseSrtTimestamp(QStringView text, qint64 *us);
+
+// Written as UTF-8 with LF line ends through a temporary file, so a failed write leaves the old file
+// as it was.
+bool exportSrtFile(const QString &path, const QList<SubtitleCue> &cues, QString *error);
+QString formatSrt(const QList<SubtitleCue> &cues);
+QString formatSrtTimestamp(qint64 us);
+
+} // namespace tovel
