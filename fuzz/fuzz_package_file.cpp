@@ -1,5 +1,7 @@
 // Fuzzes the package file reader and the installer (digest and signature verdicts are skipped in
 // fuzzing builds, so the unpacking is reached too). Nothing may land outside the target folder.
+// Input form: fuzzinput.h.
+#include "fuzzinput.h"
 #include "fuzzworkdir.h"
 
 #include "files/packagefile.h"
@@ -17,7 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QByteArray bytes = packageFromFuzzInput(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     {
         QBuffer buffer;
         buffer.setData(bytes);
@@ -29,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     FuzzWorkDir &work = FuzzWorkDir::instance();
-    const QString path = work.writeInput(data, size, QStringLiteral(".tovelpkg"));
+    const QString path = work.writeInput(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()),
+                                         QStringLiteral(".tovelpkg"));
     const QString addons = work.freshOutput(QStringLiteral("addons"));
     const QString target = QDir(addons).filePath(QStringLiteral("addon"));
     PackageMetadata metadata;

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -31,9 +32,20 @@ bool writePackageSeeds(const QString &dir)
     TestPackage one;
     one.metadata = testPackageMetadata(QStringLiteral("one"));
     one.files = {{QStringLiteral("effects/x"), QByteArrayLiteral("x")}};
-    return writeTestFile(QDir(dir).filePath(QStringLiteral("small.tovelpkg")), buildTestPackage(small, key))
-        && writeTestFile(QDir(dir).filePath(QStringLiteral("framed.tovelpkg")), buildTestPackage(framed, key))
-        && writeTestFile(QDir(dir).filePath(QStringLiteral("one.tovelpkg")), buildTestPackage(one, key));
+    // Each as a whole file, and in the fuzz target's other form: metadata JSON, NUL, payload.
+    auto metadataForm = [](const TestPackage &package) {
+        QJsonObject metadata = package.metadata;
+        metadata.insert(QStringLiteral("files"), testPackageFileTable(package.files));
+        return QJsonDocument(metadata).toJson(QJsonDocument::Compact) + '\0'
+            + testPackagePayload(package.files, package.frames);
+    };
+    const QDir out(dir);
+    return writeTestFile(out.filePath(QStringLiteral("small.tovelpkg")), buildTestPackage(small, key))
+        && writeTestFile(out.filePath(QStringLiteral("framed.tovelpkg")), buildTestPackage(framed, key))
+        && writeTestFile(out.filePath(QStringLiteral("one.tovelpkg")), buildTestPackage(one, key))
+        && writeTestFile(out.filePath(QStringLiteral("small.meta")), metadataForm(small))
+        && writeTestFile(out.filePath(QStringLiteral("framed.meta")), metadataForm(framed))
+        && writeTestFile(out.filePath(QStringLiteral("one.meta")), metadataForm(one));
 }
 
 bool writeContainerSeeds(const QString &dir)

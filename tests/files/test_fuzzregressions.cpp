@@ -39,10 +39,12 @@ TEST_F(FuzzRegressionTest, PackageFiles)
         GTEST_SKIP() << "no package inputs kept";
     for (const QString &input : inputs) {
         QDir(tempPath("addons")).removeRecursively();
+        const QString path = tempPath("input.tovelpkg");
+        ASSERT_TRUE(writeTestFile(path, packageFromFuzzInput(readTestFile(input))));
         QString error;
         PackageMetadata metadata;
         // Ordinary builds verify the signature, so none of these installs.
-        EXPECT_FALSE(installPackage(input, tempPath("addons/addon"), {}, &metadata, &error))
+        EXPECT_FALSE(installPackage(path, tempPath("addons/addon"), {}, &metadata, &error))
             << QFileInfo(input).fileName().toStdString();
         EXPECT_FALSE(error.isEmpty());
         EXPECT_TRUE(!QFileInfo::exists(tempPath("addons")) || QDir(tempPath("addons")).isEmpty());
