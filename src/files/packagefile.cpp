@@ -35,15 +35,15 @@ bool isSafeAddonId(const QString &id)
 bool readPackageHeader(QIODevice *device, PackageMetadata *metadata, QCryptographicHash *digest,
                        QString *error)
 {
-    const QByteArray headerBytes = device->read(kPackageHeaderSize);
-    if (headerBytes.size() < kPackageHeaderSize) {
+    char headerBytes[kPackageHeaderSize];
+    if (device->read(headerBytes, kPackageHeaderSize) < kPackageHeaderSize) {
         setError(error, QStringLiteral("file is too short to be a .tovelpkg"));
         return false;
     }
     PackageHeader header;
-    std::memcpy(header.magic, headerBytes.constData(), 8);
-    header.formatVersion = qFromLittleEndian<quint32>(headerBytes.constData() + 8);
-    header.metadataLength = qFromLittleEndian<quint32>(headerBytes.constData() + 12);
+    std::memcpy(header.magic, headerBytes, 8);
+    header.formatVersion = qFromLittleEndian<quint32>(headerBytes + 8);
+    header.metadataLength = qFromLittleEndian<quint32>(headerBytes + 12);
 
     quint64 magicWord = 0;
     quint64 expectedWord = 0;
@@ -75,7 +75,7 @@ bool readPackageHeader(QIODevice *device, PackageMetadata *metadata, QCryptograp
         return false;
     }
     if (digest) {
-        digest->addData(headerBytes);
+        digest->addData(QByteArrayView(headerBytes, kPackageHeaderSize));
         digest->addData(json);
     }
     return parsePackageMetadata(json, metadata, error);

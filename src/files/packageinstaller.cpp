@@ -193,15 +193,15 @@ bool installPackage(const QString &packagePath, const QString &targetDir,
         return false;
     }
 
-    const QByteArray payloadHeaderBytes = file.read(kPackagePayloadHeaderSize);
-    if (payloadHeaderBytes.size() < kPackagePayloadHeaderSize) {
+    char payloadHeaderBytes[kPackagePayloadHeaderSize];
+    if (file.read(payloadHeaderBytes, kPackagePayloadHeaderSize) < kPackagePayloadHeaderSize) {
         setError(error, QStringLiteral("truncated payload header"));
         return false;
     }
-    digest.addData(payloadHeaderBytes);
+    digest.addData(QByteArrayView(payloadHeaderBytes, kPackagePayloadHeaderSize));
     PackagePayloadHeader payload;
-    payload.storedSize = qFromLittleEndian<quint64>(payloadHeaderBytes.constData());
-    payload.rawSize = qFromLittleEndian<quint64>(payloadHeaderBytes.constData() + 8);
+    payload.storedSize = qFromLittleEndian<quint64>(payloadHeaderBytes);
+    payload.rawSize = qFromLittleEndian<quint64>(payloadHeaderBytes + 8);
 
     // The metadata parser keeps the table's sum within 2^53, so it cannot wrap.
     quint64 tableBytes = 0;

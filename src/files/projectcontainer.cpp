@@ -71,14 +71,14 @@ QByteArray encodeHeader(const ProjectContainerHeader &header)
     return bytes;
 }
 
-ProjectContainerHeader decodeHeader(const QByteArray &bytes)
+ProjectContainerHeader decodeHeader(const char (&bytes)[kProjectContainerHeaderSize])
 {
     ProjectContainerHeader header;
-    std::memcpy(header.magic, bytes.constData(), 8);
-    header.revision = qFromLittleEndian<quint32>(bytes.constData() + 8);
-    header.manifestStoredSize = qFromLittleEndian<quint32>(bytes.constData() + 12);
-    header.manifestSize = qFromLittleEndian<quint32>(bytes.constData() + 16);
-    header.manifestSha256 = bytes.mid(20, 32);
+    std::memcpy(header.magic, bytes, 8);
+    header.revision = qFromLittleEndian<quint32>(bytes + 8);
+    header.manifestStoredSize = qFromLittleEndian<quint32>(bytes + 12);
+    header.manifestSize = qFromLittleEndian<quint32>(bytes + 16);
+    header.manifestSha256 = QByteArray(bytes + 20, 32);
     return header;
 }
 
@@ -336,8 +336,8 @@ bool ProjectContainer::readHeaderAndManifest(const QString &path, QFile &file, P
         return fail(error, QStringLiteral("cannot open %1").arg(QFileInfo(path).fileName()));
     const qint64 fileSize = file.size();
 
-    const QByteArray headerBytes = file.read(kProjectContainerHeaderSize);
-    if (headerBytes.size() < kProjectContainerHeaderSize)
+    char headerBytes[kProjectContainerHeaderSize];
+    if (file.read(headerBytes, kProjectContainerHeaderSize) < kProjectContainerHeaderSize)
         return fail(error, QStringLiteral("file is too short to be a Tovel project"));
     const ProjectContainerHeader header = decodeHeader(headerBytes);
     if (std::memcmp(header.magic, kProjectContainerMagic, 8) != 0)
