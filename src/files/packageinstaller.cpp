@@ -268,7 +268,8 @@ bool installPackage(const QString &packagePath, const QString &targetDir,
     guard.path = target + QStringLiteral(".partial");
     if (QFileInfo::exists(guard.path))
         QDir(guard.path).removeRecursively();
-    if (!QDir().mkpath(guard.path)) {
+    // A stale scratch folder that could not be removed would carry its files into the add-on.
+    if (QFileInfo::exists(guard.path) || !QDir().mkpath(guard.path)) {
         setError(error, QStringLiteral("cannot create %1").arg(guard.path));
         return false;
     }
