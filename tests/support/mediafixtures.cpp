@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 #include <QStringList>
 #include <QUuid>
 
@@ -66,6 +67,28 @@ QString keyed(const QString &stem, const QString &key, const QString &suffix)
                                              QStringLiteral(".") + suffix);
 }
 
+// The SubRip source of the subtitle track of video fixtures.
+QString subtitleSource(QString *error)
+{
+    const QString path = QDir(fixtureDirectory()).filePath(QStringLiteral("cues-1.srt"));
+    if (QFileInfo(path).size() > 0)
+        return path;
+    QDir().mkpath(fixtureDirectory());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot write %1").arg(path);
+        return {};
+    }
+    file.write("1\n00:00:00,200 --> 00:00:00,800\nHello\n\n2\n00:00:01,000 --> 00:00:01,500\nWorld\n");
+    if (!file.commit() && QFileInfo(path).size() <= 0) {
+        if (error)
+            *error = QStringLiteral("cannot write %1").arg(path);
+        return {};
+    }
+    return path;
+}
+
 } // namespace
 
 QString fixtureDirectory()
@@ -98,10 +121,14 @@ bool runFfmpeg(const QStringList &arguments, QString *error)
 
 QString makeVideo(const VideoFixture &spec, QString *error)
 {
-    const QString key = QStringLiteral("v3|%1x%2|%3|%4|%5|%6|%7|%8|%9|%10|%11|%12")
-                            .arg(spec.width).arg(spec.height).arg(spec.frameRate).arg(spec.seconds)
-                            .arg(spec.codec, spec.container).arg(spec.gopFrames).arg(spec.rotation)
-                            .arg(spec.startSeconds).arg(spec.colorRange).arg(spec.withAudio).arg(spec.counter);
+    QString key = QStringLiteral("v3|%1x%2|%3|%4|%5|%6|%7|%8|%9|%10|%11|%12")
+                      .arg(spec.width).arg(spec.height).arg(spec.frameRate).arg(spec.seconds)
+                      .arg(spec.codec, spec.container).arg(spec.gopFrames).arg(spec.rotation)
+                      .arg(spec.startSeconds).arg(spec.colorRange).arg(spec.withAudio).arg(spec.counter);
+    if (spec.subtitles)
+        key += QStringLiteral("|subtitles");
+    if (spec.rotation != 0)
+        key += QStringLiteral("|remuxed");
     const QString path = keyed(QStringLiteral("video-%1x%2-%3").arg(spec.width).arg(spec.height).arg(spec.codec),
                                key, spec.container);
 
@@ -129,10 +156,19 @@ QString makeVideo(const VideoFixture &spec, QString *error)
         graph += QStringLiteral(";sine=frequency=440:sample_rate=48000:duration=%1,aformat=channel_layouts=stereo[a]")
                      .arg(duration);
     }
-    const QStringList in{QStringLiteral("-filter_complex"), graph};
+    QStringList in{QStringLiteral("-filter_complex"), graph};
     out << QStringLiteral("-map") << QStringLiteral("[v]");
     if (spec.withAudio)
         out << QStringLiteral("-map") << QStringLiteral("[a]");
+    if (spec.subtitles) {
+        const QString cues = subtitleSource(error);
+        if (cues.isEmpty())
+            return {};
+        in << QStringLiteral("-i") << cues;
+        const bool matroska = spec.container == QLatin1String("mkv") || spec.container == QLatin1String("webm");
+        out << QStringLiteral("-map") << QStringLiteral("0:s") << QStringLiteral("-c:s")
+            << (matroska ? QStringLiteral("srt") : QStringLiteral("mov_text"));
+    }
 
     const int gop = spec.gopFrames > 0 ? spec.gopFrames : qMax(1, qRound(framesPerSecond(spec.frameRate)));
     if (spec.codec == QLatin1String("h264")) {
@@ -159,8 +195,18 @@ QString makeVideo(const VideoFixture &spec, QString *error)
         const bool webm = spec.container == QLatin1String("webm");
         out << QStringLiteral("-c:a") << (webm ? QStringLiteral("libopus") : QStringLiteral("aac"));
     }
-    if (spec.rotation != 0)
-        out << QStringLiteral("-metadata:s:v:0") << QStringLiteral("rotate=%1").arg(spec.rotation);
+    if (spec.rotation != 0) {
+        // FFmpeg 5.1 drops the tag from streams it encodes: encode unrotated, then remux with it.
+        VideoFixture plain = spec;
+        plain.rotation = 0;
+        const QString base = makeVideo(plain, error);
+        if (base.isEmpty())
+            return {};
+        return produce(path, {QStringLiteral("-i"), base},
+                       {QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-c"), QStringLiteral("copy"),
+                        QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=%1").arg(spec.rotation)},
+                       error);
+    }
     if (spec.startSeconds != 0.0)
         out << QStringLiteral("-output_ts_offset") << QString::number(spec.startSeconds);
     if (spec.container == QLatin1String("ts"))
@@ -170,9 +216,11 @@ QString makeVideo(const VideoFixture &spec, QString *error)
 
 QString makeAudio(const AudioFixture &spec, QString *error)
 {
-    const QString key = QStringLiteral("a1|%1|%2|%3|%4|%5|%6|%7|%8")
-                            .arg(spec.signal).arg(spec.frequency).arg(spec.amplitude).arg(spec.seconds)
-                            .arg(spec.sampleRate).arg(spec.channels).arg(spec.bpm).arg(spec.format);
+    QString key = QStringLiteral("a1|%1|%2|%3|%4|%5|%6|%7|%8")
+                      .arg(spec.signal).arg(spec.frequency).arg(spec.amplitude).arg(spec.seconds)
+                      .arg(spec.sampleRate).arg(spec.channels).arg(spec.bpm).arg(spec.format);
+    if (spec.coverArt)
+        key += QStringLiteral("|cover");
     QString suffix = spec.format;
     if (spec.format == QLatin1String("wavf32"))
         suffix = QStringLiteral("wav");
@@ -196,11 +244,25 @@ QString makeAudio(const AudioFixture &spec, QString *error)
     QStringList channels;
     for (int c = 0; c < spec.channels; ++c)
         channels << expr;
+    const bool empty = spec.seconds <= 0.0;
     const QString source = QStringLiteral("aevalsrc=exprs=%1:c=%2:s=%3:d=%4")
                                .arg(channels.join(QLatin1Char('|')), channelLayout(spec.channels))
-                               .arg(spec.sampleRate).arg(spec.seconds);
+                               .arg(spec.sampleRate).arg(empty ? 1.0 : spec.seconds);
     QStringList in{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source};
     QStringList out;
+    if (empty)
+        out << QStringLiteral("-frames:a") << QStringLiteral("0");
+    if (spec.coverArt) {
+        const QString cover = makeImage(64, 64, QStringLiteral("png"), error);
+        if (cover.isEmpty())
+            return {};
+        in << QStringLiteral("-i") << cover;
+        out << QStringLiteral("-map") << QStringLiteral("0:a") << QStringLiteral("-map") << QStringLiteral("1:v")
+            << QStringLiteral("-c:v") << QStringLiteral("png") << QStringLiteral("-disposition:v")
+            << QStringLiteral("attached_pic");
+        if (spec.format == QLatin1String("mp3"))
+            out << QStringLiteral("-id3v2_version") << QStringLiteral("3");
+    }
     if (spec.format == QLatin1String("wav"))
         out << QStringLiteral("-c:a") << QStringLiteral("pcm_s16le");
     else if (spec.format == QLatin1String("wavf32"))
@@ -221,11 +283,16 @@ QString makeAudio(const AudioFixture &spec, QString *error)
 
 QString makeImage(int width, int height, const QString &format, QString *error)
 {
+    // testsrc2 makes even sizes only: odd ones are scaled to the exact size asked for.
+    const bool odd = (width | height) & 1;
     const QString path = keyed(QStringLiteral("image-%1x%2").arg(width).arg(height),
-                               QStringLiteral("i1|%1|%2|%3").arg(width).arg(height).arg(format), format);
+                               QStringLiteral("i1|%1|%2|%3%4").arg(width).arg(height).arg(format,
+                                   odd ? QStringLiteral("|exact") : QString()), format);
     QStringList in{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                   QStringLiteral("testsrc2=size=%1x%2:rate=1").arg(width).arg(height)};
+                   QStringLiteral("testsrc2=size=%1x%2:rate=1").arg(width + (width & 1)).arg(height + (height & 1))};
     QStringList out{QStringLiteral("-frames:v"), QStringLiteral("1")};
+    if (odd)
+        out << QStringLiteral("-vf") << QStringLiteral("scale=%1:%2").arg(width).arg(height);
     if (format == QLatin1String("jpg"))
         out << QStringLiteral("-q:v") << QStringLiteral("2");
     return produce(path, in, out, error);

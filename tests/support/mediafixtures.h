@@ -15,11 +15,15 @@ struct VideoFixture {
     QString codec = QStringLiteral("h264");   // "h264" (libx264 with B-frames), "mpeg4", "vp9", "prores"
     QString container = QStringLiteral("mp4"); // "mp4", "mkv", "ts", "webm", "mov"
     int gopFrames = 0;                          // key frame interval; 0: one second
-    int rotation = 0;                           // display rotation metadata (90, 180, 270)
+    int rotation = 0;                           // the "rotate" tag (90, 180, 270; mp4 and mov). FFmpeg 5.1
+                                                // reads it back as a counter-clockwise display matrix: a
+                                                // tag of 90 is shown turned 270 degrees clockwise
     double startSeconds = 0.0;                  // first timestamp of the file
     QString colorRange = QStringLiteral("tv");  // "tv" (limited) or "pc" (full)
     bool withAudio = false;                     // adds a 440 Hz stereo track of the same length
     bool counter = true;                        // the frame counter stripe (see framecounter.h)
+    bool subtitles = false;                     // adds a subtitle track with two cues (0.2-0.8 s "Hello",
+                                                // 1.0-1.5 s "World"): SubRip in mkv, mov_text in mp4/mov
 };
 
 struct AudioFixture {
@@ -31,6 +35,8 @@ struct AudioFixture {
     int channels = 2;                        // 1, 2 or 6 (5.1)
     double bpm = 120.0;                      // clicks: one 10 ms click per beat, the first at 0
     QString format = QStringLiteral("wav");  // "wav" (16-bit), "wavf32", "m4a" (AAC), "flac", "mp3"
+                                             // seconds <= 0 gives an audio stream without samples
+    bool coverArt = false;                   // attaches a 64 x 64 PNG cover picture (mp3, m4a, flac)
 };
 
 QString makeVideo(const VideoFixture &spec, QString *error = nullptr);

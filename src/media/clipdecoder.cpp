@@ -1,0 +1,1147 @@
+#include "media/clipdecoder.h"
+
+#include "media/mediatesthooks.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/hwcontext.h>
+#include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#ifdef TOVEL_MEDIA_TEST_HOOKS
+#define MEDIA_TEST_HOOK(statement) statement
+#else
+#define MEDIA_TEST_HOOK(statement)
+#endif
+
+using tovel::TimeUs;
+
+namespace {
+
+constexpr TimeUs kForwardWindowUs = 2'000'000;  // decode on instead of seeking up to this far ahead
+constexpr TimeUs kAudioBackWindowUs = 50'000;   // audio requests this far behind still continue
+constexpr TimeUs kUnknownToleranceUs = 20'000;
+constexpr TimeUs kSeekBackoffUs = 1'000'000;     // first step back after a seek landed too late
+constexpr int kImageCacheSize = 16;
+constexpr int kNv12CacheMinimum = 16;
+constexpr TimeUs kNv12MaxExtraFrames = 300;
+constexpr qint64 kNv12BudgetBytes = 134'217'728; // 128 MiB
+constexpr qint64 kHardwarePixels = 8'294'400;    // 3840 × 2160
+constexpr double kHardwareKilobitsPerFrame = 250.0;
+
+TimeUs toUs(int64_t ts, AVRational timeBase)
+{
+    return av_rescale_q(ts, timeBase, AV_TIME_BASE_Q);
+}
+
+int64_t fromUs(TimeUs us, AVRational timeBase)
+{
+    return av_rescale_q(us, AV_TIME_BASE_Q, timeBase);
+}
+
+TimeUs streamStartUs(const AVStream *stream)
+{
+    return stream->start_time == AV_NOPTS_VALUE ? 0 : toUs(stream->start_time, stream->time_base);
+}
+
+bool isHardwareFormat(int format)
+{
+    const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(AVPixelFormat(format));
+    return descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_HWACCEL);
+}
+
+bool isYuvFormat(int format)
+{
+    const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(AVPixelFormat(format));
+    return descriptor && !(descriptor->flags & AV_PIX_FMT_FLAG_RGB) && descriptor->nb_components >= 3;
+}
+
+bool isFullRangeFormat(int format)
+{
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUVJ444P:
+    case AV_PIX_FMT_YUVJ440P:
+    case AV_PIX_FMT_YUVJ411P:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int swsColorspace(Nv12ColorMatrix matrix)
+{
+    switch (matrix) {
+    case Nv12ColorMatrix::Bt601: return SWS_CS_ITU601;
+    case Nv12ColorMatrix::Bt709: return SWS_CS_ITU709;
+    case Nv12ColorMatrix::Bt2020: return SWS_CS_BT2020;
+    }
+    return SWS_CS_ITU709;
+}
+
+// Rounded frames at `rate` in `us` microseconds (us >= 0).
+qint64 framesIn(TimeUs us, int rate)
+{
+    return (us * rate + 500'000) / 1'000'000;
+}
+
+} // namespace
+
+ClipDecoder::~ClipDecoder()
+{
+    close();
+}
+
+// --- Opening and closing -------------------------------------------------------------------
+
+bool ClipDecoder::open(const QString &newPath)
+{
+    if (newPath.isEmpty())
+        return false;
+    if (newPath == path && format)
+        return true;
+    close();
+    path = newPath;
+    const QByteArray utf8 = newPath.toUtf8();
+    if (avformat_open_input(&format, utf8.constData(), nullptr, nullptr) < 0) {
+        format = nullptr;
+        return false;
+    }
+    if (avformat_find_stream_info(format, nullptr) < 0) {
+        avformat_close_input(&format);
+        return false;
+    }
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVMediaType type = format->streams[i]->codecpar->codec_type;
+        if (type == AVMEDIA_TYPE_VIDEO && videoStream < 0)
+            videoStream = int(i);
+        else if (type == AVMEDIA_TYPE_AUDIO && audioStream < 0)
+            audioStream = int(i);
+    }
+    frameDurationUs = 0;
+    if (videoStream >= 0) {
+        const AVStream *stream = format->streams[videoStream];
+        const AVRational rate = stream->avg_frame_rate;
+        if (rate.num > 0 && rate.den > 0)
+            frameDurationUs = std::llround(double(rate.den) * 1'000'000.0 / double(rate.num));
+        videoStartUs = streamStartUs(stream);
+    }
+    if (audioStream >= 0)
+        audioStartUs = streamStartUs(format->streams[audioStream]);
+    return videoStream >= 0 || audioStream >= 0;
+}
+
+void ClipDecoder::close()
+{
+    swr_free(&resampler);
+    releaseVideoDecoder();
+    avcodec_free_context(&audioCodec);
+    if (format)
+        avformat_close_input(&format);
+    videoStream = -1;
+    audioStream = -1;
+    hardwareRuledOut = false;
+    scaleGraphFailed = false;
+    audioPositionValid = false;
+    nextAudioUs = 0;
+    pendingAudio.clear();
+    path.clear();
+    videoStartUs = 0;
+    audioStartUs = 0;
+    audioAnchorUs = 0;
+    audioAnchorFrames = 0;
+    audioAwaitingFirstFrame = false;
+    frameDurationUs = 0;
+}
+
+// --- Video -------------------------------------------------------------------------------------
+
+bool ClipDecoder::openSoftwareVideoDecoder()
+{
+    if (!format || videoStream < 0)
+        return false;
+    const AVStream *stream = format->streams[videoStream];
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        return false;
+    AVCodecContext *context = avcodec_alloc_context3(codec);
+    if (!context)
+        return false;
+    if (avcodec_parameters_to_context(context, stream->codecpar) < 0) {
+        avcodec_free_context(&context);
+        return false;
+    }
+    context->pkt_timebase = stream->time_base;
+    context->thread_count = std::max(1, std::min(QThread::idealThreadCount() / 2, 4));
+    context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    if (avcodec_open2(context, codec, nullptr) < 0) {
+        avcodec_free_context(&context);
+        return false;
+    }
+    avcodec_free_context(&videoCodec);
+    videoCodec = context;
+    hardware = false;
+    hwPixelFormat = -1;
+    return true;
+}
+
+bool ClipDecoder::ensureVideoDecoder()
+{
+    if (videoCodec)
+        return true;
+    if (tryOpenHardwareVideoDecoder())
+        return true;
+    return openSoftwareVideoDecoder();
+}
+
+QSize ClipDecoder::fitOutputSize(int srcWidth, int srcHeight, int maxWidth, int maxHeight)
+{
+    if (srcWidth < 1 || srcHeight < 1)
+        return QSize(std::max(maxWidth, 1), std::max(maxHeight, 1));
+    if (maxWidth >= 1 && maxHeight >= 1) {
+        const double s = std::min(double(maxWidth) / srcWidth, double(maxHeight) / srcHeight);
+        if (s < 1.0) {
+            const double rounded = std::min(1.0, std::ceil(s * 8.0) * 0.125);
+            const int width = std::max(2, int(std::lround(rounded * srcWidth)) & ~1);
+            const int height = std::max(2, int(std::lround(rounded * srcHeight)) & ~1);
+            return QSize(width, height);
+        }
+    }
+    return QSize(srcWidth, srcHeight);
+}
+
+QSize ClipDecoder::outputSize(int maxWidth, int maxHeight) const
+{
+    int srcWidth = 0;
+    int srcHeight = 0;
+    if (format && videoStream >= 0) {
+        srcWidth = format->streams[videoStream]->codecpar->width;
+        srcHeight = format->streams[videoStream]->codecpar->height;
+    }
+    return fitOutputSize(srcWidth, srcHeight, maxWidth, maxHeight);
+}
+
+void ClipDecoder::setOutputSize(QSize size)
+{
+    if (size.width() == outputWidth && size.height() == outputHeight)
+        return;
+    outputWidth = size.width();
+    outputHeight = size.height();
+    imageCache.clear();
+    nv12Cache.clear();
+}
+
+TimeUs ClipDecoder::frameTolerance() const
+{
+    return frameDurationUs > 0 ? std::max<TimeUs>(1, frameDurationUs / 2) : kUnknownToleranceUs;
+}
+
+bool ClipDecoder::seekVideo(TimeUs us)
+{
+    if (!format || videoStream < 0 || !ensureVideoDecoder())
+        return false;
+    const AVStream *stream = format->streams[videoStream];
+    if (av_seek_frame(format, videoStream, fromUs(us + videoStartUs, stream->time_base), AVSEEK_FLAG_BACKWARD) < 0) {
+        if (us > 0)
+            return false;
+        const int64_t first = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+        av_seek_frame(format, videoStream, first, AVSEEK_FLAG_BACKWARD);
+    }
+    avcodec_flush_buffers(videoCodec);
+    videoPositionValid = true;
+    MEDIA_TEST_HOOK(mediatesthooks::countVideoSeek());
+    return true;
+}
+
+bool ClipDecoder::decodeVideo(TimeUs sourceUs, QImage &out, int maxWidth, int maxHeight, bool *hardwareFailed)
+{
+    return decodeFrameAt(sourceUs, Target::Image, &out, nullptr, maxWidth, maxHeight, hardwareFailed);
+}
+
+bool ClipDecoder::decodeVideoNv12(TimeUs sourceUs, Nv12Frame &out, int maxWidth, int maxHeight,
+                                  bool *hardwareFailed)
+{
+    return decodeFrameAt(sourceUs, Target::Nv12, nullptr, &out, maxWidth, maxHeight, hardwareFailed);
+}
+
+bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Frame *nv12, int maxWidth,
+                                int maxHeight, bool *hardwareFailed)
+{
+    if (hardwareFailed)
+        *hardwareFailed = false;
+    if (!format || videoStream < 0 || !ensureVideoDecoder())
+        return false;
+    setOutputSize(outputSize(maxWidth, maxHeight));
+
+    if (target == Target::Image ? findCachedImage(t, *image) : findCachedNv12(t, *nv12))
+        return true;
+
+    // Decoding on can only give frames after the last one decoded, which is gone from the decoder
+    // (and may be in neither cache: the other picture kind, or a new output size, took it). So
+    // continue only when the frame wanted lies nearer to a later frame; otherwise seek.
+    const TimeUs tolerance = frameTolerance();
+    const bool continues = videoPositionValid && t - lastDecodedUs > tolerance &&
+                           t - lastDecodedUs <= kForwardWindowUs;
+    if (!continues && !seekVideo(t))
+        return false;
+
+    AVPacket *packet = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    AVFrame *best = av_frame_alloc();
+    if (!packet || !frame || !best) {
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        av_frame_free(&best);
+        return false;
+    }
+
+    const AVRational timeBase = format->streams[videoStream]->time_base;
+    bool done = false;
+    bool hwFailed = false;
+    bool reachedEnd = false;
+    bool lostPacket = false;
+    bool haveBest = false;
+    TimeUs bestPts = 0;
+    TimeUs bestDistance = std::numeric_limits<TimeUs>::max();
+    // Some demuxers (MPEG-TS among them) seek by timestamp to a point that is not a key frame, so
+    // that decoding starts at the next key frame, after the time wanted. Such a landing is retried
+    // further back; the first frame after every seek of this call is checked.
+    TimeUs seekTarget = t;
+    TimeUs backoff = kSeekBackoffUs;
+    bool checkLanding = !continues;
+    bool overshot = false;
+
+    const auto drain = [&] {
+        while (!done) {
+            const int received = avcodec_receive_frame(videoCodec, frame);
+            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
+                return;
+            bool failed = received < 0;
+            MEDIA_TEST_HOOK(if (!failed && hardware && mediatesthooks::hardwareFrameFails()) failed = true);
+            if (failed) {
+                av_frame_unref(frame);
+                if (hardware) {
+                    hwFailed = true;
+                    done = true;
+                }
+                return;
+            }
+            const TimeUs ptsUs = frame->pts == AV_NOPTS_VALUE ? 0 : toUs(frame->pts, timeBase) - videoStartUs;
+            if (checkLanding) {
+                checkLanding = false;
+                if (ptsUs > t + tolerance && seekTarget >= 0) {
+                    av_frame_unref(frame);
+                    overshot = true;
+                    done = true;
+                    return;
+                }
+            }
+            lastDecodedUs = ptsUs;
+            const TimeUs distance = ptsUs > t ? ptsUs - t : t - ptsUs;
+            if (distance < bestDistance) {
+                av_frame_unref(best);
+                if (av_frame_ref(best, frame) < 0) {
+                    haveBest = false;
+                    av_frame_unref(frame);
+                    done = true;
+                    return;
+                }
+                haveBest = true;
+                bestDistance = distance;
+                bestPts = ptsUs;
+            }
+            av_frame_unref(frame);
+            if (ptsUs >= t)
+                done = true;
+        }
+    };
+
+    for (;;) {
+        while (!done && !hwFailed) {
+            if (av_read_frame(format, packet) < 0) {
+                avcodec_send_packet(videoCodec, nullptr);
+                drain();
+                avcodec_flush_buffers(videoCodec);
+                reachedEnd = true;
+                // A seek that landed past the last key frame decodes nothing before the end.
+                if (checkLanding && !haveBest && seekTarget >= 0)
+                    overshot = true;
+                break;
+            }
+            if (packet->stream_index != videoStream) {
+                av_packet_unref(packet);
+                continue;
+            }
+            int sent = avcodec_send_packet(videoCodec, packet);
+            if (sent == AVERROR(EAGAIN)) {
+                // The decoder still holds pictures: take them, then hand the packet over again.
+                drain();
+                sent = done ? AVERROR(EAGAIN) : avcodec_send_packet(videoCodec, packet);
+                if (sent == AVERROR(EAGAIN))
+                    lostPacket = true; // the next request must not continue from a gap
+            }
+            av_packet_unref(packet);
+            if (sent < 0 && sent != AVERROR(EAGAIN)) {
+                if (hardware) {
+                    hwFailed = true;
+                    done = true;
+                }
+                continue;
+            }
+            drain();
+        }
+        if (!overshot || hwFailed)
+            break;
+        // Landed after the frame wanted: seek further back and decode forward again.
+        seekTarget = t - backoff;
+        backoff *= 2;
+        av_frame_unref(best);
+        haveBest = false;
+        bestDistance = std::numeric_limits<TimeUs>::max();
+        done = false;
+        reachedEnd = false;
+        lostPacket = false;
+        overshot = false;
+        if (!seekVideo(seekTarget))
+            break;
+        checkLanding = true;
+    }
+
+    bool made = false;
+    if (haveBest && !hwFailed) {
+        const bool hwFrame = isHardwareFormat(best->format);
+        if (target == Target::Image) {
+            QImage picture;
+            if (hwFrame && best->format == hwPixelFormat)
+                hardwareFrameToImage(best, picture, outputWidth, outputHeight);
+            else if (hwFrame)
+                picture = toImage(downloadHardwareFrame(best), outputWidth, outputHeight);
+            else
+                picture = toImage(best, outputWidth, outputHeight);
+            if (picture.isNull() && hardware && hwFrame)
+                hwFailed = true;
+            if (!picture.isNull()) {
+                *image = picture;
+                rememberImage(bestPts, picture);
+                made = true;
+            }
+        } else {
+            Nv12Frame converted;
+            if (hwFrame) {
+                if (AVFrame *memory = transferHardwareFrame(best, outputWidth, outputHeight))
+                    converted = toNv12Frame(memory, outputWidth, outputHeight);
+            } else {
+                converted = toNv12Frame(best, outputWidth, outputHeight);
+            }
+            if (!converted.isValid() && hardware && hwFrame)
+                hwFailed = true;
+            if (converted.isValid()) {
+                *nv12 = converted;
+                rememberNv12(bestPts, converted);
+                made = true;
+            }
+        }
+    }
+
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    av_frame_free(&best);
+
+    if (hwFailed) {
+        if (hardwareFailed)
+            *hardwareFailed = true;
+        videoPositionValid = false;
+        return false;
+    }
+    if (made) {
+        videoPositionValid = !reachedEnd && !lostPacket;
+        return true;
+    }
+    videoPositionValid = false;
+    return false;
+}
+
+Nv12ColorRange ClipDecoder::colorRangeOf(const AVFrame *frame) const
+{
+    if (!isYuvFormat(frame->format))
+        return Nv12ColorRange::Limited; // RGB sources are converted to video levels
+    if (frame->color_range == AVCOL_RANGE_JPEG || isFullRangeFormat(frame->format))
+        return Nv12ColorRange::Full;
+    return Nv12ColorRange::Limited;
+}
+
+Nv12ColorMatrix ClipDecoder::colorMatrixOf(const AVFrame *frame) const
+{
+    if (isYuvFormat(frame->format)) {
+        switch (frame->colorspace) {
+        case AVCOL_SPC_BT709:
+        case AVCOL_SPC_SMPTE240M:
+            return Nv12ColorMatrix::Bt709;
+        case AVCOL_SPC_BT470BG:
+        case AVCOL_SPC_SMPTE170M:
+        case AVCOL_SPC_FCC:
+            return Nv12ColorMatrix::Bt601;
+        case AVCOL_SPC_BT2020_NCL:
+        case AVCOL_SPC_BT2020_CL:
+            return Nv12ColorMatrix::Bt2020;
+        default:
+            break;
+        }
+    }
+    int width = frame->width;
+    int height = frame->height;
+    if (format && videoStream >= 0 && format->streams[videoStream]->codecpar->width > 0) {
+        width = format->streams[videoStream]->codecpar->width;
+        height = format->streams[videoStream]->codecpar->height;
+    }
+    return (width >= 1280 || height >= 720) ? Nv12ColorMatrix::Bt709 : Nv12ColorMatrix::Bt601;
+}
+
+// Gets the scaler for frame -> width × height in `target` and gives it the source's matrix and
+// range, so that RGB comes out right and NV12 keeps the source's levels (which Nv12Frame states).
+bool ClipDecoder::prepareScaler(SwsContext *&scaler, const AVFrame *frame, int width, int height,
+                                AVPixelFormat target)
+{
+    scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format), width,
+                                  height, target, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!scaler)
+        return false;
+    int *invTable = nullptr;
+    int *table = nullptr;
+    int srcRange = 0;
+    int dstRange = 0;
+    int brightness = 0;
+    int contrast = 0;
+    int saturation = 0;
+    if (sws_getColorspaceDetails(scaler, &invTable, &srcRange, &table, &dstRange, &brightness, &contrast,
+                                 &saturation) < 0)
+        return true;
+    const int *coefficients = sws_getCoefficients(swsColorspace(colorMatrixOf(frame)));
+    const int range = colorRangeOf(frame) == Nv12ColorRange::Full ? 1 : 0;
+    if (target == AV_PIX_FMT_NV12) {
+        // One matrix on both sides: the picture is only scaled, never re-matrixed.
+        sws_setColorspaceDetails(scaler, coefficients, range, coefficients, range, brightness, contrast,
+                                 saturation);
+    } else {
+        sws_setColorspaceDetails(scaler, coefficients, range, table, dstRange, brightness, contrast, saturation);
+    }
+    return true;
+}
+
+QImage ClipDecoder::toImage(const AVFrame *frame, int width, int height)
+{
+    if (!frame || width < 1 || height < 1 || isHardwareFormat(frame->format) || frame->width < 1 ||
+        frame->height < 1)
+        return {};
+    if (!prepareScaler(imageScaler, frame, width, height, AV_PIX_FMT_RGBA))
+        return {};
+    // Scaled straight into the picture's own memory: it is the copy that outlives the frame.
+    QImage picture(width, height, QImage::Format_RGBA8888);
+    if (picture.isNull())
+        return {};
+    uint8_t *const planes[4] = {picture.bits(), nullptr, nullptr, nullptr};
+    const int strides[4] = {int(picture.bytesPerLine()), 0, 0, 0};
+    if (sws_scale(imageScaler, frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0)
+        return {};
+    return picture;
+}
+
+Nv12Frame ClipDecoder::toNv12Frame(const AVFrame *frame, int width, int height)
+{
+    if (!frame || width < 1 || height < 1 || isHardwareFormat(frame->format) || frame->width < 1 ||
+        frame->height < 1)
+        return {};
+    const int w2 = width & ~1;
+    const int h2 = height & ~1;
+    if (w2 < 2 || h2 < 2)
+        return {};
+    Nv12Frame out;
+    out.width = w2;
+    out.height = h2;
+    out.colorRange = colorRangeOf(frame);
+    out.colorMatrix = colorMatrixOf(frame);
+    if (frame->format == AV_PIX_FMT_NV12 && frame->width == w2 && frame->height == h2) {
+        out.data = copyNv12Planes(frame, w2, h2);
+        return out;
+    }
+    if (!prepareScaler(nv12Scaler, frame, w2, h2, AV_PIX_FMT_NV12))
+        return {};
+    out.data = QByteArray((qsizetype(h2) + h2 / 2) * w2, Qt::Uninitialized);
+    uint8_t *base = reinterpret_cast<uint8_t *>(out.data.data());
+    uint8_t *const planes[4] = {base, base + qsizetype(w2) * h2, nullptr, nullptr};
+    const int strides[4] = {w2, w2, 0, 0};
+    if (sws_scale(nv12Scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0)
+        return {};
+    return out;
+}
+
+QByteArray ClipDecoder::copyNv12Planes(const AVFrame *frame, int width, int height)
+{
+    QByteArray data((qsizetype(height) + height / 2) * width, Qt::Uninitialized);
+    char *target = data.data();
+    for (int y = 0; y < height; ++y, target += width)
+        memcpy(target, frame->data[0] + qsizetype(y) * frame->linesize[0], size_t(width));
+    for (int y = 0; y < height / 2; ++y, target += width)
+        memcpy(target, frame->data[1] + qsizetype(y) * frame->linesize[1], size_t(width));
+    return data;
+}
+
+void ClipDecoder::releaseVideoDecoder()
+{
+    releaseScaleGraph();
+    sws_freeContext(imageScaler);
+    imageScaler = nullptr;
+    sws_freeContext(nv12Scaler);
+    nv12Scaler = nullptr;
+    avcodec_free_context(&videoCodec);
+    av_buffer_unref(&hwDevice);
+    hardware = false;
+    hwPixelFormat = -1;
+    videoPositionValid = false;
+    lastDecodedUs = 0;
+    outputWidth = 0;
+    outputHeight = 0;
+    imageCache.clear();
+    nv12Cache.clear();
+}
+
+// --- Audio -------------------------------------------------------------------------------------
+
+bool ClipDecoder::ensureAudioDecoder()
+{
+    if (!format || audioStream < 0)
+        return false;
+    if (audioCodec)
+        return true;
+    const AVStream *stream = format->streams[audioStream];
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        return false;
+    AVCodecContext *context = avcodec_alloc_context3(codec);
+    if (!context)
+        return false;
+    if (avcodec_parameters_to_context(context, stream->codecpar) < 0) {
+        avcodec_free_context(&context);
+        return false;
+    }
+    context->pkt_timebase = stream->time_base;
+    if (avcodec_open2(context, codec, nullptr) < 0) {
+        avcodec_free_context(&context);
+        return false;
+    }
+    audioCodec = context;
+    return true;
+}
+
+void ClipDecoder::advanceAudio(qint64 frames)
+{
+    audioAnchorFrames += frames;
+    nextAudioUs = audioAnchorUs + audioAnchorFrames * 1'000'000 / resampleRate;
+}
+
+int ClipDecoder::decodeAudio(TimeUs t, int n, int rate, float *out)
+{
+    if (!out || n < 1 || rate < 1 || !ensureAudioDecoder())
+        return 0;
+    const int previousRate = resampleRate;
+    resampleRate = rate;
+
+    const bool continues = previousRate == rate && audioPositionValid && t >= nextAudioUs - kAudioBackWindowUs &&
+                           t <= nextAudioUs + kForwardWindowUs;
+    qint64 skip = 0;
+    if (!continues) {
+        const AVStream *stream = format->streams[audioStream];
+        if (av_seek_frame(format, audioStream, fromUs(t + audioStartUs, stream->time_base), AVSEEK_FLAG_BACKWARD) < 0)
+            return 0;
+        MEDIA_TEST_HOOK(mediatesthooks::countAudioSeek());
+        avcodec_flush_buffers(audioCodec);
+        swr_free(&resampler);
+        pendingAudio.clear();
+        audioPositionValid = true;
+        audioAwaitingFirstFrame = true;
+        audioSeekUs = t;
+    } else if (audioAwaitingFirstFrame) {
+        audioSeekUs = t;
+    } else if (t > nextAudioUs) {
+        // A start ahead of the running position: drop the samples up to it, so that the sound is
+        // the one of the requested time and not up to two seconds early.
+        skip = std::max<qint64>(0, framesIn(t - audioAnchorUs, rate) - audioAnchorFrames);
+        const qint64 dropped = std::min<qint64>(skip, pendingAudio.size() / 2);
+        if (dropped > 0) {
+            pendingAudio.remove(0, dropped * 2);
+            advanceAudio(dropped);
+            skip -= dropped;
+        }
+    }
+
+    if (!resampler) {
+        AVChannelLayout inLayout{};
+        if (audioCodec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || audioCodec->ch_layout.nb_channels < 1)
+            av_channel_layout_default(&inLayout, std::max(1, audioCodec->ch_layout.nb_channels));
+        else
+            av_channel_layout_copy(&inLayout, &audioCodec->ch_layout);
+        AVChannelLayout stereo{};
+        av_channel_layout_default(&stereo, 2); // native order, front left and front right
+        const int made = swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_FLT, rate, &inLayout,
+                                             audioCodec->sample_fmt, audioCodec->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&inLayout);
+        if (made < 0 || !resampler || swr_init(resampler) < 0) {
+            swr_free(&resampler);
+            return 0;
+        }
+    }
+
+    AVPacket *packet = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    if (!packet || !frame) {
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        return 0;
+    }
+    const AVRational timeBase = format->streams[audioStream]->time_base;
+    bool endOfInput = false;
+    while (pendingAudio.size() < qsizetype(n) * 2) {
+        const int received = avcodec_receive_frame(audioCodec, frame);
+        if (received == AVERROR(EAGAIN)) {
+            if (endOfInput)
+                break;
+            if (av_read_frame(format, packet) < 0) {
+                avcodec_send_packet(audioCodec, nullptr);
+                endOfInput = true;
+            } else {
+                if (packet->stream_index == audioStream)
+                    avcodec_send_packet(audioCodec, packet);
+                av_packet_unref(packet);
+            }
+            continue;
+        }
+        if (received < 0) {
+            av_frame_unref(frame);
+            break;
+        }
+        if (audioAwaitingFirstFrame) {
+            audioAwaitingFirstFrame = false;
+            const TimeUs frameUs = frame->pts == AV_NOPTS_VALUE ? 0 : toUs(frame->pts, timeBase) - audioStartUs;
+            audioAnchorUs = frameUs;
+            audioAnchorFrames = 0;
+            nextAudioUs = frameUs;
+            skip = audioSeekUs > frameUs ? framesIn(audioSeekUs - frameUs, rate) : 0;
+        }
+        const int room = swr_get_out_samples(resampler, frame->nb_samples);
+        if (room > 0) {
+            m_resampled.resize(size_t(room) * 2);
+            uint8_t *target = reinterpret_cast<uint8_t *>(m_resampled.data());
+            const int got = swr_convert(resampler, &target, room, const_cast<const uint8_t **>(frame->extended_data),
+                                        frame->nb_samples);
+            if (got > 0) {
+                const qint64 dropped = std::min<qint64>(skip, got);
+                skip -= dropped;
+                if (dropped > 0)
+                    advanceAudio(dropped);
+                const qsizetype old = pendingAudio.size();
+                pendingAudio.resize(old + (got - dropped) * 2);
+                std::copy(m_resampled.data() + dropped * 2, m_resampled.data() + qsizetype(got) * 2,
+                          pendingAudio.begin() + old);
+            }
+        }
+        av_frame_unref(frame);
+    }
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+
+    const int k = int(std::min<qsizetype>(n, pendingAudio.size() / 2));
+    if (k > 0) {
+        std::copy(pendingAudio.constBegin(), pendingAudio.constBegin() + qsizetype(k) * 2, out);
+        pendingAudio.remove(0, qsizetype(k) * 2);
+        advanceAudio(k);
+    }
+    return k;
+}
+
+// --- Hardware decoding ---------------------------------------------------------------------------
+
+bool ClipDecoder::hardwareWorthTrying(qint64 pixels, qint64 bitRate, int fpsNum, int fpsDen)
+{
+    if (pixels >= kHardwarePixels || bitRate <= 0 || fpsNum <= 0 || fpsDen <= 0)
+        return true;
+    const double fps = double(fpsNum) / double(fpsDen);
+    return double(bitRate) / fps / 1000.0 >= kHardwareKilobitsPerFrame;
+}
+
+bool ClipDecoder::tryOpenHardwareVideoDecoder()
+{
+    if (!format || videoStream < 0 || hardware || hardwareRuledOut)
+        return hardware;
+    if (qEnvironmentVariableIsSet("TOVEL_NO_VAAPI")) {
+        hardwareRuledOut = true;
+        return false;
+    }
+    const AVStream *stream = format->streams[videoStream];
+    if (!qEnvironmentVariableIsSet("TOVEL_FORCE_VAAPI")) {
+        const qint64 pixels = qint64(stream->codecpar->width) * qint64(stream->codecpar->height);
+        const qint64 bitRate = stream->codecpar->bit_rate > 0 ? stream->codecpar->bit_rate : format->bit_rate;
+        if (!hardwareWorthTrying(pixels, bitRate, stream->avg_frame_rate.num, stream->avg_frame_rate.den)) {
+            hardwareRuledOut = true;
+            return false;
+        }
+    }
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        return false;
+    hwPixelFormat = -1;
+    for (int i = 0;; ++i) {
+        const AVCodecHWConfig *config = avcodec_get_hw_config(codec, i);
+        if (!config)
+            break;
+        if ((config->methods & AV_CODEC_HW_CONFIG_METHOD_HW_DEVICE_CTX) &&
+            config->device_type == AV_HWDEVICE_TYPE_VAAPI) {
+            hwPixelFormat = config->pix_fmt;
+            break;
+        }
+    }
+    if (hwPixelFormat < 0)
+        return false;
+
+    bool standIn = false;
+    MEDIA_TEST_HOOK(mediatesthooks::countHardwareDeviceAttempt(); standIn = mediatesthooks::standInHardwareDecoder());
+    if (!standIn && av_hwdevice_ctx_create(&hwDevice, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0) < 0) {
+        hwPixelFormat = -1;
+        av_buffer_unref(&hwDevice);
+        hardwareRuledOut = true;
+        return false;
+    }
+    AVCodecContext *context = avcodec_alloc_context3(codec);
+    if (!context) {
+        av_buffer_unref(&hwDevice);
+        hwPixelFormat = -1;
+        return false;
+    }
+    if (avcodec_parameters_to_context(context, stream->codecpar) < 0) {
+        avcodec_free_context(&context);
+        av_buffer_unref(&hwDevice);
+        hwPixelFormat = -1;
+        return false;
+    }
+    context->pkt_timebase = stream->time_base;
+    if (!standIn) {
+        context->hw_device_ctx = av_buffer_ref(hwDevice);
+        context->opaque = &hwPixelFormat;
+        context->get_format = &ClipDecoder::selectHardwareFormat;
+    }
+    if (avcodec_open2(context, codec, nullptr) < 0) {
+        avcodec_free_context(&context);
+        av_buffer_unref(&hwDevice);
+        hwPixelFormat = -1;
+        hardwareRuledOut = true;
+        return false;
+    }
+    avcodec_free_context(&videoCodec);
+    videoCodec = context;
+    hardware = true;
+    return true;
+}
+
+AVPixelFormat ClipDecoder::selectHardwareFormat(AVCodecContext *context, const AVPixelFormat *offered)
+{
+    const int wanted = (context && context->opaque) ? *static_cast<const int *>(context->opaque) : -1;
+    if (!offered || offered[0] == AV_PIX_FMT_NONE)
+        return AV_PIX_FMT_NONE;
+    for (const AVPixelFormat *p = offered; *p != AV_PIX_FMT_NONE; ++p) {
+        if (*p == wanted)
+            return *p;
+    }
+    for (const AVPixelFormat *p = offered; *p != AV_PIX_FMT_NONE; ++p) {
+        if (!isHardwareFormat(*p))
+            return *p;
+    }
+    return offered[0];
+}
+
+bool ClipDecoder::ensureScaleGraph(const AVFrame *frame, int width, int height)
+{
+    if (scaleGraphFailed || !frame || !frame->hw_frames_ctx)
+        return false;
+    if (scaleGraph && scaleWidth == width && scaleHeight == height && scaleFramesRef &&
+        scaleFramesRef->data == frame->hw_frames_ctx->data)
+        return true;
+    releaseScaleGraph();
+
+    bool ok = false;
+    scaleGraph = avfilter_graph_alloc();
+    scaledFrame = av_frame_alloc();
+    transferFrame = av_frame_alloc();
+    const AVFilter *buffer = avfilter_get_by_name("buffer");
+    const AVFilter *sink = avfilter_get_by_name("buffersink");
+    const AVFilter *scale = avfilter_get_by_name("scale_vaapi");
+    if (scaleGraph && scaledFrame && transferFrame && buffer && sink && scale) {
+        scaleSource = avfilter_graph_alloc_filter(scaleGraph, buffer, "in");
+        AVBufferSrcParameters *parameters = av_buffersrc_parameters_alloc();
+        AVFilterContext *vpp = nullptr;
+        if (scaleSource && parameters) {
+            parameters->format = frame->format;
+            parameters->width = frame->width;
+            parameters->height = frame->height;
+            parameters->time_base = format->streams[videoStream]->time_base;
+            parameters->hw_frames_ctx = frame->hw_frames_ctx;
+            const QByteArray arguments = QStringLiteral("w=%1:h=%2").arg(width).arg(height).toLatin1();
+            ok = av_buffersrc_parameters_set(scaleSource, parameters) >= 0 &&
+                 avfilter_init_str(scaleSource, nullptr) >= 0 &&
+                 avfilter_graph_create_filter(&vpp, scale, "vpp", arguments.constData(), nullptr, scaleGraph) >= 0 &&
+                 avfilter_graph_create_filter(&scaleSink, sink, "out", nullptr, nullptr, scaleGraph) >= 0 &&
+                 avfilter_link(scaleSource, 0, vpp, 0) >= 0 && avfilter_link(vpp, 0, scaleSink, 0) >= 0 &&
+                 avfilter_graph_config(scaleGraph, nullptr) >= 0;
+        }
+        av_free(parameters);
+    }
+    if (ok) {
+        scaleFramesRef = av_buffer_ref(frame->hw_frames_ctx);
+        ok = scaleFramesRef != nullptr;
+    }
+    if (!ok) {
+        releaseScaleGraph();
+        scaleGraphFailed = true;
+        return false;
+    }
+    scaleWidth = width;
+    scaleHeight = height;
+    return true;
+}
+
+AVFrame *ClipDecoder::downloadHardwareFrame(const AVFrame *frame)
+{
+    if (!frame)
+        return nullptr;
+    if (!transferFrame && !(transferFrame = av_frame_alloc()))
+        return nullptr;
+    av_frame_unref(transferFrame);
+    if (av_hwframe_transfer_data(transferFrame, frame, 0) < 0) {
+        av_frame_unref(transferFrame);
+        return nullptr;
+    }
+    return transferFrame;
+}
+
+AVFrame *ClipDecoder::transferHardwareFrame(const AVFrame *frame, int width, int height)
+{
+    if (ensureScaleGraph(frame, width, height)) {
+        av_frame_unref(scaledFrame);
+        av_frame_unref(transferFrame);
+        const bool ok =
+            av_buffersrc_add_frame_flags(scaleSource, const_cast<AVFrame *>(frame), AV_BUFFERSRC_FLAG_KEEP_REF) >= 0 &&
+            av_buffersink_get_frame(scaleSink, scaledFrame) >= 0 &&
+            av_hwframe_transfer_data(transferFrame, scaledFrame, 0) >= 0;
+        av_frame_unref(scaledFrame);
+        if (ok)
+            return transferFrame;
+        scaleGraphFailed = true;
+        releaseScaleGraph();
+    }
+    return downloadHardwareFrame(frame);
+}
+
+bool ClipDecoder::hardwareFrameToImage(const AVFrame *frame, QImage &out, int width, int height)
+{
+    const QImage picture = toImage(transferHardwareFrame(frame, width, height), width, height);
+    if (picture.isNull())
+        return false;
+    out = picture;
+    return true;
+}
+
+void ClipDecoder::releaseScaleGraph()
+{
+    avfilter_graph_free(&scaleGraph);
+    scaleSource = nullptr;
+    scaleSink = nullptr;
+    av_buffer_unref(&scaleFramesRef);
+    av_frame_free(&scaledFrame);
+    av_frame_free(&transferFrame);
+    scaleWidth = 0;
+    scaleHeight = 0;
+}
+
+bool ClipDecoder::decodeVideoWithFallback(TimeUs sourceUs, QImage &out, int maxWidth, int maxHeight)
+{
+    bool failed = false;
+    if (decodeVideo(sourceUs, out, maxWidth, maxHeight, &failed))
+        return true;
+    if (!failed)
+        return false;
+    if (hardware || hwDevice) {
+        releaseVideoDecoder();
+        hardwareRuledOut = true;
+    }
+    if (!openSoftwareVideoDecoder())
+        return false;
+    return decodeVideo(sourceUs, out, maxWidth, maxHeight);
+}
+
+bool ClipDecoder::decodeVideoNv12WithFallback(TimeUs sourceUs, Nv12Frame &out, int maxWidth, int maxHeight)
+{
+    if (!prefetching)
+        lastRequestedUs = sourceUs;
+    bool failed = false;
+    if (decodeVideoNv12(sourceUs, out, maxWidth, maxHeight, &failed))
+        return true;
+    if (!failed)
+        return false;
+    if (hardware || hwDevice) {
+        releaseVideoDecoder();
+        hardwareRuledOut = true;
+    }
+    if (!openSoftwareVideoDecoder())
+        return false;
+    return decodeVideoNv12(sourceUs, out, maxWidth, maxHeight);
+}
+
+// --- Picture caches and read-ahead ----------------------------------------------------------------
+
+namespace {
+
+// The entry nearest to t within the tolerance; of equal distances the one nearest the front.
+template <typename Entry>
+qsizetype nearestEntry(const QList<Entry> &cache, TimeUs t, TimeUs tolerance)
+{
+    qsizetype found = -1;
+    TimeUs bestDistance = 0;
+    for (qsizetype i = 0; i < cache.size(); ++i) {
+        const TimeUs distance = cache[i].ptsUs > t ? cache[i].ptsUs - t : t - cache[i].ptsUs;
+        if (distance <= tolerance && (found < 0 || distance < bestDistance)) {
+            found = i;
+            bestDistance = distance;
+        }
+    }
+    return found;
+}
+
+template <typename Entry>
+qsizetype entryAt(const QList<Entry> &cache, TimeUs ptsUs)
+{
+    for (qsizetype i = 0; i < cache.size(); ++i) {
+        if (cache[i].ptsUs == ptsUs)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool ClipDecoder::findCachedImage(TimeUs t, QImage &out) const
+{
+    const qsizetype i = nearestEntry(imageCache, t, frameTolerance());
+    if (i < 0)
+        return false;
+    out = imageCache[i].image;
+    return true;
+}
+
+void ClipDecoder::rememberImage(TimeUs ptsUs, const QImage &image)
+{
+    if (image.isNull())
+        return;
+    const qsizetype existing = entryAt(imageCache, ptsUs);
+    if (existing >= 0) {
+        if (existing > 0)
+            imageCache.move(existing, 0);
+        return;
+    }
+    imageCache.prepend(CachedImage{ptsUs, image});
+    while (imageCache.size() > kImageCacheSize)
+        imageCache.removeLast();
+}
+
+bool ClipDecoder::findCachedNv12(TimeUs t, Nv12Frame &out) const
+{
+    const qsizetype i = nearestEntry(nv12Cache, t, frameTolerance());
+    if (i < 0 || !nv12Cache[i].frame.isValid())
+        return false;
+    out = nv12Cache[i].frame;
+    return true;
+}
+
+void ClipDecoder::rememberNv12(TimeUs ptsUs, const Nv12Frame &frame)
+{
+    const qsizetype existing = entryAt(nv12Cache, ptsUs);
+    if (existing >= 0) {
+        if (existing > 0)
+            nv12Cache.move(existing, 0);
+        return;
+    }
+    nv12Cache.prepend(CachedNv12Frame{ptsUs, frame});
+    trimNv12Cache();
+}
+
+int ClipDecoder::nv12CacheCapacity() const
+{
+    if (readAheadUs < 1 || frameDurationUs < 1)
+        return kNv12CacheMinimum;
+    const int capacity = kNv12CacheMinimum + int(std::clamp<TimeUs>(readAheadUs / frameDurationUs, 0, kNv12MaxExtraFrames));
+    if (!nv12Cache.isEmpty()) {
+        const qint64 bytes = nv12Cache.first().frame.data.size();
+        if (bytes > 0)
+            return std::min<qint64>(capacity, std::max<qint64>(kNv12CacheMinimum, kNv12BudgetBytes / bytes));
+    }
+    return capacity;
+}
+
+void ClipDecoder::trimNv12Cache()
+{
+    const int capacity = nv12CacheCapacity();
+    while (nv12Cache.size() > capacity) {
+        // Behind the last request first, the farthest behind first; then the farthest ahead.
+        qsizetype victim = 0;
+        qint64 highest = std::numeric_limits<qint64>::min();
+        for (qsizetype i = 0; i < nv12Cache.size(); ++i) {
+            const qint64 d = lastRequestedUs - nv12Cache[i].ptsUs;
+            const qint64 score = d < 0 ? -d : d + 2'147'483'647LL;
+            if (score > highest) {
+                highest = score;
+                victim = i;
+            }
+        }
+        nv12Cache.removeAt(victim);
+    }
+}
+
+void ClipDecoder::prefetchNextImage(int maxWidth, int maxHeight)
+{
+    if (!videoPositionValid || frameDurationUs < 1)
+        return;
+    QImage scratch;
+    decodeVideoWithFallback(lastDecodedUs + frameDurationUs, scratch, maxWidth, maxHeight);
+}
+
+bool ClipDecoder::prefetchNv12(int maxWidth, int maxHeight, TimeUs readAhead)
+{
+    readAheadUs = std::max<TimeUs>(0, readAhead);
+    trimNv12Cache();
+    if (!videoPositionValid || frameDurationUs < 1)
+        return false;
+    TimeUs t = lastDecodedUs + frameDurationUs;
+    Nv12Frame scratch;
+    while (t - lastRequestedUs < readAheadUs && findCachedNv12(t, scratch))
+        t += frameDurationUs;
+    if (readAheadUs > 0 && t - lastRequestedUs >= readAheadUs)
+        return false;
+    prefetching = true;
+    const bool decoded = decodeVideoNv12WithFallback(t, scratch, maxWidth, maxHeight);
+    prefetching = false;
+    if (!decoded)
+        return false;
+    return readAheadUs >= 1 && videoPositionValid && frameDurationUs >= 1 && nv12Cache.size() < nv12CacheCapacity() &&
+           lastDecodedUs - lastRequestedUs < readAheadUs;
+}

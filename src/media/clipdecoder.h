@@ -1,0 +1,160 @@
+#pragma once
+
+#include "media/nv12frame.h"
+#include "model/timeus.h"
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include <vector>
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
+struct AVBufferRef;
+struct AVCodecContext;
+struct AVFilterContext;
+struct AVFilterGraph;
+struct AVFormatContext;
+struct AVFrame;
+struct SwrContext;
+struct SwsContext;
+
+// One picture of the image cache: RGBA at the decoder's output size.
+struct CachedImage {
+    tovel::TimeUs ptsUs = 0;
+    QImage image;
+};
+
+// One frame of the NV12 cache, at the decoder's output size.
+struct CachedNv12Frame {
+    tovel::TimeUs ptsUs = 0;
+    Nv12Frame frame;
+};
+
+// The FFmpeg state of one media file: demuxer, video and audio decoders, converters, the hardware
+// decoding state and two small picture caches. Used by one thread at a time (its reader's, under the
+// worker's mutex). Frame times are source times: the stream's first timestamp counts as zero.
+class ClipDecoder {
+public:
+    ClipDecoder() = default;
+    ~ClipDecoder();
+    ClipDecoder(const ClipDecoder &) = delete;
+    ClipDecoder &operator=(const ClipDecoder &) = delete;
+
+    // Opening and closing. No decoder is opened here: each opens on its first request.
+    bool open(const QString &path);
+    void close();
+
+    // Video.
+    bool openSoftwareVideoDecoder();
+    QSize outputSize(int maxWidth, int maxHeight) const;
+    // The size rule on its own: fit srcW × srcH into the maximum, the scale rounded up to eighths,
+    // sides made even when scaled; never enlarged.
+    static QSize fitOutputSize(int srcWidth, int srcHeight, int maxWidth, int maxHeight);
+    void setOutputSize(QSize size);
+    tovel::TimeUs frameTolerance() const;
+    bool seekVideo(tovel::TimeUs us);
+    bool decodeVideo(tovel::TimeUs sourceUs, QImage &out, int maxWidth, int maxHeight,
+                     bool *hardwareFailed = nullptr);
+    bool decodeVideoNv12(tovel::TimeUs sourceUs, Nv12Frame &out, int maxWidth, int maxHeight,
+                         bool *hardwareFailed = nullptr);
+    QImage toImage(const AVFrame *frame, int width, int height);
+    Nv12Frame toNv12Frame(const AVFrame *frame, int width, int height);
+    static QByteArray copyNv12Planes(const AVFrame *frame, int width, int height);
+    void releaseVideoDecoder();
+
+    // Audio: interleaved stereo float at any rate.
+    bool ensureAudioDecoder();
+    int decodeAudio(tovel::TimeUs sourceStartUs, int sampleCount, int outputSampleRate,
+                    float *interleavedStereoOut);
+
+    // Hardware (VA-API) decoding and the fall-back to software.
+    bool tryOpenHardwareVideoDecoder();
+    // The size and bit-rate rule (without the environment): whether hardware is worth trying.
+    static bool hardwareWorthTrying(qint64 pixels, qint64 bitRate, int fpsNum, int fpsDen);
+    static AVPixelFormat selectHardwareFormat(AVCodecContext *context, const AVPixelFormat *offered);
+    bool ensureScaleGraph(const AVFrame *frame, int width, int height);
+    AVFrame *transferHardwareFrame(const AVFrame *frame, int width, int height);
+    bool hardwareFrameToImage(const AVFrame *frame, QImage &out, int width, int height);
+    void releaseScaleGraph();
+    bool decodeVideoWithFallback(tovel::TimeUs sourceUs, QImage &out, int maxWidth, int maxHeight);
+    bool decodeVideoNv12WithFallback(tovel::TimeUs sourceUs, Nv12Frame &out, int maxWidth, int maxHeight);
+
+    // Picture caches and read-ahead.
+    bool findCachedImage(tovel::TimeUs t, QImage &out) const;
+    void rememberImage(tovel::TimeUs ptsUs, const QImage &image);
+    bool findCachedNv12(tovel::TimeUs t, Nv12Frame &out) const;
+    void rememberNv12(tovel::TimeUs ptsUs, const Nv12Frame &frame);
+    int nv12CacheCapacity() const;
+    void trimNv12Cache();
+    void prefetchNextImage(int maxWidth, int maxHeight);
+    bool prefetchNv12(int maxWidth, int maxHeight, tovel::TimeUs readAheadUs);
+
+    // The state, as a record: FFmpeg objects are owned raw pointers, null when absent.
+    QString path;
+    AVFormatContext *format = nullptr;
+    AVCodecContext *videoCodec = nullptr;
+    AVCodecContext *audioCodec = nullptr;
+    AVBufferRef *hwDevice = nullptr;
+    SwsContext *imageScaler = nullptr;
+    SwsContext *nv12Scaler = nullptr;
+    SwrContext *resampler = nullptr;
+    int videoStream = -1;
+    int audioStream = -1;
+    int resampleRate = 48000;
+    bool hardware = false;
+    bool hardwareRuledOut = false;
+    int hwPixelFormat = -1;
+    AVFilterGraph *scaleGraph = nullptr;
+    AVFilterContext *scaleSource = nullptr;
+    AVFilterContext *scaleSink = nullptr;
+    AVBufferRef *scaleFramesRef = nullptr;
+    AVFrame *scaledFrame = nullptr;
+    AVFrame *transferFrame = nullptr;
+    int scaleWidth = 0;
+    int scaleHeight = 0;
+    bool scaleGraphFailed = false;
+    bool videoPositionValid = false;
+    tovel::TimeUs lastDecodedUs = 0;
+    int outputWidth = 0;
+    int outputHeight = 0;
+    tovel::TimeUs frameDurationUs = 0;
+    QList<CachedImage> imageCache;
+    QList<CachedNv12Frame> nv12Cache;
+    tovel::TimeUs readAheadUs = 0;
+    tovel::TimeUs lastRequestedUs = 0;
+    bool prefetching = false;
+    bool audioPositionValid = false;
+    tovel::TimeUs nextAudioUs = 0;
+    QList<float> pendingAudio;
+
+    // First timestamps of the two streams in microseconds (0 when the file does not say): source
+    // time 0 is the stream's first timestamp.
+    tovel::TimeUs videoStartUs = 0;
+    tovel::TimeUs audioStartUs = 0;
+    // The running audio position as an exact count: nextAudioUs is audioAnchorUs plus
+    // audioAnchorFrames frames at resampleRate, so that block after block never drifts.
+    tovel::TimeUs audioAnchorUs = 0;
+    qint64 audioAnchorFrames = 0;
+    // Set by a seek until the first decoded frame gives the position; audioSeekUs is the time the
+    // seek asked for.
+    bool audioAwaitingFirstFrame = false;
+    tovel::TimeUs audioSeekUs = 0;
+
+private:
+    enum class Target { Image, Nv12 };
+    bool ensureVideoDecoder();
+    bool decodeFrameAt(tovel::TimeUs t, Target target, QImage *image, Nv12Frame *nv12, int maxWidth,
+                       int maxHeight, bool *hardwareFailed);
+    bool prepareScaler(SwsContext *&scaler, const AVFrame *frame, int width, int height, AVPixelFormat target);
+    AVFrame *downloadHardwareFrame(const AVFrame *frame);
+    Nv12ColorRange colorRangeOf(const AVFrame *frame) const;
+    Nv12ColorMatrix colorMatrixOf(const AVFrame *frame) const;
+    void advanceAudio(qint64 frames);
+
+    std::vector<float> m_resampled;
+};

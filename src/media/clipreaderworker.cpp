@@ -1,0 +1,75 @@
+#include "media/clipreaderworker.h"
+
+#include "media/mediatesthooks.h"
+
+#include <QMutexLocker>
+
+ClipReaderWorker::~ClipReaderWorker()
+{
+    QMutexLocker lock(&mutex);
+    decoder.close();
+}
+
+void ClipReaderWorker::openPath(const QString &path)
+{
+    QMutexLocker lock(&mutex);
+    decoder.open(path);
+}
+
+void ClipReaderWorker::closePath()
+{
+    QMutexLocker lock(&mutex);
+    decoder.close();
+}
+
+QImage ClipReaderWorker::decodeVideo(tovel::TimeUs sourceUs, int maxWidth, int maxHeight)
+{
+    QMutexLocker lock(&mutex);
+    QImage image;
+    if (!decoder.decodeVideoWithFallback(sourceUs, image, maxWidth, maxHeight))
+        return {};
+    return image;
+}
+
+Nv12Frame ClipReaderWorker::decodeVideoNv12(tovel::TimeUs sourceUs, int maxWidth, int maxHeight)
+{
+    QMutexLocker lock(&mutex);
+    Nv12Frame frame;
+    if (!decoder.decodeVideoNv12WithFallback(sourceUs, frame, maxWidth, maxHeight))
+        return {};
+    return frame;
+}
+
+int ClipReaderWorker::decodeAudio(tovel::TimeUs sourceStartUs, int sampleCount, int outputSampleRate,
+                                  float *interleavedStereoOut)
+{
+    QMutexLocker lock(&mutex);
+    return decoder.decodeAudio(sourceStartUs, sampleCount, outputSampleRate, interleavedStereoOut);
+}
+
+void ClipReaderWorker::prefetchNextVideo(int maxWidth, int maxHeight)
+{
+    QMutexLocker lock(&mutex);
+    decoder.prefetchNextImage(maxWidth, maxHeight);
+}
+
+void ClipReaderWorker::prefetchNextVideoNv12(int maxWidth, int maxHeight, tovel::TimeUs readAheadUs)
+{
+#ifdef TOVEL_MEDIA_TEST_HOOKS
+    mediatesthooks::countNv12PrefetchStarted();
+#endif
+    nv12PrefetchQueued.storeRelease(0);
+    bool more = false;
+    {
+        QMutexLocker lock(&mutex);
+        more = decoder.prefetchNv12(maxWidth, maxHeight, readAheadUs);
+    }
+    // One frame per step: requests posted meanwhile are served between two steps.
+    if (more && nv12PrefetchQueued.testAndSetOrdered(0, 1)) {
+#ifdef TOVEL_MEDIA_TEST_HOOKS
+        mediatesthooks::countNv12PrefetchPosted();
+#endif
+        QMetaObject::invokeMethod(this, "prefetchNextVideoNv12", Qt::QueuedConnection, Q_ARG(int, maxWidth),
+                                  Q_ARG(int, maxHeight), Q_ARG(tovel::TimeUs, readAheadUs));
+    }
+}

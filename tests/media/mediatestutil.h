@@ -1,0 +1,72 @@
+#pragma once
+
+#include "media/nv12frame.h"
+#include "support/framecounter.h"
+#include "support/mediafixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <cmath>
+#include <vector>
+
+namespace mediatest {
+
+// A fixture path, or a failed assertion with the fixture maker's reason.
+inline QString video(const tovel::test::VideoFixture &spec)
+{
+    QString error;
+    const QString path = tovel::test::makeVideo(spec, &error);
+    EXPECT_FALSE(path.isEmpty()) << error.toStdString();
+    return path;
+}
+
+inline QString audio(const tovel::test::AudioFixture &spec)
+{
+    QString error;
+    const QString path = tovel::test::makeAudio(spec, &error);
+    EXPECT_FALSE(path.isEmpty()) << error.toStdString();
+    return path;
+}
+
+inline int counterOf(const Nv12Frame &frame)
+{
+    if (!frame.isValid())
+        return -1;
+    return tovel::test::readFrameCounter(frame.yPlane(), frame.width, frame.width, frame.height);
+}
+
+// Amplitude and phase of a sine of known frequency in one channel of interleaved stereo, and the
+// largest deviation of the samples from it (a dropped, repeated or shifted sample shows up here).
+struct SineFit {
+    double amplitude = 0;
+    double phase = 0;
+    double worstError = 0;
+};
+
+inline SineFit fitSine(const std::vector<float> &stereo, int channel, double frequency, int rate, size_t skipFrames = 0)
+{
+    const size_t frames = stereo.size() / 2;
+    double s = 0, c = 0;
+    size_t used = 0;
+    for (size_t i = skipFrames; i < frames; ++i, ++used) {
+        const double w = 2 * M_PI * frequency * double(i) / rate;
+        s += stereo[i * 2 + channel] * std::sin(w);
+        c += stereo[i * 2 + channel] * std::cos(w);
+    }
+    SineFit fit;
+    if (used == 0)
+        return fit;
+    s *= 2.0 / double(used);
+    c *= 2.0 / double(used);
+    fit.amplitude = std::hypot(s, c);
+    fit.phase = std::atan2(c, s);
+    for (size_t i = skipFrames; i < frames; ++i) {
+        const double expected = fit.amplitude * std::sin(2 * M_PI * frequency * double(i) / rate + fit.phase);
+        fit.worstError = std::max(fit.worstError, std::abs(stereo[i * 2 + channel] - expected));
+    }
+    return fit;
+}
+
+} // namespace mediatest

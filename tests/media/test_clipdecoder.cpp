@@ -1,0 +1,413 @@
+#include "media/clipdecoder.h"
+#include "media/mediatesthooks.h"
+#include "mediatestutil.h"
+
+#include "support/tempdirtest.h"
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+using namespace tovel::test;
+using mediatest::counterOf;
+
+namespace {
+
+constexpr tovel::TimeUs kFrame25 = 40'000;
+
+class ClipDecoderTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        mediatesthooks::reset();
+    }
+
+    static QString sixSeconds()
+    {
+        VideoFixture spec;
+        spec.seconds = 6.0;
+        return mediatest::video(spec);
+    }
+};
+
+TEST(ClipDecoderRules, OutputSizeFitsScaledUpToEighthsNeverEnlarged)
+{
+    struct Case { int srcW, srcH, maxW, maxH, w, h; };
+    const Case cases[] = {
+        {1920, 1080, 960, 540, 960, 540},
+        {1920, 1080, 4000, 4000, 1920, 1080},
+        {1920, 1080, 0, 0, 1920, 1080},
+        {1920, 1080, 1920, 0, 1920, 1080},   // no limit on one side: no limit at all
+        {1920, 1080, 1000, 1000, 1200, 674}, // s = 0.52 rounds up to 0.625
+        {1921, 1081, 4000, 4000, 1921, 1081},
+        {1921, 1081, 1920, 1080, 1920, 1080}, // s just below 1 rounds to 1, sides made even
+        {320, 180, 20, 20, 40, 22},          // s = 0.0625 is already an eighth or less: 0.125
+        {0, 0, 0, -3, 1, 1},                 // unknown source size
+        {0, 0, 64, 48, 64, 48},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.srcW << "x" << c.srcH << " in " << c.maxW << "x" << c.maxH);
+        EXPECT_EQ(ClipDecoder::fitOutputSize(c.srcW, c.srcH, c.maxW, c.maxH), QSize(c.w, c.h));
+    }
+}
+
+TEST(ClipDecoderRules, FrameToleranceIsHalfAFrame)
+{
+    ClipDecoder decoder;
+    const std::pair<tovel::TimeUs, tovel::TimeUs> cases[] = {{40'000, 20'000}, {41'667, 20'833}, {0, 20'000},
+                                                             {1, 1}, {16'683, 8'341}};
+    for (const auto &[duration, tolerance] : cases) {
+        decoder.frameDurationUs = duration;
+        EXPECT_EQ(decoder.frameTolerance(), tolerance) << duration;
+    }
+}
+
+TEST(ClipDecoderRules, ConversionsOfTinyAndOddSizes)
+{
+    AVFrame *frame = av_frame_alloc();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = 16;
+    frame->height = 16;
+    ASSERT_GE(av_frame_get_buffer(frame, 0), 0);
+    for (int p = 0; p < 3; ++p)
+        memset(frame->data[p], 128, size_t(frame->linesize[p]) * (p ? 8 : 16));
+
+    ClipDecoder decoder;
+    const QImage one = decoder.toImage(frame, 1, 1);
+    EXPECT_EQ(one.size(), QSize(1, 1));
+    EXPECT_EQ(one.format(), QImage::Format_RGBA8888);
+    EXPECT_FALSE(decoder.toNv12Frame(frame, 1, 1).isValid());
+    EXPECT_TRUE(decoder.toNv12Frame(frame, 1, 1).data.isEmpty());
+    EXPECT_TRUE(decoder.toImage(frame, 0, 5).isNull());
+    EXPECT_TRUE(decoder.toImage(nullptr, 8, 8).isNull());
+
+    const Nv12Frame odd = decoder.toNv12Frame(frame, 7, 5);
+    EXPECT_EQ(odd.width, 6);
+    EXPECT_EQ(odd.height, 4);
+    EXPECT_EQ(odd.data.size(), (4 + 2) * 6);
+    av_frame_free(&frame);
+}
+
+TEST_F(ClipDecoderTest, ExactFramesForwardBackwardInEveryContainer)
+{
+    struct Case { const char *codec; const char *container; double start; };
+    const Case cases[] = {{"h264", "mp4", 0}, {"h264", "mkv", 0}, {"vp9", "webm", 0}, {"mpeg4", "mkv", 0},
+                          {"h264", "ts", 10.0}, {"h264", "mov", 0}};
+    const int order[] = {0, 1, 2, 3, 50, 49, 10, 99, 5, 75, 76, 77, 30};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.codec) + "/" + c.container);
+        VideoFixture spec;
+        spec.seconds = 4.0;
+        spec.codec = QString::fromLatin1(c.codec);
+        spec.container = QString::fromLatin1(c.container);
+        spec.startSeconds = c.start;
+        const QString path = mediatest::video(spec);
+        ClipDecoder decoder;
+        ASSERT_TRUE(decoder.open(path));
+        for (int index : order) {
+            QImage image;
+            ASSERT_TRUE(decoder.decodeVideoWithFallback(index * kFrame25, image, 0, 0)) << index;
+            EXPECT_EQ(image.size(), QSize(320, 180));
+            EXPECT_EQ(image.format(), QImage::Format_RGBA8888);
+            EXPECT_EQ(readFrameCounter(image), index);
+            Nv12Frame frame;
+            ASSERT_TRUE(decoder.decodeVideoNv12WithFallback(index * kFrame25 + 3'000, frame, 160, 90)) << index;
+            EXPECT_EQ(frame.width, 160);
+            EXPECT_EQ(frame.height, 90);
+            EXPECT_EQ(counterOf(frame), index);
+        }
+    }
+}
+
+TEST_F(ClipDecoderTest, NearestFrameBetweenTwoAndPastTheEnd)
+{
+    VideoFixture spec; // 2 s, 50 frames
+    const QString path = mediatest::video(spec);
+    ClipDecoder decoder;
+    ASSERT_TRUE(decoder.open(path));
+    QImage image;
+    ASSERT_TRUE(decoder.decodeVideo(10 * kFrame25 + 19'000, image, 0, 0));
+    EXPECT_EQ(readFrameCounter(image), 10);
+    ASSERT_TRUE(decoder.decodeVideo(12 * kFrame25 + 21'000, image, 0, 0));
+    EXPECT_EQ(readFrameCounter(image), 13);
+    ASSERT_TRUE(decoder.decodeVideo(-500'000, image, 0, 0));
+    EXPECT_EQ(readFrameCounter(image), 0);
+
+    // Beyond the end: the last frame, and the position is given up.
+    ASSERT_TRUE(decoder.decodeVideo(5'000'000, image, 0, 0));
+    EXPECT_EQ(readFrameCounter(image), 49);
+    EXPECT_FALSE(decoder.videoPositionValid);
+    const int seeks = mediatesthooks::videoSeeks();
+    ASSERT_TRUE(decoder.decodeVideo(48 * kFrame25, image, 0, 0));
+    EXPECT_EQ(readFrameCounter(image), 48);
+    EXPECT_EQ(mediatesthooks::videoSeeks(), seeks + 1);
+}
+
+// The frame last decoded is gone from the decoder. Asking for it again where the cache cannot answer
+// (the other picture kind, a new output size, or a request between two frames that the earlier one
+// won) must still give that frame, not the next one.
+TEST_F(ClipDecoderTest, FrameLastDecodedIsNotSkippedWhenAskedAgain)
+{
+    const QString path = sixSeconds();
+    ClipDecoder decoder;
+    ASSERT_TRUE(decoder.open(path));
+    QImage image;
+    Nv12Frame frame;
+    ASSERT_TRUE(decoder.decodeVideo(10 * kFrame25, image, 0, 0));
+    ASSERT_TRUE(decoder.decodeVideoNv12(10 * kFrame25, frame, 0, 0));
+    EXPECT_EQ(counterOf(frame), 10);
+    ASSERT_TRUE(decoder.decodeVideo(10 * kFrame25, image, 160, 90));
+    EXPECT_EQ(image.size(), QSize(160, 90));
+    EXPECT_EQ(readFrameCounter(image), 10);
+
+    ASSERT_TRUE(decoder.decodeVideo(20 * kFrame25 + 15'000, image, 160, 90)); // 20 wins over 21
+    EXPECT_EQ(readFrameCounter(image), 20);
+    ASSERT_TRUE(decoder.decodeVideo(21 * kFrame25, image, 160, 90));
+    EXPECT_EQ(readFrameCounter(image), 21);
+    ASSERT_TRUE(decoder.decodeVideo(22 * kFrame25, image, 160, 90)); // and on without seeking
+    EXPECT_EQ(readFrameCounter(image), 22);
+}
+
+TEST_F(ClipDecoderTest, ContinuesUpToTwoSecondsAheadOtherwiseSeeks)
+{
+    const QString path = sixSeconds();
+    ClipDecoder decoder;
+    ASSERT_TRUE(decoder.open(path));
+    QImage image;
+    ASSERT_TRUE(decoder.decodeVideo(10 * kFrame25, image, 0, 0));
+    const int afterFirst = mediatesthooks::videoSeeks();
+    EXPECT_EQ(afterFirst, 1);
+
+    // 1.9 s ahead decodes on.
+    ASSERT_TRUE(decoder.decodeVideo(decoder.lastDecodedUs + 1'880'000, image, 0, 0));
+    EXPECT_EQ(readFrameCounter(image), 57);
+    EXPECT_EQ(mediatesthooks::videoSeeks(), afterFirst);
+    // 2.1 s ahead seeks.
+    ASSERT_TRUE(decoder.decodeVideo(decoder.lastDecodedUs + 2'120'000, image, 0, 0));
+    EXPECT_EQ(readFrameCounter(image), 57 + 53);
+    EXPECT_EQ(mediatesthooks::videoSeeks(), afterFirst + 1);
+    // More than the tolerance behind seeks.
+    ASSERT_TRUE(decoder.decodeVideo(decoder.lastDecodedUs - 25'000 - kFrame25 * 20, image, 0, 0));
+    EXPECT_EQ(mediatesthooks::videoSeeks(), afterFirst + 2);
+}
+
+TEST_F(ClipDecoderTest, ImageCacheServesWithinToleranceAndKeepsSixteen)
+{
+    const QString path = sixSeconds();
+    ClipDecoder decoder;
+    ASSERT_TRUE(decoder.open(path));
+    QImage image;
+    ASSERT_TRUE(decoder.decodeVideo(20 * kFrame25, image, 0, 0));
+    const tovel::TimeUs position = decoder.lastDecodedUs;
+    ASSERT_TRUE(decoder.decodeVideo(20 * kFrame25 + 15'000, image, 0, 0));
+    EXPECT_EQ(readFrameCounter(image), 20);
+    EXPECT_EQ(decoder.lastDecodedUs, position); // from the cache, nothing decoded
+    ASSERT_TRUE(decoder.decodeVideo(20 * kFrame25 + 25'000, image, 0, 0));
+    EXPECT_EQ(readFrameCounter(image), 21);
+    EXPECT_GT(decoder.lastDecodedUs, position);
+
+    for (int i = 30; i < 47; ++i)
+        ASSERT_TRUE(decoder.decodeVideo(i * kFrame25, image, 0, 0));
+    ASSERT_EQ(decoder.imageCache.size(), 16);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(decoder.imageCache[i].ptsUs, (46 - i) * kFrame25);
+
+    // A new output size empties both caches.
+    Nv12Frame frame;
+    ASSERT_TRUE(decoder.decodeVideoNv12(46 * kFrame25, frame, 0, 0));
+    EXPECT_EQ(decoder.nv12Cache.size(), 1);
+    ASSERT_TRUE(decoder.decodeVideo(47 * kFrame25, image, 160, 90));
+    EXPECT_EQ(image.size(), QSize(160, 90));
+    EXPECT_EQ(decoder.imageCache.size(), 1);
+    EXPECT_TRUE(decoder.nv12Cache.isEmpty());
+}
+
+TEST_F(ClipDecoderTest, OddSourceKeepsItsSizeAsImageAndEvenAsNv12)
+{
+    QString error;
+    const QString still = makeImage(1921, 1081, QStringLiteral("png"), &error);
+    ASSERT_FALSE(still.isEmpty()) << error.toStdString();
+    ClipDecoder decoder;
+    ASSERT_TRUE(decoder.open(still));
+    QImage image;
+    ASSERT_TRUE(decoder.decodeVideo(0, image, 4000, 4000));
+    EXPECT_EQ(image.size(), QSize(1921, 1081));
+    Nv12Frame frame;
+    ASSERT_TRUE(decoder.decodeVideoNv12(0, frame, 4000, 4000));
+    EXPECT_EQ(frame.width, 1920);
+    EXPECT_EQ(frame.height, 1080);
+    EXPECT_EQ(frame.data.size(), 1920 * (1080 + 540));
+    EXPECT_EQ(frame.colorRange, Nv12ColorRange::Limited);
+}
+
+TEST_F(ClipDecoderTest, FileWithoutVideoAnswersEmpty)
+{
+    AudioFixture tone;
+    tone.seconds = 0.5;
+    const QString path = mediatest::audio(tone);
+    ClipDecoder decoder;
+    ASSERT_TRUE(decoder.open(path));
+    QImage image;
+    Nv12Frame frame;
+    EXPECT_FALSE(decoder.decodeVideoWithFallback(0, image, 0, 0));
+    EXPECT_TRUE(image.isNull());
+    EXPECT_FALSE(decoder.decodeVideoNv12WithFallback(0, frame, 0, 0));
+    EXPECT_FALSE(frame.isValid());
+    EXPECT_FALSE(decoder.open(QString()));
+    EXPECT_FALSE(decoder.open(tempPath(QStringLiteral("missing.mp4"))));
+}
+
+// NV12 frames say which levels and matrix their bytes use: converting them to RGB by what they say
+// must give the picture that the RGBA path gives.
+TEST_F(ClipDecoderTest, Nv12ColourDetailsMatchTheBytes)
+{
+    struct Case { const char *range; int width; int height; Nv12ColorRange expectRange; Nv12ColorMatrix expectMatrix; };
+    const Case cases[] = {{"tv", 320, 180, Nv12ColorRange::Limited, Nv12ColorMatrix::Bt601},
+                          {"pc", 320, 180, Nv12ColorRange::Full, Nv12ColorMatrix::Bt601},
+                          {"tv", 1280, 720, Nv12ColorRange::Limited, Nv12ColorMatrix::Bt709}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.range) + " " + std::to_string(c.height));
+        VideoFixture spec;
+        spec.seconds = 0.4;
+        spec.colorRange = QString::fromLatin1(c.range);
+        spec.width = c.width;
+        spec.height = c.height;
+        const QString path = mediatest::video(spec);
+        ClipDecoder decoder;
+        ASSERT_TRUE(decoder.open(path));
+        Nv12Frame frame;
+        QImage image;
+        ASSERT_TRUE(decoder.decodeVideoNv12(0, frame, 0, 0));
+        ASSERT_TRUE(decoder.decodeVideo(0, image, 0, 0));
+        EXPECT_EQ(frame.colorRange, c.expectRange);
+        EXPECT_EQ(frame.colorMatrix, c.expectMatrix);
+
+        const bool full = frame.colorRange == Nv12ColorRange::Full;
+        const double kr = frame.colorMatrix == Nv12ColorMatrix::Bt709 ? 0.2126 : 0.299;
+        const double kb = frame.colorMatrix == Nv12ColorMatrix::Bt709 ? 0.0722 : 0.114;
+        double error = 0;
+        int samples = 0;
+        for (int y = frame.height / 4; y < frame.height; y += 3) {
+            for (int x = 0; x < frame.width; x += 3) {
+                const double luma = frame.yPlane()[y * frame.width + x];
+                const uchar *uv = frame.uvPlane() + (y / 2) * frame.width + (x & ~1);
+                const double yy = full ? luma / 255.0 : (luma - 16) / 219.0;
+                const double pb = full ? (uv[0] - 128) / 255.0 : (uv[0] - 128) / 224.0;
+                const double pr = full ? (uv[1] - 128) / 255.0 : (uv[1] - 128) / 224.0;
+                const double r = yy + 2 * (1 - kr) * pr;
+                const double b = yy + 2 * (1 - kb) * pb;
+                const double g = (yy - kr * r - kb * b) / (1 - kr - kb);
+                const QRgb rgb = image.pixel(x, y);
+                error += std::abs(std::clamp(r, 0.0, 1.0) * 255 - qRed(rgb)) +
+                         std::abs(std::clamp(g, 0.0, 1.0) * 255 - qGreen(rgb)) +
+                         std::abs(std::clamp(b, 0.0, 1.0) * 255 - qBlue(rgb));
+                samples += 3;
+            }
+        }
+        EXPECT_LT(error / samples, 4.0); // chroma subsampling alone differs by a little
+    }
+}
+
+TEST(ClipDecoderCaches, Nv12CapacityFollowsReadAheadAndBudget)
+{
+    ClipDecoder decoder;
+    EXPECT_EQ(decoder.nv12CacheCapacity(), 16);
+    decoder.frameDurationUs = 40'000;
+    decoder.readAheadUs = 2'000'000;
+    EXPECT_EQ(decoder.nv12CacheCapacity(), 66);
+    Nv12Frame big;
+    big.width = 1920;
+    big.height = 1080;
+    big.data = QByteArray(3'110'400, 0);
+    decoder.nv12Cache.prepend(CachedNv12Frame{0, big});
+    EXPECT_EQ(decoder.nv12CacheCapacity(), 43);
+    Nv12Frame small;
+    small.width = 320;
+    small.height = 180;
+    small.data = QByteArray(86'400, 0);
+    decoder.nv12Cache.first().frame = small;
+    EXPECT_EQ(decoder.nv12CacheCapacity(), 66);
+    decoder.readAheadUs = 3'600'000'000LL;
+    EXPECT_EQ(decoder.nv12CacheCapacity(), 316);
+    decoder.readAheadUs = 0;
+    EXPECT_EQ(decoder.nv12CacheCapacity(), 16);
+}
+
+TEST(ClipDecoderCaches, EvictionPrefersFramesBehindTheLastRequest)
+{
+    ClipDecoder decoder; // no read-ahead: capacity 16
+    Nv12Frame frame;
+    frame.width = 2;
+    frame.height = 2;
+    frame.data = QByteArray(6, 0);
+    decoder.lastRequestedUs = 10'000'000;
+    // 15 frames after 10 s, then 10 s itself and 9.96 s.
+    for (int i = 15; i >= 1; --i)
+        decoder.rememberNv12(10'000'000 + i * 40'000, frame);
+    decoder.rememberNv12(10'000'000, frame);
+    decoder.rememberNv12(9'960'000, frame);
+    ASSERT_EQ(decoder.nv12Cache.size(), 16);
+    const auto has = [&](tovel::TimeUs pts) {
+        return std::any_of(decoder.nv12Cache.cbegin(), decoder.nv12Cache.cend(),
+                           [&](const CachedNv12Frame &e) { return e.ptsUs == pts; });
+    };
+    EXPECT_FALSE(has(9'960'000));
+    EXPECT_TRUE(has(10'000'000));
+    decoder.rememberNv12(11'000'000, frame);
+    EXPECT_FALSE(has(10'000'000)); // the frame at the request goes before any after it
+    EXPECT_TRUE(has(11'000'000));
+    decoder.rememberNv12(12'000'000, frame);
+    EXPECT_FALSE(has(12'000'000)); // then the farthest ahead
+    EXPECT_EQ(decoder.nv12Cache.size(), 16);
+
+    // Re-remembering moves an entry to the front and keeps its data.
+    Nv12Frame other = frame;
+    other.data = QByteArray(6, 7);
+    decoder.rememberNv12(11'000'000, other);
+    EXPECT_EQ(decoder.nv12Cache.first().ptsUs, 11'000'000);
+    EXPECT_EQ(decoder.nv12Cache.first().frame.data, frame.data);
+}
+
+TEST_F(ClipDecoderTest, Nv12ReadAheadFillsItsWindowAndStops)
+{
+    const QString path = sixSeconds();
+    ClipDecoder decoder;
+    ASSERT_TRUE(decoder.open(path));
+    Nv12Frame frame;
+    ASSERT_TRUE(decoder.decodeVideoNv12WithFallback(0, frame, 0, 0));
+    int steps = 0;
+    while (decoder.prefetchNv12(0, 0, 1'000'000) && steps < 100)
+        ++steps;
+    // The frames less than 1 s past the request (1 to 24) are cached, not one more.
+    const auto cached = [&](int index) {
+        Nv12Frame f;
+        return decoder.findCachedNv12(index * kFrame25, f) && counterOf(f) == index;
+    };
+    EXPECT_EQ(steps, 24);
+    for (int i = 0; i <= 24; ++i)
+        EXPECT_TRUE(cached(i)) << i;
+    EXPECT_FALSE(cached(25));
+    EXPECT_FALSE(decoder.prefetchNv12(0, 0, 1'000'000)); // full window: nothing more to do
+    EXPECT_FALSE(cached(25));
+
+    // A request one frame later extends the window by one frame.
+    ASSERT_TRUE(decoder.decodeVideoNv12WithFallback(kFrame25, frame, 0, 0));
+    EXPECT_EQ(counterOf(frame), 1);
+    EXPECT_EQ(decoder.lastRequestedUs, kFrame25);
+    decoder.prefetchNv12(0, 0, 1'000'000);
+    EXPECT_TRUE(cached(25));
+    EXPECT_FALSE(cached(26));
+    EXPECT_FALSE(decoder.prefetchNv12(0, 0, 1'000'000));
+
+    // Without read-ahead each step decodes exactly the one next frame.
+    ASSERT_TRUE(decoder.decodeVideoNv12WithFallback(60 * kFrame25, frame, 0, 0));
+    EXPECT_FALSE(decoder.prefetchNv12(0, 0, 0));
+    EXPECT_TRUE(cached(61));
+    EXPECT_FALSE(cached(62));
+    EXPECT_EQ(decoder.lastRequestedUs, 60 * kFrame25); // read-ahead leaves the request alone
+}
+
+} // namespace

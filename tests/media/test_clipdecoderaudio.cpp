@@ -1,0 +1,223 @@
+#include "media/clipdecoder.h"
+#include "media/mediatesthooks.h"
+#include "mediatestutil.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace tovel::test;
+using mediatest::fitSine;
+
+namespace {
+
+class ClipDecoderAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override { mediatesthooks::reset(); }
+
+    static QString tone(int channels, double seconds, const char *format = "wav")
+    {
+        AudioFixture spec;
+        spec.channels = channels;
+        spec.seconds = seconds;
+        spec.format = QString::fromLatin1(format);
+        return mediatest::audio(spec);
+    }
+
+    // Block after block from `fromUs`, as the mixer asks: each start computed from the frames so far.
+    static std::vector<float> blocks(ClipDecoder &decoder, tovel::TimeUs fromUs, int blockFrames, int blockCount,
+                                     int rate)
+    {
+        std::vector<float> all;
+        std::vector<float> block(size_t(blockFrames) * 2);
+        for (int k = 0; k < blockCount; ++k) {
+            const tovel::TimeUs start = fromUs + qint64(k) * blockFrames * 1'000'000 / rate;
+            const int got = decoder.decodeAudio(start, blockFrames, rate, block.data());
+            EXPECT_EQ(got, blockFrames) << "block " << k;
+            all.insert(all.end(), block.begin(), block.begin() + got * 2);
+        }
+        return all;
+    }
+};
+
+TEST_F(ClipDecoderAudioTest, PhaseContinuousStereoFromEveryLayoutAtAnyRate)
+{
+    struct Source { int channels; const char *format; double worst; };
+    const Source sources[] = {{1, "wav", 0.004}, {2, "wav", 0.004}, {6, "wav", 0.004}, {2, "m4a", 0.02}};
+    for (const Source &source : sources) {
+        const QString path = tone(source.channels, 3.0, source.format);
+        for (int rate : {48000, 44100, 22050, 96000}) {
+            SCOPED_TRACE(testing::Message() << source.channels << " channels " << source.format << " at " << rate);
+            mediatesthooks::reset();
+            ClipDecoder decoder;
+            ASSERT_TRUE(decoder.open(path));
+            const int blockFrames = 1000;
+            const std::vector<float> all = blocks(decoder, 100'000, blockFrames, 2 * rate / blockFrames, rate);
+            EXPECT_EQ(mediatesthooks::audioSeeks(), 1);
+            for (int channel : {0, 1}) {
+                // Past the first block: AAC's first frame after a seek lacks its overlap.
+                const mediatest::SineFit fit = fitSine(all, channel, 440.0, rate, 1100);
+                EXPECT_GT(fit.amplitude, 0.2);
+                EXPECT_LT(fit.worstError, source.worst) << "channel " << channel;
+            }
+        }
+    }
+}
+
+TEST_F(ClipDecoderAudioTest, WhenItContinuesAndWhenItSeeks)
+{
+    const QString path = tone(2, 6.0);
+    ClipDecoder decoder;
+    ASSERT_TRUE(decoder.open(path));
+    std::vector<float> buffer(2048 * 2);
+    ASSERT_EQ(decoder.decodeAudio(0, 1024, 48000, buffer.data()), 1024); // a first request always seeks
+    EXPECT_EQ(mediatesthooks::audioSeeks(), 1);
+    EXPECT_EQ(decoder.nextAudioUs, 21'333);
+    ASSERT_EQ(decoder.decodeAudio(21'333, 1024, 48000, buffer.data()), 1024);
+    EXPECT_EQ(mediatesthooks::audioSeeks(), 1);
+    EXPECT_EQ(decoder.nextAudioUs, 42'666);
+
+    // 30 ms behind continues from the running position; 60 ms behind seeks.
+    ASSERT_EQ(decoder.decodeAudio(decoder.nextAudioUs - 30'000, 1024, 48000, buffer.data()), 1024);
+    EXPECT_EQ(mediatesthooks::audioSeeks(), 1);
+    EXPECT_EQ(decoder.nextAudioUs, 3 * 1024 * 1'000'000LL / 48000);
+    ASSERT_EQ(decoder.decodeAudio(decoder.nextAudioUs - 60'000, 1024, 48000, buffer.data()), 1024);
+    EXPECT_EQ(mediatesthooks::audioSeeks(), 2);
+
+    // 1.5 s ahead decodes on (and lands on the time asked for); 2.5 s ahead seeks.
+    const tovel::TimeUs ahead = decoder.nextAudioUs + 1'500'000;
+    ASSERT_EQ(decoder.decodeAudio(ahead, 1024, 48000, buffer.data()), 1024);
+    EXPECT_EQ(mediatesthooks::audioSeeks(), 2);
+    EXPECT_NEAR(double(decoder.nextAudioUs), double(ahead + 21'333), 21.0);
+    ASSERT_EQ(decoder.decodeAudio(decoder.nextAudioUs + 2'500'000, 1024, 48000, buffer.data()), 1024);
+    EXPECT_EQ(mediatesthooks::audioSeeks(), 3);
+
+    // Another output rate seeks and rebuilds the resampler.
+    ASSERT_EQ(decoder.decodeAudio(decoder.nextAudioUs, 1024, 44100, buffer.data()), 1024);
+    EXPECT_EQ(mediatesthooks::audioSeeks(), 4);
+    EXPECT_EQ(decoder.resampleRate, 44100);
+}
+
+// A request ahead of the running position gives the sound of the time asked for, as a fresh reader
+// seeking there does, and not the sound that followed the previous request. Clicks twice a second
+// make every offset visible.
+TEST_F(ClipDecoderAudioTest, RequestAheadSkipsToTheRequestedTime)
+{
+    AudioFixture clicks;
+    clicks.signal = QStringLiteral("clicks");
+    clicks.seconds = 5.0;
+    const QString path = mediatest::audio(clicks);
+    for (int rate : {48000, 44100}) {
+        SCOPED_TRACE(rate);
+        const int frames = rate * 6 / 10; // 0.6 s: always holds a click
+        for (tovel::TimeUs gap : {1'200'000LL, 7'000LL, 1'999'000LL, 130LL}) {
+            SCOPED_TRACE(gap);
+            mediatesthooks::reset();
+            ClipDecoder running;
+            ASSERT_TRUE(running.open(path));
+            std::vector<float> first(4800 * 2);
+            ASSERT_EQ(running.decodeAudio(300'000, 4800, rate, first.data()), 4800);
+            const tovel::TimeUs target = running.nextAudioUs + gap;
+            std::vector<float> continued(size_t(frames) * 2);
+            ASSERT_EQ(running.decodeAudio(target, frames, rate, continued.data()), frames);
+            EXPECT_EQ(mediatesthooks::audioSeeks(), 1);
+
+            ClipDecoder fresh;
+            ASSERT_TRUE(fresh.open(path));
+            std::vector<float> sought(size_t(frames) * 2);
+            ASSERT_EQ(fresh.decodeAudio(target, frames, rate, sought.data()), frames);
+            EXPECT_NEAR(double(running.nextAudioUs), double(fresh.nextAudioUs), 1e6 / rate + 1);
+            if (rate == 48000) {
+                float worst = 0;
+                for (size_t i = 0; i < continued.size(); ++i)
+                    worst = std::max(worst, std::abs(continued[i] - sought[i]));
+                EXPECT_LT(worst, 1e-4f);
+            }
+            // Both readers' output grids start at their own seek, so at another rate the clicks may
+            // sit a sample apart; their edges ring differently, so compare where clicks begin.
+            const auto onset = [](const std::vector<float> &stereo) {
+                for (size_t i = 0; i < stereo.size() / 2; ++i) {
+                    if (std::abs(stereo[i * 2]) > 0.05f)
+                        return qint64(i);
+                }
+                return qint64(-1);
+            };
+            ASSERT_GE(onset(sought), 0);
+            EXPECT_LE(std::abs(onset(continued) - onset(sought)), 1);
+        }
+    }
+}
+
+// Over many blocks whose length is no whole number of microseconds the position stays exact.
+TEST_F(ClipDecoderAudioTest, RunningPositionIsAnExactSampleCount)
+{
+    const QString path = tone(2, 30.0);
+    ClipDecoder decoder;
+    ASSERT_TRUE(decoder.open(path));
+    const int rate = 44100;
+    const int blockFrames = 1023;
+    std::vector<float> block(blockFrames * 2);
+    std::vector<float> all;
+    qint64 frames = 0;
+    while (frames + blockFrames < 29 * rate) {
+        const tovel::TimeUs start = frames * 1'000'000 / rate;
+        ASSERT_EQ(decoder.decodeAudio(start, blockFrames, rate, block.data()), blockFrames);
+        frames += blockFrames;
+        ASSERT_EQ(decoder.nextAudioUs, frames * 1'000'000 / rate) << "after " << frames << " frames";
+        if (frames > 27 * rate)
+            all.insert(all.end(), block.begin(), block.end());
+    }
+    EXPECT_EQ(mediatesthooks::audioSeeks(), 1);
+    EXPECT_LT(fitSine(all, 0, 440.0, rate).worstError, 0.004);
+}
+
+TEST_F(ClipDecoderAudioTest, EndOfStreamAndInvalidRequests)
+{
+    const QString path = tone(2, 1.0);
+    ClipDecoder decoder;
+    ASSERT_TRUE(decoder.open(path));
+    std::vector<float> buffer(48000 * 2, 7.0f);
+    const int got = decoder.decodeAudio(500'000, 48000, 48000, buffer.data());
+    EXPECT_GT(got, 23000);
+    EXPECT_LE(got, 24000);
+    for (size_t i = size_t(got) * 2; i < buffer.size(); ++i)
+        ASSERT_EQ(buffer[i], 7.0f) << i;
+    EXPECT_EQ(decoder.decodeAudio(decoder.nextAudioUs, 1024, 48000, buffer.data()), 0);
+
+    EXPECT_EQ(decoder.decodeAudio(0, 1024, 48000, nullptr), 0);
+    EXPECT_EQ(decoder.decodeAudio(0, 0, 48000, buffer.data()), 0);
+    EXPECT_EQ(decoder.decodeAudio(0, 1024, 0, buffer.data()), 0);
+
+    VideoFixture silentVideo;
+    silentVideo.seconds = 0.5;
+    ClipDecoder video;
+    ASSERT_TRUE(video.open(mediatest::video(silentVideo)));
+    EXPECT_EQ(video.decodeAudio(0, 1024, 48000, buffer.data()), 0);
+}
+
+// Streams whose first timestamp is not zero: source time 0 is their first sample, the sound runs
+// on without seeking again and reaches the end.
+TEST_F(ClipDecoderAudioTest, StreamsStartingLateAreReadFromTheirStart)
+{
+    VideoFixture spec;
+    spec.container = QStringLiteral("ts");
+    spec.startSeconds = 10.0;
+    spec.seconds = 3.0;
+    spec.withAudio = true;
+    const QString path = mediatest::video(spec);
+    ClipDecoder decoder;
+    ASSERT_TRUE(decoder.open(path));
+    EXPECT_GT(decoder.audioStartUs, 10'000'000);
+    const std::vector<float> all = blocks(decoder, 0, 1024, 2 * 48000 / 1024, 48000);
+    EXPECT_EQ(mediatesthooks::audioSeeks(), 1);
+    const mediatest::SineFit fit = fitSine(all, 0, 440.0, 48000, 2048);
+    EXPECT_GT(fit.amplitude, 0.08); // the fixture's tone: 1/8 full scale, spread over two channels
+    EXPECT_LT(fit.worstError, 0.01);
+
+    std::vector<float> tail(48000 * 2);
+    const int got = decoder.decodeAudio(2'500'000, 48000, 48000, tail.data());
+    EXPECT_GT(got, 20000);
+    EXPECT_LT(got, 30000);
+}
+
+} // namespace

@@ -1,0 +1,405 @@
+#include "media/clipreaderregistry.h"
+#include "media/mediatesthooks.h"
+#include "mediatestutil.h"
+#include "readertestaccess.h"
+
+#include "support/tempdirtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QRegularExpression>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+using namespace tovel::test;
+using mediatest::counterOf;
+
+namespace {
+
+constexpr tovel::TimeUs kFrame25 = 40'000;
+
+ClipReaderRegistry &registry()
+{
+    return ClipReaderRegistry::instance();
+}
+
+template <typename F>
+bool eventually(F condition, int milliseconds = 20000)
+{
+    for (int waited = 0; waited < milliseconds; waited += 5) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
+
+class ClipReaderRegistryTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        mediatesthooks::reset();
+        registry().setReadAheadUs(0);
+    }
+
+    // A private copy of a fixture, so that each test gets readers of its own.
+    QString copyOf(const QString &fixture, const QString &name)
+    {
+        const QString path = tempPath(name);
+        EXPECT_TRUE(QFile::copy(fixture, path));
+        return path;
+    }
+
+    QString clip(double seconds, const QString &name)
+    {
+        VideoFixture spec;
+        spec.seconds = seconds;
+        return copyOf(mediatest::video(spec), name);
+    }
+};
+
+TEST_F(ClipReaderRegistryTest, InvalidRequestsCreateNoReader)
+{
+    const int video = ClipReaderTestAccess::videoReaderCount();
+    const int audio = ClipReaderTestAccess::audioReaderCount();
+    float buffer[8] = {};
+    EXPECT_TRUE(registry().decodeVideo(QString(), 0, 0, 0).isNull());
+    EXPECT_FALSE(registry().decodeVideoNv12(QString(), 0, 0, 0).isValid());
+    EXPECT_EQ(registry().decodeAudio(QString(), 0, 4, 48000, buffer), 0);
+    EXPECT_EQ(registry().decodeAudio(tempPath(QStringLiteral("a.wav")), 0, 0, 48000, buffer), 0);
+    EXPECT_EQ(registry().decodeAudio(tempPath(QStringLiteral("a.wav")), 0, 4, 48000, nullptr), 0);
+    registry().prefetchVideoNv12({VideoFrameRequest{QString(), 0, 64, 64}});
+    EXPECT_EQ(ClipReaderTestAccess::videoReaderCount(), video);
+    EXPECT_EQ(ClipReaderTestAccess::audioReaderCount(), audio);
+
+    registry().setReadAheadUs(-5);
+    EXPECT_EQ(ClipReaderTestAccess::readAheadUs(), 0);
+    registry().setReadAheadUs(2'000'000);
+    EXPECT_EQ(ClipReaderTestAccess::readAheadUs(), 2'000'000);
+    registry().setReadAheadUs(0);
+}
+
+TEST_F(ClipReaderRegistryTest, ReadersByExactPathAndKind)
+{
+    const QString missing = tempPath(QStringLiteral("missing.mp4"));
+    const int before = ClipReaderTestAccess::videoReaderCount();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(registry().decodeVideo(missing, i * kFrame25, 64, 64).isNull());
+    EXPECT_EQ(ClipReaderTestAccess::videoReaderCount(), before + 1);
+
+    VideoFixture spec;
+    spec.seconds = 1.0;
+    spec.withAudio = true;
+    const QString path = copyOf(mediatest::video(spec), QStringLiteral("Clip.mp4"));
+    const QString otherSpelling = tempPath(QStringLiteral("clip.MP4"));
+    ASSERT_TRUE(QFile::link(path, otherSpelling));
+    float buffer[2 * 256];
+    EXPECT_EQ(readFrameCounter(registry().decodeVideo(path, 3 * kFrame25, 0, 0)), 3);
+    EXPECT_EQ(registry().decodeAudio(path, 0, 256, 48000, buffer), 256);
+    EXPECT_EQ(readFrameCounter(registry().decodeVideo(otherSpelling, 4 * kFrame25, 0, 0)), 4);
+    EXPECT_EQ(ClipReaderTestAccess::videoReaderCount(), before + 3);
+
+    ClipReaderWorker *video = ClipReaderTestAccess::videoWorker(path);
+    ClipReaderWorker *audio = ClipReaderTestAccess::audioWorker(path);
+    ASSERT_NE(video, nullptr);
+    ASSERT_NE(audio, nullptr);
+    EXPECT_NE(video, audio);
+    EXPECT_NE(ClipReaderTestAccess::thread(video), ClipReaderTestAccess::thread(audio));
+    EXPECT_NE(ClipReaderTestAccess::thread(video), QThread::currentThread());
+    EXPECT_TRUE(ClipReaderTestAccess::thread(video)->isRunning());
+    EXPECT_TRUE(ClipReaderTestAccess::thread(video)->objectName().isEmpty());
+    EXPECT_NE(ClipReaderTestAccess::videoWorker(otherSpelling), video);
+
+    // ensureReaders creates what is missing and waits for nothing.
+    const QString more = copyOf(path, QStringLiteral("more.mp4"));
+    registry().ensureReaders({more, path}, {more});
+    EXPECT_NE(ClipReaderTestAccess::videoWorker(more), nullptr);
+    EXPECT_NE(ClipReaderTestAccess::audioWorker(more), nullptr);
+    EXPECT_EQ(ClipReaderTestAccess::videoWorker(path), video);
+}
+
+// Four threads at once on one file and on four files: every answer is the frame asked for, at the
+// size asked for, as an image or as NV12.
+TEST_F(ClipReaderRegistryTest, FourThreadsGetExactFrames)
+{
+    const QString shared = clip(4.0, QStringLiteral("shared.mp4"));
+    QStringList own;
+    for (int i = 0; i < 4; ++i)
+        own << copyOf(shared, QStringLiteral("own-%1.mp4").arg(i));
+
+    std::atomic<int> failures{0};
+    std::atomic<int> checked{0};
+    const auto work = [&](int seed, const QString &path) {
+        std::mt19937 random(seed);
+        const QSize sizes[] = {{320, 180}, {160, 90}, {0, 0}};
+        for (int i = 0; i < 40; ++i) {
+            const int index = (i % 3 == 0) ? int(random() % 100) : (seed * 7 + i) % 100; // jumps and runs
+            const QSize size = sizes[random() % 3];
+            const QSize expected = size.isEmpty() ? QSize(320, 180) : size;
+            const tovel::TimeUs t = index * kFrame25 + tovel::TimeUs(random() % 15'000);
+            if (random() % 2) {
+                const QImage image = registry().decodeVideo(path, t, size.width(), size.height());
+                if (readFrameCounter(image) != index || image.size() != expected)
+                    ++failures;
+            } else {
+                const Nv12Frame frame = registry().decodeVideoNv12(path, t, size.width(), size.height());
+                if (counterOf(frame) != index || QSize(frame.width, frame.height) != expected)
+                    ++failures;
+            }
+            ++checked;
+        }
+    };
+    for (const bool oneFile : {true, false}) {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 4; ++i)
+            threads.emplace_back(work, i + 1, oneFile ? shared : own[i]);
+        for (std::thread &thread : threads)
+            thread.join();
+    }
+    EXPECT_EQ(checked, 320);
+    EXPECT_EQ(failures, 0);
+}
+
+// Read-ahead while playing: the window past the last request fills and the read-ahead stops; however
+// fast requests come, at most one read-ahead step waits in the worker's queue; a full cache stops it.
+TEST_F(ClipReaderRegistryTest, ReadAheadFillsItsWindowWithOneStepQueuedAtMost)
+{
+    registry().setReadAheadUs(1'000'000); // 16 + 25 frames at 25 fps
+    std::atomic<bool> playing{true};
+    std::atomic<int> mostWaiting{0};
+    std::thread watcher([&] {
+        while (playing) {
+            const int waiting = mediatesthooks::nv12PrefetchPosted() - mediatesthooks::nv12PrefetchStarted();
+            mostWaiting = std::max(mostWaiting.load(), waiting);
+        }
+    });
+    const auto cached = [&](ClipReaderWorker *worker, int index) {
+        return ClipReaderTestAccess::withDecoder(worker, [&](ClipDecoder &d) {
+            Nv12Frame f;
+            return d.findCachedNv12(index * kFrame25, f) && counterOf(f) == index;
+        });
+    };
+    // Stopped: no step waits and none has started for a while.
+    const auto settle = [&](ClipReaderWorker *worker) {
+        int started = -1;
+        EXPECT_TRUE(eventually([&] {
+            const int now = mediatesthooks::nv12PrefetchStarted();
+            const bool quiet = now == started && ClipReaderTestAccess::prefetchFlag(worker) == 0 &&
+                               mediatesthooks::nv12PrefetchPosted() == now;
+            started = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return quiet;
+        }));
+    };
+
+    // A few requests: the frames less than 1 s past the last one (4 to 28) are read ahead.
+    const QString path = clip(6.0, QStringLiteral("play.mp4"));
+    for (int index = 0; index < 5; ++index)
+        EXPECT_EQ(counterOf(registry().decodeVideoNv12(path, index * kFrame25, 0, 0)), index);
+    ClipReaderWorker *worker = ClipReaderTestAccess::videoWorker(path);
+    ASSERT_NE(worker, nullptr);
+    EXPECT_TRUE(eventually([&] { return cached(worker, 28); }));
+    settle(worker);
+    for (int index = 0; index <= 28; ++index)
+        EXPECT_TRUE(cached(worker, index)) << index;
+    EXPECT_FALSE(cached(worker, 29));
+
+    // Twenty requests in quick succession on another file: the cache fills to its capacity and the
+    // read-ahead stops there.
+    const QString other = copyOf(path, QStringLiteral("fast.mp4"));
+    for (int index = 0; index < 20; ++index)
+        EXPECT_EQ(counterOf(registry().decodeVideoNv12(other, index * kFrame25, 0, 0)), index);
+    ClipReaderWorker *fast = ClipReaderTestAccess::videoWorker(other);
+    settle(fast);
+    ClipReaderTestAccess::withDecoder(fast, [](ClipDecoder &d) {
+        EXPECT_EQ(d.lastRequestedUs, 19 * kFrame25);
+        EXPECT_EQ(d.nv12CacheCapacity(), 16 + 25);
+        EXPECT_EQ(d.nv12Cache.size(), d.nv12CacheCapacity());
+        return 0;
+    });
+    for (int index = 19; index < 41; ++index)
+        EXPECT_TRUE(cached(fast, index)) << index;
+
+    playing = false;
+    watcher.join();
+    EXPECT_LE(mostWaiting, 1);
+    registry().setReadAheadUs(0);
+}
+
+TEST_F(ClipReaderRegistryTest, PrefetchedFramesAreCachedForTheBlockingRequest)
+{
+    const QString path = clip(4.0, QStringLiteral("prefetch.mp4"));
+    ASSERT_EQ(counterOf(registry().decodeVideoNv12(path, 0, 160, 90)), 0);
+    ClipReaderWorker *worker = ClipReaderTestAccess::videoWorker(path);
+    registry().prefetchVideoNv12({VideoFrameRequest{path, 60 * kFrame25, 160, 90}, VideoFrameRequest{}});
+    EXPECT_TRUE(eventually([&] {
+        return ClipReaderTestAccess::withDecoder(worker, [](ClipDecoder &d) {
+            Nv12Frame f;
+            return d.lastRequestedUs == 60 * kFrame25 && d.findCachedNv12(60 * kFrame25, f);
+        });
+    }));
+    const int seeks = mediatesthooks::videoSeeks();
+    EXPECT_EQ(counterOf(registry().decodeVideoNv12(path, 60 * kFrame25, 160, 90)), 60);
+    EXPECT_EQ(mediatesthooks::videoSeeks(), seeks);
+}
+
+// Files whose first timestamp is not zero play from their first frame to their last.
+TEST_F(ClipReaderRegistryTest, LateStartingStreamPlaysThroughToTheEnd)
+{
+    VideoFixture spec;
+    spec.container = QStringLiteral("ts");
+    spec.startSeconds = 10.0;
+    spec.seconds = 2.0;
+    spec.withAudio = true;
+    const QString path = copyOf(mediatest::video(spec), QStringLiteral("late.ts"));
+    for (int index = 0; index < 50; ++index)
+        ASSERT_EQ(readFrameCounter(registry().decodeVideo(path, index * kFrame25, 0, 0)), index);
+    EXPECT_EQ(counterOf(registry().decodeVideoNv12(path, 49 * kFrame25, 0, 0)), 49);
+    EXPECT_EQ(counterOf(registry().decodeVideoNv12(path, 30 * kFrame25, 0, 0)), 30);
+
+    std::vector<float> block(2 * 1024);
+    qint64 total = 0;
+    for (int k = 0; k < 200; ++k) {
+        const int got = registry().decodeAudio(path, total * 1'000'000 / 48000, 1024, 48000, block.data());
+        total += got;
+        if (got < 1024)
+            break;
+    }
+    EXPECT_NEAR(double(total), 2.0 * 48000, 3000.0);
+}
+
+// Broken input gives empty answers quickly: no crash, no hang.
+TEST_F(ClipReaderRegistryTest, BrokenFilesGiveEmptyAnswers)
+{
+    VideoFixture spec;
+    spec.seconds = 2.0;
+    spec.withAudio = true;
+    const QString good = mediatest::video(spec);
+    spec.container = QStringLiteral("mkv");
+    const QString goodMkv = mediatest::video(spec);
+    QFile source(good);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    QFile mkvSource(goodMkv);
+    ASSERT_TRUE(mkvSource.open(QIODevice::ReadOnly));
+    const QByteArray mkvBytes = mkvSource.readAll();
+
+    const auto write = [&](const QString &name, const QByteArray &content) {
+        QFile file(tempPath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return file.fileName();
+    };
+    QByteArray corrupted = bytes;
+    std::mt19937 random(7);
+    for (qsizetype i = corrupted.size() / 4; i < corrupted.size() * 3 / 4; i += 97)
+        corrupted[i] = char(random());
+    AudioFixture empty;
+    empty.seconds = 0;
+
+    const QString emptyFile = write(QStringLiteral("empty.mp4"), {});
+    const QString text = write(QStringLiteral("notes.mp4"), "This is not a video.\nJust some text.\n");
+    const QString truncated = write(QStringLiteral("truncated.mp4"), bytes.left(bytes.size() / 2));
+    const QString truncatedMkv = write(QStringLiteral("truncated.mkv"), mkvBytes.left(mkvBytes.size() / 2));
+    const QString broken = write(QStringLiteral("corrupted.mp4"), corrupted);
+    const QString zeroLength = copyOf(mediatest::audio(empty), QStringLiteral("zero.wav"));
+
+    std::vector<float> buffer(2 * 4096, 0.0f);
+    for (const QString &path : {emptyFile, text, truncated, zeroLength}) {
+        SCOPED_TRACE(path.toStdString());
+        for (tovel::TimeUs t : {0LL, 500'000LL, 10'000'000LL}) {
+            EXPECT_TRUE(registry().decodeVideo(path, t, 160, 90).isNull());
+            EXPECT_FALSE(registry().decodeVideoNv12(path, t, 160, 90).isValid());
+            EXPECT_EQ(registry().decodeAudio(path, t, 4096, 48000, buffer.data()), 0);
+        }
+    }
+    // Damaged but partly readable files: early frames come back, nothing beyond what is there.
+    EXPECT_EQ(readFrameCounter(registry().decodeVideo(truncatedMkv, 2 * kFrame25, 0, 0)), 2);
+    const QImage late = registry().decodeVideo(truncatedMkv, 45 * kFrame25, 0, 0);
+    EXPECT_LT(readFrameCounter(late), 45);
+    EXPECT_GT(registry().decodeAudio(truncatedMkv, 0, 4096, 48000, buffer.data()), 0);
+    for (int index : {0, 10, 40, 20}) {
+        // Decoding damaged data gives some picture or none, never a crash or a hang.
+        registry().decodeVideo(broken, index * kFrame25, 0, 0);
+        registry().decodeVideoNv12(broken, index * kFrame25, 0, 0);
+        registry().decodeAudio(broken, index * kFrame25, 4096, 48000, buffer.data());
+    }
+    EXPECT_EQ(readFrameCounter(registry().decodeVideo(good, 7 * kFrame25, 0, 0)), 7);
+}
+
+// The exit probe: run in a child process, it leaves busy and idle readers behind and reports, after
+// the registry is gone, how many threads the process still has. No fixture: the registry must not
+// exist before the report is registered, so that the report runs after the registry's destructor.
+TEST(ClipReaderRegistryExit, Probe)
+{
+    if (!qEnvironmentVariableIsSet("TOVEL_READER_EXIT_PROBE"))
+        GTEST_SKIP() << "runs as the child of EveryReaderThreadIsJoinedAtExit";
+    std::atexit([] {
+        // A stopped QThread's system thread may take a moment to vanish after wait() returned;
+        // one that still runs never does.
+        const auto count = [] {
+            return int(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                     std::filesystem::directory_iterator()));
+        };
+        for (int i = 0; i < 400 && count() > 1; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::printf("threads after exit: %d\n", count());
+        std::fflush(stdout);
+    });
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    VideoFixture spec;
+    spec.seconds = 2.0;
+    const QString path = mediatest::video(spec);
+    VideoFixture withSound;
+    withSound.seconds = 1.0;
+    withSound.withAudio = true;
+    const QString sound = mediatest::video(withSound);
+    registry().setReadAheadUs(2'000'000);
+    registry().decodeVideoNv12(path, 0, 0, 0); // leaves a read-ahead running
+    registry().decodeVideo(sound, 0, 0, 0);
+    std::vector<float> buffer(2 * 1024);
+    registry().decodeAudio(sound, 0, 1024, 48000, buffer.data());
+    registry().decodeVideo(dir.filePath(QStringLiteral("missing.mkv")), 0, 0, 0);
+    registry().ensureReaders({dir.filePath(QStringLiteral("never-asked.mp4"))}, {path});
+    std::printf("threads while running: %d\n", int(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                                                  std::filesystem::directory_iterator())));
+}
+
+TEST_F(ClipReaderRegistryTest, EveryReaderThreadIsJoinedAtExit)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TOVEL_READER_EXIT_PROBE"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ClipReaderRegistryExit.Probe")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    const QRegularExpression running(QStringLiteral("threads while running: (\\d+)"));
+    const QRegularExpressionMatch match = running.match(output);
+    ASSERT_TRUE(match.hasMatch()) << output.toStdString();
+    EXPECT_GE(match.captured(1).toInt(), 7); // main and six readers at least
+#if defined(__SANITIZE_THREAD__)
+    const QString alone = QStringLiteral("threads after exit: 2\n"); // and the sanitizer's own
+#else
+    const QString alone = QStringLiteral("threads after exit: 1\n");
+#endif
+    EXPECT_TRUE(output.contains(alone)) << output.toStdString();
+}
+
+} // namespace
