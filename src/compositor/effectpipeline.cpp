@@ -1,5 +1,7 @@
 #include "compositor/effectpipeline.h"
 
+#include "files/resourcesearchpaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -71,7 +73,6 @@ bool parseEffectPipeline(const QJsonObject &manifest, const QString &packageDir,
                          EffectPipeline *out, QString *error)
 {
     const QJsonObject pipeline = manifest.value(QLatin1String("pipeline")).toObject();
-    const QDir dir(packageDir);
 
     QSet<QString> bufferIds;
     for (const QJsonValue &element : pipeline.value(QLatin1String("intermediateBuffers")).toArray()) {
@@ -96,8 +97,9 @@ bool parseEffectPipeline(const QJsonObject &manifest, const QString &packageDir,
         texture.file = object.value(QLatin1String("file")).toString();
         if (texture.id.isEmpty() || texture.file.isEmpty())
             return fail(error, QStringLiteral("texture needs both id and file"));
-        texture.path = dir.filePath(texture.file);
-        if (!QFileInfo::exists(texture.path))
+        // Confined to the package: a manifest must not make us read arbitrary files as textures.
+        texture.path = resolvePackageFile(packageDir, texture.file);
+        if (texture.path.isEmpty())
             return fail(error, QStringLiteral("missing texture file '%1'").arg(texture.file));
         out->textures.append(texture);
     }
@@ -116,8 +118,9 @@ bool parseEffectPipeline(const QJsonObject &manifest, const QString &packageDir,
         pass.fragmentShader = object.value(QLatin1String("fragmentShader")).toString();
         if (pass.fragmentShader.isEmpty())
             return fail(error, QStringLiteral("pass %1 missing fragmentShader").arg(p));
-        const QString shaderPath = dir.filePath(pass.fragmentShader);
-        if (!QFileInfo::exists(shaderPath))
+        // Confined to the package, like the textures.
+        const QString shaderPath = resolvePackageFile(packageDir, pass.fragmentShader);
+        if (shaderPath.isEmpty())
             return fail(error, QStringLiteral("missing shader file '%1'").arg(pass.fragmentShader));
         QFile shaderFile(shaderPath);
         if (!shaderFile.open(QIODevice::ReadOnly | QIODevice::Text))

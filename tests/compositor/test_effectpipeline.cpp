@@ -261,6 +261,31 @@ TEST_F(EffectPipelineTest, FailureKeepsWhatWasReadBefore)
     EXPECT_FALSE(pipeline.valid);
 }
 
+// Shader and texture names come from manifests written by others: they may only reach files inside
+// the package, so an existing file outside it reads as missing.
+TEST_F(EffectPipelineTest, ShadersAndTexturesStayInsideThePackage)
+{
+    const QString dir = tempPath("pkg");
+    ASSERT_TRUE(writePackageFiles(dir, {{"ok.frag", plainShader()}}));
+    ASSERT_TRUE(writePackageFiles(tempPath(), {{"outside.frag", plainShader()}, {"outside.png", "not really"}}));
+    const QString outsideShader = tempPath("outside.frag");
+    struct Case { QString manifest; QString error; };
+    const Case cases[] = {
+        {R"({"pipeline": {"passes": [{"fragmentShader": "../outside.frag"}]}})", "missing shader file '../outside.frag'"},
+        {QStringLiteral(R"({"pipeline": {"passes": [{"fragmentShader": "%1"}]}})").arg(outsideShader),
+         QStringLiteral("missing shader file '%1'").arg(outsideShader)},
+        {R"({"pipeline": {"textures": [{"id": "t", "file": "../outside.png"}], "passes": [{"fragmentShader": "ok.frag"}]}})",
+         "missing texture file '../outside.png'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.manifest.toStdString());
+        EffectPipeline pipeline;
+        QString error;
+        EXPECT_FALSE(parseEffectPipeline(jsonObject(c.manifest.toUtf8().constData()), dir, 0, &pipeline, &error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 TEST(PassInputOutput, AcceptedForms)
 {
     EffectPipeline::PassInput input;
