@@ -1,0 +1,438 @@
+#include "compositor/gpucompositor.h"
+
+#include "ai/faceuniforms.h"
+#include "compositor/clipmaskraster.h"
+#include "compositor/effectcatalog.h"
+#include "compositor/glruntime.h"
+#include "compositor/gpueffectexecutor.h"
+#include "compositor/gpuprograms.h"
+#include "model/project.h"
+
+#include <QMatrix4x4>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLShaderProgram>
+
+#include <algorithm>
+
+namespace GpuCompositor {
+namespace {
+
+// The layer program for pictures that already hold premultiplied colour (transition sides and the
+// results of transition pipelines): scaling by opacity and mask alone, so that colour is not
+// multiplied by alpha a second time.
+const QString premultipliedLayerName = QStringLiteral("__layer_premultiplied__");
+const char *const premultipliedLayerFragment = R"(#version 330 core
+in vec2 v_texCoord;
+out vec4 fragColor;
+uniform sampler2D u_layer;
+uniform sampler2D u_mask;
+uniform float u_opacity;
+uniform float u_hasMask;
+uniform float u_maskInvert;
+void main()
+{
+    float k = u_opacity;
+    if (u_hasMask > 0.5) {
+        float m = texture(u_mask, v_texCoord).r;
+        k *= mix(m, 1.0 - m, u_maskInvert);
+    }
+    fragColor = texture(u_layer, v_texCoord) * k;
+}
+)";
+
+QString number(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// Quad corners (-1 .. 1) to normalized device coordinates: flips, half-size scale, clockwise
+// rotation on the picture (y down), move to the rectangle's centre, canvas pixels to -1 .. 1 with
+// canvas y = 0 at -1 so that the top row lands in the framebuffer's first row.
+QMatrix4x4 modelMatrix(const GpuLayer &layer, QSize canvasSize)
+{
+    QMatrix4x4 m;
+    m.translate(-1.0f, -1.0f);
+    m.scale(2.0f / float(canvasSize.width()), 2.0f / float(canvasSize.height()));
+    const QPointF centre = layer.rect.center();
+    m.translate(float(centre.x()), float(centre.y()));
+    m.rotate(float(layer.rotation), 0.0f, 0.0f, 1.0f);
+    m.scale(float(layer.rect.width() / 2.0) * (layer.flipH ? -1.0f : 1.0f),
+            float(layer.rect.height() / 2.0) * (layer.flipV ? -1.0f : 1.0f));
+    return m;
+}
+
+GpuLayer fullCanvasLayer(QSize canvasSize, double opacity)
+{
+    GpuLayer layer;
+    layer.visible = true;
+    layer.rect = QRectF(0, 0, canvasSize.width(), canvasSize.height());
+    layer.opacity = opacity;
+    return layer;
+}
+
+void unbindUnits(QOpenGLExtraFunctions *f, int count)
+{
+    for (int unit = count - 1; unit >= 0; --unit) {
+        f->glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        f->glBindTexture(GL_TEXTURE_2D, 0);
+    }
+}
+
+void drawTransition(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, const GpuScene::Item &item,
+                    QSize canvasSize)
+{
+    FboHandle from = renderTransitionSide(glr, f, item.from, canvasSize);
+    FboHandle to = renderTransitionSide(glr, f, item.to, canvasSize);
+    if (!from.isValid() || !to.isValid()) {
+        glr->releaseFbo(from);
+        glr->releaseFbo(to);
+        return;
+    }
+    if (item.pipeline && item.pipeline->valid) {
+        FboHandle mixed = GpuEffectExecutor::runPipeline(glr, f, item.transitionId, *item.pipeline, {&from, &to},
+                                                         item.params, item.timeUs, item.progress, canvasSize);
+        if (mixed.isValid()) {
+            drawLayer(glr, f, target, mixed, fullCanvasLayer(canvasSize, 1.0), 0, canvasSize,
+                      SourceAlpha::Premultiplied);
+            glr->releaseFbo(mixed);
+            glr->releaseFbo(from);
+            glr->releaseFbo(to);
+            return;
+        }
+    }
+    // Crossfade: the outgoing side whole, the incoming one over it at the progress, so that two
+    // opaque clips never let the background show through.
+    const double p = std::clamp(item.progress, 0.0, 1.0);
+    drawLayer(glr, f, target, from, fullCanvasLayer(canvasSize, 1.0), 0, canvasSize, SourceAlpha::Premultiplied);
+    drawLayer(glr, f, target, to, fullCanvasLayer(canvasSize, p), 0, canvasSize, SourceAlpha::Premultiplied);
+    glr->releaseFbo(from);
+    glr->releaseFbo(to);
+}
+
+} // namespace
+
+bool isAvailable()
+{
+    GlRuntime *glr = GlRuntime::instance();
+    return glr && glr->ensureStarted();
+}
+
+QImage render(const GpuScene &scene)
+{
+    if (scene.canvasSize.isEmpty())
+        return {};
+    GlRuntime *glr = GlRuntime::instance();
+    if (!glr)
+        return {};
+    QImage result;
+    glr->run([&] {
+        FboHandle target = glr->acquireFbo(scene.canvasSize.width(), scene.canvasSize.height());
+        if (target.isValid()) {
+            drawScene(glr, scene, target);
+            result = target.fbo->toImage(false).convertToFormat(QImage::Format_RGBA8888);
+        }
+        glr->releaseFbo(target);
+    });
+    return result;
+}
+
+GpuFrameTexture renderToTexture(const GpuScene &scene)
+{
+    GpuFrameTexture result;
+    if (scene.canvasSize.isEmpty())
+        return result;
+    GlRuntime *glr = GlRuntime::instance();
+    if (!glr)
+        return result;
+    glr->run([&] {
+        FboHandle &slot = glr->nextOutputFbo(scene.canvasSize.width(), scene.canvasSize.height());
+        if (!slot.isValid())
+            return;
+        drawScene(glr, scene, slot);
+        glr->fenceFrame(slot);
+        result.textureId = slot.texture();
+        result.size = QSize(slot.width, slot.height);
+    });
+    return result;
+}
+
+void drawQuad(GlRuntime *glr, QOpenGLExtraFunctions *f)
+{
+    glr->drawQuad(f);
+}
+
+void drawScene(GlRuntime *glr, const GpuScene &scene, FboHandle &target)
+{
+    QOpenGLExtraFunctions *f = glr->extraFunctions();
+    if (!f)
+        return;
+    drawBackground(glr, f, target, scene);
+    const QSize canvasSize = scene.canvasSize;
+    for (const GpuScene::Item &item : scene.items) {
+        if (item.kind == 0) {
+            FboHandle source = prepareLayer(glr, f, item.layer);
+            if (source.isValid())
+                drawLayer(glr, f, target, source, item.layer, item.blendMode, canvasSize);
+            glr->releaseFbo(source);
+        } else {
+            drawTransition(glr, f, target, item, canvasSize);
+        }
+    }
+}
+
+void drawBackground(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, const GpuScene &scene)
+{
+    const QColor colour = scene.background.isValid() ? scene.background : QColor(Qt::black);
+    target.fbo->bind();
+    f->glViewport(0, 0, target.width, target.height);
+    f->glDisable(GL_BLEND);
+    f->glClearColor(float(colour.redF()), float(colour.greenF()), float(colour.blueF()), 1.0f);
+    f->glClear(GL_COLOR_BUFFER_BIT);
+    target.fbo->release();
+
+    if (scene.backgroundKind == 0 || scene.backgroundImage.isNull())
+        return;
+    const int W = scene.canvasSize.width();
+    const int H = scene.canvasSize.height();
+    const double iw = scene.backgroundImage.width();
+    const double ih = scene.backgroundImage.height();
+    const double s = std::max(H / ih, W / iw);
+    GpuLayer cover = fullCanvasLayer(scene.canvasSize, 1.0);
+    cover.rect = QRectF((W - iw * s) / 2.0, (H - ih * s) / 2.0, iw * s, ih * s);
+
+    FboHandle a = glr->acquireFbo(W, H);
+    if (!a.isValid()) {
+        glr->releaseFbo(a);
+        return;
+    }
+    a.fbo->bind();
+    f->glViewport(0, 0, W, H);
+    f->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    f->glClear(GL_COLOR_BUFFER_BIT);
+    a.fbo->release();
+
+    FboHandle source = glr->cachedImageFbo(f, scene.backgroundImage, scene.backgroundImage.size());
+    if (!source.isValid()) {
+        glr->releaseFbo(source);
+        glr->releaseFbo(a);
+        return;
+    }
+    drawLayer(glr, f, a, source, cover, 0, scene.canvasSize);
+    glr->releaseFbo(source);
+
+    QOpenGLShaderProgram *blur = glr->builtinProgram(GpuPrograms::backgroundBlurName, GpuPrograms::fullScreenVertex,
+                                                     GpuPrograms::backgroundBlurFragment);
+    if (!blur) {
+        glr->releaseFbo(a);
+        return;
+    }
+    const float radius = float(std::clamp(scene.blurStrength, 1.0, 64.0));
+    FboHandle b = glr->acquireFbo(W, H);
+    if (b.isValid()) {
+        blurPass(glr, f, blur, a, b, QVector2D(1.0f, 0.0f), radius);
+        blurPass(glr, f, blur, b, a, QVector2D(0.0f, 1.0f), radius);
+        glr->releaseFbo(b);
+        glr->copyToFbo(f, a.texture(), target);
+    }
+    glr->releaseFbo(b);
+    glr->releaseFbo(a);
+}
+
+void blurPass(GlRuntime *glr, QOpenGLExtraFunctions *f, QOpenGLShaderProgram *program, const FboHandle &source,
+              FboHandle &destination, QVector2D direction, float radius)
+{
+    destination.fbo->bind();
+    f->glViewport(0, 0, destination.width, destination.height);
+    f->glDisable(GL_BLEND);
+    program->bind();
+    program->setUniformValue("u_currentTexture", 0);
+    program->setUniformValue("u_radius", radius);
+    program->setUniformValue("u_texel", QVector2D(direction.x() / float(destination.width),
+                                                  direction.y() / float(destination.height)));
+    f->glActiveTexture(GL_TEXTURE0);
+    f->glBindTexture(GL_TEXTURE_2D, source.texture());
+    drawQuad(glr, f);
+    f->glBindTexture(GL_TEXTURE_2D, 0);
+    program->release();
+    destination.fbo->release();
+}
+
+FboHandle prepareLayer(GlRuntime *glr, QOpenGLExtraFunctions *f, const GpuLayer &layer)
+{
+    if (!layer.visible || (layer.nv12.isEmpty() && layer.image.isNull()))
+        return {};
+    FboHandle current;
+    if (!layer.nv12.isEmpty() && layer.nv12Size.width() > 0 && layer.nv12Size.height() > 0)
+        current = glr->nv12ToFbo(f, layer.nv12, layer.nv12Size.width(), layer.nv12Size.height());
+    else
+        current = glr->cachedImageFbo(f, layer.image, layer.image.size());
+    if (!current.isValid()) {
+        glr->releaseFbo(current);
+        return {};
+    }
+
+    for (const tovel::EffectInstance &effect : layer.effects) {
+        if (effect.catalogId.isEmpty())
+            continue;
+        // Held for the whole run, so that a catalogue reload on another thread cannot free it.
+        const std::shared_ptr<const EffectPackage> package = EffectCatalog::find(effect.catalogId);
+        if (!package || !package->gpu || !package->pipeline.valid || package->id == QLatin1String("time_echo"))
+            continue;
+        QVariantMap params = EffectCatalog::parameterValues(effect, *package);
+        if (package->requiresFace)
+            applyFaceUniforms(params, layer.faces);
+        FboHandle result = GpuEffectExecutor::runPipeline(glr, f, package->id, package->pipeline, {&current}, params,
+                                                          layer.timeUs, 0.0, QSize(current.width, current.height));
+        if (result.isValid()) {
+            glr->releaseFbo(current);
+            current = std::move(result);
+        }
+    }
+    return current;
+}
+
+void drawLayer(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, const FboHandle &source,
+               const GpuLayer &layer, int blendMode, QSize canvasSize, SourceAlpha alpha)
+{
+    if (!source.isValid() || layer.rect.width() < 0.5 || layer.rect.height() < 0.5 || !(layer.opacity > 0.0))
+        return;
+
+    GLuint mask = 0;
+    float maskInvert = 0.0f;
+    FboHandle maskFbo;
+    if (layer.maskImage.isNull()) {
+        // The rasterized shape already holds the inversion.
+        mask = maskTexture(glr, f, layer.mask, QSize(source.width, source.height));
+    } else {
+        maskFbo = glr->cachedImageFbo(f, layer.maskImage, layer.maskImage.size());
+        mask = maskFbo.isValid() ? maskFbo.texture() : 0;
+        maskInvert = layer.mask.invert ? 1.0f : 0.0f;
+    }
+    const float hasMask = mask != 0 ? 1.0f : 0.0f;
+    const QMatrix4x4 model = modelMatrix(layer, canvasSize);
+
+    if (blendMode == 0 || blendMode == 4) {
+        QOpenGLShaderProgram *program =
+            alpha == SourceAlpha::Premultiplied
+                ? glr->builtinProgram(premultipliedLayerName, GpuPrograms::layerVertex, premultipliedLayerFragment)
+                : glr->builtinProgram(GpuPrograms::layerName, GpuPrograms::layerVertex, GpuPrograms::layerFragment);
+        if (program) {
+            target.fbo->bind();
+            f->glViewport(0, 0, target.width, target.height);
+            f->glEnable(GL_BLEND);
+            f->glBlendFunc(GL_ONE, blendMode == 4 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+            program->bind();
+            program->setUniformValue("u_model", model);
+            program->setUniformValue("u_opacity", float(layer.opacity));
+            program->setUniformValue("u_hasMask", hasMask);
+            program->setUniformValue("u_maskInvert", maskInvert);
+            program->setUniformValue("u_layer", 0);
+            program->setUniformValue("u_mask", 1);
+            f->glActiveTexture(GL_TEXTURE0);
+            f->glBindTexture(GL_TEXTURE_2D, source.texture());
+            f->glActiveTexture(GL_TEXTURE1);
+            f->glBindTexture(GL_TEXTURE_2D, mask);
+            drawQuad(glr, f);
+            unbindUnits(f, 2);
+            program->release();
+            f->glDisable(GL_BLEND);
+            target.fbo->release();
+        }
+    } else {
+        FboHandle copy = glr->acquireFbo(canvasSize.width(), canvasSize.height());
+        if (copy.isValid() && glr->copyToFbo(f, target.texture(), copy)) {
+            QOpenGLShaderProgram *program = glr->builtinProgram(GpuPrograms::layerBlendName, GpuPrograms::layerVertex,
+                                                                GpuPrograms::layerBlendFragment);
+            if (program) {
+                target.fbo->bind();
+                f->glViewport(0, 0, target.width, target.height);
+                f->glDisable(GL_BLEND);
+                program->bind();
+                program->setUniformValue("u_model", model);
+                program->setUniformValue("u_opacity", float(layer.opacity));
+                program->setUniformValue("u_hasMask", hasMask);
+                program->setUniformValue("u_maskInvert", maskInvert);
+                program->setUniformValue("u_blendMode", blendMode >= 1 && blendMode <= 6 ? blendMode : 0);
+                program->setUniformValue("u_canvasSize", QVector2D(float(canvasSize.width()),
+                                                                   float(canvasSize.height())));
+                program->setUniformValue("u_layer", 0);
+                program->setUniformValue("u_mask", 1);
+                program->setUniformValue("u_dst", 2);
+                f->glActiveTexture(GL_TEXTURE0);
+                f->glBindTexture(GL_TEXTURE_2D, source.texture());
+                f->glActiveTexture(GL_TEXTURE1);
+                f->glBindTexture(GL_TEXTURE_2D, mask);
+                f->glActiveTexture(GL_TEXTURE2);
+                f->glBindTexture(GL_TEXTURE_2D, copy.texture());
+                drawQuad(glr, f);
+                unbindUnits(f, 3);
+                program->release();
+                target.fbo->release();
+            }
+        }
+        glr->releaseFbo(copy);
+    }
+    glr->releaseFbo(maskFbo);
+}
+
+FboHandle renderTransitionSide(GlRuntime *glr, QOpenGLExtraFunctions *f, const GpuLayer &side, QSize canvasSize)
+{
+    FboHandle canvas = glr->acquireFbo(canvasSize.width(), canvasSize.height());
+    if (!canvas.isValid()) {
+        glr->releaseFbo(canvas);
+        return {};
+    }
+    canvas.fbo->bind();
+    f->glViewport(0, 0, canvas.width, canvas.height);
+    f->glDisable(GL_BLEND);
+    f->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    f->glClear(GL_COLOR_BUFFER_BIT);
+    canvas.fbo->release();
+    FboHandle source = prepareLayer(glr, f, side);
+    if (source.isValid())
+        drawLayer(glr, f, canvas, source, side, 0, canvasSize);
+    glr->releaseFbo(source);
+    return canvas;
+}
+
+QString maskKey(const tovel::ClipMask &mask, QSize size)
+{
+    QString points;
+    for (const QPointF &p : mask.points) {
+        if (!points.isEmpty())
+            points += QLatin1Char(';');
+        points += number(p.x()) + QLatin1Char(',') + number(p.y());
+    }
+    return QStringLiteral("__mask__:%1:%2:%3:%4:%5:%6:%7:%8:%9:%10:%11")
+        .arg(int(mask.shape))
+        .arg(number(mask.x), number(mask.y), number(mask.w), number(mask.h), number(mask.rotation),
+             number(mask.feather))
+        .arg(mask.invert ? 1 : 0)
+        .arg(points)
+        .arg(size.width())
+        .arg(size.height());
+}
+
+GLuint maskTexture(GlRuntime *glr, QOpenGLExtraFunctions *f, const tovel::ClipMask &mask, QSize size)
+{
+    if (mask.shape == tovel::MaskShape::None)
+        return 0;
+    const QString key = maskKey(mask, size);
+    bool found = false;
+    const GLuint known = glr->findMaskTexture(key, &found);
+    if (found)
+        return known;
+    const QImage raster = rasterizeMask(mask, size.width(), size.height());
+    if (raster.isNull()) {
+        glr->storeMaskTexture(f, key, 0);
+        return 0;
+    }
+    const GLuint texture = glr->uploadTexture(f, raster.convertToFormat(QImage::Format_RGBA8888), false);
+    // Kept in a bounded set (least recently used dropped first), so that a mask edited over many
+    // frames does not keep one texture per edit.
+    glr->storeMaskTexture(f, key, texture);
+    return texture;
+}
+
+} // namespace GpuCompositor

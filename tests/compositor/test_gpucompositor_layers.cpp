@@ -1,0 +1,357 @@
+#include "compositor/gpucompositor.h"
+
+#include "compositor/effectcatalog.h"
+#include "compositor/effectpipeline.h"
+#include "compositor/glruntime.h"
+#include "gltestutil.h"
+#include "packagetestutil.h"
+#include "rendertestutil.h"
+#include "support/packagefixtures.h"
+#include "support/tempdirtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace rendertest;
+using gltest::onGl;
+
+namespace {
+
+const Rgb red{1, 0, 0}, green{0, 1, 0}, blue{0, 0, 1}, white{1, 1, 1}, black{0, 0, 0};
+
+class GpuCompositorLayers : public tovel::test::TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        ASSERT_TRUE(GpuCompositor::isAvailable()) << "OpenGL is needed (run under Xvfb)";
+    }
+};
+
+GpuScene redOverBlue(const GpuLayer &layer)
+{
+    return sceneOf(Qt::blue, {layerItem(layer)});
+}
+
+tovel::ClipMask rectangleMask(double x, double y, double w, double h)
+{
+    tovel::ClipMask mask;
+    mask.shape = tovel::MaskShape::Rectangle;
+    mask.x = x;
+    mask.y = y;
+    mask.w = w;
+    mask.h = h;
+    return mask;
+}
+
+tovel::EffectInstance effect(const QString &catalogId, QVariantMap parameters = {})
+{
+    tovel::EffectInstance instance;
+    instance.name = catalogId;
+    instance.catalogId = catalogId;
+    instance.parameters = std::move(parameters);
+    return instance;
+}
+
+std::shared_ptr<EffectPipeline> wipePipeline()
+{
+    const QString dir = tovel::test::packageFixturePath(QStringLiteral("transitions/wipe"));
+    QFile file(dir + QStringLiteral("/transition.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    auto pipeline = std::make_shared<EffectPipeline>();
+    QString error;
+    if (!parseEffectPipeline(QJsonDocument::fromJson(file.readAll()).object(), dir, 1, pipeline.get(), &error))
+        return nullptr;
+    return pipeline;
+}
+
+GpuScene::Item transitionItem(const GpuLayer &from, const GpuLayer &to, double progress)
+{
+    GpuScene::Item item;
+    item.kind = 1;
+    item.from = from;
+    item.to = to;
+    item.progress = progress;
+    return item;
+}
+
+} // namespace
+
+TEST_F(GpuCompositorLayers, ShapeMasksCutTheSourcePicture)
+{
+    const QImage picture = solid(QSize(64, 36), Qt::red);
+    GpuLayer layer = fullLayer(picture);
+    layer.mask = rectangleMask(0.5, 0.5, 0.5, 0.5); // 16 .. 48 by 9 .. 27
+    const QImage masked = GpuCompositor::render(redOverBlue(layer));
+    EXPECT_TRUE(colourNear(masked, 32, 18, red));
+    EXPECT_TRUE(colourNear(masked, 18, 11, red));
+    EXPECT_TRUE(colourNear(masked, 14, 18, blue));
+    EXPECT_TRUE(colourNear(masked, 32, 7, blue));
+
+    layer.mask.invert = true;
+    const QImage inverted = GpuCompositor::render(redOverBlue(layer));
+    EXPECT_TRUE(colourNear(inverted, 32, 18, blue));
+    EXPECT_TRUE(colourNear(inverted, 14, 18, red));
+
+    // A feathered edge is soft; the centre stays whole.
+    layer.mask.invert = false;
+    layer.mask.feather = 4;
+    const QImage feathered = GpuCompositor::render(redOverBlue(layer));
+    EXPECT_TRUE(colourNear(feathered, 32, 18, red));
+    const Rgb edge = rgbAt(feathered, 16, 18);
+    EXPECT_GT(edge[0], 0.2);
+    EXPECT_LT(edge[0], 0.8);
+
+    // Mask fractions belong to the picture: they follow it when it is placed and turned.
+    GpuLayer turned = layerOf(solid(QSize(16, 9), Qt::red), QRectF(0, 0, 64, 36));
+    turned.mask = rectangleMask(0.25, 0.5, 0.5, 1.0); // the picture's left half
+    turned.rotation = 180;
+    const QImage half = GpuCompositor::render(redOverBlue(turned));
+    EXPECT_TRUE(colourNear(half, 56, 18, red));
+    EXPECT_TRUE(colourNear(half, 8, 18, blue));
+
+    // A freeform mask without points covers nothing, or everything when inverted.
+    GpuLayer freeform = fullLayer(picture);
+    freeform.mask.shape = tovel::MaskShape::Freeform;
+    EXPECT_TRUE(colourNear(GpuCompositor::render(redOverBlue(freeform)), 32, 18, blue));
+    freeform.mask.invert = true;
+    EXPECT_TRUE(colourNear(GpuCompositor::render(redOverBlue(freeform)), 32, 18, red));
+}
+
+TEST_F(GpuCompositorLayers, MatteFramesMaskThroughTheirRedChannel)
+{
+    QImage matte(8, 8, QImage::Format_RGBA8888);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            matte.setPixelColor(x, y, x < 4 ? QColor(255, 0, 0) : QColor(0, 255, 255));
+    GpuLayer layer = fullLayer(solid(QSize(16, 16), Qt::red));
+    layer.mask.shape = tovel::MaskShape::Matte;
+    layer.maskImage = matte;
+    const QImage image = GpuCompositor::render(redOverBlue(layer));
+    EXPECT_TRUE(colourNear(image, 8, 18, red));
+    EXPECT_TRUE(colourNear(image, 56, 18, blue));
+
+    layer.mask.invert = true;
+    const QImage inverted = GpuCompositor::render(redOverBlue(layer));
+    EXPECT_TRUE(colourNear(inverted, 8, 18, blue));
+    EXPECT_TRUE(colourNear(inverted, 56, 18, red));
+
+    // Without a decoded frame a matte layer is drawn unmasked.
+    layer.maskImage = QImage();
+    const QImage unmasked = GpuCompositor::render(redOverBlue(layer));
+    EXPECT_TRUE(colourNear(unmasked, 8, 18, red));
+    EXPECT_TRUE(colourNear(unmasked, 56, 18, red));
+}
+
+TEST_F(GpuCompositorLayers, ManyMaskEditsKeepTheMaskTexturesBounded)
+{
+    // A freeform strip moved across the picture frame by frame, as while dragging its points: every
+    // frame shows the current points, and the mask textures do not pile up.
+    GpuLayer layer = fullLayer(solid(QSize(64, 36), Qt::red));
+    layer.mask.shape = tovel::MaskShape::Freeform;
+    for (int i = 0; i < 150; ++i) {
+        const double left = (i % 50) / 60.0;
+        const double right = left + 8.0 / 64.0;
+        layer.mask.points = {{left, 0.0}, {right, 0.0}, {right, 1.0}, {left, 1.0}};
+        const QImage image = GpuCompositor::render(redOverBlue(layer));
+        const int inside = int((left + right) / 2.0 * 64.0);
+        ASSERT_TRUE(colourNear(image, inside, 18, red)) << i;
+        ASSERT_TRUE(colourNear(image, (inside + 32) % 64, 18, blue)) << i;
+    }
+    int masks = -1;
+    onGl([&](GlRuntime *glr, QOpenGLExtraFunctions *) { masks = glr->maskTextureCount(); });
+    EXPECT_GE(masks, 1);
+    EXPECT_LE(masks, GlRuntime::maxMaskTextures);
+
+    // A mask seen before is found again under its key; a different size is another key.
+    tovel::ClipMask mask = layer.mask;
+    EXPECT_EQ(GpuCompositor::maskKey(mask, QSize(64, 36)), GpuCompositor::maskKey(mask, QSize(64, 36)));
+    EXPECT_NE(GpuCompositor::maskKey(mask, QSize(64, 36)), GpuCompositor::maskKey(mask, QSize(36, 64)));
+    tovel::ClipMask moved = mask;
+    moved.points[1].rx() += 0.001;
+    EXPECT_NE(GpuCompositor::maskKey(mask, QSize(64, 36)), GpuCompositor::maskKey(moved, QSize(64, 36)));
+    EXPECT_EQ(GpuCompositor::maskKey(rectangleMask(0.5, 0.5, 0.6, 0.6), QSize(10, 20)),
+              QStringLiteral("__mask__:1:0.5:0.5:0.6:0.6:0:0:0::10:20"));
+}
+
+TEST_F(GpuCompositorLayers, GpuEffectsRunInOrderOnTheLayerPicture)
+{
+    EffectCatalog::reload({tovel::test::packageFixturePath(QStringLiteral("effects"))});
+    ASSERT_TRUE(EffectCatalog::find(QStringLiteral("color_tint")));
+    const QImage white = solid(QSize(16, 16), Qt::white);
+    const double orange = q(128 / 255.0);
+    struct Case {
+        const char *name;
+        QList<tovel::EffectInstance> effects;
+        Rgb expected;
+    };
+    const Case cases[] = {
+        {"defaults", {effect("color_tint")}, {1, 0.5 + orange / 2, 0.5}},
+        {"full tint", {effect("color_tint", {{"amount", 1.0}})}, {1, orange, 0}},
+        {"tint then invert",
+         {effect("color_tint", {{"amount", 1.0}}), effect("color_tint", {{"amount", 0.0}, {"invert", true}})},
+         {0, 1 - orange, 1}},
+        {"invert then tint",
+         {effect("color_tint", {{"amount", 0.0}, {"invert", true}}), effect("color_tint", {{"amount", 1.0}})},
+         {0, 0, 0}},
+        {"unknown and empty ids are skipped", {effect("no_such_effect"), effect(QString())}, {1, 1, 1}},
+        {"two passes through a half-size buffer", {effect("two_pass_blur")}, {1, 1, 1}},
+    };
+    for (const Case &c : cases) {
+        GpuLayer layer = layerOf(white, QRectF(8, 4, 48, 28));
+        layer.effects = c.effects;
+        const QImage image = GpuCompositor::render(sceneOf(Qt::black, {layerItem(layer)}));
+        EXPECT_TRUE(colourNear(image, 32, 18, c.expected)) << c.name;
+        EXPECT_TRUE(colourNear(image, 2, 2, black)) << c.name;
+    }
+}
+
+TEST_F(GpuCompositorLayers, FaceEffectsReceiveTheChosenFace)
+{
+    const QString effects = tempPath(QStringLiteral("effects"));
+    ASSERT_TRUE(tovel::test::writePackageFiles(
+        effects + QStringLiteral("/face_probe"),
+        {{"effect.json", R"({"backend":"gpu","id":"face_probe","requires":"face",
+                              "pipeline":{"passes":[{"fragmentShader":"probe.frag"}]}})"},
+         {"probe.frag", "#version 330 core\nin vec2 v_texCoord;\nout vec4 fragColor;\n"
+                        "uniform float u_faceValid;\nuniform float u_faceCenterX;\nuniform float u_faceRy;\n"
+                        "void main() { fragColor = vec4(u_faceValid, u_faceValid * u_faceCenterX, u_faceValid * u_faceRy, 1.0); }\n"}}));
+    EffectCatalog::reload({effects});
+    ASSERT_TRUE(EffectCatalog::find(QStringLiteral("face_probe")));
+
+    FaceLandmarks first;
+    first.valid = true;
+    first.center = {0.25, 0.5};
+    first.ry = 0.5;
+    FaceLandmarks second = first;
+    second.center = {0.75, 0.5};
+    second.ry = 0.125;
+    struct Case {
+        const char *name;
+        QVariantMap parameters;
+        QList<FaceLandmarks> faces;
+        Rgb expected;
+    };
+    const Case cases[] = {
+        {"first face by default", {}, {first, second}, {1, 0.25, 0.5}},
+        {"chosen face", {{"faceIndex", 1}}, {first, second}, {1, 0.75, 0.125}},
+        {"no such face", {{"faceIndex", 3}}, {first, second}, {0, 0, 0}},
+        {"no faces", {}, {}, {0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        GpuLayer layer = fullLayer(solid(QSize(8, 8), Qt::white));
+        layer.effects = {effect("face_probe", c.parameters)};
+        layer.faces = c.faces;
+        EXPECT_TRUE(colourNear(GpuCompositor::render(sceneOf(Qt::black, {layerItem(layer)})), 32, 18, c.expected))
+            << c.name;
+    }
+}
+
+TEST_F(GpuCompositorLayers, CrossfadeNeverShowsTheBackgroundBetweenOpaqueClips)
+{
+    const GpuLayer from = fullLayer(solid(QSize(8, 8), Qt::red));
+    const GpuLayer to = fullLayer(solid(QSize(8, 8), Qt::green));
+    struct Case {
+        double progress;
+        Rgb expected;
+    };
+    // The outgoing clip whole, the incoming one over it at the progress: no blue anywhere.
+    const Case cases[] = {{0.0, red}, {0.25, {0.75, 0.25, 0}}, {0.5, {0.5, 0.5, 0}}, {1.0, green},
+                          {-0.5, red}, {1.5, green}};
+    for (const Case &c : cases) {
+        const QImage image = GpuCompositor::render(sceneOf(Qt::blue, {transitionItem(from, to, c.progress)}));
+        EXPECT_TRUE(colourNear(image, 32, 18, c.expected)) << c.progress;
+        EXPECT_TRUE(colourNear(image, 1, 1, c.expected)) << c.progress;
+    }
+
+    // Any kind but 0 is a transition.
+    GpuScene::Item two = transitionItem(from, to, 0.5);
+    two.kind = 2;
+    EXPECT_TRUE(colourNear(GpuCompositor::render(sceneOf(Qt::blue, {two})), 32, 18, {0.5, 0.5, 0}));
+
+    // A side without a picture is transparent: the other side shows over the background.
+    GpuLayer missing = from;
+    missing.visible = false;
+    EXPECT_TRUE(colourNear(GpuCompositor::render(sceneOf(Qt::blue, {transitionItem(missing, to, 0.5)})), 32, 18,
+                           {0, 0.5, 0.5}));
+}
+
+TEST_F(GpuCompositorLayers, TranslucentSidesLookAsTheyDoOutsideTheTransition)
+{
+    // A half-transparent clip at the start of a transition looks as it did just before it.
+    GpuLayer from = layerOf(solid(QSize(8, 8), Qt::red), QRectF(0, 0, 32, 36));
+    from.opacity = 0.5;
+    const GpuLayer to = fullLayer(solid(QSize(8, 8), Qt::green));
+    const QImage plain = GpuCompositor::render(sceneOf(Qt::blue, {layerItem(from)}));
+    const QImage starting = GpuCompositor::render(sceneOf(Qt::blue, {transitionItem(from, to, 0.0)}));
+    for (int x : {8, 40})
+        EXPECT_TRUE(colourNear(starting, x, 18, rgbAt(plain, x, 18))) << x;
+    EXPECT_TRUE(colourNear(starting, 8, 18, {0.5, 0, 0.5}));
+
+    // The same through a package pipeline: the wipe at progress 0 shows the outgoing side.
+    const std::shared_ptr<EffectPipeline> wipe = wipePipeline();
+    ASSERT_TRUE(wipe && wipe->valid);
+    GpuScene::Item item = transitionItem(from, to, 0.0);
+    item.transitionId = QStringLiteral("transition:wipe");
+    item.pipeline = wipe;
+    item.params = {{"softness", 0.1}, {"reverse", false}};
+    const QImage wiped = GpuCompositor::render(sceneOf(Qt::blue, {item}));
+    EXPECT_TRUE(colourNear(wiped, 24, 18, {0.5, 0, 0.5}));
+    EXPECT_TRUE(colourNear(wiped, 40, 18, blue));
+}
+
+TEST_F(GpuCompositorLayers, PackageTransitionsCombineBothSides)
+{
+    const std::shared_ptr<EffectPipeline> wipe = wipePipeline();
+    ASSERT_TRUE(wipe && wipe->valid);
+    const GpuLayer from = fullLayer(solid(QSize(8, 8), Qt::red));
+    const GpuLayer to = fullLayer(solid(QSize(8, 8), Qt::green));
+    GpuScene::Item item = transitionItem(from, to, 0.5);
+    item.transitionId = QStringLiteral("transition:wipe");
+    item.pipeline = wipe;
+    item.params = {{"softness", 0.1}, {"reverse", false}};
+    // The wipe map grows from left to right: the incoming clip shows on the left first.
+    const QImage half = GpuCompositor::render(sceneOf(Qt::blue, {item}));
+    EXPECT_TRUE(colourNear(half, 4, 18, green));
+    EXPECT_TRUE(colourNear(half, 60, 18, red));
+    item.params.insert(QStringLiteral("reverse"), true);
+    const QImage reversed = GpuCompositor::render(sceneOf(Qt::blue, {item}));
+    EXPECT_TRUE(colourNear(reversed, 4, 18, red));
+    EXPECT_TRUE(colourNear(reversed, 60, 18, green));
+
+    // A pipeline that fails to build falls back to the crossfade.
+    auto broken = std::make_shared<EffectPipeline>(*wipe);
+    broken->passes[0].fragmentSource = QStringLiteral("#version 330 core\nthis does not compile\n");
+    GpuScene::Item failing = transitionItem(from, to, 0.25);
+    failing.transitionId = QStringLiteral("transition:broken");
+    failing.pipeline = broken;
+    const QImage fallback = GpuCompositor::render(sceneOf(Qt::blue, {failing}));
+    EXPECT_TRUE(colourNear(fallback, 32, 18, {0.75, 0.25, 0}));
+
+    // A pipeline not marked valid is not run.
+    auto invalid = std::make_shared<EffectPipeline>(*wipe);
+    invalid->valid = false;
+    GpuScene::Item skipped = transitionItem(from, to, 0.5);
+    skipped.transitionId = QStringLiteral("transition:wipe");
+    skipped.pipeline = invalid;
+    EXPECT_TRUE(colourNear(GpuCompositor::render(sceneOf(Qt::blue, {skipped})), 4, 18, {0.5, 0.5, 0}));
+}
+
+TEST_F(GpuCompositorLayers, ItemsDrawInListOrder)
+{
+    GpuScene::Item lower = layerItem(layerOf(solid(QSize(4, 4), Qt::red), QRectF(0, 0, 40, 36)));
+    GpuScene::Item upper = layerItem(layerOf(solid(QSize(4, 4), Qt::green), QRectF(24, 0, 40, 36)));
+    GpuScene::Item fade = transitionItem(fullLayer(solid(QSize(4, 4), Qt::white)),
+                                         fullLayer(solid(QSize(4, 4), Qt::black)), 0.0);
+    fade.from.rect = QRectF(0, 30, 64, 6);
+    fade.to.rect = QRectF(0, 30, 64, 6);
+    const QImage image = GpuCompositor::render(sceneOf(Qt::blue, {lower, upper, fade}));
+    EXPECT_TRUE(colourNear(image, 10, 10, red));
+    EXPECT_TRUE(colourNear(image, 32, 10, green));
+    EXPECT_TRUE(colourNear(image, 60, 10, green));
+    EXPECT_TRUE(colourNear(image, 32, 33, white));
+}
