@@ -238,6 +238,24 @@ TEST_F(PackageInstallerTest, TruncatedOrExtendedFilesAreRefusedBeforeAnythingIsW
     EXPECT_TRUE(error.startsWith("cannot open " + tempPath("cache/missing.tovelpkg") + ": ")) << error.toStdString();
 }
 
+TEST_F(PackageInstallerTest, ChangedMetadataWithTheOldDigestIsRefusedBeforeUnpacking)
+{
+    installExisting();
+    QByteArray bytes = buildTestPackage(demoPackage("2.0.0"), m_key);
+    const qsizetype at = bytes.indexOf("Test add-on demo");
+    ASSERT_GT(at, 0);
+    bytes.replace(at, 4, "Evil");
+    bool unpacked = false;
+    EXPECT_EQ(install(bytes, nullptr,
+                      [&](qint64 done, qint64) {
+                          unpacked = unpacked || done > 0;
+                          return true;
+                      }),
+              "package contents do not match its digest");
+    EXPECT_FALSE(unpacked);
+    expectNothingChanged("changed name");
+}
+
 TEST_F(PackageInstallerTest, PlatformMustMatchThisBuild)
 {
     TestPackage arm = demoPackage();

@@ -3,8 +3,10 @@
 #include "files/projectresources.h"
 
 #include "model/project.h"
+#include "model/projectdocument.h"
 
 #include "support/mediafixtures.h"
+#include "support/projectfixtures.h"
 #include "testpackagebuilder.h"
 
 #include <gtest/gtest.h>
@@ -368,5 +370,65 @@ TEST_F(ProjectResourcesTest, ShareableCopyCarriesExactlyTheListedFiles)
         EXPECT_EQ(QDir(dest).entryList(QDir::Files).size(), embedded.size());
         for (const QString &source : embedded)
             EXPECT_EQ(tovel::test::readTestFile(unpacked[source]), tovel::test::readTestFile(source)) << source.toStdString();
+    }
+}
+
+// A project using every kind of record travels whole in a shareable copy: the document reads back
+// equal, and every file it names unpacks byte for byte.
+TEST_F(ProjectResourcesTest, RichProjectTravelsWhole)
+{
+    QTemporaryDir temp;
+    tovel::Project project = tovel::test::makeRichProject();
+    // Real files behind every path the project names.
+    QHash<QString, QString> realPath;
+    int counter = 0;
+    auto real = [&](QString &path) {
+        if (path.isEmpty())
+            return;
+        if (!realPath.contains(path)) {
+            const QString file = QDir(temp.path()).filePath(QStringLiteral("in/%1-%2").arg(counter++).arg(QFileInfo(path).fileName()));
+            ASSERT_TRUE(tovel::test::writeTestFile(file, "bytes of " + path.toUtf8()));
+            realPath.insert(path, file);
+        }
+        path = realPath.value(path);
+    };
+    for (tovel::Asset &asset : project.assets)
+        real(asset.path);
+    for (tovel::Track &track : project.tracks) {
+        for (tovel::Clip &clip : track.clips) {
+            real(clip.path);
+            real(clip.mask.mattePath);
+            real(clip.faceTrackPath);
+        }
+    }
+
+    ProjectSaveRequest request;
+    request.document = tovel::projectToJson(project);
+    request.document.insert("playheadUs", 2500000.0);
+    request.id = project.id;
+    request.title = project.projectName;
+    request.createdAt = project.createdAt;
+    request.modifiedAt = project.modifiedAt;
+    request.addons = collectProjectAddons(project, m_lookups);
+    request.media = collectProjectResourceFiles(project, true, m_lookups);
+    ASSERT_FALSE(request.media.isEmpty());
+
+    QString error;
+    const QString path = QDir(temp.path()).filePath("rich.tovel");
+    ASSERT_TRUE(ProjectContainer::save(path, request, {}, &error)) << error.toStdString();
+    const std::optional<ProjectManifestInfo> info = ProjectContainer::readInfo(path, &error);
+    ASSERT_TRUE(info.has_value()) << error.toStdString();
+    EXPECT_EQ(info->document, request.document);
+    EXPECT_EQ(tovel::projectFromJson(info->document, nullptr), project);
+
+    QHash<QString, QString> unpacked;
+    ASSERT_TRUE(ProjectContainer::load(path, QDir(temp.path()).filePath("out"), {}, &unpacked, &error))
+        << error.toStdString();
+    EXPECT_EQ(unpacked.size(), request.media.size());
+    for (const ProjectMediaEntry &entry : std::as_const(request.media)) {
+        ASSERT_TRUE(entry.embedded);
+        EXPECT_EQ(tovel::test::readTestFile(unpacked.value(entry.originalPath)),
+                  tovel::test::readTestFile(entry.originalPath))
+            << entry.originalPath.toStdString();
     }
 }
