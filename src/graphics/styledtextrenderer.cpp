@@ -1,0 +1,459 @@
+#include "graphics/styledtextrenderer.h"
+
+#include "graphics/fontcatalog.h"
+
+#include <QBasicMutex>
+#include <QHash>
+#include <QHashFunctions>
+#include <QMap>
+#include <QMutexLocker>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace tovel {
+namespace {
+
+// A process-wide picture cache. Entries drawn with the fonts of an earlier font catalogue are
+// stale after a reload (a title first drawn with a fallback face would keep it), so the cache is
+// emptied when the catalogue's generation moves on, and a picture drawn across a reload is not kept.
+template <typename Value>
+class RenderCache {
+public:
+    explicit RenderCache(int limit) : m_limit(limit) {}
+
+    bool find(quint64 key, quint64 generation, Value *value)
+    {
+        QMutexLocker lock(&m_mutex);
+        adopt(generation);
+        const auto it = m_entries.constFind(key);
+        if (it == m_entries.constEnd())
+            return false;
+        *value = it.value();
+        return true;
+    }
+
+    void insert(quint64 key, quint64 generation, const Value &value)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (generation != FontCatalog::generation() || generation < m_generation)
+            return;
+        adopt(generation);
+        if (m_entries.size() >= m_limit)
+            m_entries.clear();
+        m_entries.insert(key, value);
+    }
+
+private:
+    void adopt(quint64 generation)
+    {
+        if (generation > m_generation) {
+            m_entries.clear();
+            m_generation = generation;
+        }
+    }
+
+    QBasicMutex m_mutex;
+    QHash<quint64, Value> m_entries;
+    quint64 m_generation = 0;
+    const int m_limit;
+};
+
+RenderCache<QImage> &styledTextImageCache()
+{
+    static RenderCache<QImage> cache(256);
+    return cache;
+}
+
+RenderCache<QList<TextUnitSprite>> &textUnitSpriteCache()
+{
+    static RenderCache<QList<TextUnitSprite>> cache(16);
+    return cache;
+}
+
+quint64 accentHash(const TextAccent &a)
+{
+    return qHashMulti(0, int(a.rule), a.n, a.phase, a.colorEnabled, a.color.rgba(), a.sizeScale,
+                      a.outlineEnabled, a.outlineWidth, a.outlineColor.rgba(), qHash(a.highlight));
+}
+
+qint64 roundAway(double v)
+{
+    return static_cast<qint64>(std::llround(v));
+}
+
+int styleMarginPixels(const TextStyle &style, double scale)
+{
+    return static_cast<int>(std::ceil(textStyleMargin(style) * scale)) + 2;
+}
+
+const TextHighlightBox &runBox(const TextGlyphRun &run, const TextStyle &style)
+{
+    return run.accent && style.accent.highlight.enabled ? style.accent.highlight : style.wordHighlight;
+}
+
+double runOutlineWidth(const TextGlyphRun &run, const TextStyle &style)
+{
+    return run.accent && style.accent.outlineEnabled ? style.accent.outlineWidth : style.outlineWidth;
+}
+
+void setRenderHints(QPainter &painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+}
+
+QImage transparentImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+void drawBox(QPainter &painter, const QRectF &rect, const QColor &color, double radius)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRoundedRect(rect, radius, radius, Qt::AbsoluteSize);
+}
+
+// Exact integer division of a channel sum by the window size, as a table: one load per channel
+// instead of one division.
+QList<quint8> divisionTable(int window)
+{
+    QList<quint8> table(255 * window + 1);
+    for (int sum = 0; sum < table.size(); ++sum)
+        table[sum] = static_cast<quint8>(sum / window);
+    return table;
+}
+
+inline quint32 averagedPixel(const quint8 *div, quint32 s0, quint32 s1, quint32 s2, quint32 s3)
+{
+    return (quint32(div[s0]) << 24) | (quint32(div[s1]) << 16) | (quint32(div[s2]) << 8) | quint32(div[s3]);
+}
+
+} // namespace
+
+void boxBlurHorizontal(const QImage &source, QImage &target, int radius)
+{
+    const int w = source.width();
+    const int h = source.height();
+    if (w <= 0 || h <= 0)
+        return;
+    const QList<quint8> table = divisionTable(2 * radius + 1);
+    const quint8 *div = table.constData();
+    for (int y = 0; y < h; ++y) {
+        const quint32 *src = reinterpret_cast<const quint32 *>(source.constScanLine(y));
+        quint32 *dst = reinterpret_cast<quint32 *>(target.scanLine(y));
+        const auto at = [&](int i) { return src[std::clamp(i, 0, w - 1)]; };
+        quint32 s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        for (int k = -radius; k <= radius; ++k) {
+            const quint32 p = at(k);
+            s0 += p >> 24;
+            s1 += (p >> 16) & 0xff;
+            s2 += (p >> 8) & 0xff;
+            s3 += p & 0xff;
+        }
+        const auto slide = [&](quint32 out, quint32 in) {
+            s0 += (in >> 24) - (out >> 24);
+            s1 += ((in >> 16) & 0xff) - ((out >> 16) & 0xff);
+            s2 += ((in >> 8) & 0xff) - ((out >> 8) & 0xff);
+            s3 += (in & 0xff) - (out & 0xff);
+        };
+        // Positions whose window lies inside the row need no clamping.
+        const int innerBegin = std::min(radius, w);
+        const int innerEnd = std::max(innerBegin, w - radius - 1);
+        int i = 0;
+        for (; i < innerBegin; ++i) {
+            dst[i] = averagedPixel(div, s0, s1, s2, s3);
+            slide(at(i - radius), at(i + radius + 1));
+        }
+        for (; i < innerEnd; ++i) {
+            dst[i] = averagedPixel(div, s0, s1, s2, s3);
+            slide(src[i - radius], src[i + radius + 1]);
+        }
+        for (; i < w; ++i) {
+            dst[i] = averagedPixel(div, s0, s1, s2, s3);
+            slide(at(i - radius), at(i + radius + 1));
+        }
+    }
+}
+
+void boxBlurVertical(const QImage &source, QImage &target, int radius)
+{
+    const int w = source.width();
+    const int h = source.height();
+    if (w <= 0 || h <= 0)
+        return;
+    const QList<quint8> table = divisionTable(2 * radius + 1);
+    const quint8 *div = table.constData();
+    // The columns' sums slide down together, a whole row at a time, so that memory is read in order.
+    std::vector<quint32> sums(static_cast<size_t>(w) * 4, 0);
+    const auto row = [&](int y) { return reinterpret_cast<const quint32 *>(source.constScanLine(std::clamp(y, 0, h - 1))); };
+    for (int k = -radius; k <= radius; ++k) {
+        const quint32 *src = row(k);
+        for (int x = 0; x < w; ++x) {
+            const quint32 p = src[x];
+            quint32 *s = &sums[static_cast<size_t>(x) * 4];
+            s[0] += p >> 24;
+            s[1] += (p >> 16) & 0xff;
+            s[2] += (p >> 8) & 0xff;
+            s[3] += p & 0xff;
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        quint32 *dst = reinterpret_cast<quint32 *>(target.scanLine(y));
+        const quint32 *out = row(y - radius);
+        const quint32 *in = row(y + radius + 1);
+        for (int x = 0; x < w; ++x) {
+            quint32 *s = &sums[static_cast<size_t>(x) * 4];
+            dst[x] = averagedPixel(div, s[0], s[1], s[2], s[3]);
+            const quint32 o = out[x];
+            const quint32 n = in[x];
+            s[0] += (n >> 24) - (o >> 24);
+            s[1] += ((n >> 16) & 0xff) - ((o >> 16) & 0xff);
+            s[2] += ((n >> 8) & 0xff) - ((o >> 8) & 0xff);
+            s[3] += (n & 0xff) - (o & 0xff);
+        }
+    }
+}
+
+
+quint64 qHash(const TextHighlightBox &box)
+{
+    return qHashMulti(0, box.enabled, box.color.rgba(), box.padding, box.radius);
+}
+
+quint64 textStyleHash(const TextStyle &s)
+{
+    const size_t fontAndLayout = qHashMulti(0, s.fontFamily, s.pixelSize, s.fontWeight, s.italic, s.color.rgba(),
+                                            int(s.align), int(s.valign), s.wordWrap, s.lineHeight, s.letterSpacing,
+                                            s.outlineWidth, s.outlineColor.rgba());
+    const size_t effects = qHashMulti(fontAndLayout, s.shadowEnabled, s.shadowOffsetX, s.shadowOffsetY, s.shadowBlur,
+                                      s.shadowOpacity, s.shadowColor.rgba(), s.glowEnabled, s.glowColor.rgba(),
+                                      s.glowRadius, s.glowOpacity, s.boxEnabled, s.boxColor.rgba(), s.boxPadding,
+                                      s.boxRadius);
+    return qHashMulti(effects, qHash(s.wordHighlight), s.underlineEnabled, s.underlineColor.rgba(),
+                      s.underlineWidth, s.underlineOffset, accentHash(s.accent));
+}
+
+QImage renderBlurredPaths(const QList<QPainterPath> &paths, const QSize &size, const QColor &color, double radius)
+{
+    QImage image = transparentImage(size.width(), size.height());
+    if (image.isNull())
+        return image;
+    QRectF painted;
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QBrush brush(color, Qt::SolidPattern);
+        for (const QPainterPath &path : paths) {
+            painter.fillPath(path, brush);
+            painted |= path.boundingRect();
+        }
+    }
+    const int r = static_cast<int>(std::round(radius));
+    if (r < 1 || painted.isEmpty())
+        return image;
+
+    // Only the neighbourhood of the paths can become non-transparent: each of the three rounds
+    // spreads the ink by r pixels each way. Blurring a region one pixel wider than that gives the
+    // same picture as blurring the whole image, since the region's border stays transparent
+    // throughout and edge clamping then reads the same zeros; where the region meets the
+    // picture's edge it is the picture's own edge.
+    const int reach = 3 * r + 1;
+    const QRect region = painted.toAlignedRect().adjusted(-reach - 1, -reach - 1, reach + 1, reach + 1) & image.rect();
+    QImage work = region == image.rect() ? image : image.copy(region);
+    QImage second(work.size(), work.format());
+    for (int pass = 0; pass < 3; ++pass) {
+        boxBlurHorizontal(work, second, r);
+        boxBlurVertical(second, work, r);
+    }
+    if (region == image.rect())
+        return work;
+    const qsizetype rowBytes = static_cast<qsizetype>(region.width()) * 4;
+    for (int y = 0; y < region.height(); ++y)
+        std::memcpy(image.scanLine(region.y() + y) + static_cast<qsizetype>(region.x()) * 4, work.constScanLine(y), rowBytes);
+    return image;
+}
+
+void paintStyledTextLayers(QPainter &painter, const QList<TextGlyphRun> &runs, const TextStyle &style,
+                           double scale, const QSize &imageSize)
+{
+    painter.save();
+    for (const TextGlyphRun &run : runs) {
+        const TextHighlightBox &box = runBox(run, style);
+        if (!box.enabled)
+            continue;
+        const double pad = box.padding * scale;
+        drawBox(painter, run.cellRect.adjusted(-pad, -pad, pad, pad), box.color, box.radius * scale);
+    }
+
+    QList<QPainterPath> outlined;
+    outlined.reserve(runs.size());
+    for (const TextGlyphRun &run : runs)
+        outlined.append(outlinedTextPath(run.path, runOutlineWidth(run, style), scale));
+
+    if (style.shadowEnabled && style.shadowOpacity > 0) {
+        const QImage shadow = renderBlurredPaths(outlined, imageSize, style.shadowColor, style.shadowBlur * scale);
+        painter.setOpacity(std::clamp(style.shadowOpacity, 0.0, 1.0));
+        painter.drawImage(QPointF(style.shadowOffsetX * scale, style.shadowOffsetY * scale), shadow);
+        painter.setOpacity(1.0);
+    }
+    if (style.glowEnabled && style.glowOpacity > 0) {
+        const QImage glow = renderBlurredPaths(outlined, imageSize, style.glowColor, style.glowRadius * scale);
+        painter.setOpacity(std::clamp(style.glowOpacity, 0.0, 1.0));
+        painter.drawImage(QPointF(0, 0), glow);
+        painter.setOpacity(1.0);
+    }
+
+    for (int i = 0; i < runs.size(); ++i) {
+        const TextGlyphRun &run = runs[i];
+        const bool accentOutline = run.accent && style.accent.outlineEnabled;
+        if (runOutlineWidth(run, style) > 0) {
+            painter.fillPath(outlined[i], QBrush(accentOutline ? style.accent.outlineColor : style.outlineColor,
+                                                 Qt::SolidPattern));
+        }
+        const bool accentColor = run.accent && style.accent.colorEnabled;
+        painter.fillPath(run.path, QBrush(accentColor ? style.accent.color : style.color, Qt::SolidPattern));
+    }
+
+    if (style.underlineEnabled && style.underlineWidth > 0) {
+        QMap<int, QRectF> bars;
+        for (const TextGlyphRun &run : runs) {
+            const QRectF bar(run.cellRect.left(), run.baseline + style.underlineOffset * scale, run.cellRect.width(),
+                             style.underlineWidth * scale);
+            auto it = bars.find(run.lineIndex);
+            if (it == bars.end())
+                bars.insert(run.lineIndex, bar);
+            else
+                *it = it->united(bar);
+        }
+        for (const QRectF &bar : std::as_const(bars))
+            drawBox(painter, bar, style.underlineColor, style.underlineWidth * scale * 0.5);
+    }
+    painter.restore();
+}
+
+QList<TextUnitSprite> moveTextUnitSprites(const QList<TextUnitSprite> &sprites, const QPointF &offset)
+{
+    QList<TextUnitSprite> moved = sprites;
+    for (TextUnitSprite &sprite : moved)
+        sprite.rect.translate(offset);
+    return moved;
+}
+
+StyledTextImage renderClipText(const Clip &clip, const QRectF &rect, double scale, int karaokeWordIndex)
+{
+    const QString &text = clip.textContent.isEmpty() ? clip.name : clip.textContent;
+    return renderStyledText(clip, text, rect, scale, karaokeWordIndex);
+}
+
+StyledTextImage renderStyledText(const Clip &clip, const QString &text, const QRectF &rect, double scale,
+                                 int karaokeWordIndex)
+{
+    if (text.isEmpty() || rect.width() < 1 || rect.height() < 1)
+        return {};
+    const TextStyle &style = clip.textStyle;
+    const int m = styleMarginPixels(style, scale);
+    const int width = std::max(static_cast<int>(roundAway(rect.width() + 2 * m)), 1);
+    const int height = std::max(static_cast<int>(roundAway(rect.height() + 2 * m)), 1);
+    const QRectF resultRect(rect.x() - m, rect.y() - m, width, height);
+
+    const quint64 generation = FontCatalog::generation();
+    const quint64 key =
+        qHashMulti(0, text, textStyleHash(style), width, height, roundAway(scale * 1000), karaokeWordIndex);
+    QImage cached;
+    if (styledTextImageCache().find(key, generation, &cached))
+        return {cached, resultRect};
+
+    const TextFonts fonts = textStyleFonts(style, scale);
+    QList<TextGlyphRun> runs = layoutStyledText(text, style, fonts.font, fonts.accentFont, rect.width(),
+                                                rect.height(), karaokeWordIndex, false);
+    if (runs.isEmpty())
+        return {};
+    runs = translateTextLayout(runs, m, m);
+
+    QImage image = transparentImage(width, height);
+    {
+        QPainter painter(&image);
+        setRenderHints(painter);
+        if (style.boxEnabled) {
+            const double pad = style.boxPadding * scale;
+            drawBox(painter, styledTextBounds(runs, style, scale).adjusted(-pad, -pad, pad, pad), style.boxColor,
+                    style.boxRadius * scale);
+        }
+        paintStyledTextLayers(painter, runs, style, scale, image.size());
+    }
+    styledTextImageCache().insert(key, generation, image);
+    return {image, resultRect};
+}
+
+QList<TextUnitSprite> renderStyledTextUnits(const Clip &clip, const QString &text, const QRectF &rect,
+                                            double scale, TextAnimUnit unit, int karaokeWordIndex)
+{
+    if (text.isEmpty() || rect.width() < 1 || rect.height() < 1 || unit == TextAnimUnit::block)
+        return {};
+    const TextStyle &style = clip.textStyle;
+    const int m = styleMarginPixels(style, scale);
+
+    // The margin enters the key too: it grows with a blur animation, which the style hash leaves out.
+    const quint64 generation = FontCatalog::generation();
+    const quint64 key = qHashMulti(0, text, textStyleHash(style), roundAway(rect.width()), roundAway(rect.height()),
+                                   roundAway(scale * 1000), int(unit), karaokeWordIndex, m);
+    QList<TextUnitSprite> cached;
+    if (textUnitSpriteCache().find(key, generation, &cached))
+        return moveTextUnitSprites(cached, rect.topLeft());
+
+    const TextFonts fonts = textStyleFonts(style, scale);
+    const QList<TextGlyphRun> runs = layoutStyledText(text, style, fonts.font, fonts.accentFont, rect.width(),
+                                                      rect.height(), karaokeWordIndex,
+                                                      unit == TextAnimUnit::character);
+    if (runs.isEmpty())
+        return {};
+    const QList<QList<TextGlyphRun>> groups = groupTextUnits(runs, unit);
+    const int unitCount = groups.size();
+
+    QList<TextUnitSprite> sprites;
+    if (style.boxEnabled) {
+        const QRectF bounds = styledTextBounds(runs, style, scale);
+        if (!bounds.isEmpty()) {
+            const double pad = style.boxPadding * scale;
+            const QRectF b = bounds.adjusted(-pad, -pad, pad, pad);
+            const int wb = std::max(static_cast<int>(std::ceil(b.width())), 1);
+            const int hb = std::max(static_cast<int>(std::ceil(b.height())), 1);
+            QImage image = transparentImage(wb, hb);
+            {
+                QPainter painter(&image);
+                painter.setRenderHint(QPainter::Antialiasing);
+                drawBox(painter, QRectF(0, 0, wb, hb), style.boxColor, style.boxRadius * scale);
+            }
+            sprites.append({image, QRectF(b.x(), b.y(), wb, hb), -1, unitCount});
+        }
+    }
+
+    for (int i = 0; i < groups.size(); ++i) {
+        const QRectF g = styledTextBounds(groups[i], style, scale);
+        if (g.isEmpty())
+            continue;
+        const int wi = std::max(static_cast<int>(std::ceil(g.width() + 2 * m)), 1);
+        const int hi = std::max(static_cast<int>(std::ceil(g.height() + 2 * m)), 1);
+        QImage image = transparentImage(wi, hi);
+        {
+            QPainter painter(&image);
+            setRenderHints(painter);
+            paintStyledTextLayers(painter, translateTextLayout(groups[i], m - g.x(), m - g.y()), style, scale,
+                                  image.size());
+        }
+        sprites.append({image, QRectF(g.x() - m, g.y() - m, wi, hi), i, unitCount});
+    }
+
+    textUnitSpriteCache().insert(key, generation, sprites);
+    return moveTextUnitSprites(sprites, rect.topLeft());
+}
+
+} // namespace tovel

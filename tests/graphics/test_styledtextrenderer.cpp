@@ -1,0 +1,592 @@
+#include "graphics/styledtextrenderer.h"
+
+#include "graphics/fontcatalog.h"
+#include "graphics/styledtextlayout.h"
+#include "model/textstylepresets.h"
+
+#include "support/qtprinters.h"
+#include "support/tempdirtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using tovel::TextStyle;
+
+// One square glyph per character of the probe font: its ink fills its whole cell (advance one em,
+// ascent 0.8 em, descent 0.2 em), so that every layer's pixels can be found exactly.
+const QString kSquare = QString::fromUcs4(U"\U0001F600");
+
+QJsonObject face(const QString &file, int weight = 400, bool italic = false)
+{
+    return {{QStringLiteral("file"), file}, {QStringLiteral("weight"), weight}, {QStringLiteral("italic"), italic}};
+}
+
+void writePack(const QString &dir, const QString &family, const QJsonArray &faces)
+{
+    QDir().mkpath(dir);
+    QFile f(QDir(dir).filePath(QStringLiteral("family.json")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(QJsonObject{{QStringLiteral("family"), family}, {QStringLiteral("faces"), faces}}).toJson());
+}
+
+class StyledTextRendererTest : public tovel::test::TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        writePack(tempPath(QStringLiteral("fonts/probe")), QStringLiteral("Probe"),
+                  {face(QStringLiteral(TOVEL_TEST_EMOJI_FONT))});
+        // A reload also starts both picture caches afresh.
+        FontCatalog::reload({tempPath(QStringLiteral("fonts"))});
+    }
+    void TearDown() override { FontCatalog::reload({tempPath(QStringLiteral("none"))}); }
+
+    static TextStyle probeStyle()
+    {
+        TextStyle style;
+        style.fontFamily = QStringLiteral("Probe");
+        style.pixelSize = 100;
+        style.color = QColor(0, 255, 0);
+        return style;
+    }
+
+    static tovel::Clip clipWith(const TextStyle &style)
+    {
+        tovel::Clip clip;
+        clip.type = tovel::ClipType::Text;
+        clip.textStyle = style;
+        return clip;
+    }
+
+    // The runs of `text` as the renderer lays them out, in image coordinates.
+    static QList<tovel::TextGlyphRun> runsInImage(const QString &text, const TextStyle &style, const QRectF &rect,
+                                                  double scale = 1.0)
+    {
+        const tovel::TextFonts fonts = tovel::textStyleFonts(style, scale);
+        const int m = static_cast<int>(std::ceil(tovel::textStyleMargin(style) * scale)) + 2;
+        return tovel::translateTextLayout(
+            tovel::layoutStyledText(text, style, fonts.font, fonts.accentFont, rect.width(), rect.height(), -1, false),
+            m, m);
+    }
+
+    static QColor at(const QImage &image, const QPointF &p)
+    {
+        return QColor::fromRgba(image.pixel(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))));
+    }
+
+    static void expectColor(const QImage &image, const QPointF &p, const QColor &expected, const char *what)
+    {
+        const QColor c = at(image, p);
+        EXPECT_EQ(c.rgba(), expected.rgba()) << what << " at (" << p.x() << ", " << p.y() << "): got "
+                                             << c.name(QColor::HexArgb).toStdString() << ", expected "
+                                             << expected.name(QColor::HexArgb).toStdString();
+    }
+
+    static void expectTransparent(const QImage &image, const QPointF &p, const char *what)
+    {
+        EXPECT_EQ(qAlpha(image.pixel(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())))), 0)
+            << what << " at (" << p.x() << ", " << p.y() << ")";
+    }
+
+    const QRectF m_rect{0, 0, 600, 300};
+};
+
+TEST_F(StyledTextRendererTest, NothingToDraw)
+{
+    const tovel::Clip clip = clipWith(probeStyle());
+    for (const QRectF &rect : {QRectF(0, 0, 0.5, 100), QRectF(0, 0, 100, 0.9)}) {
+        const tovel::StyledTextImage image = tovel::renderStyledText(clip, kSquare, rect, 1.0, -1);
+        EXPECT_TRUE(image.image.isNull());
+        EXPECT_TRUE(image.rect.isNull());
+        EXPECT_TRUE(tovel::renderStyledTextUnits(clip, kSquare, rect, 1.0, tovel::TextAnimUnit::word, -1).isEmpty());
+    }
+    for (const QString &text : {QString(), QStringLiteral("   ")}) {
+        EXPECT_TRUE(tovel::renderStyledText(clip, text, m_rect, 1.0, -1).image.isNull());
+        EXPECT_TRUE(tovel::renderStyledTextUnits(clip, text, m_rect, 1.0, tovel::TextAnimUnit::word, -1).isEmpty());
+    }
+    EXPECT_TRUE(tovel::renderStyledTextUnits(clip, kSquare, m_rect, 1.0, tovel::TextAnimUnit::block, -1).isEmpty());
+
+    tovel::Clip named = clip;
+    EXPECT_TRUE(tovel::renderClipText(named, m_rect, 1.0, -1).image.isNull());
+    named.name = kSquare;
+    EXPECT_FALSE(tovel::renderClipText(named, m_rect, 1.0, -1).image.isNull()) << "the name stands in for the text";
+    named.textContent = kSquare + QLatin1Char(' ') + kSquare;
+    EXPECT_NE(tovel::renderClipText(named, m_rect, 1.0, -1).image, tovel::renderStyledText(named, kSquare, m_rect, 1.0, -1).image)
+        << "the content wins over the name";
+    EXPECT_EQ(tovel::renderClipText(named, m_rect, 1.0, -1).image,
+              tovel::renderStyledText(named, named.textContent, m_rect, 1.0, -1).image);
+}
+
+TEST_F(StyledTextRendererTest, PictureSizeAndMargin)
+{
+    TextStyle style = probeStyle();
+    style.outlineWidth = 3;
+    style.shadowEnabled = true; // offset (0, 4), blur 8: margin 3 + 4 + 16 = 23
+    const QRectF rect(100.25, 50, 600, 300);
+    for (double scale : {1.0, 0.5, 1.5}) {
+        const tovel::StyledTextImage image = tovel::renderStyledText(clipWith(style), kSquare, rect, scale, -1);
+        const int m = static_cast<int>(std::ceil(23 * scale)) + 2;
+        EXPECT_EQ(image.rect, QRectF(rect.x() - m, rect.y() - m, std::round(600 + 2 * m), 300 + 2 * m)) << scale;
+        EXPECT_EQ(image.image.size(), image.rect.size().toSize());
+        EXPECT_EQ(image.image.format(), QImage::Format_ARGB32_Premultiplied);
+    }
+}
+
+TEST_F(StyledTextRendererTest, LayersFillOutlineAndBox)
+{
+    TextStyle style = probeStyle();
+    style.outlineWidth = 6;
+    style.outlineColor = QColor(255, 0, 0);
+    style.boxEnabled = true;
+    style.boxColor = QColor(0, 0, 255);
+    style.boxPadding = 10;
+    const tovel::StyledTextImage out = tovel::renderStyledText(clipWith(style), kSquare, m_rect, 1.0, -1);
+    const QRectF ink = runsInImage(kSquare, style, m_rect).first().inkRect;
+    ASSERT_NEAR(ink.width(), 100, 1) << "the probe square is one em";
+    const double midY = ink.center().y();
+
+    expectColor(out.image, ink.center(), QColor(0, 255, 0), "fill");
+    expectColor(out.image, {ink.left() - 3, midY}, QColor(255, 0, 0), "outline");
+    expectColor(out.image, {ink.right() + 3, midY}, QColor(255, 0, 0), "outline");
+    expectColor(out.image, {ink.left() - 6 - 5, midY}, QColor(0, 0, 255), "box padding");
+    expectColor(out.image, {ink.center().x(), ink.bottom() + 6 + 5}, QColor(0, 0, 255), "box padding");
+    expectTransparent(out.image, {ink.left() - 6 - 10 - 2, midY}, "outside the box");
+    // The box hugs the outlined glyphs, not the text rectangle.
+    expectTransparent(out.image, {out.image.width() / 2.0, 4}, "text rectangle's top");
+}
+
+TEST_F(StyledTextRendererTest, ShadowOffsetAndOpacity)
+{
+    TextStyle style = probeStyle();
+    style.color = Qt::white;
+    style.shadowEnabled = true;
+    style.shadowBlur = 0.2; // below half a pixel: a sharp shadow
+    style.shadowOffsetX = 30;
+    style.shadowOffsetY = 20;
+    style.shadowColor = QColor(255, 0, 255);
+    const QRectF ink = runsInImage(kSquare, style, m_rect).first().inkRect;
+
+    for (double opacity : {1.0, 1.5}) {
+        style.shadowOpacity = opacity;
+        const QImage image = tovel::renderStyledText(clipWith(style), kSquare, m_rect, 1.0, -1).image;
+        expectColor(image, {ink.right() + 15, ink.center().y()}, QColor(255, 0, 255), "shadow right of the glyph");
+        expectColor(image, {ink.center().x(), ink.bottom() + 10}, QColor(255, 0, 255), "shadow below the glyph");
+        expectColor(image, {ink.right() - 2, ink.bottom() - 2}, Qt::white, "the glyph covers its shadow");
+        expectTransparent(image, {ink.right() + 32, ink.center().y()}, "beyond the offset");
+        expectTransparent(image, {ink.left() + 10, ink.top() + 10 - 15}, "above the glyph");
+    }
+    style.shadowOpacity = 0.5;
+    QImage image = tovel::renderStyledText(clipWith(style), kSquare, m_rect, 1.0, -1).image;
+    EXPECT_NEAR(qAlpha(image.pixel(int(ink.right() + 15), int(ink.center().y()))), 128, 1);
+    style.shadowOpacity = 0;
+    image = tovel::renderStyledText(clipWith(style), kSquare, m_rect, 1.0, -1).image;
+    expectTransparent(image, {ink.right() + 15, ink.center().y()}, "no shadow at opacity 0");
+}
+
+TEST_F(StyledTextRendererTest, GlowAndBlurredShadow)
+{
+    TextStyle style = probeStyle();
+    style.glowEnabled = true;
+    style.glowRadius = 10;
+    style.glowOpacity = 1;
+    style.glowColor = QColor(255, 255, 0);
+    const QRectF ink = runsInImage(kSquare, style, m_rect).first().inkRect;
+    const QImage image = tovel::renderStyledText(clipWith(style), kSquare, m_rect, 1.0, -1).image;
+    // Premultiplied: a yellow glow has red and green equal to its alpha.
+    const QColor nearEdge = at(image, {ink.right() + 3, ink.center().y()});
+    EXPECT_GT(nearEdge.alpha(), 60);
+    EXPECT_NEAR(nearEdge.red(), nearEdge.alpha(), 1);
+    EXPECT_NEAR(nearEdge.green(), nearEdge.alpha(), 1);
+    EXPECT_EQ(nearEdge.blue(), 0);
+    EXPECT_LT(at(image, {ink.right() + 20, ink.center().y()}).alpha(), nearEdge.alpha());
+    expectTransparent(image, {ink.right() + 31, ink.center().y()}, "three passes of radius 10 reach 30 pixels");
+    expectColor(image, ink.center(), QColor(0, 255, 0), "the glyph covers its glow");
+}
+
+TEST_F(StyledTextRendererTest, WordBoxesAndUnderline)
+{
+    TextStyle style = probeStyle();
+    style.wordHighlight.enabled = true;
+    style.wordHighlight.color = QColor(200, 0, 0);
+    style.wordHighlight.padding = 8;
+    style.wordHighlight.radius = 0;
+    style.underlineEnabled = true;
+    style.underlineColor = QColor(0, 0, 200);
+    style.underlineOffset = 5;
+    style.underlineWidth = 10;
+    const QString text = kSquare + QLatin1Char(' ') + kSquare + QLatin1Char('\n') + kSquare;
+    const QList<tovel::TextGlyphRun> runs = runsInImage(text, style, m_rect);
+    ASSERT_EQ(runs.size(), 3);
+    const QImage image = tovel::renderStyledText(clipWith(style), text, m_rect, 1.0, -1).image;
+    const QRectF cell = runs[0].cellRect;
+    expectColor(image, {cell.left() - 4, cell.top() + 30}, QColor(200, 0, 0), "word box padding");
+    expectTransparent(image, {cell.left() - 10, cell.top() + 30}, "outside the word box");
+    // The bar runs from the first cell to the last of line 0, across the space.
+    const double barY = runs[0].baseline + 5 + 5;
+    expectColor(image, {(runs[0].cellRect.right() + runs[1].cellRect.left()) / 2, barY}, QColor(0, 0, 200), "bar in the gap");
+    expectColor(image, {runs[1].cellRect.right() - 2, barY}, QColor(0, 0, 200), "bar over the glyph");
+    expectColor(image, {runs[0].cellRect.center().x(), runs[0].baseline + 2}, QColor(0, 255, 0), "glyph above the bar");
+    // Line 1 gets its own bar, no longer than its one cell.
+    const double bar1Y = runs[2].baseline + 10;
+    expectColor(image, {runs[2].cellRect.center().x(), bar1Y}, QColor(0, 0, 200), "second line's bar");
+    if (runs[2].cellRect.right() + 12 < runs[1].cellRect.right())
+        expectTransparent(image, {runs[2].cellRect.right() + 12, bar1Y}, "the second bar ends at its cell");
+}
+
+TEST_F(StyledTextRendererTest, AccentColourOutlineAndBox)
+{
+    TextStyle style = probeStyle();
+    style.accent.rule = tovel::TextAccentRule::firstWord;
+    style.accent.colorEnabled = true;
+    style.accent.color = QColor(255, 214, 64);
+    style.accent.outlineEnabled = true;
+    style.accent.outlineWidth = 4;
+    style.accent.outlineColor = QColor(10, 20, 30);
+    style.accent.highlight.enabled = true;
+    style.accent.highlight.color = QColor(90, 0, 90);
+    style.accent.highlight.padding = 12;
+    style.accent.highlight.radius = 0;
+    const QString text = kSquare + QLatin1Char(' ') + kSquare;
+    const QList<tovel::TextGlyphRun> runs = runsInImage(text, style, m_rect);
+    const QImage image = tovel::renderStyledText(clipWith(style), text, m_rect, 1.0, -1).image;
+    expectColor(image, runs[0].inkRect.center(), QColor(255, 214, 64), "accent fill");
+    expectColor(image, runs[1].inkRect.center(), QColor(0, 255, 0), "plain fill");
+    expectColor(image, {runs[0].inkRect.left() - 2, runs[0].inkRect.center().y()}, QColor(10, 20, 30), "accent outline");
+    expectColor(image, {runs[0].inkRect.left() - 8, runs[0].inkRect.center().y()}, QColor(90, 0, 90), "accent box");
+    expectTransparent(image, {runs[1].inkRect.right() + 2, runs[1].inkRect.center().y()}, "no outline on plain words");
+}
+
+// One box-blur pass computed the plain way: the mean of the 2r+1 clamped neighbours per channel.
+QImage naivePass(const QImage &src, int r, bool horizontal)
+{
+    QImage out(src.size(), src.format());
+    for (int y = 0; y < src.height(); ++y) {
+        for (int x = 0; x < src.width(); ++x) {
+            quint32 sum[4] = {0, 0, 0, 0};
+            for (int k = -r; k <= r; ++k) {
+                const int sx = horizontal ? std::clamp(x + k, 0, src.width() - 1) : x;
+                const int sy = horizontal ? y : std::clamp(y + k, 0, src.height() - 1);
+                const quint32 p = reinterpret_cast<const quint32 *>(src.constScanLine(sy))[sx];
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += (p >> (8 * c)) & 0xff;
+            }
+            quint32 v = 0;
+            for (int c = 0; c < 4; ++c)
+                v |= (sum[c] / (2 * r + 1)) << (8 * c);
+            reinterpret_cast<quint32 *>(out.scanLine(y))[x] = v;
+        }
+    }
+    return out;
+}
+
+TEST(BoxBlurTest, PassesMatchThePlainMean)
+{
+    QImage image(37, 23, QImage::Format_ARGB32_Premultiplied);
+    QRandomGenerator random(7);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int a = random.bounded(256);
+            image.setPixel(x, y, qRgba(random.bounded(a + 1), random.bounded(a + 1), random.bounded(a + 1), a));
+        }
+    }
+    for (int r : {1, 3, 30}) {
+        QImage target(image.size(), image.format());
+        tovel::boxBlurHorizontal(image, target, r);
+        EXPECT_EQ(target, naivePass(image, r, true)) << "horizontal r " << r;
+        tovel::boxBlurVertical(image, target, r);
+        EXPECT_EQ(target, naivePass(image, r, false)) << "vertical r " << r;
+    }
+}
+
+TEST(BoxBlurTest, BlurredPathsAgainstAPlainReference)
+{
+    // Far from the edges, at an edge, partly outside, and filling the picture.
+    const QList<QRectF> squares{QRectF(60, 50, 30, 30), QRectF(-5, 30, 20, 20), QRectF(130, -10, 40, 30),
+                                QRectF(-10, -10, 200, 180)};
+    const QSize size(160, 140);
+    for (const QRectF &rect : squares) {
+        for (double radius : {1.0, 4.4, 9.0}) {
+            QPainterPath square;
+            square.addEllipse(rect);
+            const QImage blurred = tovel::renderBlurredPaths({square}, size, QColor(255, 0, 0), radius);
+
+            QImage reference(size, QImage::Format_ARGB32_Premultiplied);
+            reference.fill(Qt::transparent);
+            {
+                QPainter p(&reference);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.fillPath(square, QBrush(QColor(255, 0, 0), Qt::SolidPattern));
+            }
+            const int r = static_cast<int>(std::round(radius));
+            for (int pass = 0; pass < 3; ++pass)
+                reference = naivePass(naivePass(reference, r, true), r, false);
+            EXPECT_EQ(blurred, reference) << "rect " << rect.x() << "," << rect.y() << " radius " << radius;
+            EXPECT_EQ(blurred.format(), QImage::Format_ARGB32_Premultiplied);
+        }
+    }
+
+    QPainterPath square;
+    square.addRect(20, 20, 30, 30);
+    // A radius below one half draws the sharp fill.
+    const QImage sharp = tovel::renderBlurredPaths({square}, QSize(80, 70), QColor(255, 0, 0), 0.4);
+    EXPECT_EQ(qAlpha(sharp.pixel(21, 21)), 255);
+    EXPECT_EQ(qAlpha(sharp.pixel(19, 21)), 0);
+    EXPECT_TRUE(tovel::renderBlurredPaths({square}, QSize(0, 0), Qt::red, 3).isNull());
+}
+
+TEST_F(StyledTextRendererTest, CachedPictureFollowsThePosition)
+{
+    TextStyle style = probeStyle();
+    const tovel::StyledTextImage first = tovel::renderStyledText(clipWith(style), kSquare, m_rect, 1.0, -1);
+    const tovel::StyledTextImage moved =
+        tovel::renderStyledText(clipWith(style), kSquare, m_rect.translated(300, 40), 1.0004, -1);
+    EXPECT_EQ(moved.image.cacheKey(), first.image.cacheKey()) << "scale to 1/1000 hits";
+    EXPECT_EQ(moved.rect, first.rect.translated(300, 40));
+
+    // Neither the preset id nor the animations enter, except a blur animation's margin.
+    TextStyle other = style;
+    other.packId = QStringLiteral("title");
+    other.animIn.kind = tovel::TextAnimKind::fade;
+    other.animOut.kind = tovel::TextAnimKind::slideUp;
+    EXPECT_EQ(tovel::renderStyledText(clipWith(other), kSquare, m_rect, 1.0, -1).image.cacheKey(), first.image.cacheKey());
+    other.animIn.kind = tovel::TextAnimKind::blur;
+    const tovel::StyledTextImage blurred = tovel::renderStyledText(clipWith(other), kSquare, m_rect, 1.0, -1);
+    EXPECT_NE(blurred.image.cacheKey(), first.image.cacheKey());
+    EXPECT_EQ(blurred.image.width(), first.image.width() + 48);
+
+    // The karaoke word and the scale do.
+    EXPECT_NE(tovel::renderStyledText(clipWith(style), kSquare, m_rect, 1.0, 0).image.cacheKey(), first.image.cacheKey());
+    EXPECT_NE(tovel::renderStyledText(clipWith(style), kSquare, m_rect, 1.002, -1).image.cacheKey(), first.image.cacheKey());
+}
+
+TEST_F(StyledTextRendererTest, BlockCacheEmptiesAt256)
+{
+    const tovel::Clip clip = clipWith(probeStyle());
+    const auto render = [&](int i) {
+        return tovel::renderStyledText(clip, kSquare + QString::number(i), m_rect, 1.0, -1).image.cacheKey();
+    };
+    QList<qint64> keys;
+    for (int i = 0; i < 256; ++i)
+        keys << render(i);
+    EXPECT_EQ(render(0), keys[0]) << "256 entries fit";
+    EXPECT_EQ(render(255), keys[255]);
+    const qint64 newest = render(256); // empties the cache first
+    EXPECT_EQ(render(256), newest);
+    EXPECT_NE(render(0), keys[0]);
+}
+
+TEST_F(StyledTextRendererTest, SpriteCacheEmptiesAt16)
+{
+    const tovel::Clip clip = clipWith(probeStyle());
+    const auto render = [&](int i) {
+        return tovel::renderStyledTextUnits(clip, kSquare + QString::number(i), m_rect, 1.0, tovel::TextAnimUnit::word, -1)
+            .first()
+            .image.cacheKey();
+    };
+    QList<qint64> keys;
+    for (int i = 0; i < 16; ++i)
+        keys << render(i);
+    EXPECT_EQ(render(0), keys[0]);
+    render(16);
+    EXPECT_NE(render(0), keys[0]);
+}
+
+// A title first drawn before its font pack was installed must not keep the fallback face.
+TEST_F(StyledTextRendererTest, FontCatalogueReloadRefreshesBothCaches)
+{
+    TextStyle style = probeStyle();
+    style.fontFamily = QStringLiteral("Late Pack");
+    const tovel::Clip clip = clipWith(style);
+    const QString text = kSquare + QStringLiteral(" x");
+    const QImage before = tovel::renderStyledText(clip, text, m_rect, 1.0, -1).image;
+    const QList<tovel::TextUnitSprite> spritesBefore =
+        tovel::renderStyledTextUnits(clip, text, m_rect, 1.0, tovel::TextAnimUnit::word, -1);
+
+    writePack(tempPath(QStringLiteral("fonts/late")), QStringLiteral("Late Pack"),
+              {face(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf"), 700)});
+    FontCatalog::reload({tempPath(QStringLiteral("fonts"))});
+    ASSERT_NE(FontCatalog::family(QStringLiteral("late pack")), nullptr);
+
+    const QImage after = tovel::renderStyledText(clip, text, m_rect, 1.0, -1).image;
+    EXPECT_NE(after.cacheKey(), before.cacheKey());
+    EXPECT_NE(after, before) << "drawn again with the installed face";
+    const QList<tovel::TextUnitSprite> spritesAfter =
+        tovel::renderStyledTextUnits(clip, text, m_rect, 1.0, tovel::TextAnimUnit::word, -1);
+    ASSERT_EQ(spritesAfter.size(), spritesBefore.size());
+    EXPECT_NE(spritesAfter.last().image.cacheKey(), spritesBefore.last().image.cacheKey());
+}
+
+TEST_F(StyledTextRendererTest, WordSprites)
+{
+    TextStyle style = probeStyle();
+    const QString text = kSquare + QLatin1Char(' ') + kSquare + QLatin1Char(' ') + kSquare;
+    const QRectF rect(40, 60, 600, 300);
+    const QList<tovel::TextUnitSprite> sprites =
+        tovel::renderStyledTextUnits(clipWith(style), text, rect, 1.0, tovel::TextAnimUnit::word, -1);
+    ASSERT_EQ(sprites.size(), 3);
+    const tovel::TextFonts fonts = tovel::textStyleFonts(style, 1.0);
+    const QList<tovel::TextGlyphRun> runs =
+        tovel::layoutStyledText(text, style, fonts.font, fonts.accentFont, 600, 300, -1, false);
+    const int m = 2;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(sprites[i].unitIndex, i);
+        EXPECT_EQ(sprites[i].unitCount, 3);
+        EXPECT_EQ(sprites[i].rect.size(), QSizeF(sprites[i].image.size()));
+        const QRectF g = runs[i].inkRect;
+        EXPECT_NEAR(sprites[i].rect.x(), rect.x() + g.x() - m, 1e-6);
+        EXPECT_NEAR(sprites[i].rect.y(), rect.y() + g.y() - m, 1e-6);
+        // The unit is drawn at the sprite's margin.
+        EXPECT_EQ(QColor::fromRgba(sprites[i].image.pixel(m + 50, m + 50)).rgba(), QColor(0, 255, 0).rgba());
+        EXPECT_EQ(qAlpha(sprites[i].image.pixel(0, 0)), 0);
+    }
+    // A cache hit comes back moved to the new rectangle, sharing the pictures.
+    const QList<tovel::TextUnitSprite> again =
+        tovel::renderStyledTextUnits(clipWith(style), text, rect.translated(-40, 5), 1.0, tovel::TextAnimUnit::word, -1);
+    ASSERT_EQ(again.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(again[i].rect, sprites[i].rect.translated(-40, 5));
+        EXPECT_EQ(again[i].image.cacheKey(), sprites[i].image.cacheKey());
+    }
+}
+
+TEST_F(StyledTextRendererTest, LineSpritesWithTheBoxFirst)
+{
+    TextStyle style = probeStyle();
+    style.boxEnabled = true;
+    style.boxColor = QColor(0, 0, 255);
+    style.boxPadding = 6;
+    const QString text = kSquare + QLatin1Char(' ') + kSquare + QLatin1Char('\n') + kSquare;
+    const QRectF rect(10, 10, 600, 300);
+    const QList<tovel::TextUnitSprite> sprites =
+        tovel::renderStyledTextUnits(clipWith(style), text, rect, 1.0, tovel::TextAnimUnit::line, -1);
+    ASSERT_EQ(sprites.size(), 3);
+    EXPECT_EQ(sprites[0].unitIndex, -1);
+    EXPECT_EQ(sprites[1].unitIndex, 0);
+    EXPECT_EQ(sprites[2].unitIndex, 1);
+    for (const tovel::TextUnitSprite &s : sprites)
+        EXPECT_EQ(s.unitCount, 2);
+    // The box sprite covers both lines plus its padding, drawn in the box colour.
+    EXPECT_TRUE(sprites[0].rect.contains(sprites[1].rect.adjusted(2, 2, -2, -2)));
+    EXPECT_TRUE(sprites[0].rect.contains(sprites[2].rect.adjusted(2, 2, -2, -2)));
+    EXPECT_EQ(QColor::fromRgba(sprites[0].image.pixel(2, 2)).rgba(), QColor(0, 0, 255).rgba());
+    // The line sprites hold no box.
+    EXPECT_EQ(qAlpha(sprites[1].image.pixel(0, 0)), 0);
+
+    // Character units: one per square.
+    EXPECT_EQ(tovel::renderStyledTextUnits(clipWith(probeStyle()), text, rect, 1.0, tovel::TextAnimUnit::character, -1).size(), 3);
+}
+
+TEST_F(StyledTextRendererTest, SeveralThreadsAtOnce)
+{
+    // More distinct requests than the sprite cache holds, so that the threads miss, insert and
+    // empty the caches while the others read.
+    std::vector<tovel::Clip> clips;
+    QStringList texts;
+    for (int i = 0; i < 20; ++i) {
+        TextStyle style = probeStyle();
+        style.outlineWidth = i % 3;
+        style.shadowEnabled = i % 2;
+        clips.push_back(clipWith(style));
+        texts << kSquare + QLatin1Char(' ') + QString::number(i);
+    }
+    QList<QImage> references;
+    QList<QList<tovel::TextUnitSprite>> referenceSprites;
+    for (int i = 0; i < 20; ++i) {
+        references << tovel::renderStyledText(clips[i], texts[i], m_rect, 0.5, -1).image;
+        referenceSprites << tovel::renderStyledTextUnits(clips[i], texts[i], m_rect, 0.5, tovel::TextAnimUnit::word, -1);
+    }
+    FontCatalog::reload({tempPath(QStringLiteral("fonts"))}); // empties both caches
+
+    std::atomic<int> mismatches{0};
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back(QThread::create([&, t] {
+            for (int n = 0; n < 40; ++n) {
+                const int i = (n * 7 + t * 3) % 20;
+                if (tovel::renderStyledText(clips[i], texts[i], m_rect, 0.5, -1).image != references[i])
+                    ++mismatches;
+                const QList<tovel::TextUnitSprite> sprites =
+                    tovel::renderStyledTextUnits(clips[i], texts[i], m_rect, 0.5, tovel::TextAnimUnit::word, -1);
+                if (sprites.size() != referenceSprites[i].size()) {
+                    ++mismatches;
+                    continue;
+                }
+                for (int k = 0; k < sprites.size(); ++k) {
+                    if (sprites[k].image != referenceSprites[i][k].image || sprites[k].rect != referenceSprites[i][k].rect)
+                        ++mismatches;
+                }
+            }
+        }));
+        threads.back()->start();
+    }
+    for (auto &thread : threads)
+        thread->wait();
+    EXPECT_EQ(mismatches.load(), 0);
+}
+
+// Every built-in preset drawn on a 1080p canvas and written out for a look by eye.
+TEST_F(StyledTextRendererTest, PresetsAt1080p)
+{
+    // The interface typeface (Debian's Inter) as a catalogued pack; the presets' other families
+    // fall back to the system's fonts.
+    const QString inter = QStringLiteral("/usr/share/fonts/opentype/inter/");
+    QJsonArray faces;
+    for (const auto &[file, weight, italic] : {std::tuple{"Inter-Regular.otf", 400, false}, std::tuple{"Inter-Medium.otf", 500, false},
+                                              std::tuple{"Inter-SemiBold.otf", 600, false}, std::tuple{"Inter-Bold.otf", 700, false},
+                                              std::tuple{"Inter-ExtraBold.otf", 800, false}, std::tuple{"Inter-Black.otf", 900, false},
+                                              std::tuple{"Inter-Italic.otf", 400, true}, std::tuple{"Inter-BoldItalic.otf", 700, true}}) {
+        if (QFile::exists(inter + QLatin1String(file)))
+            faces.append(face(inter + QLatin1String(file), weight, italic));
+    }
+    writePack(tempPath(QStringLiteral("fonts/inter")), QStringLiteral("Inter"), faces);
+    FontCatalog::reload({tempPath(QStringLiteral("fonts"))});
+
+    const QString outDir = QStringLiteral(TOVEL_TEST_OUTPUT_DIR "/text-presets");
+    QDir(outDir).removeRecursively();
+    QDir().mkpath(outDir);
+    const QRectF rect(160, 140, 1600, 800);
+    const QString text = QStringLiteral("Make every frame\ncount today");
+    const QList<tovel::TextStylePreset> &presets = tovel::textStylePresets();
+    ASSERT_EQ(presets.size(), 19);
+    for (const tovel::TextStylePreset &preset : presets) {
+        SCOPED_TRACE(preset.id.toStdString());
+        tovel::Clip clip = clipWith(preset.style);
+        const int karaoke = preset.style.accent.rule == tovel::TextAccentRule::karaoke ? 1 : -1;
+        const tovel::StyledTextImage image = tovel::renderStyledText(clip, text, rect, 1.0, karaoke);
+        ASSERT_FALSE(image.image.isNull());
+        EXPECT_EQ(image.image.size(), image.rect.size().toSize());
+        int opaque = 0;
+        for (int y = 0; y < image.image.height(); y += 4)
+            for (int x = 0; x < image.image.width(); x += 4)
+                opaque += qAlpha(image.image.pixel(x, y)) > 128;
+        EXPECT_GT(opaque, 200);
+
+        QImage canvas(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&canvas);
+        QLinearGradient gradient(0, 0, 1920, 1080);
+        gradient.setColorAt(0, QColor(40, 60, 90));
+        gradient.setColorAt(1, QColor(120, 80, 60));
+        painter.fillRect(canvas.rect(), gradient);
+        painter.setPen(QPen(QColor(255, 255, 255, 60), 1, Qt::DashLine));
+        painter.drawRect(rect);
+        painter.drawImage(image.rect.topLeft(), image.image);
+        painter.end();
+        EXPECT_TRUE(canvas.save(QDir(outDir).filePath(preset.id + QStringLiteral(".png"))));
+    }
+}
+
+} // namespace
