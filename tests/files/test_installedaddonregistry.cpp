@@ -8,9 +8,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -252,9 +252,9 @@ TEST_F(InstalledAddonRegistryTest, CreateFailureNamesTheDirectory)
 TEST_F(InstalledAddonRegistryTest, ConcurrentCallersAreSerialised)
 {
     std::atomic<int> failures{0};
-    std::vector<std::unique_ptr<QThread>> threads;
+    std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
-        threads.emplace_back(QThread::create([t, &failures] {
+        threads.emplace_back([t, &failures] {
             for (int i = 0; i < 20; ++i) {
                 const QString id = QStringLiteral("t%1-%2").arg(t).arg(i);
                 QDir().mkpath(QDir(addonInstallDir(id)).filePath(QStringLiteral("fonts")));
@@ -265,11 +265,10 @@ TEST_F(InstalledAddonRegistryTest, ConcurrentCallersAreSerialised)
                 InstalledAddonRegistry::rootsProviding(QStringLiteral("fonts"));
                 InstalledAddonRegistry::find(id);
             }
-        }));
-        threads.back()->start();
+        });
     }
-    for (auto &thread : threads)
-        thread->wait();
+    for (std::thread &thread : threads)
+        thread.join();
     EXPECT_EQ(failures.load(), 0);
     InstalledAddonRegistry::reload();
     EXPECT_EQ(InstalledAddonRegistry::rootsProviding(QStringLiteral("fonts")).size(), 80);

@@ -16,11 +16,21 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QRandomGenerator>
-#include <QThread>
 
 #include <atomic>
+#include <thread>
 #include <memory>
 #include <vector>
+
+// Qt is not built with ThreadSanitizer here, so the synchronisation inside its libraries is
+// invisible to it: the reference counts of shared pictures and the hand-over to the thread pool on
+// which QPainter blends large images in parallel then show up as races. Reports with a frame in Qt's
+// own libraries are left out; races in this project's code, which runs instrumented, still show.
+extern "C" const char *__tsan_default_suppressions()
+{
+    return "race:libQt6Core.so.6\n"
+           "race:libQt6Gui.so.6\n";
+}
 
 namespace {
 
@@ -512,9 +522,9 @@ TEST_F(StyledTextRendererTest, SeveralThreadsAtOnce)
     FontCatalog::reload({tempPath(QStringLiteral("fonts"))}); // empties both caches
 
     std::atomic<int> mismatches{0};
-    std::vector<std::unique_ptr<QThread>> threads;
+    std::vector<std::thread> threads;
     for (int t = 0; t < 6; ++t) {
-        threads.emplace_back(QThread::create([&, t] {
+        threads.emplace_back([&, t] {
             for (int n = 0; n < 40; ++n) {
                 const int i = (n * 7 + t * 3) % 20;
                 if (tovel::renderStyledText(clips[i], texts[i], m_rect, 0.5, -1).image != references[i])
@@ -530,11 +540,10 @@ TEST_F(StyledTextRendererTest, SeveralThreadsAtOnce)
                         ++mismatches;
                 }
             }
-        }));
-        threads.back()->start();
+        });
     }
-    for (auto &thread : threads)
-        thread->wait();
+    for (std::thread &thread : threads)
+        thread.join();
     EXPECT_EQ(mismatches.load(), 0);
 }
 
