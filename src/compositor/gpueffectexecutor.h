@@ -26,7 +26,9 @@ public:
         // The package's id, the key of its programs in the GL runtime.
         QString packageId;
         // Shares ownership with the catalogue build it came from, so a catalogue reload on another
-        // thread cannot free it under a running chain. Null or not valid: the step does nothing.
+        // thread cannot free it under a running chain (for a package from the catalogue:
+        // std::shared_ptr<const EffectPipeline>(package, &package->pipeline)). Null or not valid:
+        // the step does nothing.
         std::shared_ptr<const EffectPipeline> pipeline;
         // Uniform values: parameter values and face uniforms.
         QVariantMap params;

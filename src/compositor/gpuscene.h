@@ -29,7 +29,8 @@ struct GpuScene {
         QString transitionId;
         // The transition package's pipeline, or null when there is no usable one. Shares ownership
         // with the catalogue build it came from, so a reload of the catalogue on another thread
-        // cannot free it while the scene is drawn.
+        // cannot free it while the scene is drawn (for a catalogue package:
+        // std::shared_ptr<const EffectPipeline>(package, &package->pipeline)).
         std::shared_ptr<const EffectPipeline> pipeline;
         // The transition's uniform values.
         QVariantMap params;
