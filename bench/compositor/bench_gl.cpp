@@ -49,7 +49,7 @@ void BM_Nv12UploadAndConvert1080p(benchmark::State &state)
         return;
     QByteArray frame(W * H + W * H / 2, Qt::Uninitialized);
     QRandomGenerator(3).fillRange(reinterpret_cast<quint32 *>(frame.data()), frame.size() / 4);
-    const YuvConversion conversion = YuvConversion::make(true, YuvConversion::Matrix::Bt709);
+    const YuvConversion conversion = YuvConversion::make(Nv12ColorRange::Limited, Nv12ColorMatrix::Bt709);
     auto frameJob = [&] {
         QOpenGLExtraFunctions *f = rt->extraFunctions();
         FboHandle out = rt->nv12ToFbo(f, frame, W, H, conversion);

@@ -73,9 +73,10 @@ public:
     GLuint cachedTexture(QOpenGLExtraFunctions *f, const QImage &image);
     FboHandle imageFbo(QOpenGLExtraFunctions *f, const QImage &image, QSize size);
     FboHandle cachedImageFbo(QOpenGLExtraFunctions *f, const QImage &image, QSize size);
-    // The NV12 frame (Y plane, then interleaved UV) converted to RGBA with the given conversion.
+    // The NV12 frame (Y plane, then interleaved UV) converted to RGBA with the frame's own range and
+    // matrix (YuvConversion::make(frame.colorRange, frame.colorMatrix)).
     FboHandle nv12ToFbo(QOpenGLExtraFunctions *f, const QByteArray &nv12, int w, int h,
-                        const YuvConversion &conversion = YuvConversion::make(false, YuvConversion::Matrix::Bt709));
+                        const YuvConversion &conversion);
 
     QOpenGLShaderProgram *builtinProgram(const QString &name, const char *vertexSource, const char *fragmentSource);
     // The programs of a package pipeline, one per pass, rebuilt when the shader texts change; null

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/facelandmarks.h"
+#include "media/nv12frame.h"
 #include "model/project.h"
 
 #include <QByteArray>
@@ -20,6 +21,10 @@ struct GpuLayer {
     QByteArray nv12;
     // Width and height of nv12: both even and at least 2 when it is used.
     QSize nv12Size{0, 0};
+    // How nv12's bytes turn into RGB, as the decoder stated them, so that the NV12 path and the
+    // RGB path show the same colours.
+    Nv12ColorRange nv12Range = Nv12ColorRange::Limited;
+    Nv12ColorMatrix nv12Matrix = Nv12ColorMatrix::Bt709;
     // The clip's video effects still to run on the GPU, in order, parameters evaluated at timeUs.
     QList<tovel::EffectInstance> effects;
     // The clip's mask, in fractions of the source picture.

@@ -280,19 +280,20 @@ TEST(GlRuntime, ImagesRoundTripThroughFramebuffers)
 TEST(GlRuntime, Nv12UploadRejectsBadFramesAndConvertsPlanes)
 {
     onGl([](GlRuntime *rt, QOpenGLExtraFunctions *f) {
+        const YuvConversion full709 = YuvConversion::make(Nv12ColorRange::Full, Nv12ColorMatrix::Bt709);
         const QByteArray sixteenBySixteen(16 * 16 + 16 * 8, char(128));
-        EXPECT_FALSE(rt->nv12ToFbo(f, sixteenBySixteen, 15, 16).fbo);
-        EXPECT_FALSE(rt->nv12ToFbo(f, sixteenBySixteen, 16, 15).fbo);
-        EXPECT_FALSE(rt->nv12ToFbo(f, sixteenBySixteen.left(sixteenBySixteen.size() - 1), 16, 16).fbo);
-        EXPECT_FALSE(rt->nv12ToFbo(f, sixteenBySixteen, 0, 16).fbo);
-        EXPECT_FALSE(rt->nv12ToFbo(nullptr, sixteenBySixteen, 16, 16).fbo);
+        EXPECT_FALSE(rt->nv12ToFbo(f, sixteenBySixteen, 15, 16, full709).fbo);
+        EXPECT_FALSE(rt->nv12ToFbo(f, sixteenBySixteen, 16, 15, full709).fbo);
+        EXPECT_FALSE(rt->nv12ToFbo(f, sixteenBySixteen.left(sixteenBySixteen.size() - 1), 16, 16, full709).fbo);
+        EXPECT_FALSE(rt->nv12ToFbo(f, sixteenBySixteen, 0, 16, full709).fbo);
+        EXPECT_FALSE(rt->nv12ToFbo(nullptr, sixteenBySixteen, 16, 16, full709).fbo);
 
         // A 4 x 2 frame with two chroma samples: the left half red-ish, the right half neutral;
         // each chroma sample covers its 2 x 2 block.
         QByteArray frame;
         frame.append(QByteArray::fromHex("40404040" "40404040")); // Y = 64 everywhere
         frame.append(QByteArray::fromHex("80ff" "8080"));          // (U, V) left (128, 255), right (128, 128)
-        FboHandle out = rt->nv12ToFbo(f, frame, 4, 2);
+        FboHandle out = rt->nv12ToFbo(f, frame, 4, 2, full709);
         ASSERT_TRUE(out.isValid());
         const QImage pixels = rt->readPixels(f, out);
         rt->releaseFbo(out);

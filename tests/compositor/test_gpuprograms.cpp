@@ -279,31 +279,32 @@ TEST(GpuPrograms, Nv12ConversionFullAndLimitedRange)
     onGl([](GlRuntime *rt, QOpenGLExtraFunctions *f) {
         struct Case {
             uchar y, u, v;
-            bool limited;
-            YuvConversion::Matrix matrix;
+            Nv12ColorRange range;
+            Nv12ColorMatrix matrix;
             Rgba expected; // exact values; the check allows for 8-bit steps
             double slack;
         };
         const double g = 0.5 - 0.4681 * 0.5; // the worked example's green, 0.266
-        const auto bt709 = YuvConversion::Matrix::Bt709, bt601 = YuvConversion::Matrix::Bt601;
+        const auto bt709 = Nv12ColorMatrix::Bt709, bt601 = Nv12ColorMatrix::Bt601;
+        const auto full = Nv12ColorRange::Full, limited = Nv12ColorRange::Limited;
         const std::vector<Case> cases = {
-            {0, 128, 128, false, bt709, {0, 0, 0, 1}, 2},
-            {255, 128, 128, false, bt709, {1, 1, 1, 1}, 1},
-            {128, 128, 255, false, bt709, {1, g, 0.5, 1}, 2},
+            {0, 128, 128, full, bt709, {0, 0, 0, 1}, 2},
+            {255, 128, 128, full, bt709, {1, 1, 1, 1}, 1},
+            {128, 128, 255, full, bt709, {1, g, 0.5, 1}, 2},
             // Limited range: 16 is black and 235 white, whatever the matrix.
-            {16, 128, 128, true, bt709, {0, 0, 0, 1}, 1},
-            {235, 128, 128, true, bt709, {1, 1, 1, 1}, 1},
-            {235, 128, 128, true, bt601, {1, 1, 1, 1}, 1},
-            {126, 128, 240, true, bt709, {(126 - 16) / 219.0 + 1.5748 * 112 / 224.0,
+            {16, 128, 128, limited, bt709, {0, 0, 0, 1}, 1},
+            {235, 128, 128, limited, bt709, {1, 1, 1, 1}, 1},
+            {235, 128, 128, limited, bt601, {1, 1, 1, 1}, 1},
+            {126, 128, 240, limited, bt709, {(126 - 16) / 219.0 + 1.5748 * 112 / 224.0,
                                           (126 - 16) / 219.0 - 0.4681 * 112 / 224.0, (126 - 16) / 219.0, 1}, 1},
-            {126, 16, 128, true, bt601, {(126 - 16) / 219.0, (126 - 16) / 219.0 + 0.344136 * 112 / 224.0,
+            {126, 16, 128, limited, bt601, {(126 - 16) / 219.0, (126 - 16) / 219.0 + 0.344136 * 112 / 224.0,
                                          (126 - 16) / 219.0 - 1.772 * 112 / 224.0, 1}, 1},
         };
         for (const Case &c : cases) {
             QByteArray frame(4, char(c.y));
             frame.append(char(c.u));
             frame.append(char(c.v));
-            FboHandle out = rt->nv12ToFbo(f, frame, 2, 2, YuvConversion::make(c.limited, c.matrix));
+            FboHandle out = rt->nv12ToFbo(f, frame, 2, 2, YuvConversion::make(c.range, c.matrix));
             ASSERT_TRUE(out.isValid());
             const QImage pixels = rt->readPixels(f, out);
             rt->releaseFbo(out);

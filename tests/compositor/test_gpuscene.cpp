@@ -22,6 +22,7 @@ TEST(GpuSceneModel, DefaultsMeanNothingDrawnYet)
     EXPECT_TRUE(layer.image.isNull());
     EXPECT_TRUE(layer.maskImage.isNull());
     EXPECT_TRUE(layer.faces.isEmpty());
+    EXPECT_EQ(layer.nv12Range, Nv12ColorRange::Limited);
 
     const GpuScene scene;
     EXPECT_FALSE(scene.canvasSize.isValid());
@@ -63,6 +64,7 @@ TEST(GpuSceneModel, CopiesShareAndMovesEmptyTheSource)
     layer.image.fill(Qt::red);
     layer.nv12 = QByteArray(8 * 8 + 8 * 4, 'x');
     layer.nv12Size = QSize(8, 8);
+    layer.nv12Range = Nv12ColorRange::Full;
     tovel::EffectInstance effect;
     effect.name = QStringLiteral("blur");
     layer.effects = {effect};
@@ -83,6 +85,7 @@ TEST(GpuSceneModel, CopiesShareAndMovesEmptyTheSource)
     EXPECT_EQ(copy.nv12.constData(), layer.nv12.constData());
     EXPECT_EQ(copy.effects, layer.effects);
     EXPECT_EQ(copy.mask, layer.mask);
+    EXPECT_EQ(copy.nv12Range, Nv12ColorRange::Full);
 
     GpuLayer moved = std::move(layer);
     EXPECT_EQ(moved.image.cacheKey(), copy.image.cacheKey());
@@ -93,6 +96,7 @@ TEST(GpuSceneModel, CopiesShareAndMovesEmptyTheSource)
     EXPECT_TRUE(layer.mask.points.isEmpty());
     EXPECT_TRUE(layer.maskImage.isNull());
     EXPECT_TRUE(layer.faces.isEmpty());
+    EXPECT_EQ(layer.nv12Range, Nv12ColorRange::Full);
     EXPECT_EQ(layer.rect, QRectF(1, 2, 3, 4));
     EXPECT_EQ(layer.rotation, 15);
     EXPECT_TRUE(layer.flipH && layer.flipV);
