@@ -264,7 +264,8 @@ FboHandle prepareLayer(GlRuntime *glr, QOpenGLExtraFunctions *f, const GpuLayer 
         return {};
     FboHandle current;
     if (!layer.nv12.isEmpty() && layer.nv12Size.width() > 0 && layer.nv12Size.height() > 0)
-        current = glr->nv12ToFbo(f, layer.nv12, layer.nv12Size.width(), layer.nv12Size.height());
+        current = glr->nv12ToFbo(f, layer.nv12, layer.nv12Size.width(), layer.nv12Size.height(),
+                                 YuvConversion::make(layer.nv12Range, layer.nv12Matrix));
     else
         current = glr->cachedImageFbo(f, layer.image, layer.image.size());
     if (!current.isValid()) {
