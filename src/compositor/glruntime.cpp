@@ -198,6 +198,9 @@ void GlRuntime::shutdown()
 
     callOn(m_worker.get(), [this] {
         cleanup();
+        // The context is destroyed on its own thread: its context group is then deleted later on
+        // that thread, which happens as the thread finishes, instead of never.
+        m_context.reset();
         return true;
     });
     m_thread->quit();
