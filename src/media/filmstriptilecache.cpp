@@ -1,0 +1,125 @@
+#include "media/filmstriptilecache.h"
+
+#include "media/thumbnailcache.h"
+
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
+
+namespace {
+
+constexpr int kMaxPending = 256;
+constexpr int kBatchSize = 24;
+constexpr int kFailuresBeforeGivingUp = 3;
+constexpr int kTilesBetweenPurges = 512;
+constexpr qint64 kPurgeBudgetBytes = 134'217'728; // 128 MiB
+
+} // namespace
+
+FilmstripTileCache::FilmstripTileCache(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QString FilmstripTileCache::tileKey(const QString &sourcePath, int level, qint64 index)
+{
+    return sourcePath + QLatin1Char('|') + QString::number(level) + QLatin1Char('|') + QString::number(index);
+}
+
+QString FilmstripTileCache::tilePath(const QString &sourcePath, int level, qint64 index)
+{
+    if (sourcePath.isEmpty() || failedSources.contains(sourcePath))
+        return {};
+    const QString key = tileKey(sourcePath, level, index);
+    const auto known = tiles.constFind(key);
+    if (known != tiles.constEnd())
+        return known.value();
+    if (inFlightKeys.contains(key))
+        return {};
+    const QString file = filmstripTilePath(sourcePath, level, index);
+    if (QFileInfo::exists(file)) {
+        tiles.insert(key, file);
+        return file;
+    }
+    inFlightKeys.insert(key);
+    pending.append(FilmstripTileRequest{sourcePath, level, index});
+    while (pending.size() > kMaxPending) {
+        const FilmstripTileRequest oldest = pending.takeFirst();
+        inFlightKeys.remove(tileKey(oldest.sourcePath, oldest.level, oldest.index));
+    }
+    scheduleDispatch();
+    return {};
+}
+
+void FilmstripTileCache::scheduleDispatch()
+{
+    if (busy || dispatchScheduled || pending.isEmpty())
+        return;
+    dispatchScheduled = true;
+    QTimer::singleShot(0, this, &FilmstripTileCache::dispatch);
+}
+
+void FilmstripTileCache::dispatch()
+{
+    dispatchScheduled = false;
+    if (busy || pending.isEmpty())
+        return;
+    const QString path = pending.last().sourcePath;
+    const int level = pending.last().level;
+    QList<qint64> indices;
+    for (qsizetype i = pending.size() - 1; i >= 0 && indices.size() < kBatchSize; --i) {
+        if (pending[i].sourcePath == path && pending[i].level == level) {
+            indices.append(pending[i].index);
+            pending.removeAt(i);
+        }
+    }
+    busy = true;
+    QPointer<FilmstripTileCache> self(this);
+    QThreadPool::globalInstance()->start([self, path, level, indices] {
+        const QList<qint64> rendered = renderFilmstripTiles(path, level, indices);
+        if (FilmstripTileCache *cache = self.data()) {
+            QMetaObject::invokeMethod(
+                cache, [self, path, level, rendered, indices] {
+                    if (self)
+                        self->onTilesRendered(path, level, rendered, indices);
+                },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
+void FilmstripTileCache::onTilesRendered(const QString &sourcePath, int level, const QList<qint64> &rendered,
+                                         const QList<qint64> &requested)
+{
+    busy = false;
+    for (qint64 index : requested)
+        inFlightKeys.remove(tileKey(sourcePath, level, index));
+    for (qint64 index : rendered)
+        tiles.insert(tileKey(sourcePath, level, index), filmstripTilePath(sourcePath, level, index));
+    if (rendered.isEmpty()) {
+        if (++failureCounts[sourcePath] >= kFailuresBeforeGivingUp)
+            failedSources.insert(sourcePath);
+    } else {
+        failureCounts.remove(sourcePath);
+        emit tileReady(sourcePath);
+    }
+    tilesSincePurge += int(rendered.size());
+    if (tilesSincePurge >= kTilesBetweenPurges) {
+        tilesSincePurge = 0;
+        QPointer<FilmstripTileCache> self(this);
+        QThreadPool::globalInstance()->start([self] {
+            purgeFilmstripTiles(kPurgeBudgetBytes);
+            if (FilmstripTileCache *cache = self.data()) {
+                QMetaObject::invokeMethod(
+                    cache, [self] {
+                        if (self)
+                            self->tiles.clear();
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+    }
+    scheduleDispatch();
+}

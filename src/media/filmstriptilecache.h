@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+struct FilmstripTileRequest {
+    QString sourcePath;
+    int level = 0;
+    qint64 index = 0;
+};
+
+// The filmstrip tiles of the timeline (120 × 68 JPEG files, see thumbnailcache.h): answered at once
+// with the tile's file when it exists, otherwise queued, rendered in batches of up to 24 tiles of one
+// source and level on the global pool (newest request first, one batch at a time) and announced with
+// tileReady. A source whose batches fail three times in a row is given up. Lives on the GUI thread.
+class FilmstripTileCache : public QObject {
+    Q_OBJECT
+public:
+    explicit FilmstripTileCache(QObject *parent = nullptr);
+
+    QString tilePath(const QString &sourcePath, int level, qint64 index);
+
+signals:
+    void tileReady(QString sourcePath);
+
+private:
+    friend class FilmstripTileCacheTestAccess;
+
+    static QString tileKey(const QString &sourcePath, int level, qint64 index);
+    void scheduleDispatch();
+    void dispatch();
+    void onTilesRendered(const QString &sourcePath, int level, const QList<qint64> &rendered,
+                         const QList<qint64> &requested);
+
+    QHash<QString, QString> tiles;
+    QSet<QString> failedSources;
+    QHash<QString, int> failureCounts;
+    QSet<QString> inFlightKeys;
+    QList<FilmstripTileRequest> pending;
+    bool busy = false;
+    bool dispatchScheduled = false;
+    int tilesSincePurge = 0;
+};

@@ -1,0 +1,407 @@
+#include "media/thumbnailcache.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QPainter>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kCacheVersion = 2;
+constexpr qint64 kUsableBytes = 128;
+constexpr int kThumbnailSide = 320;
+constexpr int kSlotWidth = 120;
+constexpr int kSlotHeight = 68;
+constexpr int kSlots = 8;
+constexpr int kFirstFrameAttempts = 400;
+
+// JPEG at quality 85, through a temporary file in the same folder that is renamed over the final
+// name only once complete: a crash or a full disk never leaves a truncated picture under it.
+bool savePicture(const QImage &picture, const QString &target)
+{
+    if (picture.isNull())
+        return false;
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!picture.save(&file, "JPG", 85)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void closeVideo(AVFormatContext **format, AVCodecContext **codec)
+{
+    avcodec_free_context(codec);
+    if (*format)
+        avformat_close_input(format);
+}
+
+} // namespace
+
+QString thumbnailCacheDir()
+{
+    static const QString dir = [] {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                               QStringLiteral("/thumbnails");
+        QDir().mkpath(folder);
+        return folder;
+    }();
+    return dir;
+}
+
+QString thumbnailSourceKey(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const quint64 hash = quint64(qHash(QStringView(absolute), 0));
+    return QString::number(hash) + QStringLiteral("_v") + QString::number(kCacheVersion);
+}
+
+QString thumbnailFilePath(const QString &path)
+{
+    return thumbnailCacheDir() + QLatin1Char('/') + thumbnailSourceKey(path) + QStringLiteral(".jpg");
+}
+
+QString filmstripStripFilePath(const QString &path)
+{
+    return thumbnailCacheDir() + QLatin1Char('/') + thumbnailSourceKey(path) + QStringLiteral("_strip.jpg");
+}
+
+QString filmstripTilePath(const QString &path, int level, qint64 index)
+{
+    if (QFileInfo(path).absoluteFilePath().isEmpty())
+        return {};
+    return thumbnailCacheDir() + QLatin1Char('/') + thumbnailSourceKey(path) +
+           QStringLiteral("_t%1_%2.jpg").arg(level).arg(index);
+}
+
+bool isUsableCacheFile(const QString &file)
+{
+    const QFileInfo info(file);
+    return info.exists() && info.size() > kUsableBytes;
+}
+
+bool openFirstVideoStream(const QString &path, AVFormatContext **format, int *streamIndex, AVCodecContext **codec)
+{
+    AVFormatContext *input = nullptr;
+    const QByteArray utf8 = path.toUtf8();
+    if (avformat_open_input(&input, utf8.constData(), nullptr, nullptr) < 0)
+        return false;
+    if (avformat_find_stream_info(input, nullptr) < 0) {
+        avformat_close_input(&input);
+        return false;
+    }
+    int stream = -1;
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        if (input->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            stream = int(i);
+            break;
+        }
+    }
+    if (stream < 0) {
+        avformat_close_input(&input);
+        return false;
+    }
+    const AVCodecParameters *par = input->streams[stream]->codecpar;
+    const AVCodec *decoder = avcodec_find_decoder(par->codec_id);
+    AVCodecContext *context = decoder ? avcodec_alloc_context3(decoder) : nullptr;
+    if (!context || avcodec_parameters_to_context(context, par) < 0 || avcodec_open2(context, decoder, nullptr) < 0) {
+        avcodec_free_context(&context);
+        avformat_close_input(&input);
+        return false;
+    }
+    *format = input;
+    *streamIndex = stream;
+    *codec = context;
+    return true;
+}
+
+namespace {
+
+// The next frame of the stream into `frame`; false at the end of the file (the decoder is not
+// drained) or on a decoding error.
+bool receiveNextFrame(AVFormatContext *format, int streamIndex, AVCodecContext *codec, AVPacket *packet,
+                      AVFrame *frame)
+{
+    for (;;) {
+        if (av_read_frame(format, packet) < 0)
+            return false;
+        if (packet->stream_index != streamIndex) {
+            av_packet_unref(packet);
+            continue;
+        }
+        const int sent = avcodec_send_packet(codec, packet);
+        av_packet_unref(packet);
+        if (sent < 0)
+            continue;
+        const int received = avcodec_receive_frame(codec, frame);
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
+            continue;
+        return received >= 0;
+    }
+}
+
+QImage scaledPicture(const AVFrame *frame, int width, int height)
+{
+    QImage picture;
+    SwsContext *scaler = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), width, height,
+                                        AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    AVFrame *rgb = av_frame_alloc();
+    if (scaler && rgb) {
+        rgb->format = AV_PIX_FMT_RGB24;
+        rgb->width = width;
+        rgb->height = height;
+        if (av_frame_get_buffer(rgb, 0) >= 0 &&
+            sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, rgb->data, rgb->linesize) > 0) {
+            picture = QImage(rgb->data[0], width, height, rgb->linesize[0], QImage::Format_RGB888).copy();
+        }
+    }
+    av_frame_free(&rgb);
+    sws_freeContext(scaler);
+    return picture;
+}
+
+} // namespace
+
+bool decodeNextFrameScaled(AVFormatContext *format, int streamIndex, AVCodecContext *codec, AVPacket *packet,
+                           AVFrame *frame, QImage &out, int width, int height)
+{
+    if (!receiveNextFrame(format, streamIndex, codec, packet, frame))
+        return false;
+    out = scaledPicture(frame, width, height);
+    av_frame_unref(frame);
+    return !out.isNull();
+}
+
+bool decodeFrameAt(AVFormatContext *format, int streamIndex, AVCodecContext *codec, qint64 timeUs, QImage &out,
+                   int width, int height)
+{
+    // Times count from the stream's first timestamp, as the readers count them.
+    const AVStream *stream = format->streams[streamIndex];
+    const qint64 origin = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    AVPacket *packet = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    bool ok = false;
+    // Some demuxers (MPEG-TS among them) seek by timestamp to a point after the key frame, so the
+    // first frame decoded lies after the time, or the end comes first: such a landing is retried
+    // further back, so that the picture is the key frame at or before the time.
+    qint64 target = timeUs;
+    qint64 backoff = 1'000'000;
+    while (packet && frame) {
+        av_seek_frame(format, streamIndex, origin + av_rescale_q(target, AVRational{1, 1'000'000}, stream->time_base),
+                      AVSEEK_FLAG_BACKWARD);
+        avcodec_flush_buffers(codec);
+        const bool got = receiveNextFrame(format, streamIndex, codec, packet, frame);
+        const qint64 stamp = got ? (frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp
+                                                                                   : frame->pts)
+                                 : AV_NOPTS_VALUE;
+        const bool late = !got || (stamp != AV_NOPTS_VALUE &&
+                                   av_rescale_q(stamp - origin, stream->time_base, AVRational{1, 1'000'000}) > timeUs);
+        if (late && target >= 0) {
+            av_frame_unref(frame);
+            target = timeUs - backoff;
+            backoff *= 2;
+            continue;
+        }
+        if (got) {
+            out = scaledPicture(frame, width, height);
+            ok = !out.isNull();
+        }
+        break;
+    }
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    return ok;
+}
+
+bool writeFirstFrameJpeg(AVFormatContext *format, int streamIndex, AVCodecContext *codec, const QString &target,
+                         int width, int height)
+{
+    avcodec_flush_buffers(codec);
+    AVPacket *packet = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    bool ok = false;
+    if (packet && frame) {
+        for (int attempt = 0; attempt < kFirstFrameAttempts; ++attempt) {
+            QImage picture;
+            if (!decodeNextFrameScaled(format, streamIndex, codec, packet, frame, picture, width, height))
+                break;
+            if (savePicture(picture, target)) {
+                ok = true;
+                break;
+            }
+        }
+    }
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    return ok;
+}
+
+QSize videoThumbnailSize(int width, int height, int sarNum, int sarDen)
+{
+    if (width < 1 || height < 1)
+        return QSize(320, 180);
+    double displayWidth = width;
+    if (sarNum >= 1 && sarDen >= 1)
+        displayWidth = displayWidth * sarNum / sarDen;
+    const double s = std::min({1.0, kThumbnailSide / displayWidth, double(kThumbnailSide) / height});
+    return QSize(std::max(2, int(std::lround(s * displayWidth))), std::max(2, int(std::lround(s * height))));
+}
+
+QString thumbnailFor(const QString &path, const QString &kind)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (absolute.isEmpty() || !QFile::exists(absolute))
+        return {};
+    const QString target = thumbnailFilePath(absolute);
+    if (isUsableCacheFile(target))
+        return target;
+
+    if (kind == QLatin1String("image")) {
+        QImageReader reader(absolute);
+        reader.setAutoTransform(true);
+        QImage image = reader.read();
+        if (image.isNull())
+            return {};
+        if (image.width() > kThumbnailSide || image.height() > kThumbnailSide)
+            image = image.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return savePicture(image, target) ? target : QString();
+    }
+    if (kind != QLatin1String("video"))
+        return {};
+
+    AVFormatContext *format = nullptr;
+    AVCodecContext *codec = nullptr;
+    int stream = -1;
+    if (!openFirstVideoStream(absolute, &format, &stream, &codec))
+        return {};
+    const AVCodecParameters *par = format->streams[stream]->codecpar;
+    const AVRational sar = format->streams[stream]->sample_aspect_ratio;
+    const QSize size = videoThumbnailSize(par->width, par->height, sar.num, sar.den);
+    const bool ok = writeFirstFrameJpeg(format, stream, codec, target, size.width(), size.height());
+    closeVideo(&format, &codec);
+    return ok ? target : QString();
+}
+
+QString frameStillFor(const QString &path, double seconds)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (absolute.isEmpty() || !QFile::exists(absolute))
+        return {};
+    const QString target = thumbnailCacheDir() + QLatin1Char('/') + thumbnailSourceKey(absolute) +
+                           QStringLiteral("_%1.jpg").arg(qint32(seconds * 1000.0));
+    if (isUsableCacheFile(target))
+        return target;
+    AVFormatContext *format = nullptr;
+    AVCodecContext *codec = nullptr;
+    int stream = -1;
+    if (!openFirstVideoStream(absolute, &format, &stream, &codec))
+        return {};
+    QImage picture;
+    const bool ok = decodeFrameAt(format, stream, codec, qint64(seconds * 1'000'000.0), picture, 320, 180) &&
+                    savePicture(picture, target);
+    closeVideo(&format, &codec);
+    return ok ? target : QString();
+}
+
+QString filmstripStripFor(const QString &path, const QString &kind)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (absolute.isEmpty() || !QFile::exists(absolute))
+        return {};
+    if (kind == QLatin1String("image"))
+        return thumbnailFor(absolute, kind);
+    if (kind != QLatin1String("video"))
+        return {};
+    const QString target = filmstripStripFilePath(absolute);
+    if (isUsableCacheFile(target))
+        return target;
+    AVFormatContext *format = nullptr;
+    AVCodecContext *codec = nullptr;
+    int stream = -1;
+    if (!openFirstVideoStream(absolute, &format, &stream, &codec))
+        return {};
+    const qint64 duration = format->duration == AV_NOPTS_VALUE ? 0 : format->duration;
+    QImage strip(kSlotWidth * kSlots, kSlotHeight, QImage::Format_RGB888);
+    strip.fill(Qt::black);
+    int decoded = 0;
+    {
+        QPainter painter(&strip);
+        for (int i = 0; i < kSlots; ++i) {
+            const qint64 t = duration < 1 ? 0 : i * duration / kSlots;
+            QImage slot;
+            if (decodeFrameAt(format, stream, codec, t, slot, kSlotWidth, kSlotHeight)) {
+                painter.drawImage(kSlotWidth * i, 0, slot);
+                ++decoded;
+            }
+        }
+    }
+    closeVideo(&format, &codec);
+    if (decoded == 0 || !savePicture(strip, target))
+        return {};
+    return target;
+}
+
+QList<qint64> renderFilmstripTiles(const QString &path, int level, const QList<qint64> &indices)
+{
+    QList<qint64> result;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (absolute.isEmpty() || indices.isEmpty() || !QFile::exists(absolute))
+        return result;
+    QList<qint64> todo;
+    for (qint64 index : indices) {
+        if (isUsableCacheFile(filmstripTilePath(absolute, level, index)))
+            result.append(index);
+        else
+            todo.append(index);
+    }
+    if (todo.isEmpty())
+        return result;
+    std::sort(todo.begin(), todo.end()); // seeks move forward through the file
+
+    AVFormatContext *format = nullptr;
+    AVCodecContext *codec = nullptr;
+    int stream = -1;
+    if (!openFirstVideoStream(absolute, &format, &stream, &codec))
+        return result;
+    const double step = std::pow(2.0, level);
+    for (qint64 index : todo) {
+        const qint64 t = qint64(step * double(index) * 1'000'000.0);
+        QImage tile;
+        if (decodeFrameAt(format, stream, codec, t, tile, kSlotWidth, kSlotHeight) &&
+            savePicture(tile, filmstripTilePath(absolute, level, index)))
+            result.append(index);
+    }
+    closeVideo(&format, &codec);
+    return result;
+}
+
+void purgeFilmstripTiles(qint64 budgetBytes)
+{
+    const QDir dir(thumbnailCacheDir());
+    const QFileInfoList tiles = dir.entryInfoList({QStringLiteral("*_v%1_t*.jpg").arg(kCacheVersion)}, QDir::Files,
+                                                  QDir::Time | QDir::Reversed);
+    qint64 total = 0;
+    for (const QFileInfo &tile : tiles)
+        total += tile.size();
+    for (const QFileInfo &tile : tiles) {
+        if (total <= budgetBytes)
+            break;
+        if (QFile::remove(tile.absoluteFilePath()))
+            total -= tile.size();
+    }
+}

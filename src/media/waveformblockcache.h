@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+// One queued block: block b covers b × 30 s to (b + 1) × 30 s.
+struct WaveformBlockRequest {
+    QString sourcePath;
+    int blockIndex = 0;
+};
+
+// The timeline's waveforms at any zoom: peaks at 100 values per second in 30-second blocks, answered
+// at once from what is decoded (-1 where a block is still missing); missing blocks are decoded in
+// the background, newest request first, one job at a time, and announced with rangeReady. Lives on
+// the GUI thread.
+class WaveformBlockCache : public QObject {
+    Q_OBJECT
+public:
+    explicit WaveformBlockCache(QObject *parent = nullptr);
+
+    // min(points, 8192) values over the range, each the largest decoded value it covers, or -1.
+    QList<float> peaks(const QString &sourcePath, double startSeconds, double durationSeconds, int points);
+
+signals:
+    void rangeReady(QString sourcePath);
+
+private:
+    friend class WaveformBlockCacheTestAccess;
+
+    void scheduleDispatch();
+    void dispatch();
+    void onBlocksDecoded(const QString &sourcePath, int lo, const QList<QList<float>> &chunks,
+                         const QList<int> &blockList);
+    static QString blockKey(const QString &sourcePath, int block);
+
+    QHash<QString, QList<float>> blocks;
+    QSet<QString> inFlightKeys;
+    QList<WaveformBlockRequest> pending;
+    bool busy = false;
+    bool dispatchScheduled = false;
+};

@@ -1,0 +1,303 @@
+#include "media/clipdecoder.h"
+#include "media/waveformpeaks.h"
+#include "mediatestutil.h"
+
+#include "support/tempdirtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <cmath>
+#include <vector>
+
+using namespace tovel::test;
+
+namespace {
+
+class WaveformPeaksTest : public TempDirTest {
+protected:
+    static QString audioFile(const char *signal, double seconds, int rate, int channels, const char *format,
+                             double frequency = 440.0, double amplitude = 0.5)
+    {
+        AudioFixture spec;
+        spec.signal = QString::fromLatin1(signal);
+        spec.seconds = seconds;
+        spec.sampleRate = rate;
+        spec.channels = channels;
+        spec.format = QString::fromLatin1(format);
+        spec.frequency = frequency;
+        spec.amplitude = amplitude;
+        return mediatest::audio(spec);
+    }
+
+    // A copy of a FLAC file whose STREAMINFO declares `totalSamples` (0: no length), cut before the
+    // first audio frame when `headerOnly`.
+    QString patchedFlac(const QString &source, qint64 totalSamples, bool headerOnly, const QString &name)
+    {
+        QFile in(source);
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        EXPECT_TRUE(bytes.startsWith("fLaC"));
+        char *info = bytes.data() + 8; // the STREAMINFO block's data
+        info[13] = char((uchar(info[13]) & 0xF0) | ((totalSamples >> 32) & 0x0F));
+        for (int i = 0; i < 4; ++i)
+            info[14 + i] = char((totalSamples >> (24 - 8 * i)) & 0xFF);
+        if (headerOnly)
+            bytes.truncate(bytes.indexOf(QByteArray("\xff\xf8", 2)));
+        QFile out(tempPath(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return out.fileName();
+    }
+
+    // The file's samples as the editor's reader gives them, at the file's own rate.
+    static std::vector<float> samplesOf(const QString &path, int rate)
+    {
+        ClipDecoder decoder;
+        EXPECT_TRUE(decoder.open(path));
+        std::vector<float> all;
+        std::vector<float> block(2 * 4096);
+        qint64 frames = 0;
+        for (int got; (got = decoder.decodeAudio(frames * 1'000'000 / rate, 4096, rate, block.data())) > 0;) {
+            all.insert(all.end(), block.begin(), block.begin() + got * 2);
+            frames += got;
+        }
+        return all;
+    }
+};
+
+TEST_F(WaveformPeaksTest, DensePeaksAreTheLargestMagnitudePerSlot)
+{
+    const QString path = audioFile("clicks", 10.0, 48000, 2, "wav");
+    const MediaWaveform::Dense dense = extractWaveformPeaks(path, 100, 1'048'576);
+    ASSERT_EQ(dense.peaks.size(), 1000);
+    EXPECT_DOUBLE_EQ(dense.durationSeconds, 10.0);
+    const std::vector<float> samples = samplesOf(path, 48000);
+    ASSERT_EQ(samples.size(), 480'000u * 2);
+    for (int slot = 0; slot < 1000; ++slot) {
+        float expected = 0.0f;
+        for (size_t i = size_t(slot) * 480 * 2; i < size_t(slot + 1) * 480 * 2; ++i)
+            expected = std::max(expected, std::abs(samples[i]));
+        ASSERT_FLOAT_EQ(dense.peaks[slot], expected) << slot;
+    }
+    EXPECT_GT(dense.peaks[0], 0.4f);  // a click
+    EXPECT_EQ(dense.peaks[10], 0.0f); // between clicks
+
+    // Capped: 500 peaks of 960 samples each.
+    const MediaWaveform::Dense capped = extractWaveformPeaks(path, 100, 500);
+    ASSERT_EQ(capped.peaks.size(), 500);
+    for (int slot = 0; slot < 500; ++slot)
+        ASSERT_FLOAT_EQ(capped.peaks[slot], std::max(dense.peaks[2 * slot], dense.peaks[2 * slot + 1])) << slot;
+}
+
+TEST_F(WaveformPeaksTest, FailuresGiveNothing)
+{
+    const QString path = audioFile("sine", 1.0, 48000, 2, "wav");
+    for (const auto &[pps, max] : {std::pair{0, 100}, std::pair{100, 0}}) {
+        const MediaWaveform::Dense dense = extractWaveformPeaks(path, pps, max);
+        EXPECT_TRUE(dense.peaks.isEmpty());
+        EXPECT_EQ(dense.durationSeconds, 0.0);
+    }
+    VideoFixture silentVideo;
+    silentVideo.seconds = 0.5;
+    for (const QString &nothing : {tempPath(QStringLiteral("missing.wav")), mediatest::video(silentVideo), QString()}) {
+        EXPECT_TRUE(extractWaveformPeaks(nothing, 100, 1000).peaks.isEmpty());
+        EXPECT_EQ(extractWaveformPeaks(nothing, 100, 1000).durationSeconds, 0.0);
+        EXPECT_TRUE(decodeWaveformBlock(nothing, 0.0, 1.0, 100).isEmpty());
+    }
+}
+
+TEST_F(WaveformPeaksTest, DeclaredLengthAgainstWhatDecodes)
+{
+    const int rate = 8000;
+    const QString thirty = audioFile("sine", 30.0, rate, 1, "flac");
+
+    // Declares 60 s, decodes 30 s: stretched over the whole width, every other value.
+    const MediaWaveform::Dense stretched =
+        extractWaveformPeaks(patchedFlac(thirty, 60LL * rate, false, QStringLiteral("sixty.flac")), 100, 1'048'576);
+    ASSERT_EQ(stretched.peaks.size(), 6000);
+    EXPECT_DOUBLE_EQ(stretched.durationSeconds, 30.0);
+    for (int i = 0; i < 6000; ++i)
+        ASSERT_EQ(stretched.peaks[i] > 0.0f, i % 2 == 0) << i;
+
+    // Declares 32 s, decodes 30 s: kept in place, the last 200 values empty.
+    const MediaWaveform::Dense kept =
+        extractWaveformPeaks(patchedFlac(thirty, 32LL * rate, false, QStringLiteral("thirtytwo.flac")), 100, 1'048'576);
+    ASSERT_EQ(kept.peaks.size(), 3200);
+    EXPECT_DOUBLE_EQ(kept.durationSeconds, 32.0);
+    for (int i = 0; i < 3200; ++i)
+        ASSERT_EQ(kept.peaks[i] > 0.0f, i < 3000) << i;
+
+    // Declares 5 s, decodes nothing: a flat placeholder.
+    const MediaWaveform::Dense placeholder =
+        extractWaveformPeaks(patchedFlac(thirty, 5LL * rate, true, QStringLiteral("empty.flac")), 100, 1'048'576);
+    ASSERT_EQ(placeholder.peaks.size(), 500);
+    EXPECT_DOUBLE_EQ(placeholder.durationSeconds, 5.0);
+    EXPECT_TRUE(std::all_of(placeholder.peaks.begin(), placeholder.peaks.end(), [](float v) { return v == 0.15f; }));
+}
+
+TEST_F(WaveformPeaksTest, UndeclaredLengthIsCollectedThenReduced)
+{
+    const QString clicks = audioFile("clicks", 3.0, 44100, 2, "flac");
+    const QString undeclared = patchedFlac(clicks, 0, false, QStringLiteral("nolength.flac"));
+    const MediaWaveform::Dense dense = extractWaveformPeaks(undeclared, 100, 1'048'576);
+    ASSERT_EQ(dense.peaks.size(), 300);
+    EXPECT_DOUBLE_EQ(dense.durationSeconds, 3.0);
+    // Collected every 220 samples, then reduced by maximum: the clicks stand where they are, give
+    // or take the one slot by which the two groupings differ.
+    const MediaWaveform::Dense declared = extractWaveformPeaks(clicks, 100, 1'048'576);
+    ASSERT_EQ(declared.peaks.size(), 300);
+    const auto loudNear = [](const QList<float> &peaks, int i) {
+        for (int j = std::max(0, i - 1); j <= std::min(int(peaks.size()) - 1, i + 1); ++j) {
+            if (peaks[j] > 0.01f)
+                return true;
+        }
+        return false;
+    };
+    int loud = 0;
+    for (int i = 0; i < 300; ++i) {
+        if (dense.peaks[i] > 0.01f) {
+            ++loud;
+            EXPECT_TRUE(loudNear(declared.peaks, i)) << i;
+        }
+        if (declared.peaks[i] > 0.01f) {
+            EXPECT_TRUE(loudNear(dense.peaks, i)) << i;
+        }
+    }
+    EXPECT_GE(loud, 6); // six clicks in three seconds
+    EXPECT_EQ(extractWaveformPeaks(undeclared, 1, 1).peaks.size(), 1);
+}
+
+TEST(WaveformPeaks, SampleMagnitudeOfEveryFormat)
+{
+    struct Case { AVSampleFormat format; double value; float magnitude; };
+    const Case cases[] = {
+        {AV_SAMPLE_FMT_S16, -32768, 1.0f},          {AV_SAMPLE_FMT_S16, 32767, 32767.0f / 32768.0f},
+        {AV_SAMPLE_FMT_S16P, -16384, 0.5f},         {AV_SAMPLE_FMT_S32, -2147483648.0, 1.0f},
+        {AV_SAMPLE_FMT_S32P, 1073741824.0, 0.5f},   {AV_SAMPLE_FMT_FLT, -1.25, 1.25f},
+        {AV_SAMPLE_FMT_FLTP, 0.5, 0.5f},            {AV_SAMPLE_FMT_DBL, -0.75, 0.75f},
+        {AV_SAMPLE_FMT_DBLP, 0.25, 0.25f},          {AV_SAMPLE_FMT_U8, 255, 0.0f},
+        {AV_SAMPLE_FMT_S64, 1e15, 0.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format);
+        AVFrame *frame = av_frame_alloc();
+        frame->format = c.format;
+        frame->nb_samples = 4;
+        av_channel_layout_default(&frame->ch_layout, 2);
+        ASSERT_GE(av_frame_get_buffer(frame, 0), 0);
+        const bool planar = av_sample_fmt_is_planar(c.format);
+        // Channel 1, sample 2 carries the value; everything else is zero.
+        for (int p = 0; p < (planar ? 2 : 1); ++p)
+            memset(frame->extended_data[p], 0, size_t(frame->linesize[0]));
+        const int position = planar ? 2 : 2 * 2 + 1;
+        uint8_t *plane = frame->extended_data[planar ? 1 : 0];
+        switch (av_get_packed_sample_fmt(c.format)) {
+        case AV_SAMPLE_FMT_S16: reinterpret_cast<int16_t *>(plane)[position] = int16_t(c.value); break;
+        case AV_SAMPLE_FMT_S32: reinterpret_cast<int32_t *>(plane)[position] = int32_t(c.value); break;
+        case AV_SAMPLE_FMT_FLT: reinterpret_cast<float *>(plane)[position] = float(c.value); break;
+        case AV_SAMPLE_FMT_DBL: reinterpret_cast<double *>(plane)[position] = c.value; break;
+        case AV_SAMPLE_FMT_U8: reinterpret_cast<uint8_t *>(plane)[position] = uint8_t(c.value); break;
+        case AV_SAMPLE_FMT_S64: reinterpret_cast<int64_t *>(plane)[position] = int64_t(c.value); break;
+        default: FAIL();
+        }
+        EXPECT_FLOAT_EQ(sampleMagnitude(frame, 2, 1, 2), c.magnitude);
+        EXPECT_EQ(sampleMagnitude(frame, 2, 0, 2), 0.0f);
+        av_frame_free(&frame);
+    }
+}
+
+TEST(WaveformPeaks, DownsamplingByMaximum)
+{
+    EXPECT_TRUE(downsamplePeaksMax({}, 4).isEmpty());
+    EXPECT_TRUE(downsamplePeaksMax({1.f, 2.f}, 0).isEmpty());
+    EXPECT_EQ(downsamplePeaksMax({1.f, 2.f}, 5), (QList<float>{1.f, 2.f}));
+    EXPECT_EQ(downsamplePeaksMax({0.1f, 0.5f, 0.2f, 0.9f, 0.3f, 0.4f, 0.8f}, 3), (QList<float>{0.5f, 0.9f, 0.8f}));
+    EXPECT_EQ(downsamplePeaksMax({0.1f, 0.5f, 0.2f}, 1), (QList<float>{0.5f}));
+}
+
+TEST_F(WaveformPeaksTest, BlocksMatchTheDensePeaks)
+{
+    const int rate = 8000;
+    const QString path = audioFile("sine", 70.0, rate, 1, "wav", 1.0, 0.9); // slow: slots barely differ
+    const MediaWaveform::Dense dense = extractWaveformPeaks(path, 100, 1'048'576);
+    ASSERT_EQ(dense.peaks.size(), 7000);
+
+    const QList<float> block = decodeWaveformBlock(path, 30.0, 60.0, 100);
+    ASSERT_EQ(block.size(), 3000);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_NEAR(block[i], dense.peaks[3000 + i], 1e-3) << i;
+
+    const QList<float> fromZero = decodeWaveformBlock(path, 0.0, 10.0, 100);
+    EXPECT_EQ(decodeWaveformBlock(path, -5.0, 10.0, 100), fromZero); // starts at 0
+    ASSERT_EQ(fromZero.size(), 1000);
+
+    const QList<float> tail = decodeWaveformBlock(path, 60.0, 90.0, 100);
+    ASSERT_EQ(tail.size(), 3000);
+    EXPECT_GT(tail[999], 0.0f);
+    for (int i = 1001; i < 3000; ++i)
+        ASSERT_EQ(tail[i], 0.0f) << i; // after the end of the audio
+
+    EXPECT_TRUE(decodeWaveformBlock(path, 80.0, 90.0, 100).isEmpty()); // wholly after the end
+    EXPECT_TRUE(decodeWaveformBlock(path, 10.0, 10.0, 100).isEmpty());
+    EXPECT_TRUE(decodeWaveformBlock(path, 0.0, 10.0, 0).isEmpty());
+}
+
+TEST(WaveformPeaks, SpeechBandEnvelope)
+{
+    const int rate = 8000;
+    const auto tone = [&](double frequency, int frames, double amplitude) {
+        std::vector<float> stereo(size_t(frames) * 2);
+        for (int i = 0; i < frames; ++i)
+            stereo[size_t(i) * 2] = stereo[size_t(i) * 2 + 1] = float(amplitude * std::sin(2 * M_PI * frequency * i / rate));
+        return stereo;
+    };
+    const std::vector<float> silence(2 * 8000, 0.0f);
+    const QVariantList quiet = computeBandEnergies(silence.data(), 8000, rate, 10);
+    ASSERT_EQ(quiet.size(), 10);
+    for (const QVariant &v : quiet)
+        EXPECT_EQ(v.toDouble(), 0.05);
+    EXPECT_EQ(quiet.first().typeId(), QMetaType::Double);
+
+    // Speech-band tone loudest in bucket 3; hum and hiss outside the band count far less.
+    std::vector<float> mixed(2 * 8000, 0.0f);
+    const std::vector<float> speech = tone(1000.0, 8000, 0.5);
+    const std::vector<float> hum = tone(50.0, 8000, 0.9);
+    for (size_t i = 0; i < mixed.size(); ++i) {
+        const size_t frame = i / 2;
+        mixed[i] = (frame >= 2400 && frame < 3200) ? speech[i] : (frame >= 5600 ? hum[i] : 0.0f);
+    }
+    const QVariantList envelope = computeBandEnergies(mixed.data(), 8000, rate, 10);
+    ASSERT_EQ(envelope.size(), 10);
+    EXPECT_EQ(envelope[3].toDouble(), 1.0);
+    EXPECT_LT(envelope[8].toDouble(), 0.1); // 50 Hz hum, twice as loud, is filtered away
+    for (const QVariant &v : envelope) {
+        EXPECT_GE(v.toDouble(), 0.05);
+        EXPECT_LE(v.toDouble(), 1.0);
+    }
+
+    const QVariantList sparse = computeBandEnergies(speech.data(), 3, rate, 8); // more buckets than frames
+    ASSERT_EQ(sparse.size(), 8);
+    int floor = 0;
+    for (const QVariant &v : sparse)
+        floor += v.toDouble() == 0.05 ? 1 : 0;
+    EXPECT_GE(floor, 5);
+    EXPECT_TRUE(computeBandEnergies(nullptr, 10, rate, 4).isEmpty());
+    EXPECT_TRUE(computeBandEnergies(speech.data(), 10, rate, 0).isEmpty());
+
+    // At 6000 Hz the low-pass corner moves down to 2700 Hz.
+    const Biquad moved = makeBiquad(3000.0, 6000.0, 0.5411961, false);
+    const Biquad expected = makeBiquad(2700.0, 6000.0, 0.5411961, false);
+    EXPECT_DOUBLE_EQ(moved.b0, expected.b0);
+    EXPECT_DOUBLE_EQ(moved.a1, expected.a1);
+    EXPECT_DOUBLE_EQ(moved.a2, expected.a2);
+    const Biquad highPass = makeBiquad(300.0, 8000.0, 0.5411961, true);
+    EXPECT_NEAR(highPass.b0 + highPass.b1 + highPass.b2, 0.0, 1e-12); // no gain at 0 Hz
+}
+
+} // namespace
