@@ -39,7 +39,7 @@ QString hdClip(bool withAudio = false)
     return path;
 }
 
-// The decoder thread count a reader uses, given to the ffmpeg command too.
+// The thread count a reader's decoder and converters use, given to the ffmpeg command too.
 int decoderThreads()
 {
     return std::max(1, std::min(QThread::idealThreadCount() / 2, 4));
@@ -78,8 +78,8 @@ void readerDecode(benchmark::State &state, Output output)
     state.counters["wrong"] = wrong;
 }
 
-// The ffmpeg command decoding the same file to the same pixel format and size with the same decoder
-// thread count; the frame rate is taken from its own transcoding time (-benchmark), so that process
+// The ffmpeg command decoding the same file to the same pixel format and size with the same thread
+// count; the frame rate is taken from its own transcoding time (-benchmark), so that process
 // start-up does not count against it.
 void ffmpegDecode(benchmark::State &state, Output output)
 {
@@ -88,8 +88,10 @@ void ffmpegDecode(benchmark::State &state, Output output)
         state.SkipWithError("no fixture");
         return;
     }
+    // -threads for the decoder, -filter_threads for the conversion: the reader uses as many for each.
     QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-benchmark"),
-                     QStringLiteral("-threads"), QString::number(decoderThreads()), QStringLiteral("-i"), path};
+                     QStringLiteral("-threads"), QString::number(decoderThreads()), QStringLiteral("-filter_threads"),
+                     QString::number(decoderThreads()), QStringLiteral("-i"), path};
     if (output == Output::RgbaHalf)
         args << QStringLiteral("-vf") << QStringLiteral("scale=960:540:flags=bilinear");
     args << QStringLiteral("-pix_fmt") << (output == Output::Nv12Full ? QStringLiteral("nv12") : QStringLiteral("rgba"))

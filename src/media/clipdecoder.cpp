@@ -10,6 +10,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/hwcontext.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -91,6 +92,12 @@ int swsColorspace(Nv12ColorMatrix matrix)
     case Nv12ColorMatrix::Bt2020: return SWS_CS_BT2020;
     }
     return SWS_CS_ITU709;
+}
+
+// Half the cores, at most four: for each software decoder and its converters.
+int softwareDecoderThreads()
+{
+    return std::max(1, std::min(QThread::idealThreadCount() / 2, 4));
 }
 
 // Rounded frames at `rate` in `us` microseconds (us >= 0).
@@ -186,7 +193,7 @@ bool ClipDecoder::openSoftwareVideoDecoder()
         return false;
     }
     context->pkt_timebase = stream->time_base;
-    context->thread_count = std::max(1, std::min(QThread::idealThreadCount() / 2, 4));
+    context->thread_count = softwareDecoderThreads();
     context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (avcodec_open2(context, codec, nullptr) < 0) {
         avcodec_free_context(&context);
@@ -262,6 +269,7 @@ bool ClipDecoder::seekVideo(TimeUs us)
         av_seek_frame(format, videoStream, first, AVSEEK_FLAG_BACKWARD);
     }
     avcodec_flush_buffers(videoCodec);
+    releaseEndFrames();
     videoPositionValid = true;
     MEDIA_TEST_HOOK(mediatesthooks::countVideoSeek());
     return true;
@@ -278,6 +286,51 @@ bool ClipDecoder::decodeVideoNv12(TimeUs sourceUs, Nv12Frame &out, int maxWidth,
     return decodeFrameAt(sourceUs, Target::Nv12, nullptr, &out, maxWidth, maxHeight, hardwareFailed);
 }
 
+// Turns a decoded frame into the picture asked for at the output size and remembers it in its
+// cache; a hardware frame that cannot be converted marks a hardware failure.
+bool ClipDecoder::convertFrame(AVFrame *best, TimeUs bestPts, Target target, QImage *image, Nv12Frame *nv12,
+                               bool *hwFailed)
+{
+    const bool hwFrame = isHardwareFormat(best->format);
+    if (target == Target::Image) {
+        QImage picture;
+        if (hwFrame && best->format == hwPixelFormat)
+            hardwareFrameToImage(best, picture, outputWidth, outputHeight);
+        else if (hwFrame)
+            picture = toImage(downloadHardwareFrame(best), outputWidth, outputHeight);
+        else
+            picture = toImage(best, outputWidth, outputHeight);
+        if (picture.isNull() && hardware && hwFrame)
+            *hwFailed = true;
+        if (picture.isNull())
+            return false;
+        *image = picture;
+        rememberImage(bestPts, picture);
+        return true;
+    }
+    Nv12Frame converted;
+    if (hwFrame) {
+        if (AVFrame *memory = transferHardwareFrame(best, outputWidth, outputHeight))
+            converted = toNv12Frame(memory, outputWidth, outputHeight);
+    } else {
+        converted = toNv12Frame(best, outputWidth, outputHeight);
+    }
+    if (!converted.isValid() && hardware && hwFrame)
+        *hwFailed = true;
+    if (!converted.isValid())
+        return false;
+    *nv12 = converted;
+    rememberNv12(bestPts, converted);
+    return true;
+}
+
+void ClipDecoder::releaseEndFrames()
+{
+    for (EndFrame &held : m_endFrames)
+        av_frame_free(&held.frame);
+    m_endFrames.clear();
+}
+
 bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Frame *nv12, int maxWidth,
                                 int maxHeight, bool *hardwareFailed)
 {
@@ -289,6 +342,24 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
 
     if (target == Target::Image ? findCachedImage(t, *image) : findCachedNv12(t, *nv12))
         return true;
+
+    // The last frames of a file come out of the decoder only when it is flushed at the end: those
+    // flushed after the frame asked for are kept, so that the requests for them need no seek.
+    const TimeUs tolerance0 = frameTolerance();
+    if (!videoPositionValid && !m_endFrames.empty() && t >= m_endFrames.front().ptsUs - tolerance0 &&
+        t <= m_endFrames.back().ptsUs + tolerance0) {
+        const EndFrame *nearest = nullptr;
+        for (const EndFrame &held : m_endFrames) {
+            if (!nearest || std::abs(held.ptsUs - t) < std::abs(nearest->ptsUs - t))
+                nearest = &held;
+        }
+        bool hwFailed = false;
+        const bool made = convertFrame(nearest->frame, nearest->ptsUs, target, image, nv12, &hwFailed);
+        if (hwFailed && hardwareFailed)
+            *hardwareFailed = true;
+        if (made || hwFailed)
+            return made;
+    }
 
     // Decoding on can only give frames after the last one decoded, which is gone from the decoder
     // (and may be in neither cache: the other picture kind, or a new output size, took it). So
@@ -375,6 +446,18 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
             if (av_read_frame(format, packet) < 0) {
                 avcodec_send_packet(videoCodec, nullptr);
                 drain();
+                releaseEndFrames();
+                if (!hwFailed) {
+                    while (avcodec_receive_frame(videoCodec, frame) >= 0) {
+                        AVFrame *held = av_frame_clone(frame);
+                        av_frame_unref(frame);
+                        if (!held)
+                            break;
+                        const TimeUs heldUs =
+                            held->pts == AV_NOPTS_VALUE ? 0 : toUs(held->pts, timeBase) - videoStartUs;
+                        m_endFrames.push_back(EndFrame{heldUs, held});
+                    }
+                }
                 avcodec_flush_buffers(videoCodec);
                 reachedEnd = true;
                 // A seek that landed past the last key frame decodes nothing before the end.
@@ -422,40 +505,8 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
     }
 
     bool made = false;
-    if (haveBest && !hwFailed) {
-        const bool hwFrame = isHardwareFormat(best->format);
-        if (target == Target::Image) {
-            QImage picture;
-            if (hwFrame && best->format == hwPixelFormat)
-                hardwareFrameToImage(best, picture, outputWidth, outputHeight);
-            else if (hwFrame)
-                picture = toImage(downloadHardwareFrame(best), outputWidth, outputHeight);
-            else
-                picture = toImage(best, outputWidth, outputHeight);
-            if (picture.isNull() && hardware && hwFrame)
-                hwFailed = true;
-            if (!picture.isNull()) {
-                *image = picture;
-                rememberImage(bestPts, picture);
-                made = true;
-            }
-        } else {
-            Nv12Frame converted;
-            if (hwFrame) {
-                if (AVFrame *memory = transferHardwareFrame(best, outputWidth, outputHeight))
-                    converted = toNv12Frame(memory, outputWidth, outputHeight);
-            } else {
-                converted = toNv12Frame(best, outputWidth, outputHeight);
-            }
-            if (!converted.isValid() && hardware && hwFrame)
-                hwFailed = true;
-            if (converted.isValid()) {
-                *nv12 = converted;
-                rememberNv12(bestPts, converted);
-                made = true;
-            }
-        }
-    }
+    if (haveBest && !hwFailed)
+        made = convertFrame(best, bestPts, target, image, nv12, &hwFailed);
 
     av_packet_free(&packet);
     av_frame_free(&frame);
@@ -511,15 +562,34 @@ Nv12ColorMatrix ClipDecoder::colorMatrixOf(const AVFrame *frame) const
     return (width >= 1280 || height >= 720) ? Nv12ColorMatrix::Bt709 : Nv12ColorMatrix::Bt601;
 }
 
-// Gets the scaler for frame -> width × height in `target` and gives it the source's matrix and
+// Gets the converter for frame -> width × height in `target` and gives it the source's matrix and
 // range, so that RGB comes out right and NV12 keeps the source's levels (which Nv12Frame states).
-bool ClipDecoder::prepareScaler(SwsContext *&scaler, const AVFrame *frame, int width, int height,
+// It converts in slices on as many threads as the decoder uses.
+bool ClipDecoder::prepareScaler(SwsContext *&scaler, ScalerKey &key, const AVFrame *frame, int width, int height,
                                 AVPixelFormat target)
 {
-    scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format), width,
-                                  height, target, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!scaler)
-        return false;
+    const ScalerKey wanted{frame->width, frame->height, frame->format, width, height};
+    if (!scaler || !(key == wanted)) {
+        sws_freeContext(scaler);
+        key = ScalerKey();
+        scaler = sws_alloc_context();
+        if (!scaler)
+            return false;
+        av_opt_set_int(scaler, "srcw", frame->width, 0);
+        av_opt_set_int(scaler, "srch", frame->height, 0);
+        av_opt_set_int(scaler, "src_format", frame->format, 0);
+        av_opt_set_int(scaler, "dstw", width, 0);
+        av_opt_set_int(scaler, "dsth", height, 0);
+        av_opt_set_int(scaler, "dst_format", target, 0);
+        av_opt_set_int(scaler, "sws_flags", SWS_BILINEAR, 0);
+        av_opt_set_int(scaler, "threads", softwareDecoderThreads(), 0);
+        if (sws_init_context(scaler, nullptr, nullptr) < 0) {
+            sws_freeContext(scaler);
+            scaler = nullptr;
+            return false;
+        }
+        key = wanted;
+    }
     int *invTable = nullptr;
     int *table = nullptr;
     int srcRange = 0;
@@ -542,12 +612,40 @@ bool ClipDecoder::prepareScaler(SwsContext *&scaler, const AVFrame *frame, int w
     return true;
 }
 
+namespace {
+
+// Converts into memory the caller owns (a picture's or a frame's bytes), in slices on the
+// converter's threads when the source is reference-counted.
+bool convertInto(SwsContext *scaler, const AVFrame *source, AVPixelFormat format, int width, int height,
+                 uint8_t *base, qsizetype bytes, uint8_t *const planes[4], const int strides[4])
+{
+    if (!source->buf[0])
+        return sws_scale(scaler, source->data, source->linesize, 0, source->height, planes, strides) > 0;
+    AVFrame *target = av_frame_alloc();
+    if (!target)
+        return false;
+    target->format = format;
+    target->width = width;
+    target->height = height;
+    for (int i = 0; i < 4; ++i) {
+        target->data[i] = planes[i];
+        target->linesize[i] = strides[i];
+    }
+    // A reference that owns nothing: the memory stays the caller's.
+    target->buf[0] = av_buffer_create(base, size_t(bytes), [](void *, uint8_t *) {}, nullptr, 0);
+    const bool ok = target->buf[0] && sws_scale_frame(scaler, target, source) >= 0;
+    av_frame_free(&target);
+    return ok;
+}
+
+} // namespace
+
 QImage ClipDecoder::toImage(const AVFrame *frame, int width, int height)
 {
     if (!frame || width < 1 || height < 1 || isHardwareFormat(frame->format) || frame->width < 1 ||
         frame->height < 1)
         return {};
-    if (!prepareScaler(imageScaler, frame, width, height, AV_PIX_FMT_RGBA))
+    if (!prepareScaler(imageScaler, m_imageKey, frame, width, height, AV_PIX_FMT_RGBA))
         return {};
     // Scaled straight into the picture's own memory: it is the copy that outlives the frame.
     QImage picture(width, height, QImage::Format_RGBA8888);
@@ -555,7 +653,8 @@ QImage ClipDecoder::toImage(const AVFrame *frame, int width, int height)
         return {};
     uint8_t *const planes[4] = {picture.bits(), nullptr, nullptr, nullptr};
     const int strides[4] = {int(picture.bytesPerLine()), 0, 0, 0};
-    if (sws_scale(imageScaler, frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0)
+    if (!convertInto(imageScaler, frame, AV_PIX_FMT_RGBA, width, height, picture.bits(), picture.sizeInBytes(),
+                     planes, strides))
         return {};
     return picture;
 }
@@ -578,13 +677,13 @@ Nv12Frame ClipDecoder::toNv12Frame(const AVFrame *frame, int width, int height)
         out.data = copyNv12Planes(frame, w2, h2);
         return out;
     }
-    if (!prepareScaler(nv12Scaler, frame, w2, h2, AV_PIX_FMT_NV12))
+    if (!prepareScaler(nv12Scaler, m_nv12Key, frame, w2, h2, AV_PIX_FMT_NV12))
         return {};
     out.data = QByteArray((qsizetype(h2) + h2 / 2) * w2, Qt::Uninitialized);
     uint8_t *base = reinterpret_cast<uint8_t *>(out.data.data());
     uint8_t *const planes[4] = {base, base + qsizetype(w2) * h2, nullptr, nullptr};
     const int strides[4] = {w2, w2, 0, 0};
-    if (sws_scale(nv12Scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0)
+    if (!convertInto(nv12Scaler, frame, AV_PIX_FMT_NV12, w2, h2, base, out.data.size(), planes, strides))
         return {};
     return out;
 }
@@ -602,11 +701,14 @@ QByteArray ClipDecoder::copyNv12Planes(const AVFrame *frame, int width, int heig
 
 void ClipDecoder::releaseVideoDecoder()
 {
+    releaseEndFrames();
     releaseScaleGraph();
     sws_freeContext(imageScaler);
     imageScaler = nullptr;
     sws_freeContext(nv12Scaler);
     nv12Scaler = nullptr;
+    m_imageKey = ScalerKey();
+    m_nv12Key = ScalerKey();
     avcodec_free_context(&videoCodec);
     av_buffer_unref(&hwDevice);
     hardware = false;

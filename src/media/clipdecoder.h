@@ -148,13 +148,31 @@ public:
 private:
     enum class Target { Image, Nv12 };
     bool ensureVideoDecoder();
+    bool convertFrame(AVFrame *best, tovel::TimeUs bestPts, Target target, QImage *image, Nv12Frame *nv12,
+                      bool *hwFailed);
+    void releaseEndFrames();
     bool decodeFrameAt(tovel::TimeUs t, Target target, QImage *image, Nv12Frame *nv12, int maxWidth,
                        int maxHeight, bool *hardwareFailed);
-    bool prepareScaler(SwsContext *&scaler, const AVFrame *frame, int width, int height, AVPixelFormat target);
+    // What a converter was made for; it is made anew when any of it changes.
+    struct ScalerKey {
+        int srcWidth = 0, srcHeight = 0, srcFormat = -1, width = 0, height = 0;
+        bool operator==(const ScalerKey &) const = default;
+    };
+    bool prepareScaler(SwsContext *&scaler, ScalerKey &key, const AVFrame *frame, int width, int height,
+                       AVPixelFormat target);
     AVFrame *downloadHardwareFrame(const AVFrame *frame);
     Nv12ColorRange colorRangeOf(const AVFrame *frame) const;
     Nv12ColorMatrix colorMatrixOf(const AVFrame *frame) const;
     void advanceAudio(qint64 frames);
 
+    // Frames the end-of-file flush delivered after the one asked for, in time order (see
+    // decodeFrameAt); freed by the next seek and when the decoder is released.
+    struct EndFrame {
+        tovel::TimeUs ptsUs = 0;
+        AVFrame *frame = nullptr;
+    };
+    std::vector<EndFrame> m_endFrames;
+    ScalerKey m_imageKey;
+    ScalerKey m_nv12Key;
     std::vector<float> m_resampled;
 };

@@ -171,6 +171,36 @@ TEST_F(ClipDecoderTest, FrameLastDecodedIsNotSkippedWhenAskedAgain)
     EXPECT_EQ(readFrameCounter(image), 22);
 }
 
+// The last frames come out of the decoder only when it is flushed at the end of the file: playing
+// through them, as image or NV12, costs no seek per frame.
+TEST_F(ClipDecoderTest, LastFramesOfTheFileNeedNoSeekEach)
+{
+    VideoFixture spec; // 2 s, 50 frames
+    const QString path = mediatest::video(spec);
+    for (const bool nv12 : {false, true}) {
+        SCOPED_TRACE(nv12 ? "nv12" : "image");
+        mediatesthooks::reset();
+        ClipDecoder decoder;
+        ASSERT_TRUE(decoder.open(path));
+        for (int index = 30; index < 50; ++index) {
+            if (nv12) {
+                Nv12Frame frame;
+                ASSERT_TRUE(decoder.decodeVideoNv12(index * kFrame25, frame, 0, 0));
+                EXPECT_EQ(counterOf(frame), index);
+            } else {
+                QImage image;
+                ASSERT_TRUE(decoder.decodeVideo(index * kFrame25, image, 0, 0));
+                EXPECT_EQ(readFrameCounter(image), index);
+            }
+        }
+        EXPECT_EQ(mediatesthooks::videoSeeks(), 1);
+        QImage image;
+        ASSERT_TRUE(decoder.decodeVideo(20 * kFrame25, image, 0, 0)); // earlier again: a seek
+        EXPECT_EQ(readFrameCounter(image), 20);
+        EXPECT_EQ(mediatesthooks::videoSeeks(), 2);
+    }
+}
+
 TEST_F(ClipDecoderTest, ContinuesUpToTwoSecondsAheadOtherwiseSeeks)
 {
     const QString path = sixSeconds();
