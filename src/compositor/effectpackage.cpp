@@ -1,14 +1,10 @@
 #include "compositor/effectpackage.h"
 
+#include "files/packagedirectories.h"
 #include "files/resourcesearchpaths.h"
 
-#include <QDebug>
 #include <QDir>
-#include <QFileInfo>
 #include <QJsonDocument>
-#include <QSet>
-
-#include <algorithm>
 
 namespace {
 
@@ -102,36 +98,12 @@ EffectPackage parseEffectPackage(const QString &packageDir, QString *error)
 
 QList<EffectPackage> loadEffectPackages(const QStringList &dirs)
 {
-    QList<EffectPackage> packages;
-    QSet<QString> seen;
-    for (const QString &dir : dirs) {
-        if (dir.isEmpty() || !QFileInfo(dir).isDir())
-            continue;
-        const QFileInfoList entries = QDir(dir).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QFileInfo &entry : entries) {
-            const QString packageDir = entry.absoluteFilePath();
-            if (!QFileInfo::exists(QDir(packageDir).filePath(QStringLiteral("effect.json"))))
-                continue;
-            QString error;
-            EffectPackage package = parseEffectPackage(packageDir, &error);
-            if (error.isEmpty() && !package.id.isEmpty()) {
-                if (seen.contains(package.id)) {
-                    qDebug("EffectPackageLoader: duplicate id '%s' in %s (ignored)", qUtf8Printable(package.id),
-                           qUtf8Printable(packageDir));
-                    continue;
-                }
-                seen.insert(package.id);
-                packages.append(std::move(package));
-            } else {
-                qWarning("EffectPackageLoader: skip %s: %s", qUtf8Printable(packageDir),
-                         qUtf8Printable(error.isEmpty() ? QStringLiteral("invalid package") : error));
-            }
-        }
-    }
-    std::stable_sort(packages.begin(), packages.end(), [](const EffectPackage &a, const EffectPackage &b) {
-        if (a.order != b.order)
-            return a.order < b.order;
-        return a.id < b.id;
-    });
-    return packages;
+    return loadPackageDirectories<EffectPackage>(
+        dirs, QStringLiteral("effect.json"), "EffectPackageLoader",
+        [](const QString &packageDir, QString *error) -> std::optional<EffectPackage> {
+            EffectPackage package = parseEffectPackage(packageDir, error);
+            if (!error->isEmpty())
+                return std::nullopt;
+            return package;
+        });
 }

@@ -1,17 +1,15 @@
 #include "compositor/effecttemplatecatalog.h"
 
 #include "compositor/effectcatalog.h"
+#include "files/packagedirectories.h"
 #include "files/resourcesearchpaths.h"
 
 #include <QDebug>
 #include <QDir>
-#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
-
-#include <algorithm>
 
 namespace {
 
@@ -109,38 +107,8 @@ void EffectTemplateCatalog::reload(const QStringList &dirs)
 
 QList<EffectTemplate> EffectTemplateCatalog::loadPackages(const QStringList &dirs)
 {
-    QList<EffectTemplate> list;
-    QSet<QString> seen;
-    for (const QString &dir : dirs) {
-        if (dir.isEmpty() || !QFileInfo(dir).isDir())
-            continue;
-        const QFileInfoList entries = QDir(dir).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QFileInfo &entry : entries) {
-            const QString packageDir = entry.absoluteFilePath();
-            if (!QFileInfo::exists(QDir(packageDir).filePath(QStringLiteral("template.json"))))
-                continue;
-            QString error;
-            std::optional<EffectTemplate> loadedTemplate = loadTemplateJson(packageDir, &error);
-            if (!loadedTemplate) {
-                qWarning("EffectTemplateCatalog: skip %s: %s", qUtf8Printable(packageDir),
-                         qUtf8Printable(error.isEmpty() ? QStringLiteral("invalid package") : error));
-                continue;
-            }
-            if (seen.contains(loadedTemplate->id)) {
-                qDebug("EffectTemplateCatalog: duplicate id '%s' in %s (ignored)", qUtf8Printable(loadedTemplate->id),
-                       qUtf8Printable(packageDir));
-                continue;
-            }
-            seen.insert(loadedTemplate->id);
-            list.append(std::move(*loadedTemplate));
-        }
-    }
-    std::sort(list.begin(), list.end(), [](const EffectTemplate &a, const EffectTemplate &b) {
-        if (a.order != b.order)
-            return a.order < b.order;
-        return a.id < b.id;
-    });
-    return list;
+    return loadPackageDirectories<EffectTemplate>(dirs, QStringLiteral("template.json"), "EffectTemplateCatalog",
+                                                  loadTemplateJson);
 }
 
 std::optional<EffectTemplate> EffectTemplateCatalog::loadTemplateJson(const QString &dir, QString *error)

@@ -1,13 +1,11 @@
 #include "compositor/transitionpackage.h"
 
+#include "files/packagedirectories.h"
 #include "files/resourcesearchpaths.h"
 
-#include <QDebug>
 #include <QDir>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QJsonDocument>
-#include <QSet>
 
 #include <algorithm>
 
@@ -95,36 +93,12 @@ TransitionPackage parseTransitionPackage(const QString &packageDir, QString *err
 
 QList<TransitionPackage> loadTransitionPackages(const QStringList &dirs)
 {
-    QList<TransitionPackage> packages;
-    QSet<QString> seen;
-    for (const QString &dir : dirs) {
-        if (dir.isEmpty() || !QFileInfo(dir).isDir())
-            continue;
-        const QFileInfoList entries = QDir(dir).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QFileInfo &entry : entries) {
-            const QString packageDir = entry.absoluteFilePath();
-            if (!QFileInfo::exists(QDir(packageDir).filePath(QStringLiteral("transition.json"))))
-                continue;
-            QString error;
-            TransitionPackage package = parseTransitionPackage(packageDir, &error);
-            if (error.isEmpty() && !package.id.isEmpty()) {
-                if (seen.contains(package.id)) {
-                    qDebug("TransitionPackageLoader: duplicate id '%s' in %s (ignored)", qUtf8Printable(package.id),
-                           qUtf8Printable(packageDir));
-                    continue;
-                }
-                seen.insert(package.id);
-                packages.append(std::move(package));
-            } else {
-                qWarning("TransitionPackageLoader: skip %s: %s", qUtf8Printable(packageDir),
-                         qUtf8Printable(error.isEmpty() ? QStringLiteral("invalid package") : error));
-            }
-        }
-    }
-    std::stable_sort(packages.begin(), packages.end(), [](const TransitionPackage &a, const TransitionPackage &b) {
-        if (a.order != b.order)
-            return a.order < b.order;
-        return a.id < b.id;
-    });
-    return packages;
+    return loadPackageDirectories<TransitionPackage>(
+        dirs, QStringLiteral("transition.json"), "TransitionPackageLoader",
+        [](const QString &packageDir, QString *error) -> std::optional<TransitionPackage> {
+            TransitionPackage package = parseTransitionPackage(packageDir, error);
+            if (!error->isEmpty())
+                return std::nullopt;
+            return package;
+        });
 }
