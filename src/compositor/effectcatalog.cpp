@@ -1,6 +1,7 @@
 #include "compositor/effectcatalog.h"
 
 #include "compositor/filterspec.h"
+#include "compositor/publishedcatalog.h"
 #include "model/project.h"
 
 #include <QDebug>
@@ -8,11 +9,8 @@
 
 namespace {
 
-// Serialises builds; taken before the add-on registry's lock (through the search paths).
-QBasicMutex buildMutex;
-// Guards the published snapshot; held only to copy or swap the pointer.
-QBasicMutex snapshotMutex;
-std::shared_ptr<const EffectCatalogSnapshot> published;
+using Catalogue = PublishedCatalog<EffectCatalogSnapshot>;
+Catalogue catalogue;
 
 const QList<EffectCategory> &fixedCategories()
 {
@@ -27,39 +25,29 @@ const QList<EffectCategory> &fixedCategories()
 
 QString labelForCategory(const QString &id)
 {
-    static const QHash<QString, QString> labels = {
-        {QStringLiteral("glitch"), QStringLiteral("Glitch & Distortion")},
-        {QStringLiteral("retro"), QStringLiteral("Retro / Analog")},
-        {QStringLiteral("dreamy"), QStringLiteral("Dreamy & Stylish")},
-        {QStringLiteral("impact"), QStringLiteral("Impact")},
-        {QStringLiteral("blurs"), QStringLiteral("Blurs & Distortions")},
-        {QStringLiteral("blurs_distortions"), QStringLiteral("Blurs & Distortions")},
-        {QStringLiteral("funny"), QStringLiteral("Funny Face")},
-        {QStringLiteral("artistic"), QStringLiteral("Artistic")},
-    };
-    const auto it = labels.constFind(id);
-    if (it != labels.constEnd())
-        return it.value();
-    QString label = id;
-    if (!label.isEmpty())
-        label[0] = label[0].toUpper();
-    return label;
+    static const QHash<QString, QString> labels = [] {
+        QHash<QString, QString> table = {
+            {QStringLiteral("blurs"), QStringLiteral("Blurs & Distortions")},
+            {QStringLiteral("blurs_distortions"), QStringLiteral("Blurs & Distortions")},
+            {QStringLiteral("funny"), QStringLiteral("Funny Face")},
+        };
+        for (const EffectCategory &category : fixedCategories())
+            table.insert(category.id, category.label);
+        return table;
+    }();
+    return categoryLabelFrom(labels, id);
 }
 
 std::shared_ptr<const EffectCatalogSnapshot> build(const QStringList &dirs)
 {
     auto snapshot = std::make_shared<EffectCatalogSnapshot>();
     snapshot->packages = loadEffectPackages(dirs.isEmpty() ? effectSearchPaths() : dirs);
-    QSet<QString> knownCategories;
+    QSet<QString> fixedIds;
     for (const EffectCategory &category : fixedCategories())
-        knownCategories.insert(category.id);
-    for (int i = 0; i < snapshot->packages.size(); ++i) {
-        const EffectPackage &package = snapshot->packages.at(i);
-        snapshot->index.insert(package.id, i);
-        if (!knownCategories.contains(package.category)) {
-            knownCategories.insert(package.category);
-            snapshot->addedCategories.append({package.category, labelForCategory(package.category)});
-        }
+        fixedIds.insert(category.id);
+    snapshot->addedCategories = packageCategories(snapshot->packages, labelForCategory, fixedIds);
+    snapshot->index = Catalogue::indexById(snapshot->packages);
+    for (const EffectPackage &package : snapshot->packages) {
         if (!package.gpu && !package.compositorOnly) {
             if (!package.filterName.isEmpty())
                 snapshot->declaredFilters.insert(package.filterName);
@@ -68,14 +56,6 @@ std::shared_ptr<const EffectCatalogSnapshot> build(const QStringList &dirs)
         }
     }
     return snapshot;
-}
-
-void publish(std::shared_ptr<const EffectCatalogSnapshot> snapshot)
-{
-    QMutexLocker locker(&snapshotMutex);
-    published.swap(snapshot);
-    locker.unlock();
-    // The previous build is released here, outside the lock, unless somebody still holds it.
 }
 
 // Each refusal is logged once per process, not on every frame that asks again.
@@ -108,26 +88,12 @@ bool instanceOptionsAreSafe(const QString &filter, const tovel::EffectInstance &
 
 std::shared_ptr<const EffectCatalogSnapshot> EffectCatalog::snapshot()
 {
-    {
-        QMutexLocker locker(&snapshotMutex);
-        if (published)
-            return published;
-    }
-    QMutexLocker buildLocker(&buildMutex);
-    {
-        QMutexLocker locker(&snapshotMutex);
-        if (published)
-            return published;
-    }
-    std::shared_ptr<const EffectCatalogSnapshot> built = build(QStringList());
-    publish(built);
-    return built;
+    return catalogue.current([] { return build(QStringList()); });
 }
 
 void EffectCatalog::reload(const QStringList &dirs)
 {
-    QMutexLocker buildLocker(&buildMutex);
-    publish(build(dirs));
+    catalogue.rebuild([&dirs] { return build(dirs); });
 }
 
 QList<EffectPackage> EffectCatalog::effects()
@@ -152,25 +118,12 @@ QString EffectCatalog::categoryLabel(const QString &id)
 std::shared_ptr<const EffectPackage> EffectCatalog::find(const QString &id)
 {
     const QString key = id == QLatin1String("stylize.rgb_split") ? QStringLiteral("rgb_split") : id;
-    std::shared_ptr<const EffectCatalogSnapshot> current = snapshot();
-    const auto it = current->index.constFind(key);
-    if (it == current->index.constEnd())
-        return nullptr;
-    // Shares ownership of the whole build, so the package outlives any reload.
-    return std::shared_ptr<const EffectPackage>(current, &current->packages.at(it.value()));
+    return Catalogue::find(snapshot(), key);
 }
 
 QVariantMap EffectCatalog::parameterValues(const tovel::EffectInstance &instance, const EffectPackage &package)
 {
-    QVariantMap values = package.fixedParams;
-    for (const PackageParameter &parameter : package.parameters) {
-        if (parameter.isBoolean)
-            values.insert(parameter.identifier, parameter.defaultValue > 0.5);
-        else
-            values.insert(parameter.identifier, parameter.defaultValue);
-    }
-    for (auto it = instance.parameters.constBegin(); it != instance.parameters.constEnd(); ++it)
-        values.insert(it.key(), it.value());
+    QVariantMap values = packageParameterValues(package.fixedParams, package.parameters, instance.parameters);
     if (values.contains(QStringLiteral("offset")))
         values.insert(QStringLiteral("offset_neg"), -values.value(QStringLiteral("offset")).toDouble());
     if (values.contains(QStringLiteral("chroma")))

@@ -1,6 +1,7 @@
 #include "compositor/effecttemplatecatalog.h"
 
 #include "compositor/effectcatalog.h"
+#include "compositor/effectcategory.h"
 #include "files/packagedirectories.h"
 #include "files/resourcesearchpaths.h"
 
@@ -71,22 +72,12 @@ QList<QPair<QString, QString>> EffectTemplateCatalog::usedCategories()
 
 QString EffectTemplateCatalog::categoryLabel(const QString &id)
 {
+    // Any other id is shown capitalised ("anime" as "Anime").
     static const QHash<QString, QString> labels = {
-        {QStringLiteral("rhythm"), QStringLiteral("Hype")},       {QStringLiteral("hype"), QStringLiteral("Hype")},
-        {QStringLiteral("look"), QStringLiteral("Dreamy")},       {QStringLiteral("dreamy"), QStringLiteral("Dreamy")},
-        {QStringLiteral("cinematic"), QStringLiteral("Cinematic")}, {QStringLiteral("clone"), QStringLiteral("Clone")},
-        {QStringLiteral("anime"), QStringLiteral("Anime")},       {QStringLiteral("retro"), QStringLiteral("Retro")},
-        {QStringLiteral("chaos"), QStringLiteral("Chaos")},       {QStringLiteral("drama"), QStringLiteral("Drama")},
-        {QStringLiteral("transition"), QStringLiteral("Transition")},
+        {QStringLiteral("rhythm"), QStringLiteral("Hype")},
+        {QStringLiteral("look"), QStringLiteral("Dreamy")},
     };
-    const auto it = labels.constFind(id);
-    if (it != labels.constEnd())
-        return it.value();
-    if (id.isEmpty())
-        return QStringLiteral("Other");
-    QString label = id;
-    label[0] = label[0].toUpper();
-    return label;
+    return id.isEmpty() ? QStringLiteral("Other") : categoryLabelFrom(labels, id);
 }
 
 void EffectTemplateCatalog::ensureLoaded()

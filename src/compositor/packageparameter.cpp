@@ -69,6 +69,21 @@ bool parsePackageParameters(const QJsonArray &array, QList<PackageParameter> *ou
     return true;
 }
 
+QVariantMap packageParameterValues(const QVariantMap &fixedParams, const QList<PackageParameter> &parameters,
+                                   const QVariantMap &values)
+{
+    QVariantMap result = fixedParams;
+    for (const PackageParameter &parameter : parameters) {
+        if (parameter.isBoolean)
+            result.insert(parameter.identifier, parameter.defaultValue > 0.5);
+        else
+            result.insert(parameter.identifier, parameter.defaultValue);
+    }
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        result.insert(it.key(), it.value());
+    return result;
+}
+
 void jsonObjectToVariantMap(const QJsonObject &object, QVariantMap *out)
 {
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {

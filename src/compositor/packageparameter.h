@@ -25,6 +25,11 @@ struct PackageParameter {
 bool parsePackageParameters(const QJsonArray &array, QList<PackageParameter> *out, bool rejectReservedNames,
                             QString *error);
 
+// A package's parameter map: its fixed values, then each parameter's default (a switch as a bool),
+// then the given values (the effect's or transition's own), each replacing what was there.
+QVariantMap packageParameterValues(const QVariantMap &fixedParams, const QList<PackageParameter> &parameters,
+                                   const QVariantMap &values);
+
 // Inserts every member of a JSON object into *out (booleans as bool, numbers as double, strings as
 // QString, anything else through QJsonValue::toVariant), replacing entries of the same name.
 void jsonObjectToVariantMap(const QJsonObject &object, QVariantMap *out);

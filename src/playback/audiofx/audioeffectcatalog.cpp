@@ -1,65 +1,44 @@
 #include "playback/audiofx/audioeffectcatalog.h"
 
+#include "compositor/publishedcatalog.h"
 #include "files/resourcesearchpaths.h"
 #include "model/project.h"
-
-#include <QSet>
-
-#include <mutex>
-#include <utility>
 
 namespace {
 
 struct Snapshot {
+    // Sorted by order, then id.
     QList<AudioEffectPackage> packages;
+    // Package id to its position in packages.
+    QHash<QString, int> index;
+    QList<EffectCategory> categories;
 };
 
-// The published list. The mutex is held only to swap it or to take a reference to it: a build is
-// made outside it and never changed afterwards, and readers keep the one they took.
-std::mutex g_mutex;
-std::shared_ptr<const Snapshot> g_snapshot;
+using Catalogue = PublishedCatalog<Snapshot>;
+Catalogue catalogue;
 
-std::shared_ptr<const Snapshot> published()
+std::shared_ptr<const Snapshot> build(const QStringList &dirs)
 {
-    const std::lock_guard<std::mutex> lock(g_mutex);
-    return g_snapshot;
+    auto snapshot = std::make_shared<Snapshot>();
+    snapshot->packages = loadAudioEffectPackages(
+        dirs.isEmpty() ? resourceSearchPaths(QStringLiteral("TOVEL_AUDIO_EFFECTS_DIR"), QStringLiteral("audio-effects"),
+                                             QStringLiteral("audio-effects"))
+                       : dirs);
+    snapshot->index = Catalogue::indexById(snapshot->packages);
+    snapshot->categories = packageCategories(snapshot->packages, AudioEffectCatalog::categoryLabel);
+    return snapshot;
 }
 
 std::shared_ptr<const Snapshot> current()
 {
-    std::shared_ptr<const Snapshot> snapshot = published();
-    if (!snapshot) {
-        AudioEffectCatalog::reload();
-        snapshot = published();
-    }
-    return snapshot;
-}
-
-std::shared_ptr<const AudioEffectPackage> findIn(const std::shared_ptr<const Snapshot> &snapshot, const QString &id)
-{
-    for (const AudioEffectPackage &package : snapshot->packages) {
-        if (package.id == id)
-            return std::shared_ptr<const AudioEffectPackage>(snapshot, &package);
-    }
-    return nullptr;
+    return catalogue.current([] { return build(QStringList()); });
 }
 
 } // namespace
 
 void AudioEffectCatalog::reload(const QStringList &dirs)
 {
-    const QStringList roots = dirs.isEmpty()
-        ? resourceSearchPaths(QStringLiteral("TOVEL_AUDIO_EFFECTS_DIR"), QStringLiteral("audio-effects"),
-                              QStringLiteral("audio-effects"))
-        : dirs;
-    auto snapshot = std::make_shared<Snapshot>();
-    snapshot->packages = loadAudioEffectPackages(roots);
-    std::shared_ptr<const Snapshot> previous;
-    {
-        const std::lock_guard<std::mutex> lock(g_mutex);
-        previous = std::exchange(g_snapshot, std::move(snapshot));
-    }
-    // The old build is released outside the lock (if this was its last reference).
+    catalogue.rebuild([&dirs] { return build(dirs); });
 }
 
 QList<AudioEffectPackage> AudioEffectCatalog::effects()
@@ -69,33 +48,18 @@ QList<AudioEffectPackage> AudioEffectCatalog::effects()
 
 std::shared_ptr<const AudioEffectPackage> AudioEffectCatalog::find(const QString &id)
 {
-    return findIn(current(), id);
+    return Catalogue::find(current(), id);
 }
 
 QList<EffectCategory> AudioEffectCatalog::categories()
 {
-    const std::shared_ptr<const Snapshot> snapshot = current();
-    QList<EffectCategory> categories;
-    QSet<QString> seen;
-    for (const AudioEffectPackage &package : snapshot->packages) {
-        if (seen.contains(package.category))
-            continue;
-        seen.insert(package.category);
-        categories.append(EffectCategory{package.category, categoryLabel(package.category)});
-    }
-    return categories;
+    return current()->categories;
 }
 
 QString AudioEffectCatalog::categoryLabel(const QString &id)
 {
-    if (id == QLatin1String("voice"))
-        return QStringLiteral("Voice");
-    if (id == QLatin1String("transmission"))
-        return QStringLiteral("Transmission");
-    if (id == QLatin1String("texture"))
-        return QStringLiteral("Texture");
-    if (id == QLatin1String("space"))
-        return QStringLiteral("Space");
+    // Every category, the built-in "voice", "transmission", "texture" and "space" too, is shown as its
+    // id capitalised.
     if (id.isEmpty())
         return QStringLiteral("Other");
     return id.at(0).toUpper() + id.mid(1);
@@ -118,7 +82,7 @@ QList<tovel::AudioEffectSpec> AudioEffectCatalog::resolveEffects(const QList<tov
     const std::shared_ptr<const Snapshot> snapshot = current();
     QList<tovel::AudioEffectSpec> specs;
     for (const tovel::EffectInstance &effect : effects) {
-        const std::shared_ptr<const AudioEffectPackage> package = findIn(snapshot, effect.catalogId);
+        const std::shared_ptr<const AudioEffectPackage> package = Catalogue::find(snapshot, effect.catalogId);
         if (!package)
             continue;
         tovel::AudioEffectSpec spec;
