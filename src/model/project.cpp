@@ -1,5 +1,7 @@
 #include "model/project.h"
 
+#include "model/enumnames.h"
+
 #include <QUuid>
 
 #include <algorithm>
@@ -7,23 +9,6 @@
 namespace tovel {
 
 namespace {
-
-template<typename Enum, size_t N>
-Enum enumFromString(const QString &text, const char *const (&names)[N], Enum fallback)
-{
-    for (size_t i = 0; i < N; ++i) {
-        if (text == QLatin1String(names[i]))
-            return Enum(i);
-    }
-    return fallback;
-}
-
-template<typename Enum, size_t N>
-QString enumToString(Enum value, const char *const (&names)[N], Enum fallback)
-{
-    const auto i = qint64(value);
-    return QLatin1String(names[(i >= 0 && i < qint64(N)) ? size_t(i) : size_t(fallback)]);
-}
 
 const char *const kClipTypeNames[] = {"video", "audio", "image", "text", "subtitle", "shape"};
 const char *const kTrackTypeNames[] = {"video", "audio", "text", "subtitle", "shape"};

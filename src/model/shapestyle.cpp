@@ -1,5 +1,6 @@
 #include "model/shapestyle.h"
 
+#include "model/enumnames.h"
 #include "model/jsonfields.h"
 #include "model/shapepresets.h"
 
@@ -21,23 +22,6 @@ const char *const kKindNames[kShapeKindCount] = {
 const char *const kFillNames[] = {"none", "solid", "linear", "radial"};
 const char *const kStrokeNames[] = {"none", "solid", "dash", "dot", "dashdot"};
 
-template<typename Enum, size_t N>
-QString nameOf(Enum value, const char *const (&names)[N], Enum fallback)
-{
-    const auto i = qint64(value);
-    return QLatin1String(names[(i >= 0 && i < qint64(N)) ? size_t(i) : size_t(fallback)]);
-}
-
-template<typename Enum, size_t N>
-Enum valueOf(const QString &text, const char *const (&names)[N], Enum fallback)
-{
-    for (size_t i = 0; i < N; ++i) {
-        if (text == QLatin1String(names[i]))
-            return Enum(i);
-    }
-    return fallback;
-}
-
 } // namespace
 
 ShapeStyle makeShapeStyle(ShapeKind kind, const QColor &fill, const QColor &fillSecondary)
@@ -51,15 +35,13 @@ ShapeStyle makeShapeStyle(ShapeKind kind, const QColor &fill, const QColor &fill
 
 QString shapeKindToString(ShapeKind kind)
 {
-    return nameOf(kind, kKindNames, ShapeKind::Rectangle);
+    return enumToString(kind, kKindNames, ShapeKind::Rectangle);
 }
 
 ShapeKind shapeKindFromString(const QString &text)
 {
-    for (int i = 0; i < kShapeKindCount; ++i) {
-        if (text == QLatin1String(kKindNames[i]))
-            return ShapeKind(i);
-    }
+    if (const std::optional<ShapeKind> kind = findEnumName<ShapeKind>(text, kKindNames))
+        return *kind;
     if (const ShapePreset *preset = findShapePreset(text))
         return preset->style.kind;
     return ShapeKind::Rectangle;
@@ -67,22 +49,22 @@ ShapeKind shapeKindFromString(const QString &text)
 
 QString shapeFillKindToString(ShapeFillKind kind)
 {
-    return nameOf(kind, kFillNames, ShapeFillKind::Solid);
+    return enumToString(kind, kFillNames, ShapeFillKind::Solid);
 }
 
 ShapeFillKind shapeFillKindFromString(const QString &text)
 {
-    return valueOf(text, kFillNames, ShapeFillKind::Solid);
+    return enumFromString(text, kFillNames, ShapeFillKind::Solid);
 }
 
 QString shapeStrokeStyleToString(ShapeStrokeStyle style)
 {
-    return nameOf(style, kStrokeNames, ShapeStrokeStyle::Solid);
+    return enumToString(style, kStrokeNames, ShapeStrokeStyle::Solid);
 }
 
 ShapeStrokeStyle shapeStrokeStyleFromString(const QString &text)
 {
-    return valueOf(text, kStrokeNames, ShapeStrokeStyle::Solid);
+    return enumFromString(text, kStrokeNames, ShapeStrokeStyle::Solid);
 }
 
 ShapeStyle shapeStyleFromJson(const QJsonObject &o)

@@ -1,5 +1,6 @@
 #include "model/textstyle.h"
 
+#include "model/enumnames.h"
 #include "model/jsonfields.h"
 
 #include <algorithm>
@@ -10,26 +11,6 @@ namespace tovel {
 namespace {
 
 using namespace tovel::json;
-
-// Names indexed by value; the reader maps unknown text and the writer unknown values to fallback.
-template<typename Enum, size_t N>
-Enum enumFromString(const QString &text, const char *const (&names)[N], Enum fallback)
-{
-    for (size_t i = 0; i < N; ++i) {
-        if (text == QLatin1String(names[i]))
-            return Enum(i);
-    }
-    return fallback;
-}
-
-template<typename Enum, size_t N>
-QString enumToString(Enum value, const char *const (&names)[N], Enum fallback)
-{
-    const auto index = qint64(value);
-    if (index < 0 || index >= qint64(N))
-        return QLatin1String(names[size_t(fallback)]);
-    return QLatin1String(names[size_t(index)]);
-}
 
 const char *const kAlignNames[] = {"left", "center", "right"};
 const char *const kVAlignNames[] = {"top", "middle", "bottom"};
