@@ -1,31 +1,12 @@
 #include "ai/faceuniforms.h"
 
+#include "facefixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
 namespace {
-
-FaceLandmarks face(double base)
-{
-    FaceLandmarks f;
-    f.valid = true;
-    f.leftEye = {base + 0.01, base + 0.02};
-    f.rightEye = {base + 0.03, base + 0.04};
-    f.nose = {base + 0.05, base + 0.06};
-    f.mouth = {base + 0.07, base + 0.08};
-    f.mouthLeft = {base + 0.09, base + 0.10};
-    f.mouthRight = {base + 0.11, base + 0.12};
-    f.chin = {base + 0.13, base + 0.14};
-    f.forehead = {base + 0.15, base + 0.16};
-    f.center = {base + 0.17, base + 0.18};
-    f.rx = base + 0.19;
-    f.ry = base + 0.20;
-    f.angle = base + 0.21;
-    f.eyeRadius = base + 0.22;
-    f.presence = 0.9;
-    return f;
-}
 
 const QStringList faceKeys{
     "u_faceValid",      "u_faceLeftEyeX",    "u_faceLeftEyeY",    "u_faceRightEyeX", "u_faceRightEyeY",
@@ -38,7 +19,7 @@ const QStringList faceKeys{
 
 TEST(FaceUniforms, ChosenFaceBecomesUniforms)
 {
-    const QList<FaceLandmarks> faces{face(0.0), face(0.5)};
+    const QList<FaceLandmarks> faces{faceFrom(0.0), faceFrom(0.5)};
     QVariantMap params{{"strength", 0.7}, {"u_faceNoseX", 99.0}};
     applyFaceUniforms(params, faces);
     // Without "faceIndex" the first face is used.
@@ -73,11 +54,11 @@ TEST(FaceUniforms, MissingOrInvalidFaceWritesOnlyTheValidFlag)
         QList<FaceLandmarks> faces;
     };
     const Case cases[] = {
-        {"index past the faces", 5, {face(0.0), face(0.1)}},
-        {"negative index", -1, {face(0.0)}},
+        {"index past the faces", 5, {faceFrom(0.0), faceFrom(0.1)}},
+        {"negative index", -1, {faceFrom(0.0)}},
         {"no faces", QVariant(), {}},
-        {"slot without a face", 1, {face(0.0), empty}},
-        {"text that is no number", QStringLiteral("left"), {empty, face(0.0)}},
+        {"slot without a face", 1, {faceFrom(0.0), empty}},
+        {"text that is no number", QStringLiteral("left"), {empty, faceFrom(0.0)}},
     };
     for (const Case &c : cases) {
         QVariantMap params{{"u_faceNoseX", 0.33}, {"amount", 2.0}};
@@ -92,6 +73,6 @@ TEST(FaceUniforms, MissingOrInvalidFaceWritesOnlyTheValidFlag)
 
     // An index written as text converts.
     QVariantMap params{{"faceIndex", QStringLiteral("1")}};
-    applyFaceUniforms(params, {empty, face(0.0)});
+    applyFaceUniforms(params, {empty, faceFrom(0.0)});
     EXPECT_EQ(params.value("u_faceValid").toDouble(), 1.0);
 }
