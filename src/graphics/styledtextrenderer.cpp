@@ -131,10 +131,33 @@ QList<quint8> divisionTable(int window)
     return table;
 }
 
-inline quint32 averagedPixel(const quint8 *div, quint32 s0, quint32 s1, quint32 s2, quint32 s3)
-{
-    return (quint32(div[s0]) << 24) | (quint32(div[s1]) << 16) | (quint32(div[s2]) << 8) | quint32(div[s3]);
-}
+// The four channel sums of a window of 32-bit pixels.
+struct ChannelSums {
+    quint32 c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+
+    void add(quint32 p)
+    {
+        c0 += p >> 24;
+        c1 += (p >> 16) & 0xff;
+        c2 += (p >> 8) & 0xff;
+        c3 += p & 0xff;
+    }
+
+    // The window moves on by one pixel: `out` leaves it and `in` enters.
+    void slide(quint32 out, quint32 in)
+    {
+        c0 += (in >> 24) - (out >> 24);
+        c1 += ((in >> 16) & 0xff) - ((out >> 16) & 0xff);
+        c2 += ((in >> 8) & 0xff) - ((out >> 8) & 0xff);
+        c3 += (in & 0xff) - (out & 0xff);
+    }
+
+    // The window's mean pixel, with the division table of its size.
+    quint32 average(const quint8 *div) const
+    {
+        return (quint32(div[c0]) << 24) | (quint32(div[c1]) << 16) | (quint32(div[c2]) << 8) | quint32(div[c3]);
+    }
+};
 
 } // namespace
 
@@ -150,35 +173,24 @@ void boxBlurHorizontal(const QImage &source, QImage &target, int radius)
         const quint32 *src = reinterpret_cast<const quint32 *>(source.constScanLine(y));
         quint32 *dst = reinterpret_cast<quint32 *>(target.scanLine(y));
         const auto at = [&](int i) { return src[std::clamp(i, 0, w - 1)]; };
-        quint32 s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-        for (int k = -radius; k <= radius; ++k) {
-            const quint32 p = at(k);
-            s0 += p >> 24;
-            s1 += (p >> 16) & 0xff;
-            s2 += (p >> 8) & 0xff;
-            s3 += p & 0xff;
-        }
-        const auto slide = [&](quint32 out, quint32 in) {
-            s0 += (in >> 24) - (out >> 24);
-            s1 += ((in >> 16) & 0xff) - ((out >> 16) & 0xff);
-            s2 += ((in >> 8) & 0xff) - ((out >> 8) & 0xff);
-            s3 += (in & 0xff) - (out & 0xff);
-        };
+        ChannelSums sums;
+        for (int k = -radius; k <= radius; ++k)
+            sums.add(at(k));
         // Positions whose window lies inside the row need no clamping.
         const int innerBegin = std::min(radius, w);
         const int innerEnd = std::max(innerBegin, w - radius - 1);
         int i = 0;
         for (; i < innerBegin; ++i) {
-            dst[i] = averagedPixel(div, s0, s1, s2, s3);
-            slide(at(i - radius), at(i + radius + 1));
+            dst[i] = sums.average(div);
+            sums.slide(at(i - radius), at(i + radius + 1));
         }
         for (; i < innerEnd; ++i) {
-            dst[i] = averagedPixel(div, s0, s1, s2, s3);
-            slide(src[i - radius], src[i + radius + 1]);
+            dst[i] = sums.average(div);
+            sums.slide(src[i - radius], src[i + radius + 1]);
         }
         for (; i < w; ++i) {
-            dst[i] = averagedPixel(div, s0, s1, s2, s3);
-            slide(at(i - radius), at(i + radius + 1));
+            dst[i] = sums.average(div);
+            sums.slide(at(i - radius), at(i + radius + 1));
         }
     }
 }
@@ -192,36 +204,24 @@ void boxBlurVertical(const QImage &source, QImage &target, int radius)
     const QList<quint8> table = divisionTable(2 * radius + 1);
     const quint8 *div = table.constData();
     // The columns' sums slide down together, a whole row at a time, so that memory is read in order.
-    std::vector<quint32> sums(static_cast<size_t>(w) * 4, 0);
+    std::vector<ChannelSums> sums(static_cast<size_t>(w));
     const auto row = [&](int y) { return reinterpret_cast<const quint32 *>(source.constScanLine(std::clamp(y, 0, h - 1))); };
     for (int k = -radius; k <= radius; ++k) {
         const quint32 *src = row(k);
-        for (int x = 0; x < w; ++x) {
-            const quint32 p = src[x];
-            quint32 *s = &sums[static_cast<size_t>(x) * 4];
-            s[0] += p >> 24;
-            s[1] += (p >> 16) & 0xff;
-            s[2] += (p >> 8) & 0xff;
-            s[3] += p & 0xff;
-        }
+        for (int x = 0; x < w; ++x)
+            sums[static_cast<size_t>(x)].add(src[x]);
     }
     for (int y = 0; y < h; ++y) {
         quint32 *dst = reinterpret_cast<quint32 *>(target.scanLine(y));
         const quint32 *out = row(y - radius);
         const quint32 *in = row(y + radius + 1);
         for (int x = 0; x < w; ++x) {
-            quint32 *s = &sums[static_cast<size_t>(x) * 4];
-            dst[x] = averagedPixel(div, s[0], s[1], s[2], s[3]);
-            const quint32 o = out[x];
-            const quint32 n = in[x];
-            s[0] += (n >> 24) - (o >> 24);
-            s[1] += ((n >> 16) & 0xff) - ((o >> 16) & 0xff);
-            s[2] += ((n >> 8) & 0xff) - ((o >> 8) & 0xff);
-            s[3] += (n & 0xff) - (o & 0xff);
+            ChannelSums &column = sums[static_cast<size_t>(x)];
+            dst[x] = column.average(div);
+            column.slide(out[x], in[x]);
         }
     }
 }
-
 
 quint64 qHash(const TextHighlightBox &box)
 {
@@ -298,18 +298,17 @@ void paintStyledTextLayers(QPainter &painter, const QList<TextGlyphRun> &runs, c
     for (const TextGlyphRun &run : runs)
         outlined.append(outlinedTextPath(run.path, runOutlineWidth(run, style), scale));
 
-    if (style.shadowEnabled && style.shadowOpacity > 0) {
-        const QImage shadow = renderBlurredPaths(outlined, imageSize, style.shadowColor, style.shadowBlur * scale);
-        painter.setOpacity(std::clamp(style.shadowOpacity, 0.0, 1.0));
-        painter.drawImage(QPointF(style.shadowOffsetX * scale, style.shadowOffsetY * scale), shadow);
+    const auto drawBlurred = [&](const QColor &color, double radius, double opacity, const QPointF &offset) {
+        const QImage layer = renderBlurredPaths(outlined, imageSize, color, radius * scale);
+        painter.setOpacity(std::clamp(opacity, 0.0, 1.0));
+        painter.drawImage(offset, layer);
         painter.setOpacity(1.0);
-    }
-    if (style.glowEnabled && style.glowOpacity > 0) {
-        const QImage glow = renderBlurredPaths(outlined, imageSize, style.glowColor, style.glowRadius * scale);
-        painter.setOpacity(std::clamp(style.glowOpacity, 0.0, 1.0));
-        painter.drawImage(QPointF(0, 0), glow);
-        painter.setOpacity(1.0);
-    }
+    };
+    if (style.shadowEnabled && style.shadowOpacity > 0)
+        drawBlurred(style.shadowColor, style.shadowBlur, style.shadowOpacity,
+                    QPointF(style.shadowOffsetX * scale, style.shadowOffsetY * scale));
+    if (style.glowEnabled && style.glowOpacity > 0)
+        drawBlurred(style.glowColor, style.glowRadius, style.glowOpacity, QPointF(0, 0));
 
     for (int i = 0; i < runs.size(); ++i) {
         const TextGlyphRun &run = runs[i];
