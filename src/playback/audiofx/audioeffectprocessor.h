@@ -28,6 +28,8 @@ protected:
     static constexpr double kDefaultSampleRate = 48000.0;
     // Per-channel state is kept for the two channels the rack always uses.
     static constexpr std::size_t kMaxChannels = 2;
+    // One IIR filter per channel, all with one shared set of coefficients.
+    using IirFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
 
     // Smoothed parameters ramp linearly over 20 ms.
     static int smoothingSteps(double sampleRate)
@@ -37,6 +39,23 @@ protected:
     static std::size_t channelCount(const juce::dsp::AudioBlock<float> &block)
     {
         return std::min(block.getNumChannels(), kMaxChannels);
+    }
+    // Multiplies every frame of the first `channels` channels by the next value of a smoothed gain.
+    static void applySmoothedGain(juce::dsp::AudioBlock<float> &block, std::size_t channels,
+                                  juce::SmoothedValue<float> &gain)
+    {
+        for (std::size_t i = 0; i < block.getNumSamples(); ++i) {
+            const float g = gain.getNextValue();
+            for (std::size_t c = 0; c < channels; ++c)
+                block.getChannelPointer(c)[i] *= g;
+        }
+    }
+    // A filter frequency as it can be designed: at least 20 Hz and at most 0.45 x the rate.
+    static float designableFrequency(float hz, double sampleRate)
+    {
+        if (hz < 20.0f)
+            return 20.0f;
+        return std::min(hz, static_cast<float>(0.45 * sampleRate));
     }
     // A linear level in decibels, with levels at or below 1e-5 counted as 1e-5.
     static float levelToDecibels(float level)

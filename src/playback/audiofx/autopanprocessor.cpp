@@ -7,7 +7,8 @@ namespace tovel {
 AutoPanProcessor::AutoPanProcessor()
 {
     m_amount.setCurrentAndTargetValue(0.0f);
-    jumpSmoothers();
+    m_levelIn.setCurrentAndTargetValue(1.0f);
+    m_levelOut.setCurrentAndTargetValue(1.0f);
 }
 
 void AutoPanProcessor::setRate(float hz)
@@ -22,21 +23,19 @@ void AutoPanProcessor::setAmount(float amount)
 
 void AutoPanProcessor::setLevelIn(float gain)
 {
-    m_levelInValue = std::max(0.0f, gain);
-    m_levelIn.setTargetValue(m_levelInValue);
+    m_levelIn.setTargetValue(std::max(0.0f, gain));
 }
 
 void AutoPanProcessor::setLevelOut(float gain)
 {
-    m_levelOutValue = std::max(0.0f, gain);
-    m_levelOut.setTargetValue(m_levelOutValue);
+    m_levelOut.setTargetValue(std::max(0.0f, gain));
 }
 
 void AutoPanProcessor::jumpSmoothers()
 {
     m_amount.setCurrentAndTargetValue(m_amount.getTargetValue());
-    m_levelIn.setCurrentAndTargetValue(m_levelInValue);
-    m_levelOut.setCurrentAndTargetValue(m_levelOutValue);
+    m_levelIn.setCurrentAndTargetValue(m_levelIn.getTargetValue());
+    m_levelOut.setCurrentAndTargetValue(m_levelOut.getTargetValue());
 }
 
 void AutoPanProcessor::prepare(const juce::dsp::ProcessSpec &spec)

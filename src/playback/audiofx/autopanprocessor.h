@@ -28,8 +28,6 @@ private:
     juce::SmoothedValue<float> m_levelOut;
     double m_phase = 0.0;
     float m_rate = 0.5f;
-    float m_levelInValue = 1.0f;
-    float m_levelOutValue = 1.0f;
     double m_sampleRate = kDefaultSampleRate;
 };
 

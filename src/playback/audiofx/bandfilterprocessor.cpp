@@ -23,9 +23,7 @@ void BandFilterProcessor::setWidth(float hz)
 
 float BandFilterProcessor::designFrequency() const
 {
-    if (m_frequency < 20.0f)
-        return 20.0f;
-    return std::min(m_frequency, static_cast<float>(0.45 * m_sampleRate));
+    return designableFrequency(m_frequency, m_sampleRate);
 }
 
 float BandFilterProcessor::bandPassQ() const

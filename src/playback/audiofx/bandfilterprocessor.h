@@ -29,8 +29,7 @@ public:
 private:
     void design();
 
-    using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
-    Filter m_filter;
+    IirFilter m_filter;
     Mode m_mode;
     double m_sampleRate = kDefaultSampleRate;
     float m_frequency;

@@ -2,35 +2,20 @@
 
 namespace tovel {
 
-namespace {
-
-void applyGain(juce::dsp::AudioBlock<float> &block, std::size_t channels, juce::SmoothedValue<float> &gain)
-{
-    for (std::size_t i = 0; i < block.getNumSamples(); ++i) {
-        const float g = gain.getNextValue();
-        for (std::size_t c = 0; c < channels; ++c)
-            block.getChannelPointer(c)[i] *= g;
-    }
-}
-
-} // namespace
-
 ChorusProcessor::ChorusProcessor()
 {
-    m_inGain.setCurrentAndTargetValue(m_inGainValue);
-    m_outGain.setCurrentAndTargetValue(m_outGainValue);
+    m_inGain.setCurrentAndTargetValue(1.0f);
+    m_outGain.setCurrentAndTargetValue(1.0f);
 }
 
 void ChorusProcessor::setInGain(float gain)
 {
-    m_inGainValue = std::max(0.0f, gain);
-    m_inGain.setTargetValue(m_inGainValue);
+    m_inGain.setTargetValue(std::max(0.0f, gain));
 }
 
 void ChorusProcessor::setOutGain(float gain)
 {
-    m_outGainValue = std::max(0.0f, gain);
-    m_outGain.setTargetValue(m_outGainValue);
+    m_outGain.setTargetValue(std::max(0.0f, gain));
 }
 
 void ChorusProcessor::setDelay(float milliseconds)
@@ -58,27 +43,26 @@ void ChorusProcessor::prepare(const juce::dsp::ProcessSpec &spec)
 {
     m_chorus.prepare(spec);
     m_chorus.setFeedback(0.0f);
+    // Resetting a smoother's ramp also puts it at its target.
     const int steps = smoothingSteps(spec.sampleRate);
     m_inGain.reset(steps);
     m_outGain.reset(steps);
-    m_inGain.setCurrentAndTargetValue(m_inGainValue);
-    m_outGain.setCurrentAndTargetValue(m_outGainValue);
 }
 
 void ChorusProcessor::process(juce::dsp::AudioBlock<float> &block)
 {
     const std::size_t channels = channelCount(block);
     auto used = block.getSubsetChannelBlock(0, channels);
-    applyGain(used, channels, m_inGain);
+    applySmoothedGain(used, channels, m_inGain);
     m_chorus.process(juce::dsp::ProcessContextReplacing<float>(used));
-    applyGain(used, channels, m_outGain);
+    applySmoothedGain(used, channels, m_outGain);
 }
 
 void ChorusProcessor::reset()
 {
     m_chorus.reset();
-    m_inGain.setCurrentAndTargetValue(m_inGainValue);
-    m_outGain.setCurrentAndTargetValue(m_outGainValue);
+    m_inGain.setCurrentAndTargetValue(m_inGain.getTargetValue());
+    m_outGain.setCurrentAndTargetValue(m_outGain.getTargetValue());
 }
 
 } // namespace tovel

@@ -27,8 +27,6 @@ private:
     juce::dsp::Chorus<float> m_chorus;
     juce::SmoothedValue<float> m_inGain;
     juce::SmoothedValue<float> m_outGain;
-    float m_inGainValue = 1.0f;
-    float m_outGainValue = 1.0f;
     float m_depth = 0.25f; // the chorus's own default
 };
 

@@ -25,8 +25,7 @@ private:
     void designSidechain();
     void processSlice(juce::dsp::AudioBlock<float> &block);
 
-    using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
-    Filter m_sidechainFilter;
+    IirFilter m_sidechainFilter;
     juce::AudioBuffer<float> m_sidechain;
     juce::SmoothedValue<float> m_intensity;
     juce::SmoothedValue<float> m_amount;

@@ -4,20 +4,19 @@ namespace tovel {
 
 EchoProcessor::EchoProcessor()
 {
+    m_inGain.setCurrentAndTargetValue(1.0f);
+    m_outGain.setCurrentAndTargetValue(1.0f);
     m_decay.setCurrentAndTargetValue(0.0f);
-    jumpSmoothers();
 }
 
 void EchoProcessor::setInGain(float gain)
 {
-    m_inGainValue = std::max(0.0f, gain);
-    m_inGain.setTargetValue(m_inGainValue);
+    m_inGain.setTargetValue(std::max(0.0f, gain));
 }
 
 void EchoProcessor::setOutGain(float gain)
 {
-    m_outGainValue = std::max(0.0f, gain);
-    m_outGain.setTargetValue(m_outGainValue);
+    m_outGain.setTargetValue(std::max(0.0f, gain));
 }
 
 void EchoProcessor::setDelay(float milliseconds)
@@ -32,8 +31,8 @@ void EchoProcessor::setDecay(float decay)
 
 void EchoProcessor::jumpSmoothers()
 {
-    m_inGain.setCurrentAndTargetValue(m_inGainValue);
-    m_outGain.setCurrentAndTargetValue(m_outGainValue);
+    m_inGain.setCurrentAndTargetValue(m_inGain.getTargetValue());
+    m_outGain.setCurrentAndTargetValue(m_outGain.getTargetValue());
     m_decay.setCurrentAndTargetValue(m_decay.getTargetValue());
 }
 

@@ -30,8 +30,6 @@ private:
     juce::SmoothedValue<float> m_outGain;
     juce::SmoothedValue<float> m_decay;
     float m_delay = 60.0f;
-    float m_inGainValue = 1.0f;
-    float m_outGainValue = 1.0f;
     double m_sampleRate = kDefaultSampleRate;
 };
 

@@ -3,37 +3,29 @@
 namespace tovel {
 
 GainProcessor::GainProcessor(float gain)
-    : m_gainValue(gain)
 {
-    m_gain.setCurrentAndTargetValue(m_gainValue);
+    m_gain.setCurrentAndTargetValue(gain);
 }
 
 void GainProcessor::setGain(float gain)
 {
-    m_gainValue = gain;
-    m_gain.setTargetValue(m_gainValue);
+    m_gain.setTargetValue(gain);
 }
 
 void GainProcessor::prepare(const juce::dsp::ProcessSpec &spec)
 {
+    // Resetting the ramp also puts the smoother at its target.
     m_gain.reset(smoothingSteps(spec.sampleRate));
-    m_gain.setCurrentAndTargetValue(m_gainValue);
 }
 
 void GainProcessor::process(juce::dsp::AudioBlock<float> &block)
 {
-    const std::size_t channels = channelCount(block);
-    const std::size_t frames = block.getNumSamples();
-    for (std::size_t i = 0; i < frames; ++i) {
-        const float g = m_gain.getNextValue();
-        for (std::size_t c = 0; c < channels; ++c)
-            block.getChannelPointer(c)[i] *= g;
-    }
+    applySmoothedGain(block, channelCount(block), m_gain);
 }
 
 void GainProcessor::reset()
 {
-    m_gain.setCurrentAndTargetValue(m_gainValue);
+    m_gain.setCurrentAndTargetValue(m_gain.getTargetValue());
 }
 
 } // namespace tovel

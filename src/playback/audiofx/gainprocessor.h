@@ -11,7 +11,7 @@ public:
 
     void setGain(float gain); // linear, any value
 
-    float gain() const { return m_gainValue; }
+    float gain() const { return m_gain.getTargetValue(); }
 
     void prepare(const juce::dsp::ProcessSpec &spec) override;
     void process(juce::dsp::AudioBlock<float> &block) override;
@@ -19,7 +19,6 @@ public:
 
 private:
     juce::SmoothedValue<float> m_gain;
-    float m_gainValue;
 };
 
 } // namespace tovel

@@ -27,8 +27,6 @@ private:
     juce::dsp::Phaser<float> m_phaser;
     juce::SmoothedValue<float> m_inGain;
     juce::SmoothedValue<float> m_outGain;
-    float m_inGainValue = 1.0f;
-    float m_outGainValue = 1.0f;
     float m_centre = 1300.0f; // the phaser's own default until a position is set
     double m_sampleRate = kDefaultSampleRate;
 };

@@ -24,10 +24,9 @@ public:
 private:
     void design();
 
-    using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
-    Filter m_lowBand;
-    Filter m_midBand;
-    Filter m_highBand;
+    IirFilter m_lowBand;
+    IirFilter m_midBand;
+    IirFilter m_highBand;
     double m_sampleRate = kDefaultSampleRate;
     float m_low = 0.0f;
     float m_mid = 0.0f;
