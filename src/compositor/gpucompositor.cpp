@@ -18,29 +18,6 @@
 namespace GpuCompositor {
 namespace {
 
-// The layer program for pictures that already hold premultiplied colour (transition sides and the
-// results of transition pipelines): scaling by opacity and mask alone, so that colour is not
-// multiplied by alpha a second time.
-const QString premultipliedLayerName = QStringLiteral("__layer_premultiplied__");
-const char *const premultipliedLayerFragment = R"(#version 330 core
-in vec2 v_texCoord;
-out vec4 fragColor;
-uniform sampler2D u_layer;
-uniform sampler2D u_mask;
-uniform float u_opacity;
-uniform float u_hasMask;
-uniform float u_maskInvert;
-void main()
-{
-    float k = u_opacity;
-    if (u_hasMask > 0.5) {
-        float m = texture(u_mask, v_texCoord).r;
-        k *= mix(m, 1.0 - m, u_maskInvert);
-    }
-    fragColor = texture(u_layer, v_texCoord) * k;
-}
-)";
-
 QString number(double value)
 {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
@@ -232,7 +209,6 @@ void drawBackground(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target,
     if (b.isValid()) {
         blurPass(glr, f, blur, a, b, QVector2D(1.0f, 0.0f), radius);
         blurPass(glr, f, blur, b, a, QVector2D(0.0f, 1.0f), radius);
-        glr->releaseFbo(b);
         glr->copyToFbo(f, a.texture(), target);
     }
     glr->releaseFbo(b);
@@ -316,7 +292,8 @@ void drawLayer(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, cons
     if (blendMode == 0 || blendMode == 4) {
         QOpenGLShaderProgram *program =
             alpha == SourceAlpha::Premultiplied
-                ? glr->builtinProgram(premultipliedLayerName, GpuPrograms::layerVertex, premultipliedLayerFragment)
+                ? glr->builtinProgram(GpuPrograms::layerPremultipliedName, GpuPrograms::layerVertex,
+                                     GpuPrograms::layerPremultipliedFragment)
                 : glr->builtinProgram(GpuPrograms::layerName, GpuPrograms::layerVertex, GpuPrograms::layerFragment);
         if (program) {
             target.fbo->bind();

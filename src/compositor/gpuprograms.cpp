@@ -46,6 +46,28 @@ void main()
 }
 )";
 
+// For pictures that already hold premultiplied colour (transition sides and the results of
+// transition pipelines): scaled by opacity and mask alone, so that colour is not multiplied by
+// alpha a second time.
+const char *const layerPremultipliedFragment = R"(#version 330 core
+in vec2 v_texCoord;
+out vec4 fragColor;
+uniform sampler2D u_layer;
+uniform sampler2D u_mask;
+uniform float u_opacity;
+uniform float u_hasMask;
+uniform float u_maskInvert;
+void main()
+{
+    float k = u_opacity;
+    if (u_hasMask > 0.5) {
+        float m = texture(u_mask, v_texCoord).r;
+        k *= mix(m, 1.0 - m, u_maskInvert);
+    }
+    fragColor = texture(u_layer, v_texCoord) * k;
+}
+)";
+
 // Writes the whole composite of layer and canvas with blending off; u_dst is a copy of the canvas.
 const char *const layerBlendFragment = R"(#version 330 core
 in vec2 v_texCoord;

@@ -9,6 +9,7 @@ namespace GpuPrograms {
 
 // Names in the runtime's program map.
 inline const QString layerName = QStringLiteral("__layer__");
+inline const QString layerPremultipliedName = QStringLiteral("__layer_premultiplied__");
 inline const QString layerBlendName = QStringLiteral("__layer_blend__");
 inline const QString backgroundBlurName = QStringLiteral("__bg_blur__");
 inline const QString nv12Name = QStringLiteral("__nv12__");
@@ -21,6 +22,7 @@ extern const char *const fullScreenVertex;
 
 // Fragment shaders.
 extern const char *const layerFragment;      // u_layer, u_mask, u_opacity, u_hasMask, u_maskInvert
+extern const char *const layerPremultipliedFragment; // the same uniforms, for premultiplied pictures
 extern const char *const layerBlendFragment; // plus u_dst, u_canvasSize, u_blendMode
 extern const char *const backgroundBlurFragment; // u_currentTexture, u_texel, u_radius (17 taps)
 // u_y, u_uv, and the conversion uniforms u_yuvOffset (vec3), u_yuvScale (vec3), u_yuvToRgb (mat3).
