@@ -3,8 +3,8 @@
 #include "files/packagedirectories.h"
 #include "files/resourcesearchpaths.h"
 
-#include <QDir>
-#include <QJsonDocument>
+#include <QJsonArray>
+#include <QJsonObject>
 
 namespace {
 
@@ -31,16 +31,10 @@ EffectPackage parseEffectPackage(const QString &packageDir, QString *error)
     if (error)
         error->clear();
 
+    QJsonObject manifest;
     QString readError;
-    const QString text = readUtf8File(QDir(packageDir).filePath(QStringLiteral("effect.json")), &readError);
-    if (text.isEmpty())
-        return failed(package, error, readError.isEmpty() ? QStringLiteral("empty effect.json") : readError);
-
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        return failed(package, error, QStringLiteral("invalid JSON: %1").arg(parseError.errorString()));
-    const QJsonObject manifest = document.object();
+    if (!readPackageManifest(packageDir, QStringLiteral("effect.json"), &manifest, &readError))
+        return failed(package, error, readError);
 
     const QString backend = manifest.value(QLatin1String("backend")).toString();
     if (backend.isEmpty())

@@ -6,10 +6,8 @@
 #include "files/resourcesearchpaths.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QHash>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QSet>
 
 namespace {
@@ -104,16 +102,9 @@ QList<EffectTemplate> EffectTemplateCatalog::loadPackages(const QStringList &dir
 
 std::optional<EffectTemplate> EffectTemplateCatalog::loadTemplateJson(const QString &dir, QString *error)
 {
-    QString readError;
-    const QString text = readUtf8File(QDir(dir).filePath(QStringLiteral("template.json")), &readError);
-    if (text.isEmpty())
-        return fail(error, readError.isEmpty() ? QStringLiteral("empty template.json") : readError);
-
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        return fail(error, QStringLiteral("invalid JSON: %1").arg(parseError.errorString()));
-    const QJsonObject object = document.object();
+    QJsonObject object;
+    if (!readPackageManifest(dir, QStringLiteral("template.json"), &object, error))
+        return std::nullopt;
 
     EffectTemplate result;
     result.id = object.value(QLatin1String("id")).toString();

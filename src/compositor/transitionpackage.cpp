@@ -3,9 +3,9 @@
 #include "files/packagedirectories.h"
 #include "files/resourcesearchpaths.h"
 
-#include <QDir>
 #include <QImageReader>
-#include <QJsonDocument>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <algorithm>
 
@@ -34,16 +34,10 @@ TransitionPackage parseTransitionPackage(const QString &packageDir, QString *err
     if (error)
         error->clear();
 
+    QJsonObject manifest;
     QString readError;
-    const QString text = readUtf8File(QDir(packageDir).filePath(QStringLiteral("transition.json")), &readError);
-    if (text.isEmpty())
-        return failed(package, error, readError.isEmpty() ? QStringLiteral("empty transition.json") : readError);
-
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        return failed(package, error, QStringLiteral("invalid JSON: %1").arg(parseError.errorString()));
-    const QJsonObject manifest = document.object();
+    if (!readPackageManifest(packageDir, QStringLiteral("transition.json"), &manifest, &readError))
+        return failed(package, error, readError);
 
     package.id = manifest.value(QLatin1String("id")).toString();
     if (package.id.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -17,6 +18,12 @@
 // folder's subdirectories by name, those without a file named `manifestName` left out. Empty and
 // missing folders are passed over.
 QStringList packageDirectories(const QStringList &dirs, const QString &manifestName);
+
+// Reads the manifest `manifestName` of a package directory, a JSON object, into *manifest. On
+// failure false, with "cannot open <path>", "empty <manifestName>" or "invalid JSON: <reason>" in
+// *error (when not null).
+bool readPackageManifest(const QString &packageDir, const QString &manifestName, QJsonObject *manifest,
+                         QString *error);
 
 // Reads every package directory below dirs with parse(packageDir, &error), which gives the package
 // or nothing with the reason in error. A package that cannot be read is skipped with the warning

@@ -4,12 +4,9 @@
 #include "files/resourcesearchpaths.h"
 #include "playback/audiofx/audioeffectregistry.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 
 namespace {
 
@@ -27,16 +24,9 @@ std::optional<AudioEffectPackage> fail(QString *error, const QString &message)
 std::optional<AudioEffectPackage> parseAudioEffectPackage(const QString &packageDir, QString *error)
 {
     const QString dir = QFileInfo(packageDir).absoluteFilePath();
-    QString readError;
-    const QString text = readUtf8File(QDir(dir).filePath(kManifest), &readError);
-    if (text.isEmpty())
-        return fail(error, readError.isEmpty() ? QStringLiteral("empty audio-effect.json") : readError);
-
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        return fail(error, QStringLiteral("invalid JSON: %1").arg(parseError.errorString()));
-    const QJsonObject manifest = document.object();
+    QJsonObject manifest;
+    if (!readPackageManifest(dir, kManifest, &manifest, error))
+        return std::nullopt;
 
     const QString backend = manifest.value(QStringLiteral("backend")).toString();
     if (backend.isEmpty())
