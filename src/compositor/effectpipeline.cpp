@@ -2,6 +2,7 @@
 
 #include "files/resourcesearchpaths.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,22 @@ bool fail(QString *error, const QString &message)
 }
 
 } // namespace
+
+QByteArray effectPipelineSignature(const EffectPipeline &pipeline)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const auto addCount = [&hash](qint64 n) {
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(&n), sizeof n));
+    };
+    addCount(pipeline.passes.size());
+    for (const EffectPipeline::Pass &pass : pipeline.passes) {
+        // Each text with its length, so that no two different lists of texts run together alike.
+        const QByteArray source = pass.fragmentSource.toUtf8();
+        addCount(source.size());
+        hash.addData(source);
+    }
+    return hash.result();
+}
 
 bool parsePassInput(const QJsonObject &input, int maxSourceIndex, EffectPipeline::PassInput *out, QString *error)
 {
@@ -156,9 +173,20 @@ bool parseEffectPipeline(const QJsonObject &manifest, const QString &packageDir,
                 && !bufferIds.contains(pass.output.bufferId))
                 return fail(error,
                             QStringLiteral("pass output references unknown buffer '%1'").arg(pass.output.bufferId));
+            // Sampling the texture a pass draws into is a feedback loop whose result GL leaves undefined.
+            if (pass.output.target == EffectPipeline::PassOutput::Target::Buffer) {
+                for (const EffectPipeline::PassInput &input : std::as_const(pass.inputs)) {
+                    if (input.kind == EffectPipeline::PassInput::Kind::Buffer
+                        && input.bufferId == pass.output.bufferId)
+                        return fail(error, QStringLiteral("pass %1 reads and writes buffer '%2'")
+                                               .arg(p)
+                                               .arg(pass.output.bufferId));
+                }
+            }
         }
         out->passes.append(pass);
     }
+    out->sourceSignature = effectPipelineSignature(*out);
     out->valid = true;
     return true;
 }

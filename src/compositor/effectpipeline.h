@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -55,7 +56,14 @@ struct EffectPipeline {
     bool valid = false;
     // The package reader's first error text; empty for a good package.
     QString error;
+    // effectPipelineSignature of the passes, set once they are read, so that the GL runtime can tell
+    // its compiled programs are still those of these sources without going through the texts every
+    // frame. Empty in a pipeline built otherwise: the runtime then computes it on each request.
+    QByteArray sourceSignature;
 };
+
+// A digest of the pass count and every pass's shader text, in order.
+QByteArray effectPipelineSignature(const EffectPipeline &pipeline);
 
 // Reads the manifest's "pipeline" member into *out, appending to its lists; sets valid on success.
 // maxSourceIndex is the highest source picture a pass may read (0 for effects, 1 for transitions).

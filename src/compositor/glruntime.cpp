@@ -471,13 +471,13 @@ GLuint GlRuntime::cachedTexture(QOpenGLExtraFunctions *f, const QImage &image)
 {
     if (image.isNull() || !f)
         return 0;
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-    const qint64 key = rgba.cacheKey();
+    // Keyed by the caller's picture: a converted copy is a new image with a new key every time.
+    const qint64 key = image.cacheKey();
     if (auto it = m_textureIndex.find(key); it != m_textureIndex.end()) {
         m_textureList.splice(m_textureList.begin(), m_textureList, it.value());
         return it.value()->texture;
     }
-    const GLuint texture = uploadTexture(f, rgba, false);
+    const GLuint texture = uploadTexture(f, image, false);
     if (!texture)
         return 0;
     while (int(m_textureList.size()) >= maxCachedTextures) {
@@ -486,7 +486,7 @@ GLuint GlRuntime::cachedTexture(QOpenGLExtraFunctions *f, const QImage &image)
         m_textureIndex.remove(oldest.cacheKey);
         m_textureList.pop_back();
     }
-    m_textureList.push_front({key, texture, rgba.width(), rgba.height()});
+    m_textureList.push_front({key, texture, image.width(), image.height()});
     m_textureIndex.insert(key, m_textureList.begin());
     return texture;
 }
@@ -517,10 +517,9 @@ FboHandle GlRuntime::cachedImageFbo(QOpenGLExtraFunctions *f, const QImage &imag
 {
     if (image.isNull())
         return imageFbo(f, image, size);
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-    FboHandle handle = acquireFbo(rgba.width(), rgba.height());
+    FboHandle handle = acquireFbo(image.width(), image.height());
     if (handle.isValid()) {
-        const GLuint texture = cachedTexture(f, rgba);
+        const GLuint texture = cachedTexture(f, image);
         if (texture && copyToFbo(f, texture, handle))
             return handle;
     }
@@ -602,7 +601,7 @@ QOpenGLShaderProgram *GlRuntime::builtinProgram(const QString &name, const char 
     if (it != m_programs.end() && it->second.ready && !it->second.passPrograms.empty())
         return it->second.passPrograms.front().get();
     GpuProgramSet &set = m_programs[name];
-    set = GpuProgramSet{name, QString(), {}, false};
+    set = GpuProgramSet{name, QByteArray(), {}, false};
 
     auto program = std::make_unique<QOpenGLShaderProgram>();
     if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertexSource)
@@ -619,14 +618,12 @@ QOpenGLShaderProgram *GlRuntime::builtinProgram(const QString &name, const char 
 
 GpuProgramSet *GlRuntime::passProgram(const QString &key, const EffectPipeline &pipeline)
 {
-    QString signature;
-    for (const EffectPipeline::Pass &pass : pipeline.passes)
-        signature += pass.fragmentSource;
-    signature += QLatin1Char('#') + QString::number(pipeline.passes.size());
+    const QByteArray signature =
+        pipeline.sourceSignature.isEmpty() ? effectPipelineSignature(pipeline) : pipeline.sourceSignature;
 
     auto it = m_programs.find(key);
-    if (it != m_programs.end() && it->second.ready && it->second.name == key && it->second.signature == signature)
-        return &it->second;
+    if (it != m_programs.end() && it->second.name == key && it->second.signature == signature)
+        return it->second.ready ? &it->second : nullptr; // sources that failed stay failed until they change
     GpuProgramSet &set = m_programs[key];
     set = GpuProgramSet{key, signature, {}, false};
 
@@ -646,7 +643,8 @@ GpuProgramSet *GlRuntime::passProgram(const QString &key, const EffectPipeline &
                      program->log().toLocal8Bit().constData());
         }
         if (!ok) {
-            m_programs.erase(key);
+            // Kept, not ready, under the signature: the same texts are not compiled (and logged) again.
+            set.passPrograms.clear();
             return nullptr;
         }
         set.passPrograms.push_back(std::move(program));

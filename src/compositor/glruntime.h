@@ -69,7 +69,7 @@ public:
     bool copyToFbo(QOpenGLExtraFunctions *f, GLuint texture, FboHandle &target);
     // A new texture owned by the caller.
     GLuint uploadTexture(QOpenGLExtraFunctions *f, const QImage &image, bool mirror);
-    // A texture owned by the cache, keyed by the RGBA8888 image's cache key.
+    // A texture owned by the cache, keyed by the image's cache key; converted to RGBA8888 only on a miss.
     GLuint cachedTexture(QOpenGLExtraFunctions *f, const QImage &image);
     FboHandle imageFbo(QOpenGLExtraFunctions *f, const QImage &image, QSize size);
     FboHandle cachedImageFbo(QOpenGLExtraFunctions *f, const QImage &image, QSize size);
@@ -80,7 +80,8 @@ public:
 
     QOpenGLShaderProgram *builtinProgram(const QString &name, const char *vertexSource, const char *fragmentSource);
     // The programs of a package pipeline, one per pass, rebuilt when the shader texts change; null
-    // when a pass does not compile or link (tried again, and logged, on the next request).
+    // when a pass does not compile or link (logged once: later requests with the same texts give
+    // null without compiling again).
     GpuProgramSet *passProgram(const QString &key, const EffectPipeline &pipeline);
 
     // Binds the full-screen quad, draws it as a triangle strip and unbinds it.

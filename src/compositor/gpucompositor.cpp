@@ -259,8 +259,9 @@ FboHandle prepareLayer(GlRuntime *glr, QOpenGLExtraFunctions *f, const GpuLayer 
         QVariantMap params = EffectCatalog::parameterValues(effect, *package);
         if (package->requiresFace)
             applyFaceUniforms(params, layer.faces);
-        FboHandle result = GpuEffectExecutor::runPipeline(glr, f, package->id, package->pipeline, {&current}, params,
-                                                          layer.timeUs, 0.0, QSize(current.width, current.height));
+        FboHandle result = GpuEffectExecutor::runPipeline(glr, f, GpuPrograms::effectProgramKey(package->id),
+                                                          package->pipeline, {&current}, params, layer.timeUs, 0.0,
+                                                          QSize(current.width, current.height));
         if (result.isValid()) {
             glr->releaseFbo(current);
             current = std::move(result);

@@ -44,6 +44,16 @@ void unbindUnits(QOpenGLExtraFunctions *f, int count)
     }
 }
 
+// Pooled framebuffers still hold what their last user drew there (an earlier frame, another clip).
+void clearToTransparent(QOpenGLExtraFunctions *f, FboHandle &handle)
+{
+    handle.fbo->bind();
+    f->glViewport(0, 0, handle.width, handle.height);
+    f->glClearColor(0, 0, 0, 0);
+    f->glClear(GL_COLOR_BUFFER_BIT);
+    handle.fbo->release();
+}
+
 } // namespace
 
 void GpuEffectExecutor::setStandardUniforms(QOpenGLShaderProgram *program, const QVariantMap &params, QSize size,
@@ -104,6 +114,8 @@ FboHandle GpuEffectExecutor::runPipeline(GlRuntime *glr, QOpenGLExtraFunctions *
             failed = true;
             break;
         }
+        // A pass may read a buffer before any pass wrote it: it then reads transparent.
+        clearToTransparent(f, handle);
         // The first buffer of an id stays; a duplicate's framebuffer is deleted with its handle.
         buffers.try_emplace(buffer.id, std::move(handle));
     }
@@ -135,6 +147,9 @@ FboHandle GpuEffectExecutor::runPipeline(GlRuntime *glr, QOpenGLExtraFunctions *
     if (!output.isValid()) {
         qWarning("GlRuntime: canvas FBO alloc failed");
         failed = true;
+    } else {
+        // A pipeline whose passes all write buffers leaves the canvas transparent.
+        clearToTransparent(f, output);
     }
 
     auto sourceTexture = [&](int index) -> GLuint {
@@ -249,8 +264,8 @@ QImage GpuEffectExecutor::applyChain(const QList<ChainStep> &steps, const QImage
         for (const ChainStep &step : steps) {
             if (!step.pipeline || !step.pipeline->valid)
                 continue;
-            FboHandle out = runPipeline(glr, f, step.packageId, *step.pipeline, {&current}, step.params, timeUs, 0.0,
-                                        QSize(current.width, current.height));
+            FboHandle out = runPipeline(glr, f, GpuPrograms::effectProgramKey(step.packageId), *step.pipeline,
+                                        {&current}, step.params, timeUs, 0.0, QSize(current.width, current.height));
             if (out.isValid()) {
                 glr->releaseFbo(current);
                 current = std::move(out);

@@ -23,7 +23,7 @@ struct EffectPipeline;
 class GpuEffectExecutor {
 public:
     struct ChainStep {
-        // The package's id, the key of its programs in the GL runtime.
+        // The package's id; its programs are kept under GpuPrograms::effectProgramKey(packageId).
         QString packageId;
         // Shares ownership with the catalogue build it came from, so a catalogue reload on another
         // thread cannot free it under a running chain (for a package from the catalogue:
@@ -37,8 +37,10 @@ public:
     static GpuEffectExecutor *instance();
 
     // GL thread only. inputs are the source pictures (one for an effect, outgoing and incoming for
-    // a transition); they are never changed or released. The output framebuffer comes from the
-    // pool; an empty handle when the pipeline failed, so that the caller keeps its picture.
+    // a transition); they are never changed or released. key names the pipeline's programs in the
+    // runtime: GpuPrograms::effectProgramKey(id) for an effect, "transition:" and the kind for a
+    // transition. The output framebuffer comes from the pool, cleared, as are the intermediate
+    // buffers; an empty handle when the pipeline failed, so that the caller keeps its picture.
     static FboHandle runPipeline(GlRuntime *glr, QOpenGLExtraFunctions *f, const QString &key,
                                  const EffectPipeline &pipeline, const std::vector<const FboHandle *> &inputs,
                                  const QVariantMap &params, qint64 timeUs, double progress, QSize size);

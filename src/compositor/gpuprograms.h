@@ -15,6 +15,13 @@ inline const QString backgroundBlurName = QStringLiteral("__bg_blur__");
 inline const QString nv12Name = QStringLiteral("__nv12__");
 inline const QString timeEchoBlendName = QStringLiteral("__time_echo_blend__");
 
+// The key of an effect package's programs. Prefixed, as transitions' keys are ("transition:" and the
+// kind), so that no package id can name a built-in program or a transition's programs.
+inline QString effectProgramKey(const QString &packageId)
+{
+    return QStringLiteral("effect:") + packageId;
+}
+
 // Vertex shaders. Both take a_position (location 0) and a_texCoord (location 1) and pass
 // v_texCoord on; the layer one places the quad with the u_model matrix.
 extern const char *const layerVertex;

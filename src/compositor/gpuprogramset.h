@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QOpenGLShaderProgram>
 #include <QString>
 
@@ -10,9 +11,11 @@
 // per pass for a package pipeline.
 struct GpuProgramSet {
     QString name;
-    // For package programs the text identifying the shader sources they were built from.
-    QString signature;
+    // For package programs the signature of the shader sources they were built from
+    // (effectPipelineSignature).
+    QByteArray signature;
     std::vector<std::unique_ptr<QOpenGLShaderProgram>> passPrograms;
-    // Every program compiled and linked.
+    // Every program compiled and linked. A package set that is not ready records that its sources
+    // failed: they are not compiled again while the signature stays the same.
     bool ready = false;
 };

@@ -117,18 +117,17 @@ TEST_F(EffectPipelineTest, OnePassWithoutInputsOrOutputReadsSourceToCanvas)
     EXPECT_EQ(pipeline.passes[0].fragmentSource, QString::fromUtf8(plainShader()));
 
     // Buffer scale defaults to 1; an empty inputs array and an empty output object on the last pass
-    // mean the defaults; passIndex defaults to the position, an explicit one is kept; the same buffer
-    // may be read and written by one pass.
+    // mean the defaults; passIndex defaults to the position, an explicit one is kept.
     EffectPipeline second;
     ASSERT_TRUE(parseEffectPipeline(jsonObject(R"({"pipeline": {
-        "intermediateBuffers": [{"id": "b"}],
+        "intermediateBuffers": [{"id": "b"}, {"id": "c"}],
         "passes": [
             {"fragmentShader": "a.frag", "passIndex": 7, "output": {"type": "buffer", "id": "b"}},
-            {"fragmentShader": "b.frag", "inputs": [{"type": "buffer", "id": "b"}], "output": {"type": "buffer", "id": "b"}},
+            {"fragmentShader": "b.frag", "inputs": [{"type": "buffer", "id": "b"}], "output": {"type": "buffer", "id": "c"}},
             {"fragmentShader": "b.frag", "inputs": [], "output": {}}]}})"),
                                     dir, 0, &second, &error))
         << error.toStdString();
-    ASSERT_EQ(second.buffers.size(), 1);
+    ASSERT_EQ(second.buffers.size(), 2);
     EXPECT_DOUBLE_EQ(second.buffers[0].scale, 1.0);
     ASSERT_EQ(second.passes.size(), 3);
     EXPECT_EQ(second.passes[0].passIndex, 7);
@@ -136,6 +135,13 @@ TEST_F(EffectPipelineTest, OnePassWithoutInputsOrOutputReadsSourceToCanvas)
     EXPECT_EQ(second.passes[2].passIndex, 2);
     EXPECT_EQ(second.passes[2].inputs.size(), 1);
     EXPECT_EQ(second.passes[2].output.target, Target::Canvas);
+    EXPECT_EQ(second.passes[1].output.bufferId, QStringLiteral("c"));
+
+    // The signature of the shader texts is taken once, when they are read.
+    EXPECT_FALSE(pipeline.sourceSignature.isEmpty());
+    EXPECT_EQ(pipeline.sourceSignature, effectPipelineSignature(pipeline));
+    EXPECT_EQ(second.sourceSignature, effectPipelineSignature(second));
+    EXPECT_NE(second.sourceSignature, pipeline.sourceSignature);
 }
 
 struct BrokenPipeline {
@@ -239,6 +245,12 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenPipeline{"UnknownOutputType",
                        R"({"pipeline": {"passes": [{"fragmentShader": "ok.frag", "output": {"type": "screen"}}]}})", 0,
                        "unknown pass output type 'screen'"},
+        BrokenPipeline{"PassReadsTheBufferItWrites",
+                       R"({"pipeline": {"intermediateBuffers": [{"id": "a"}, {"id": "b"}], "passes": [
+                           {"fragmentShader": "ok.frag", "output": {"type": "buffer", "id": "b"}},
+                           {"fragmentShader": "ok.frag", "inputs": [{"type": "buffer", "id": "a"}, {"type": "buffer", "id": "b"}],
+                            "output": {"type": "buffer", "id": "b"}}]}})",
+                       0, "pass 1 reads and writes buffer 'b'"},
         BrokenPipeline{"BufferOutputWithoutId",
                        R"({"pipeline": {"passes": [{"fragmentShader": "ok.frag", "output": {"type": "buffer"}}]}})", 0,
                        "buffer output missing id"}),

@@ -219,16 +219,22 @@ TEST(GlRuntime, TextureCacheKeepsRgbaImagesUpTo48)
         EXPECT_TRUE(rt->hasCachedTexture(others[1].cacheKey()));
         EXPECT_FALSE(rt->hasCachedTexture(others[2].cacheKey()));
 
-        // An image of another format converts to a new image every time: uploaded anew.
-        QImage argb(4, 4, QImage::Format_ARGB32);
-        argb.fill(Qt::green);
+        // An image of another format is kept under its own key: converted and uploaded once.
+        QImage argb(4, 4, QImage::Format_ARGB32_Premultiplied);
+        argb.fill(QColor(0, 255, 0, 128));
         rt->cachedTexture(f, newer); // make newer the most recent, so entries only turn over
-        rt->cachedTexture(f, argb);
-        rt->cachedTexture(f, argb);
-        EXPECT_FALSE(rt->hasCachedTexture(argb.cacheKey()));
-        EXPECT_FALSE(rt->hasCachedTexture(others[3].cacheKey())) << "two uploads evicted two entries";
-        EXPECT_FALSE(rt->hasCachedTexture(others[4].cacheKey()));
-        EXPECT_TRUE(rt->hasCachedTexture(others[5].cacheKey()));
+        const GLuint green = rt->cachedTexture(f, argb);
+        ASSERT_NE(green, 0u);
+        EXPECT_EQ(rt->cachedTexture(f, argb), green);
+        EXPECT_TRUE(rt->hasCachedTexture(argb.cacheKey()));
+        EXPECT_FALSE(rt->hasCachedTexture(others[3].cacheKey()));
+        EXPECT_TRUE(rt->hasCachedTexture(others[4].cacheKey())) << "one upload evicted one entry";
+        // Drawn through the cache, its pixels still arrive straight.
+        FboHandle drawn = rt->cachedImageFbo(f, argb, argb.size());
+        ASSERT_TRUE(drawn.isValid());
+        EXPECT_EQ(rt->readPixels(f, drawn), argb.convertToFormat(QImage::Format_RGBA8888));
+        EXPECT_TRUE(rt->hasCachedTexture(others[4].cacheKey())) << "the framebuffer path hit the cache too";
+        rt->releaseFbo(drawn);
     });
 }
 

@@ -251,6 +251,47 @@ TEST_F(GpuCompositorLayers, FaceEffectsReceiveTheChosenFace)
     }
 }
 
+TEST_F(GpuCompositorLayers, EffectPackagesNamedLikeBuiltInProgramsKeepToTheirLayer)
+{
+    // Packages whose ids are the names of built-in programs, or a transition's key, painting green.
+    const QString effects = tempPath(QStringLiteral("effects"));
+    const QStringList ids{QStringLiteral("__layer__"), QStringLiteral("__layer_premultiplied__"),
+                          QStringLiteral("transition:wipe")};
+    for (int i = 0; i < ids.size(); ++i) {
+        ASSERT_TRUE(tovel::test::writePackageFiles(
+            effects + QStringLiteral("/p%1").arg(i),
+            {{"effect.json", QStringLiteral(R"({"backend":"gpu","id":"%1","pipeline":{"passes":[{"fragmentShader":"green.frag"}]}})")
+                                 .arg(ids[i])
+                                 .toUtf8()},
+             {"green.frag", "#version 330 core\nin vec2 v_texCoord;\nout vec4 fragColor;\n"
+                            "void main() { fragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n"}}));
+    }
+    EffectCatalog::reload({effects});
+    for (const QString &id : ids)
+        ASSERT_TRUE(EffectCatalog::find(id)) << id.toStdString();
+
+    // The effect turns its own layer green; the other layer, the background and the transition beside
+    // them are drawn with their own programs as before.
+    GpuLayer effected = layerOf(solid(QSize(16, 16), Qt::white), QRectF(0, 0, 16, 16));
+    for (const QString &id : ids)
+        effected.effects.append(effect(id));
+    const GpuLayer plain = layerOf(solid(QSize(16, 16), Qt::red), QRectF(40, 20, 16, 16));
+    const auto pipeline = wipePipeline();
+    ASSERT_TRUE(pipeline);
+    GpuScene::Item wipe = transitionItem(layerOf(solid(QSize(8, 8), Qt::blue), QRectF(0, 20, 16, 16)),
+                                         layerOf(solid(QSize(8, 8), Qt::blue), QRectF(0, 20, 16, 16)), 0.5);
+    wipe.transitionId = QStringLiteral("transition:wipe");
+    wipe.pipeline = pipeline;
+    for (int frame = 0; frame < 2; ++frame) {
+        const QImage image =
+            GpuCompositor::render(sceneOf(Qt::black, {layerItem(effected), layerItem(plain), wipe}));
+        EXPECT_TRUE(colourNear(image, 8, 8, green)) << "frame " << frame;
+        EXPECT_TRUE(colourNear(image, 48, 28, red)) << "frame " << frame;
+        EXPECT_TRUE(colourNear(image, 8, 28, blue)) << "frame " << frame;
+        EXPECT_TRUE(colourNear(image, 30, 10, black)) << "frame " << frame;
+    }
+}
+
 TEST_F(GpuCompositorLayers, CrossfadeNeverShowsTheBackgroundBetweenOpaqueClips)
 {
     const GpuLayer from = fullLayer(solid(QSize(8, 8), Qt::red));

@@ -133,6 +133,51 @@ TEST(GpuEffectExecutor, BuffersAreScaledAndSetTheResolutionOfPassesReadingThem)
     });
 }
 
+TEST(GpuEffectExecutor, PooledFramebuffersReachThePipelineTransparent)
+{
+    onGl([](GlRuntime *rt, QOpenGLExtraFunctions *f) {
+        // Framebuffers an earlier picture left opaque red in the pool.
+        const auto poolStale = [&](QSize size, int count) {
+            std::vector<FboHandle> stale;
+            for (int i = 0; i < count; ++i) {
+                stale.push_back(rt->imageFbo(f, solid(size.width(), size.height(), {1, 0, 0, 1}), QSize()));
+                ASSERT_TRUE(stale.back().isValid());
+            }
+            const int pooled = rt->pooledCount();
+            for (FboHandle &handle : stale)
+                rt->releaseFbo(handle);
+            ASSERT_EQ(rt->pooledCount(), pooled + count);
+        };
+        const QSize size(37, 23);
+        QImage transparent(size, QImage::Format_RGBA8888);
+        transparent.fill(Qt::transparent);
+        FboHandle input = rt->imageFbo(f, solid(size.width(), size.height(), {0, 0, 1, 1}), QSize());
+        const QString copy = QStringLiteral("uniform sampler2D u_currentTexture;\n"
+                                            "void main() { fragColor = texture(u_currentTexture, v_texCoord); }\n");
+
+        // Every pass draws into a buffer: the canvas is left empty, not showing the red.
+        EffectPipeline buffersOnly = pipelineOf({pass(copy, {}, QStringLiteral("b"))});
+        buffersOnly.buffers = {{QStringLiteral("b"), 1.0}};
+        poolStale(size, 2);
+        FboHandle out = GpuEffectExecutor::runPipeline(rt, f, QStringLiteral("probe_stale_out"), buffersOnly, {&input},
+                                                       {}, 0, 0, size);
+        ASSERT_TRUE(out.isValid());
+        EXPECT_EQ(rt->readPixels(f, out), transparent);
+        rt->releaseFbo(out);
+
+        // A buffer read before any pass wrote it reads transparent.
+        EffectPipeline unwritten = pipelineOf({pass(copy, {bufferInput(QStringLiteral("half"))})});
+        unwritten.buffers = {{QStringLiteral("half"), 0.5}};
+        poolStale(QSize(19, 12), 1);
+        out = GpuEffectExecutor::runPipeline(rt, f, QStringLiteral("probe_stale_buffer"), unwritten, {&input}, {}, 0, 0,
+                                             size);
+        ASSERT_TRUE(out.isValid());
+        EXPECT_EQ(rt->readPixels(f, out), transparent);
+        rt->releaseFbo(out);
+        rt->releaseFbo(input);
+    });
+}
+
 TEST(GpuEffectExecutor, SourcesBindToUnitsWithFromAndToNames)
 {
     onGl([](GlRuntime *rt, QOpenGLExtraFunctions *f) {

@@ -406,7 +406,7 @@ TEST(GpuPrograms, PackagePassesAreCachedByKeyAndShaderTexts)
         ASSERT_NE(a, nullptr);
         EXPECT_TRUE(a->ready);
         EXPECT_EQ(a->name, QStringLiteral("pkg_a"));
-        EXPECT_EQ(a->signature, plainPass + QStringLiteral("#1"));
+        EXPECT_EQ(a->signature, effectPipelineSignature(one));
         ASSERT_EQ(a->passPrograms.size(), 1u);
         QOpenGLShaderProgram *built = a->passPrograms[0].get();
         EXPECT_EQ(rt->passProgram(QStringLiteral("pkg_a"), one), a);
@@ -421,34 +421,52 @@ TEST(GpuPrograms, PackagePassesAreCachedByKeyAndShaderTexts)
         // A changed source, or an extra pass with the same first source, rebuilds the set.
         GpuProgramSet *changed = rt->passProgram(QStringLiteral("pkg_a"), pipelineOf({redPass}));
         ASSERT_NE(changed, nullptr);
-        EXPECT_EQ(changed->signature, redPass + QStringLiteral("#1"));
+        EXPECT_EQ(changed->signature, effectPipelineSignature(pipelineOf({redPass})));
+        EXPECT_NE(changed->signature, effectPipelineSignature(one));
         GpuProgramSet *twoPasses = rt->passProgram(QStringLiteral("pkg_a"), pipelineOf({redPass, plainPass}));
         ASSERT_NE(twoPasses, nullptr);
         EXPECT_EQ(twoPasses->passPrograms.size(), 2u);
-        EXPECT_EQ(twoPasses->signature, redPass + plainPass + QStringLiteral("#2"));
+        EXPECT_EQ(twoPasses->signature, effectPipelineSignature(pipelineOf({redPass, plainPass})));
+        EXPECT_NE(twoPasses->signature, effectPipelineSignature(pipelineOf({redPass})));
+        // The texts split differently between the passes are other sources.
+        EXPECT_NE(effectPipelineSignature(pipelineOf({redPass + plainPass})), twoPasses->signature);
+        EXPECT_NE(effectPipelineSignature(pipelineOf({redPass.left(20), redPass.mid(20) + plainPass})),
+                  twoPasses->signature);
+
+        // A pipeline read from a manifest carries its signature, which is used as it is.
+        EffectPipeline signedOne = pipelineOf({plainPass});
+        signedOne.sourceSignature = effectPipelineSignature(signedOne);
+        GpuProgramSet *again = rt->passProgram(QStringLiteral("pkg_signed"), signedOne);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->signature, signedOne.sourceSignature);
     });
 }
 
-TEST(GpuPrograms, BrokenPackagePassesLogAndAreTriedAgain)
+TEST(GpuPrograms, BrokenPackagePassesLogOnceUntilTheirTextsChange)
 {
     onGl([](GlRuntime *rt, QOpenGLExtraFunctions *) {
         tovel::test::MessageCapture capture;
         EffectPipeline broken = pipelineOf({plainPass, QStringLiteral("#version 330 core\nvoid main() { oops }\n")});
         broken.passes[1].passIndex = 7;
         broken.passes[1].fragmentShader = QStringLiteral("shaders/bad.frag");
-        EXPECT_EQ(rt->passProgram(QStringLiteral("pkg_bad"), broken), nullptr);
-        EXPECT_EQ(rt->passProgram(QStringLiteral("pkg_bad"), broken), nullptr);
+        // Every layer of every frame asks again: the failure is remembered, not compiled and logged anew.
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(rt->passProgram(QStringLiteral("pkg_bad"), broken), nullptr);
         EXPECT_EQ(capture.count(QStringLiteral("GlRuntime: fragment compile failed for pkg_bad pass 7 (shaders/bad.frag): ")),
-                  2);
+                  1);
 
         // A pass calling a function it never defines compiles but fails to link.
         capture.clear();
         const EffectPipeline mismatched = pipelineOf({QStringLiteral(
             "#version 330 core\nout vec4 fragColor;\nvec4 missing();\nvoid main() { fragColor = missing(); }\n")});
         EXPECT_EQ(rt->passProgram(QStringLiteral("pkg_link"), mismatched), nullptr);
+        EXPECT_EQ(rt->passProgram(QStringLiteral("pkg_link"), mismatched), nullptr);
         EXPECT_EQ(capture.count(QStringLiteral("GlRuntime: link failed for pkg_link pass 0: ")), 1);
 
-        // Once the package is mended it builds.
+        // Once the package is mended it builds; broken again, it is compiled and logged again.
         EXPECT_NE(rt->passProgram(QStringLiteral("pkg_bad"), pipelineOf({plainPass, redPass})), nullptr);
+        EXPECT_EQ(rt->passProgram(QStringLiteral("pkg_bad"), broken), nullptr);
+        EXPECT_EQ(capture.count(QStringLiteral("GlRuntime: fragment compile failed for pkg_bad pass 7 (shaders/bad.frag): ")),
+                  1);
     });
 }
