@@ -169,6 +169,25 @@ TEST_F(AudioEffectCatalogTest, ReadsFieldsAndDefaults)
     EXPECT_EQ(parseAudioEffectPackage(bare, nullptr)->thumbnailPath, QDir(bare).filePath("thumbnail.png"));
 }
 
+TEST_F(AudioEffectCatalogTest, PrerollIsKeptWithinTenSeconds)
+{
+    const struct {
+        const char *written;
+        int expected;
+    } cases[] = {{"250", 250}, {"10000", 10000}, {"10001", 10000}, {"2147483647", 10000}, {"-1", 0},
+                 {"-2147483648", 0}};
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString dir = writePackage("preroll", QString::number(n++),
+                                         QByteArray(R"({"backend": "juce", "id": "p", "processor": "echo", "prerollMs": )")
+                                             + c.written + "}");
+        QString error;
+        const auto package = parseAudioEffectPackage(dir, &error);
+        ASSERT_TRUE(package.has_value()) << error.toStdString();
+        EXPECT_EQ(package->prerollMs, c.expected) << c.written;
+    }
+}
+
 TEST_F(AudioEffectCatalogTest, ScansSortsAndSkips)
 {
     writeEffect("first", "b", "b", "echo", 2);

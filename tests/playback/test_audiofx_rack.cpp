@@ -6,6 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 using namespace tovel;
 using namespace tovel::test;
 
@@ -151,6 +160,71 @@ TEST(AudioEffectRack, TailIsTheLongestPrerollOrTheLatency)
     AudioEffectRack longer;
     longer.configure({spec("pitch"), spec("echo", {}, 1000)}, 44100);
     EXPECT_EQ(longer.tailSamples(), 44100);
+}
+
+TEST(AudioEffectRack, TailStaysWithinTenSecondsOfPrerollAndWithinInt)
+{
+    const struct {
+        int prerollMs;
+        int sampleRate;
+        int expected;
+    } cases[] = {
+        {10000, 48000, 480000},
+        {std::numeric_limits<int>::max(), 48000, 480000},
+        {-500, 48000, 0},
+        {std::numeric_limits<int>::min(), 48000, 0},
+        // Ten seconds at a rate this high are more frames than an int holds.
+        {10000, 300000000, std::numeric_limits<int>::max()},
+    };
+    for (const auto &c : cases) {
+        AudioEffectRack rack;
+        ASSERT_TRUE(rack.configure({spec("autopan", {}, c.prerollMs)}, c.sampleRate));
+        EXPECT_EQ(rack.tailSamples(), c.expected) << c.prerollMs << " ms at " << c.sampleRate;
+    }
+}
+
+TEST(AudioEffectRack, ChainsRunWithDenormalsFlushedToZero)
+{
+#if defined(__SSE__)
+    // Filter states, envelope followers and feedback paths decay towards zero in silence and would
+    // linger as denormal numbers, each costing many times a normal sample's work. Processing and
+    // preroll run with denormals flushed: numbers that small, fed straight in, come out as zero.
+    // The calling thread here keeps denormals (Debian's SoundTouch library turns flushing on for
+    // the threads of any process loading it, which must not be what the rack relies on).
+    constexpr unsigned flushBits = 0x8040u; // flush-to-zero and denormals-are-zero
+    const unsigned saved = _mm_getcsr();
+    _mm_setcsr(saved & ~flushBits);
+    const auto denormalsIn = [](const std::vector<float> &samples) {
+        return std::count_if(samples.begin(), samples.end(), [](float v) { return std::fpclassify(v) == FP_SUBNORMAL; });
+    };
+    std::vector<float> tiny(2 * 4096);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> uniform(1e-42f, 1e-39f);
+    for (float &v : tiny)
+        v = (random() & 1) ? uniform(random) : -uniform(random);
+    EXPECT_EQ(denormalsIn(tiny), std::ptrdiff_t(tiny.size()));
+
+    for (const QString &id : audioEffectProcessorIds()) {
+        AudioEffectRack rack;
+        ASSERT_TRUE(rack.configure({spec(id)}, 48000)) << id.toStdString();
+        std::vector<float> block = tiny;
+        rack.process(block.data(), 4096);
+        EXPECT_EQ(denormalsIn(block), 0) << id.toStdString();
+        EXPECT_EQ(_mm_getcsr() & flushBits, 0u) << "the caller's mode is restored after " << id.toStdString();
+    }
+
+    // A repeat of what the preroll saw: flushed on its way into the echo's line.
+    AudioEffectRack echo;
+    ASSERT_TRUE(echo.configure({shortEcho(0.75f)}, 48000));
+    std::vector<float> history = tiny;
+    echo.preroll(history.data(), 480);
+    std::vector<float> audible(2 * 480, 0.0f);
+    echo.process(audible.data(), 480);
+    EXPECT_EQ(denormalsIn(audible), 0);
+    _mm_setcsr(saved);
+#else
+    GTEST_SKIP() << "checks the SSE floating-point mode";
+#endif
 }
 
 TEST(AudioEffectRack, ProcessesLongRequestsInSlicesOf1024Frames)

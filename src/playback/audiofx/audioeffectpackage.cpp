@@ -3,10 +3,13 @@
 #include "files/packagedirectories.h"
 #include "files/resourcesearchpaths.h"
 #include "playback/audiofx/audioeffectregistry.h"
+#include "playback/audiofx/audioeffectspec.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+
+#include <algorithm>
 
 namespace {
 
@@ -50,7 +53,8 @@ std::optional<AudioEffectPackage> parseAudioEffectPackage(const QString &package
         category = QStringLiteral("space");
     package.category = categorySlug(category);
     package.order = manifest.value(QStringLiteral("order")).toInt(0);
-    package.prerollMs = manifest.value(QStringLiteral("prerollMs")).toInt(0);
+    // Outside input: a rack turns it into a frame count.
+    package.prerollMs = std::clamp(manifest.value(QStringLiteral("prerollMs")).toInt(0), 0, tovel::kMaxPrerollMs);
 
     package.processor = manifest.value(QStringLiteral("processor")).toString();
     if (package.processor.isEmpty())

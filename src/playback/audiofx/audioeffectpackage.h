@@ -16,7 +16,7 @@ struct AudioEffectPackage {
     QString category;              // a category slug; "space" when the manifest gives none
     int order = 0;
     QString processor;             // a registered processor id
-    int prerollMs = 0;
+    int prerollMs = 0;             // 0 .. tovel::kMaxPrerollMs
     QList<PackageParameter> parameters;
     QString packageDir;            // absolute
     QString icon;                  // as written

@@ -5,6 +5,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace tovel {
@@ -36,6 +38,9 @@ struct AudioEffectRack::Impl {
 
     void processBlock(const float *in, float *out, int frames)
     {
+        // The filters' states, the followers' envelopes and the feedback paths decay towards zero in
+        // silence; as denormals they would cost many times the work of a normal sample.
+        const juce::ScopedNoDenormals noDenormals;
         float *left = scratch.getWritePointer(0);
         float *right = scratch.getWritePointer(1);
         float *channels[kChannels] = {left, right};
@@ -89,7 +94,7 @@ bool AudioEffectRack::configure(const QList<AudioEffectSpec> &specs, int sampleR
         if (d->scratch.getNumChannels() != kChannels || d->scratch.getNumSamples() != kMaxBlock)
             d->scratch.setSize(kChannels, kMaxBlock);
 
-        int latency = 0;
+        qint64 latency = 0;
         qint64 longestPreroll = 0;
         for (const AudioEffectSpec &spec : specs) {
             auto chain = createEffectChain(spec.processorId);
@@ -97,11 +102,14 @@ bool AudioEffectRack::configure(const QList<AudioEffectSpec> &specs, int sampleR
                 continue;
             chain->prepare(processSpec);
             latency += chain->getLatencySamples();
-            const qint64 preroll = static_cast<qint64>(spec.prerollMs) * sampleRate / 1000;
+            const qint64 prerollMs = std::clamp(spec.prerollMs, 0, kMaxPrerollMs);
+            const qint64 preroll = prerollMs * sampleRate / 1000;
             longestPreroll = std::max(longestPreroll, preroll);
             d->chains.push_back(std::move(chain));
         }
-        d->tailSamples = static_cast<int>(std::max<qint64>(latency, longestPreroll));
+        // Counted in 64 bits and kept within int, so that no rate and preroll wrap around.
+        d->tailSamples = static_cast<int>(
+            std::clamp<qint64>(std::max(latency, longestPreroll), 0, std::numeric_limits<int>::max()));
     }
 
     if (d->chains.empty())
