@@ -6,7 +6,6 @@
 #include <QBasicMutex>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHash>
 #include <QJsonArray>
@@ -20,10 +19,20 @@
 
 namespace {
 
+struct RegisteredFont {
+    int id = -1;
+    // Kept here: after any font is removed, Qt reports no families for the others until its
+    // database is built again.
+    QString family;
+};
+
 struct CatalogState {
     QBasicMutex mutex;
     QList<FontCatalogFamily> families;
     QHash<QString, int> index;
+    // Every face file registered with Qt's font database, so that a reload registers each file
+    // once and unregisters the files that are gone.
+    QHash<QString, RegisteredFont> fonts;
     bool loaded = false;
 };
 
@@ -39,8 +48,31 @@ std::atomic<quint64> &generationCounter()
     return counter;
 }
 
+// The registration of the file: the one kept from the last scan (previous) or made earlier in this
+// scan (current), else a new one; null when Qt rejects the file.
+const RegisteredFont *registerFontFile(const QString &path, QHash<QString, RegisteredFont> &previous,
+                                       QHash<QString, RegisteredFont> &current)
+{
+    if (const auto it = current.constFind(path); it != current.constEnd())
+        return &it.value();
+    RegisteredFont font;
+    if (const auto it = previous.constFind(path); it != previous.constEnd()) {
+        font = it.value();
+        previous.erase(it);
+    } else {
+        font.id = QFontDatabase::addApplicationFont(path);
+        if (font.id < 0) {
+            qWarning("FontCatalog: Qt rejected %s", path.toLocal8Bit().constData());
+            return nullptr;
+        }
+        font.family = QFontDatabase::applicationFontFamilies(font.id).value(0);
+    }
+    return &current.insert(path, font).value();
+}
+
 // An unusable family has an empty `family`; the caller skips it.
-FontCatalogFamily loadFamilyJson(const QString &packDir)
+FontCatalogFamily loadFamilyJson(const QString &packDir, QHash<QString, RegisteredFont> &previousFonts,
+                                 QHash<QString, RegisteredFont> &fonts)
 {
     FontCatalogFamily family;
     QFile file(QDir(packDir).filePath(QStringLiteral("family.json")));
@@ -65,16 +97,15 @@ FontCatalogFamily loadFamilyJson(const QString &packDir)
         const QString fileName = faceObject.value(QStringLiteral("file")).toString();
         if (fileName.isEmpty())
             continue;
-        const QString path = QDir(packDir).filePath(fileName);
-        if (!QFileInfo::exists(path))
+        // Confined to the pack: a name leading outside it reads as a missing file.
+        const QString path = resolvePackageFile(packDir, fileName);
+        if (path.isEmpty())
             continue;
-        const int id = QFontDatabase::addApplicationFont(path);
-        if (id < 0) {
-            qWarning("FontCatalog: Qt rejected %s", path.toLocal8Bit().constData());
+        const RegisteredFont *font = registerFontFile(path, previousFonts, fonts);
+        if (!font)
             continue;
-        }
         if (family.qtFamily.isEmpty())
-            family.qtFamily = QFontDatabase::applicationFontFamilies(id).value(0);
+            family.qtFamily = font->family;
 
         FontCatalogFace face;
         face.weight = std::clamp(faceObject.value(QStringLiteral("weight")).toInt(400), 100, 900);
@@ -101,6 +132,8 @@ void rescan(const QStringList &dirs)
     CatalogState &s = state();
     s.families.clear();
     s.index.clear();
+    QHash<QString, RegisteredFont> previousFonts = std::move(s.fonts);
+    s.fonts.clear();
 
     const QStringList searchDirs = dirs.isEmpty()
         ? resourceSearchPaths(QStringLiteral("TOVEL_FONTS_DIR"), QStringLiteral("fonts"), QStringLiteral("fonts"))
@@ -111,7 +144,7 @@ void rescan(const QStringList &dirs)
             continue;
         const QStringList packs = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString &pack : packs) {
-            FontCatalogFamily family = loadFamilyJson(dir.filePath(pack));
+            FontCatalogFamily family = loadFamilyJson(dir.filePath(pack), previousFonts, s.fonts);
             if (family.family.isEmpty())
                 continue;
             const QString key = family.family.toLower();
@@ -121,6 +154,10 @@ void rescan(const QStringList &dirs)
             s.families.append(std::move(family));
         }
     }
+
+    // Files of packs that were removed, or no longer named by their pack.
+    for (const RegisteredFont &font : std::as_const(previousFonts))
+        QFontDatabase::removeApplicationFont(font.id);
 
     std::stable_sort(s.families.begin(), s.families.end(),
                      [](const FontCatalogFamily &a, const FontCatalogFamily &b) {

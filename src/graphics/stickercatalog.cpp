@@ -62,8 +62,9 @@ bool loadPackJson(const QString &dir, StickerPack &pack)
         const QString id = s.value(QStringLiteral("id")).toString();
         if (fileName.isEmpty() || id.isEmpty())
             continue;
-        const QString path = QDir(dir).filePath(fileName);
-        if (!QFileInfo::exists(path))
+        // Confined to the pack: a name leading outside it reads as a missing file.
+        const QString path = resolvePackageFile(dir, fileName);
+        if (path.isEmpty())
             continue;
         result.stickers.append(Sticker{result.id + QLatin1Char('/') + id,
                                        s.value(QStringLiteral("label")).toString(),

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -291,6 +292,68 @@ TEST_F(FontCatalogTest, FontForAStyle)
         EXPECT_EQ(f.pixelSize(), c.expectedPixels);
         EXPECT_EQ(f.styleName(), c.styleName);
     }
+}
+
+// How many fonts the application has registered with Qt's font database.
+int applicationFontCount()
+{
+    // After a removal Qt reports the other fonts' families again once its database is rebuilt.
+    QFontDatabase::families();
+    int count = 0;
+    for (int id = 0; id < 4096; ++id)
+        count += QFontDatabase::applicationFontFamilies(id).isEmpty() ? 0 : 1;
+    return count;
+}
+
+TEST_F(FontCatalogTest, ReloadsRegisterEachFileOnceAndUnregisterRemovedPacks)
+{
+    const int before = applicationFontCount();
+    makeSimplePack(QStringLiteral("s"), QStringLiteral("keep"), QStringLiteral("Keep"));
+    const QString dropped = makeSimplePack(QStringLiteral("s"), QStringLiteral("drop"), QStringLiteral("Drop"));
+    for (int i = 0; i < 3; ++i) {
+        FontCatalog::reload({tempPath(QStringLiteral("s"))});
+        EXPECT_EQ(applicationFontCount(), before + 2) << "reload " << i;
+    }
+
+    ASSERT_TRUE(QDir(dropped).removeRecursively());
+    FontCatalog::reload({tempPath(QStringLiteral("s"))});
+    // Straight away again: the kept file's family is still known while Qt rebuilds its database.
+    FontCatalog::reload({tempPath(QStringLiteral("s"))});
+    EXPECT_EQ(names(FontCatalog::families()), QStringList{QStringLiteral("Keep")});
+    EXPECT_EQ(applicationFontCount(), before + 1);
+    const FontCatalogFamily *kept = FontCatalog::family(QStringLiteral("Keep"));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->qtFamily, QStringLiteral("DejaVu Sans"));
+
+    FontCatalog::reload({tempPath(QStringLiteral("none"))});
+    EXPECT_EQ(applicationFontCount(), before);
+}
+
+TEST_F(FontCatalogTest, FaceFilesStayInsideThePack)
+{
+    // A real font beside the pack, named from the manifest by a relative, an absolute and a linked name.
+    const QString outside = tempPath(QStringLiteral("s/shared.ttf"));
+    ASSERT_TRUE(QDir().mkpath(tempPath(QStringLiteral("s"))));
+    ASSERT_TRUE(QFile::copy(kDejaVu + QStringLiteral("DejaVuSans.ttf"), outside));
+    const QString dir = makePack(QStringLiteral("s"), QStringLiteral("p"), {{QStringLiteral("family"), QStringLiteral("Escape")}},
+                                 {{QString()}});
+    ASSERT_TRUE(QFile::link(outside, QDir(dir).filePath(QStringLiteral("link.ttf"))));
+    QFile json(QDir(dir).filePath(QStringLiteral("family.json")));
+    ASSERT_TRUE(json.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    json.write(QJsonDocument(QJsonObject{{QStringLiteral("family"), QStringLiteral("Escape")},
+                                         {QStringLiteral("faces"),
+                                          QJsonArray{QJsonObject{{QStringLiteral("file"), QStringLiteral("../shared.ttf")}},
+                                                     QJsonObject{{QStringLiteral("file"), outside}},
+                                                     QJsonObject{{QStringLiteral("file"), QStringLiteral("link.ttf")}}}}})
+                   .toJson());
+    json.close();
+    makePack(QStringLiteral("s"), QStringLiteral("q"), {{QStringLiteral("family"), QStringLiteral("Inside")}},
+             {{QStringLiteral("DejaVuSans.ttf")}});
+    const int before = applicationFontCount();
+    FontCatalog::reload({tempPath(QStringLiteral("s"))});
+
+    EXPECT_EQ(names(FontCatalog::families()), QStringList{QStringLiteral("Inside")});
+    EXPECT_EQ(applicationFontCount(), before + 1) << "nothing outside the packs was registered";
 }
 
 TEST_F(FontCatalogTest, ReloadCountsGenerations)

@@ -133,6 +133,27 @@ TEST_F(StickerCatalogTest, CategoriesKeepTheFirstLabelInCatalogueOrder)
     EXPECT_EQ(categories[1].id, QStringLiteral("Fun"));
 }
 
+TEST_F(StickerCatalogTest, StickerFilesStayInsideThePack)
+{
+    const QString outside = tempPath(QStringLiteral("s/outside.png"));
+    const QString dir = makePack(
+        QStringLiteral("s"), QStringLiteral("p"),
+        pack(QStringLiteral("p"), 0,
+             {sticker(QStringLiteral("plain"), QStringLiteral("plain.png")),
+              sticker(QStringLiteral("roundabout"), QStringLiteral("sub/../round.png")),
+              sticker(QStringLiteral("up"), QStringLiteral("../outside.png")),
+              sticker(QStringLiteral("absolute"), outside),
+              sticker(QStringLiteral("link"), QStringLiteral("link.png"))}),
+        {QStringLiteral("plain.png"), QStringLiteral("round.png"), QStringLiteral("../outside.png")});
+    ASSERT_TRUE(QFile::exists(outside));
+    ASSERT_TRUE(QFile::link(outside, QDir(dir).filePath(QStringLiteral("link.png"))));
+    StickerCatalog::reload({tempPath(QStringLiteral("s"))});
+
+    const QList<Sticker> stickers = StickerCatalog::stickers();
+    ASSERT_EQ(ids(stickers), (QStringList{QStringLiteral("p/plain"), QStringLiteral("p/roundabout")}));
+    EXPECT_EQ(stickers[1].path, dir + QStringLiteral("/round.png"));
+}
+
 TEST_F(StickerCatalogTest, RemapBuiltinPath)
 {
     const QString first = makePack(QStringLiteral("s"), QStringLiteral("a"),

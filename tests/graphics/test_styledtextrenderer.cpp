@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -45,12 +46,22 @@ QJsonObject face(const QString &file, int weight = 400, bool italic = false)
     return {{QStringLiteral("file"), file}, {QStringLiteral("weight"), weight}, {QStringLiteral("italic"), italic}};
 }
 
+// The face files are copied into the pack: a pack names only files inside it.
 void writePack(const QString &dir, const QString &family, const QJsonArray &faces)
 {
     QDir().mkpath(dir);
+    QJsonArray packed;
+    for (const QJsonValue &value : faces) {
+        QJsonObject face = value.toObject();
+        const QFileInfo source(face.value(QStringLiteral("file")).toString());
+        ASSERT_TRUE(QFile::copy(source.filePath(), QDir(dir).filePath(source.fileName())))
+            << source.filePath().toStdString();
+        face.insert(QStringLiteral("file"), source.fileName());
+        packed.append(face);
+    }
     QFile f(QDir(dir).filePath(QStringLiteral("family.json")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QJsonDocument(QJsonObject{{QStringLiteral("family"), family}, {QStringLiteral("faces"), faces}}).toJson());
+    f.write(QJsonDocument(QJsonObject{{QStringLiteral("family"), family}, {QStringLiteral("faces"), packed}}).toJson());
 }
 
 class StyledTextRendererTest : public tovel::test::TempDirTest {
