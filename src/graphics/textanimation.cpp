@@ -1,6 +1,7 @@
 #include "graphics/textanimation.h"
 
 #include "graphics/styledtextlayout.h"
+#include "model/jsonfields.h"
 
 #include <QEasingCurve>
 
@@ -33,6 +34,14 @@ bool animates(const TextAnimation &animation)
 double ratio(TimeUs numerator, TimeUs denominator)
 {
     return static_cast<double>(numerator) / static_cast<double>(denominator);
+}
+
+// A unit's delay, saturated at the document's time range: staggers come from shared projects, and
+// an unbounded product would overflow the time sums it goes into.
+TimeUs staggerDelay(double position, TimeUs staggerUs)
+{
+    const double limit = static_cast<double>(json::kMaxDocumentTimeUs);
+    return static_cast<TimeUs>(std::clamp(position * static_cast<double>(staggerUs), -limit, limit));
 }
 
 } // namespace
@@ -161,8 +170,8 @@ TextAnimState textUnitAnimationState(const Clip &clip, TimeUs timeUs, int unitIn
     if (style.animIn.kind == TextAnimKind::wave) {
         textWaveOffset(timeUs - start, unitIndex, rect, scale, state);
     } else if (animates(style.animIn)) {
-        const TimeUs delay = static_cast<TimeUs>(textStaggerPosition(unitIndex, unitCount, style.animIn.order)
-                                                 * static_cast<double>(style.animIn.staggerUs));
+        const TimeUs delay =
+            staggerDelay(textStaggerPosition(unitIndex, unitCount, style.animIn.order), style.animIn.staggerUs);
         applyTextAnimation(style.animIn, ratio(timeUs - delay - start, style.animIn.durationUs), true, rect, scale,
                            state);
     }
@@ -172,7 +181,7 @@ TextAnimState textUnitAnimationState(const Clip &clip, TimeUs timeUs, int unitIn
         double last = 0;
         if (unitCount > 1)
             last = style.animOut.order == TextAnimOrder::centerOut ? (unitCount - 1) * 0.5 : unitCount - 1;
-        const TimeUs delay = static_cast<TimeUs>((last - p) * static_cast<double>(style.animOut.staggerUs));
+        const TimeUs delay = staggerDelay(last - p, style.animOut.staggerUs);
         applyTextAnimation(style.animOut, ratio(end - delay - timeUs, style.animOut.durationUs), false, rect, scale,
                            state);
     }

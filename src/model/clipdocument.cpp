@@ -194,7 +194,7 @@ ClipMask maskFromJson(const QJsonObject &o)
         m.points.append(QPointF(pair.at(0).toDouble(0.0), pair.at(1).toDouble(0.0)));
     }
     m.mattePath = readString(o, QLatin1String("mattePath"), m.mattePath);
-    m.matteSrcOffsetUs = readInt64(o, QLatin1String("matteSrcOffsetUs"), m.matteSrcOffsetUs);
+    m.matteSrcOffsetUs = readTime(o, QLatin1String("matteSrcOffsetUs"), m.matteSrcOffsetUs);
     return m;
 }
 
@@ -292,7 +292,7 @@ Clip clipFromJson(const QJsonObject &o, int canvasWidth, int canvasHeight)
     c.flipV = readBool(o, QLatin1String("flipV"), c.flipV);
     c.mask = maskFromJson(o.value(QLatin1String("mask")).toObject());
     c.faceTrackPath = readString(o, QLatin1String("faceTrackPath"), c.faceTrackPath);
-    c.faceTrackSrcOffsetUs = readInt64(o, QLatin1String("faceTrackSrcOffsetUs"), c.faceTrackSrcOffsetUs);
+    c.faceTrackSrcOffsetUs = readTime(o, QLatin1String("faceTrackSrcOffsetUs"), c.faceTrackSrcOffsetUs);
     c.fadeInUs = readTime(o, QLatin1String("fadeInUs"), c.fadeInUs);
     c.fadeOutUs = readTime(o, QLatin1String("fadeOutUs"), c.fadeOutUs);
     c.fadeCurve = fadeCurveFromString(o.value(QLatin1String("fadeCurve")).toString());

@@ -34,10 +34,10 @@ void readAnimation(const QJsonObject &o, const char *prefix, TextAnimation &anim
     const QByteArray kind = key("Kind"), duration = key("DurationUs"), ease = key("Ease"), unit = key("Unit"),
                      stagger = key("StaggerUs"), order = key("Order");
     anim.kind = textAnimKindFromString(enumText(o, QLatin1String(kind)));
-    anim.durationUs = readInt64(o, QLatin1String(duration), anim.durationUs);
+    anim.durationUs = readTime(o, QLatin1String(duration), anim.durationUs);
     anim.ease = textAnimEaseFromString(enumText(o, QLatin1String(ease)));
     anim.unit = textAnimUnitFromString(enumText(o, QLatin1String(unit)));
-    anim.staggerUs = readInt64(o, QLatin1String(stagger), anim.staggerUs);
+    anim.staggerUs = readTime(o, QLatin1String(stagger), anim.staggerUs);
     anim.order = textAnimOrderFromString(enumText(o, QLatin1String(order)));
 }
 

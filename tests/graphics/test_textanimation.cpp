@@ -255,3 +255,40 @@ TEST(TextAnimationTest, ApplyDirectly)
 }
 
 } // namespace
+
+// Staggers as large as a document may hold: the delays saturate instead of overflowing the time
+// sums, so a far-away unit still gets the state its delay implies.
+TEST(TextAnimationTest, HugeStaggersSaturate)
+{
+    const TimeUs maxTime = TimeUs(1) << 61;
+    const tovel::Clip base = textClip(1000000, 2000000);
+    const TimeUs start = 1000000;
+    const TimeUs end = 3000000;
+    struct Case {
+        const char *name;
+        bool in;
+        TimeUs stagger;
+        TimeUs time;
+        int unit;
+        int units;
+        double opacity;
+    } cases[] = {
+        // A negative stagger puts later units' entrance far in the past: fully shown.
+        {"in, negative, product at the limit of 64 bits", true, -maxTime, start, 4, 5, 1},
+        {"in, negative, product beyond 64 bits", true, -maxTime, start, 7, 8, 1},
+        // A positive one puts it far in the future: not shown yet.
+        {"in, positive, product beyond 64 bits", true, maxTime, end, 7, 8, 0},
+        // Leaving with a negative stagger, the first unit's exit lies far in the future: still shown.
+        {"out, negative, product at the limit of 64 bits", false, -maxTime, end - 1, 0, 5, 1},
+        {"out, negative, product beyond 64 bits", false, -maxTime, end - 1, 0, 8, 1},
+        {"out, positive, product beyond 64 bits", false, maxTime, start, 0, 8, 0},
+    };
+    for (const Case &c : cases) {
+        tovel::Clip clip = base;
+        const tovel::TextAnimation fade =
+            animation(TextAnimKind::fade, 400000, TextAnimEase::linear, TextAnimOrder::forward, c.stagger);
+        (c.in ? clip.textStyle.animIn : clip.textStyle.animOut) = fade;
+        EXPECT_EQ(tovel::textUnitAnimationState(clip, c.time, c.unit, c.units, kRect, 1).opacity, c.opacity)
+            << c.name;
+    }
+}

@@ -94,8 +94,12 @@ TEST(ClipDocument, KeysReadAsTheTablesSay)
          [](const Clip &c) { return c.opacity.keyframes == QMap<TimeUs, Keyframe>{{10, Keyframe{1.0}}}; }},
         {R"({"fadeInUs": 2.9})", [](const Clip &c) { return c.fadeInUs == 2; }},
         {R"({"fadeOutUs": -2.9})", [](const Clip &c) { return c.fadeOutUs == -2; }},
-        {R"({"faceTrackSrcOffsetUs": 2.5})", [](const Clip &c) { return c.faceTrackSrcOffsetUs == 0; }},
+        {R"({"faceTrackSrcOffsetUs": 2.5})", [](const Clip &c) { return c.faceTrackSrcOffsetUs == 2; }},
         {R"({"faceTrackSrcOffsetUs": 250})", [](const Clip &c) { return c.faceTrackSrcOffsetUs == 250; }},
+        {R"({"faceTrackSrcOffsetUs": 4611686018427387904})",
+         [](const Clip &c) { return c.faceTrackSrcOffsetUs == (TimeUs(1) << 61); }},
+        {R"({"faceTrackSrcOffsetUs": -1e300})",
+         [](const Clip &c) { return c.faceTrackSrcOffsetUs == -(TimeUs(1) << 61); }},
         {R"({"timelineStartUs": "5"})", [](const Clip &c) { return c.timelineStartUs == 0; }},
         {R"({"timelineStartUs": 1e300, "timelineDurationUs": -1e300})",
          [](const Clip &c) {
@@ -213,7 +217,11 @@ TEST(ClipDocument, EffectsMaskAndCues)
     EXPECT_EQ(points.shape, MaskShape::None);
     EXPECT_EQ(points.w, 0.6);
     EXPECT_EQ(maskFromJson(QJsonObject()), ClipMask());
-    EXPECT_EQ(maskFromJson(parse(R"({"shape": "Matte", "matteSrcOffsetUs": 1.5})")), ClipMask());
+    EXPECT_EQ(maskFromJson(parse(R"({"shape": "Matte", "matteSrcOffsetUs": 1.5})")).matteSrcOffsetUs, 1);
+    // Offsets are times like any other: clamped, so that adding one to a clip time cannot overflow.
+    EXPECT_EQ(maskFromJson(parse(R"({"matteSrcOffsetUs": 4611686018427387904})")).matteSrcOffsetUs,
+              TimeUs(1) << 61);
+    EXPECT_EQ(maskFromJson(parse(R"({"matteSrcOffsetUs": -1e300})")).matteSrcOffsetUs, -(TimeUs(1) << 61));
     ClipMask rich;
     rich.shape = MaskShape::Freeform;
     rich.x = 0.1;
