@@ -421,6 +421,9 @@ bool ProjectContainer::readHeaderAndManifest(const QString &path, QFile &file, P
         // Blobs beyond the end of the file: stop before the sum can wrap.
         if (*storedSize > blobAreaLimit - sum)
             return fail(error, QStringLiteral("project file is truncated or has trailing data"));
+        // The unpacker copies size bytes of a raw blob: any other stored size shifts every later one.
+        if (blob.codec == ProjectBlobCodec::Raw && *storedSize != *size)
+            return fail(error, QStringLiteral("project blob table is implausible"));
         blob.offset = *offset;
         blob.storedSize = *storedSize;
         blob.size = *size;
@@ -430,6 +433,11 @@ bool ProjectContainer::readHeaderAndManifest(const QString &path, QFile &file, P
 
     info.media.clear();
     info.embeddedBytes = 0;
+    // Every blob is unpacked under one name and every name holds one blob: otherwise one file would
+    // overwrite another, or an entry would point at a file that is never written. Names are told
+    // apart regardless of letter case, as the writer does.
+    QHash<int, QString> nameByBlob;
+    QHash<QString, int> blobByName;
     const QJsonArray media = manifest.value(QLatin1String("media")).toArray();
     for (const QJsonValue &value : media) {
         const QJsonObject object = value.toObject();
@@ -444,6 +452,15 @@ bool ProjectContainer::readHeaderAndManifest(const QString &path, QFile &file, P
                 return fail(error, QStringLiteral("project media entry names no blob"));
             if (!isSafeEmbeddedFileName(entry.fileName))
                 return fail(error, QStringLiteral("unsafe file name in project: %1").arg(entry.fileName));
+            const auto named = nameByBlob.constFind(entry.blob);
+            if (named != nameByBlob.constEnd() && named.value() != entry.fileName)
+                return fail(error, QStringLiteral("one project blob has two file names: %1, %2")
+                                       .arg(named.value(), entry.fileName));
+            const auto holder = blobByName.constFind(entry.fileName.toLower());
+            if (holder != blobByName.constEnd() && holder.value() != entry.blob)
+                return fail(error, QStringLiteral("two project blobs share one file name: %1").arg(entry.fileName));
+            nameByBlob.insert(entry.blob, entry.fileName);
+            blobByName.insert(entry.fileName.toLower(), entry.blob);
             info.embeddedBytes = saturatingAdd(info.embeddedBytes, qint64(blobs.at(entry.blob).size));
         }
         info.media.append(entry);

@@ -542,6 +542,19 @@ TEST_F(ProjectContainerTest, ManifestChecks)
     QJsonObject bigZstd = oneBlobManifest(content);
     bigZstd.insert("blobs", QJsonArray{QJsonObject{{"offset", 0}, {"storedSize", 10}, {"size", 268435457.0},
                                                    {"codec", "zstd"}}});
+    // Two raw blobs of five bytes each, named by two embedded entries.
+    auto twoEntries = [&](const QString &firstName, int firstBlob, const QString &secondName, int secondBlob) {
+        QJsonObject m = oneBlobManifest(content);
+        m.insert("blobs", QJsonArray{QJsonObject{{"offset", 0}, {"storedSize", 5}, {"size", 5}, {"codec", "raw"}},
+                                     QJsonObject{{"offset", 5}, {"storedSize", 5}, {"size", 5}, {"codec", "raw"}}});
+        auto entry = [](const QString &path, const QString &name, int blob) {
+            return QJsonObject{{"originalPath", path}, {"role", "source"}, {"storage", "embedded"},
+                               {"fileName", name}, {"blob", blob}};
+        };
+        m.insert("media", QJsonArray{entry("/home/ana/a.mp4", firstName, firstBlob),
+                                     entry("/home/ana/b.mp4", secondName, secondBlob)});
+        return assembleContainer(m, content, sha256(content.left(5)) + sha256(content.mid(5)));
+    };
     const QByteArray hundred(100, 'h');
     QJsonObject looseZstd = oneBlobManifest(hundred);
     looseZstd.insert("blobs", QJsonArray{QJsonObject{{"offset", 0}, {"storedSize", 100}, {"size", 0},
@@ -576,6 +589,13 @@ TEST_F(ProjectContainerTest, ManifestChecks)
         {"huge stored size", with("blob", "storedSize", 1e15), "project file is truncated or has trailing data"},
         {"stored size beyond 2^64", with("blob", "storedSize", 1e30), "project blob table is implausible"},
         {"raw size beyond the file", with("blob", "size", 1e12), "project blob table is implausible"},
+        {"raw size short of the stored size", with("blob", "size", 9), "project blob table is implausible"},
+        {"two blobs, two names", twoEntries("a.mp4", 0, "b.mp4", 1), "<ok>"},
+        {"one blob, one name, twice", twoEntries("a.mp4", 0, "a.mp4", 0), "<ok>"},
+        {"two blobs, one name", twoEntries("a.mp4", 0, "a.mp4", 1), "two project blobs share one file name: a.mp4"},
+        {"two blobs, one name in other letter case", twoEntries("a.mp4", 0, "A.MP4", 1),
+         "two project blobs share one file name: A.MP4"},
+        {"one blob, two names", twoEntries("a.mp4", 0, "b.mp4", 0), "one project blob has two file names: a.mp4, b.mp4"},
         {"zstd above 256 MiB", assembleContainer(bigZstd, content, trailer), "project blob table is implausible"},
         {"zstd frame larger than its bound", assembleContainer(looseZstd, hundred, trailer),
          "project blob table is implausible"},
