@@ -82,15 +82,19 @@ ProjectContainerHeader decodeHeader(const char (&bytes)[kProjectContainerHeaderS
     return header;
 }
 
-// The writer's plan: which file goes into which blob, with which codec and under which name.
-bool planBlobs(QList<ProjectMediaEntry> &media, QList<ProjectBlob> &blobs, qint64 *total, QString *error)
+// The writer's plan: which file goes into which blob, with which codec and under which name. The
+// blobs to compress are compressed here, which for large text-like media takes a while: progress
+// counts their bytes as they are compressed (the copying of raw blobs counts later), and *done
+// gets the bytes counted by the end.
+bool planBlobs(QList<ProjectMediaEntry> &media, QList<ProjectBlob> &blobs, qint64 *total,
+               const ProjectContainer::Progress &progress, qint64 *done, QString *error)
 {
     QHash<QString, int> blobByCanonicalPath;
     // Names are unique regardless of letter case, so that they stay apart on file systems that
     // ignore it.
     QSet<QString> usedNames;
-    quint64 offset = 0;
     *total = 0;
+    *done = 0;
 
     for (ProjectMediaEntry &entry : media) {
         if (!entry.embedded)
@@ -112,22 +116,10 @@ bool planBlobs(QList<ProjectMediaEntry> &media, QList<ProjectBlob> &blobs, qint6
         blob.sourcePath = info.absoluteFilePath();
         blob.size = quint64(info.size());
         blob.codec = ProjectContainer::blobCodecFor(entry.role, entry.originalPath, info.size());
-        blob.offset = offset;
         blob.storedSize = blob.size;
-        if (blob.codec == ProjectBlobCodec::Zstd) {
-            QFile file(blob.sourcePath);
-            if (!file.open(QIODevice::ReadOnly)) {
-                entry.embedded = false;
-                continue;
-            }
-            const QByteArray content = file.readAll();
-            const QByteArray compressed = zstdCompress(content, kZstdLevel);
-            if (compressed.isEmpty() && !content.isEmpty())
-                return fail(error, QStringLiteral("cannot compress %1").arg(info.fileName()));
-            blob.sha256 = QCryptographicHash::hash(content, QCryptographicHash::Sha256);
-            blob.size = quint64(content.size());
-            blob.storedSize = quint64(compressed.size());
-            blob.data = compressed;
+        if (blob.codec == ProjectBlobCodec::Zstd && !QFile(blob.sourcePath).open(QIODevice::ReadOnly)) {
+            entry.embedded = false;
+            continue;
         }
 
         QString name = embeddedFileNameFor(info.fileName());
@@ -144,9 +136,39 @@ bool planBlobs(QList<ProjectMediaEntry> &media, QList<ProjectBlob> &blobs, qint6
         entry.blob = int(blobs.size());
         entry.fileName = name;
         blobByCanonicalPath.insert(canonical, entry.blob);
-        offset += blob.storedSize;
         *total += qint64(blob.size);
         blobs.append(blob);
+    }
+
+    quint64 offset = 0;
+    for (ProjectBlob &blob : blobs) {
+        if (blob.codec == ProjectBlobCodec::Zstd) {
+            const QString fileName = QFileInfo(blob.sourcePath).fileName();
+            QFile file(blob.sourcePath);
+            if (!file.open(QIODevice::ReadOnly))
+                return fail(error, QStringLiteral("cannot read %1").arg(blob.sourcePath));
+            const QByteArray content = file.readAll();
+            // The total was announced with this size.
+            if (quint64(content.size()) != blob.size)
+                return fail(error, QStringLiteral("%1 changed while saving").arg(blob.sourcePath));
+            bool cancelled = false;
+            const qint64 before = *done;
+            const QByteArray compressed = zstdCompress(content, kZstdLevel, [&](qint64 consumed) {
+                if (progress && !progress(before + consumed, *total))
+                    cancelled = true;
+                return !cancelled;
+            });
+            if (cancelled)
+                return fail(error, QStringLiteral("Cancelled"));
+            if (compressed.isEmpty())
+                return fail(error, QStringLiteral("cannot compress %1").arg(fileName));
+            *done += qint64(blob.size);
+            blob.sha256 = QCryptographicHash::hash(content, QCryptographicHash::Sha256);
+            blob.storedSize = quint64(compressed.size());
+            blob.data = compressed;
+        }
+        blob.offset = offset;
+        offset += blob.storedSize;
     }
     return true;
 }
@@ -260,7 +282,8 @@ bool ProjectContainer::save(const QString &path, const ProjectSaveRequest &reque
     QList<ProjectMediaEntry> media = request.media;
     QList<ProjectBlob> blobs;
     qint64 total = 0;
-    if (!planBlobs(media, blobs, &total, error))
+    qint64 done = 0;
+    if (!planBlobs(media, blobs, &total, progress, &done, error))
         return false;
 
     const QByteArray json = QJsonDocument(manifestObject(request, media, blobs)).toJson(QJsonDocument::Compact);
@@ -287,7 +310,6 @@ bool ProjectContainer::save(const QString &path, const ProjectSaveRequest &reque
         || out.write(compressed) != compressed.size())
         return fail(error, QStringLiteral("cannot write the project manifest"));
 
-    qint64 done = 0;
     QByteArray trailer;
     trailer.reserve(qsizetype(blobs.size()) * kProjectBlobDigestSize);
     QByteArray chunk;
@@ -311,12 +333,10 @@ bool ProjectContainer::save(const QString &path, const ProjectSaveRequest &reque
             }
             trailer += hash.result();
         } else {
+            // Its bytes were counted while it was compressed.
             if (out.write(blob.data) != blob.data.size())
                 return fail(error, QStringLiteral("cannot write project data"));
             trailer += blob.sha256;
-            done += qint64(blob.size);
-            if (progress && !progress(done, total))
-                return fail(error, QStringLiteral("Cancelled"));
         }
     }
     if (out.write(trailer) != trailer.size())

@@ -24,7 +24,9 @@ public:
     // Writes the file through a QSaveFile, so the target is replaced only once everything was
     // written: a failed or cancelled save leaves the old file as it was. Embedded media are
     // copied in (text-like files compressed), media that cannot be read are written as references.
-    // progress (may be empty) gets the media bytes copied so far and their total; false cancels.
+    // progress (may be empty) gets the media bytes handled so far and their total; false cancels.
+    // Compressed media count while they are compressed, before the file is opened, in steps of at
+    // most 1 MiB; the others while they are copied.
     static bool save(const QString &path, const ProjectSaveRequest &request, const Progress &progress,
                      QString *error);
 

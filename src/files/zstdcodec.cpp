@@ -2,15 +2,49 @@
 
 #include <zstd.h>
 
+#include <algorithm>
 #include <limits>
+#include <memory>
 
-QByteArray zstdCompress(const QByteArray &data, int level)
+namespace {
+
+constexpr qsizetype kProgressStep = 1048576;
+
+} // namespace
+
+QByteArray zstdCompress(const QByteArray &data, int level, const std::function<bool(qint64 consumed)> &progress)
 {
-    QByteArray out(qsizetype(ZSTD_compressBound(size_t(data.size()))), Qt::Uninitialized);
-    const size_t length = ZSTD_compress(out.data(), size_t(out.size()), data.constData(), size_t(data.size()), level);
-    if (ZSTD_isError(length))
+    std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context(ZSTD_createCCtx(), &ZSTD_freeCCtx);
+    if (!context || ZSTD_isError(ZSTD_CCtx_setParameter(context.get(), ZSTD_c_compressionLevel, level))
+        || ZSTD_isError(ZSTD_CCtx_setPledgedSrcSize(context.get(), quint64(data.size()))))
         return {};
-    out.resize(qsizetype(length));
+    // The bound leaves room for the whole frame, so no step can run out of output space.
+    QByteArray out(qsizetype(ZSTD_compressBound(size_t(data.size()))), Qt::Uninitialized);
+    ZSTD_outBuffer output{out.data(), size_t(out.size()), 0};
+    const qsizetype step = progress ? kProgressStep : data.size();
+    qsizetype consumed = 0;
+    for (;;) {
+        const qsizetype length = std::min(step, data.size() - consumed);
+        const bool last = consumed + length == data.size();
+        ZSTD_inBuffer input{data.constData() + consumed, size_t(length), 0};
+        for (;;) {
+            const size_t left = ZSTD_compressStream2(context.get(), &output, &input, last ? ZSTD_e_end : ZSTD_e_continue);
+            if (ZSTD_isError(left))
+                return {};
+            if (last ? left == 0 : input.pos == input.size)
+                break;
+            if (output.pos == output.size)
+                return {};
+        }
+        consumed += length;
+        if (progress && !progress(consumed))
+            return {};
+        if (last)
+            break;
+    }
+    // resize() keeps the capacity: give the bound back, as blobs are held until they are written.
+    out.resize(qsizetype(output.pos));
+    out.squeeze();
     return out;
 }
 

@@ -304,11 +304,13 @@ TEST_F(ProjectContainerTest, ProgressCountsMediaBytesAndCancelKeepsTheOldFile)
         calls.emplace_back(done, all);
         return true;
     });
-    // Four chunks of the raw blob, then the compressed blob at once.
+    // The compressed blob as it is compressed (one step for its 70000 bytes), then four chunks of
+    // the raw blob.
     ASSERT_EQ(calls.size(), 5u);
     for (size_t i = 1; i < calls.size(); ++i)
         EXPECT_GT(calls[i].first, calls[i - 1].first);
-    EXPECT_EQ(calls.front(), std::make_pair(qint64(1048576), total));
+    EXPECT_EQ(calls.front(), std::make_pair(qint64(70000), total));
+    EXPECT_EQ(calls[1], std::make_pair(qint64(70000 + 1048576), total));
     EXPECT_EQ(calls.back(), std::make_pair(total, total));
 
     const QByteArray before = readTestFile(path);
@@ -325,6 +327,67 @@ TEST_F(ProjectContainerTest, ProgressCountsMediaBytesAndCancelKeepsTheOldFile)
     QString error;
     EXPECT_FALSE(ProjectContainer::save(tempPath("new.tovel"), request, [](qint64, qint64) { return false; }, &error));
     EXPECT_FALSE(QFileInfo::exists(tempPath("new.tovel")));
+}
+
+// Compressing large text-like media takes a while before anything is written: it reports progress
+// step by step and can be cancelled there.
+TEST_F(ProjectContainerTest, CompressionReportsProgressAndCanBeCancelled)
+{
+    const qint64 size = 3 * 1048576 + 5;
+    const QString wav = writeMedia("long.wav", QByteArray("RIFF and some samples ").repeated(size / 22 + 1).left(size));
+    ProjectSaveRequest request = sampleRequest();
+    request.media = {media(wav, true)};
+
+    std::vector<std::pair<qint64, qint64>> calls;
+    const QString path = save(request, [&](qint64 done, qint64 all) {
+        calls.emplace_back(done, all);
+        return true;
+    });
+    EXPECT_EQ(calls, (std::vector<std::pair<qint64, qint64>>{
+                         {1048576, size}, {2 * 1048576, size}, {3 * 1048576, size}, {size, size}}));
+    QString error;
+    QHash<QString, QString> paths;
+    ASSERT_TRUE(ProjectContainer::load(path, tempPath("dest"), {}, &paths, &error)) << error.toStdString();
+    EXPECT_EQ(readTestFile(paths.value(wav)), readTestFile(wav));
+
+    const QByteArray before = readTestFile(path);
+    int count = 0;
+    request.title = "Changed";
+    EXPECT_FALSE(ProjectContainer::save(path, request, [&](qint64, qint64) { return ++count < 2; }, &error));
+    EXPECT_EQ(error, "Cancelled");
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(readTestFile(path), before);
+}
+
+TEST(ZstdCodec, CompressedBlocksHoldNoMoreThanTheirSize)
+{
+    const QByteArray data = QByteArray("abcdefgh").repeated(1 << 17);
+    for (const bool stepped : {false, true}) {
+        std::vector<qint64> steps;
+        std::function<bool(qint64)> progress;
+        if (stepped)
+            progress = [&](qint64 consumed) {
+                steps.push_back(consumed);
+                return true;
+            };
+        const QByteArray compressed = zstdCompress(data, 10, progress);
+        ASSERT_FALSE(compressed.isEmpty()) << stepped;
+        EXPECT_LT(compressed.size(), data.size() / 100) << stepped;
+        EXPECT_EQ(compressed.capacity(), compressed.size()) << stepped;
+        EXPECT_EQ(ZSTD_getFrameContentSize(compressed.constData(), size_t(compressed.size())), quint64(data.size()));
+        QByteArray back;
+        ASSERT_TRUE(zstdDecompress(compressed, data.size(), &back, nullptr));
+        EXPECT_EQ(back, data);
+        if (stepped) {
+            EXPECT_EQ(steps, std::vector<qint64>({data.size()}));
+        }
+    }
+    // Stopped at the first step.
+    EXPECT_TRUE(zstdCompress(data + data, 10, [](qint64) { return false; }).isEmpty());
+    const QByteArray empty = zstdCompress(QByteArray(), 3);
+    QByteArray back = "x";
+    ASSERT_TRUE(zstdDecompress(empty, 0, &back, nullptr));
+    EXPECT_TRUE(back.isEmpty());
 }
 
 TEST_F(ProjectContainerTest, ReferenceOnlyProjectIsHeaderAndManifest)
