@@ -29,7 +29,7 @@ const QRegularExpression &timingLinePattern()
 
 const QRegularExpression &timestampPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,2}):(\\d{2}):(\\d{2})[,.](\\d{1,3})\\s*$"));
+    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,3}):(\\d{2}):(\\d{2})[,.](\\d{1,3})\\s*$"));
     return pattern;
 }
 
@@ -38,19 +38,15 @@ bool isBlank(const QString &line)
     return line.trimmed().isEmpty();
 }
 
-// An empty line inside a cue's text would end its block in the file and make the rest unreadable,
-// so runs of line breaks become one and the text neither starts nor ends with one.
+// A blank line inside a cue's text would end its block in the file and make the rest unreadable (a
+// line of white space as well, here and in other programs), so such lines are left out.
 QString exportableText(QString text)
 {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    static const QRegularExpression breaks(QStringLiteral("\n{2,}"));
-    text.replace(breaks, QStringLiteral("\n"));
-    while (text.startsWith(QLatin1Char('\n')))
-        text.remove(0, 1);
-    while (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    lines.removeIf(isBlank);
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -80,6 +76,13 @@ bool parseSrt(const QString &input, QList<SubtitleCue> *cues, QString *error)
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (text.startsWith(QChar(0xfeff)))
         text.remove(0, 1);
+    // A separator line holding white space ends a block like an empty one.
+    QStringList allLines = text.split(QLatin1Char('\n'));
+    for (QString &line : allLines) {
+        if (isBlank(line))
+            line.clear();
+    }
+    text = allLines.join(QLatin1Char('\n'));
     text = text.trimmed();
     if (text.isEmpty())
         return fail(error, "Subtitle file is empty");

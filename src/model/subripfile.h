@@ -9,8 +9,8 @@
 namespace tovel {
 
 // SubRip (.srt) files. Reading tolerates the common variants (CR or CR LF line ends, a byte order
-// mark, missing cue numbers, "." before the milliseconds, position fields, Latin-1 files) and fails
-// the whole file on any block it cannot read. Errors are English messages in *error (may be null);
+// mark, missing cue numbers, separator lines of white space, up to three hour digits, "." before the
+// milliseconds, position fields, Latin-1 files) and fails the whole file on any block it cannot read. Errors are English messages in *error (may be null);
 // the cue list changes only on success.
 
 bool importSrtFile(const QString &path, QList<SubtitleCue> *cues, QString *error);

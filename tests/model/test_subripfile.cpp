@@ -66,13 +66,17 @@ TEST_F(SubRipFileTest, FilesAsPeopleMakeThem)
         {"end not after start", "1\n00:00:02,000 --> 00:00:01,000\nback\n\n2\n00:00:03,000 --> 00:00:03,000\nsame\n",
          {{2 * kSec, 2001000, "back"}, {3 * kSec, 3001000, "same"}}},
         {"number and timing only", "1\n00:00:01,000 --> 00:00:02,000\n", {{kSec, 2 * kSec, ""}}},
-        {"a separator of spaces joins the blocks",
+        {"a separator of spaces ends the block",
          "1\n00:00:01,000 --> 00:00:02,000\nA\n  \n2\n00:00:03,000 --> 00:00:04,000\nB\n",
-         {{kSec, 2 * kSec, "A\n  \n2\n00:00:03,000 --> 00:00:04,000\nB"}}},
+         {{kSec, 2 * kSec, "A"}, {3 * kSec, 4 * kSec, "B"}}},
+        {"separators of tabs and spaces, with CR LF",
+         "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n \t \r\n\t\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nB\r\n \r\n",
+         {{kSec, 2 * kSec, "A"}, {3 * kSec, 4 * kSec, "B"}}},
         {"Latin-1", "1\n00:00:01,000 --> 00:00:02,000\ncaf\xe9\n", {{kSec, 2 * kSec, QString::fromUtf8("café")}}},
         {"UTF-8", "1\n00:00:01,000 --> 00:00:02,000\ncaf\xc3\xa9 \xe2\x82\xac\n",
          {{kSec, 2 * kSec, QString::fromUtf8("café €")}}},
         {"hours", "1\n12:34:56,789 --> 99:59:59,999\nlate\n", {{45296789000, 359999999000, "late"}}},
+        {"three hour digits", "1\n100:00:01,000 --> 100:00:02,000\nx\n", {{360001000000, 360002000000, "x"}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,7 +104,7 @@ TEST_F(SubRipFileTest, BrokenFilesFailWhole)
         {"empty line inside a cue", "1\n00:00:01,000 --> 00:00:02,000\nfirst\n\nsecond\n", "Invalid subtitle timing line"},
         {"minutes of 60", "1\n00:60:01,000 --> 00:00:02,000\nx\n", "Invalid subtitle timestamp"},
         {"seconds of 60", "1\n00:00:01,000 --> 00:00:60,000\nx\n", "Invalid subtitle timestamp"},
-        {"three hour digits", "1\n100:00:01,000 --> 100:00:02,000\nx\n", "Invalid subtitle timestamp"},
+        {"four hour digits", "1\n1000:00:01,000 --> 1000:00:02,000\nx\n", "Invalid subtitle timestamp"},
         {"four fraction digits", "1\n00:00:01,0000 --> 00:00:02,000\nx\n", "Invalid subtitle timestamp"},
         {"words after the end", "1\n00:00:01,000 --> 00:00:02,000 align:start\nx\n", "Invalid subtitle timestamp"},
         {"no fraction", "1\n00:00:01 --> 00:00:02\nx\n", "Invalid subtitle timestamp"},
@@ -135,7 +139,8 @@ TEST_F(SubRipFileTest, Timestamps)
     } parses[] = {
         {"00:00:01,000", true, kSec}, {"0:00:01.5", true, 1500000}, {"0:00:01.05", true, 1050000},
         {" 01:02:03,004 ", true, 3723004000}, {"99:59:59,999", true, 359999999000},
-        {"00:00:60,000", false, 0},   {"00:60:00,000", false, 0}, {"000:00:01,000", false, 0},
+        {"00:00:60,000", false, 0},   {"00:60:00,000", false, 0}, {"000:00:01,000", true, kSec},
+        {"999:59:59,999", true, 3599999999000}, {"1000:00:00,000", false, 0},
         {"00:00:01,0000", false, 0},  {"00:00:01", false, 0},     {"00:0:01,000", false, 0},
         {"-0:00:01,000", false, 0},   {"", false, 0},
     };
@@ -183,7 +188,9 @@ TEST_F(SubRipFileTest, ExportedFilesImportAgain)
         {4 * kSec, 5 * kSec, "a\n\nb"},                // an empty line inside
         {5 * kSec, 6 * kSec, "\n\nstarts and ends\n\n\n"},
         {6 * kSec, 7 * kSec, "windows\r\n\r\nline ends\r\rold mac"},
-        {7 * kSec, 8 * kSec, "x\n  \ny"},              // a line of spaces is no empty line
+        {7 * kSec, 8 * kSec, "x\n  \ny"},              // a line of spaces ends a block too
+        {8 * kSec, 9 * kSec, "\t\nindented\n \t"},
+        {360000000000, 360001000000, "after 100 hours"},
     };
     const QString path = tempPath("round.srt");
     ASSERT_TRUE(exportSrtFile(path, cues, nullptr));
@@ -198,11 +205,16 @@ TEST_F(SubRipFileTest, ExportedFilesImportAgain)
         {4 * kSec, 5 * kSec, "a\nb"},
         {5 * kSec, 6 * kSec, "starts and ends"},
         {6 * kSec, 7 * kSec, "windows\nline ends\nold mac"},
-        {7 * kSec, 8 * kSec, "x\n  \ny"},
+        {7 * kSec, 8 * kSec, "x\ny"},
+        {8 * kSec, 9 * kSec, "indented"},
+        {360000000000, 360001000000, "after 100 hours"},
     };
     EXPECT_EQ(back, expected);
     EXPECT_FALSE(readBytes(path).startsWith("\xef\xbb\xbf"));
     EXPECT_FALSE(readBytes(path).contains('\r'));
+    // Other programs end a block at a line of white space as well: the file holds none.
+    for (const QByteArray &line : readBytes(path).split('\n'))
+        EXPECT_TRUE(line.isEmpty() || !line.trimmed().isEmpty()) << line.toStdString();
 }
 
 // A failed export must not destroy the file that was there: the text goes to a temporary file that
