@@ -23,14 +23,17 @@ void setError(QString *error, const QString &message)
         *error = message;
 }
 
-// The add-on id names the add-on's directory under the add-ons folder: it must be one plain
-// path component.
+} // namespace
+
 bool isSafeAddonId(const QString &id)
 {
-    return isSafeRelativePath(id) && !id.contains(QLatin1Char('/'));
+    if (!isSafeRelativePath(id) || id.contains(QLatin1Char('/')))
+        return false;
+    // Letter case is ignored, as some file systems do.
+    const QString lower = id.toLower();
+    return lower != QLatin1String("cache") && lower != QLatin1String("installed.json")
+        && !lower.endsWith(QLatin1String(".partial")) && !lower.endsWith(QLatin1String(".previous"));
 }
-
-} // namespace
 
 bool readPackageHeader(QIODevice *device, PackageMetadata *metadata, QCryptographicHash *digest,
                        QString *error)

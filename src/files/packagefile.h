@@ -54,5 +54,10 @@ bool parsePackageMetadata(const QByteArray &json, PackageMetadata *metadata, QSt
 // most 512 UTF-16 units, no backslash or colon, not absolute, no empty, "." or ".." component.
 bool isSafeRelativePath(const QString &path);
 
+// An add-on id names the add-on's folder under the add-ons folder: one safe relative path component
+// that is none of that folder's own entries ("cache", "installed.json", or a name ending in the
+// installer's ".partial" or ".previous"), in any letter case.
+bool isSafeAddonId(const QString &id);
+
 // The tag of the platform this program was built for, such as "linux-x64" or "win-arm64".
 QString platformTag();

@@ -264,6 +264,12 @@ bool installPackage(const QString &packagePath, const QString &targetDir,
 #endif
 
     const QString target = QDir::cleanPath(targetDir);
+    // The registry finds an add-on by the folder its id names: in any other folder it would replace
+    // or pose as another add-on.
+    if (QFileInfo(target).fileName() != parsed.id) {
+        setError(error, QStringLiteral("%1 is not the folder of add-on %2").arg(target, parsed.id));
+        return false;
+    }
     PartialDirGuard guard;
     guard.path = target + QStringLiteral(".partial");
     if (QFileInfo::exists(guard.path))

@@ -6,7 +6,8 @@
 
 #include <functional>
 
-// Installs one package file (.tovelpkg) into targetDir. The whole file is verified first (header,
+// Installs one package file (.tovelpkg) into targetDir, which must be named by the package's id
+// (as addonInstallDir() gives it). The whole file is verified first (header,
 // metadata, platform, sizes, digest and signature); only then is the payload unpacked, into the
 // scratch directory targetDir + ".partial", checking every file against its digest, and the scratch
 // directory finally takes the target's place. Either the complete, verified add-on ends up in

@@ -184,6 +184,10 @@ TEST(PackageMetadata, RefusesBrokenMetadataWithTheFirstFailingRule)
         {"version a number", json(with("version", 3)), "metadata is missing id or version"},
         {"id climbs out", json(with("id", "../elsewhere")), "unsafe add-on id in metadata: ../elsewhere"},
         {"id with a slash", json(with("id", "a/b")), "unsafe add-on id in metadata: a/b"},
+        {"id of the download cache", json(with("id", "cache")), "unsafe add-on id in metadata: cache"},
+        {"id of the registry file", json(with("id", "Installed.JSON")),
+         "unsafe add-on id in metadata: Installed.JSON"},
+        {"id of a scratch folder", json(with("id", "fx.partial")), "unsafe add-on id in metadata: fx.partial"},
         {"root dot", json(provides(".")), "invalid provides entry"},
         {"root leading slash", json(provides("/effects")), "invalid provides entry"},
         {"root trailing slash", json(provides("effects/")), "invalid provides entry"},
@@ -265,6 +269,33 @@ TEST(PackagePaths, SafeRelativePathRule)
     };
     for (const Case &c : cases)
         EXPECT_EQ(isSafeRelativePath(c.path), c.safe) << c.path.left(40).toStdString();
+}
+
+// Add-on ids name folders beside the add-ons folder's own entries, which they must not take over.
+TEST(PackagePaths, SafeAddonIdRule)
+{
+    struct Case {
+        QString id;
+        bool safe;
+    } cases[] = {
+        {"fx-pack", true},
+        {"cache-extras", true},
+        {"my.cache", true},
+        {"installed.json.d", true},
+        {"partial", true},
+        {"previous-fx", true},
+        {"", false},
+        {"..", false},
+        {"a/b", false},
+        {"cache", false},
+        {"CACHE", false},
+        {"installed.json", false},
+        {"fx.partial", false},
+        {"fx.Previous", false},
+        {".partial", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(isSafeAddonId(c.id), c.safe) << c.id.toStdString();
 }
 
 TEST(PackagePlatform, TagNamesThisPlatform)

@@ -256,6 +256,34 @@ TEST_F(PackageInstallerTest, ChangedMetadataWithTheOldDigestIsRefusedBeforeUnpac
     expectNothingChanged("changed name");
 }
 
+// A package goes only into the folder its own id names: into another add-on's folder it would
+// replace that add-on.
+TEST_F(PackageInstallerTest, TargetFolderMustBeNamedByThePackageId)
+{
+    installExisting();
+    const QString packagePath = writePackage(buildTestPackage(demoPackage("2.0.0"), m_key));
+    const struct {
+        QString target;
+        bool ok;
+    } cases[] = {
+        {tempPath("addons/other"), false},
+        {tempPath("addons/Demo"), false},
+        {tempPath("addons/demo/effects"), false},
+        {tempPath("addons/demo.partial"), false},
+        {tempPath("addons/demo/"), true},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        const bool ok = installPackage(packagePath, c.target, {}, nullptr, &error);
+        EXPECT_EQ(ok, c.ok) << c.target.toStdString();
+        if (!c.ok) {
+            EXPECT_EQ(error, QDir::cleanPath(c.target) + " is not the folder of add-on demo");
+            expectNothingChanged(c.target.toStdString());
+        }
+    }
+    EXPECT_EQ(readTestFile(QDir(m_target).filePath("effects/glow/effect.json")), "{\"id\":\"glow\",\"v\":\"2.0.0\"}");
+}
+
 TEST_F(PackageInstallerTest, PlatformMustMatchThisBuild)
 {
     TestPackage arm = demoPackage();
