@@ -1,5 +1,8 @@
 #include "files/installedaddonregistry.h"
 
+#include "files/jsonuint64.h"
+#include "files/packagefile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +14,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -64,22 +68,27 @@ void InstalledAddonRegistry::loadInstalledAddons()
         return;
     const QJsonArray list = root.value(QStringLiteral("addons")).toArray();
     for (const QJsonValue &value : list) {
-        InstalledAddon addon = installedAddonFromJson(value.toObject());
-        if (addon.id.isEmpty() || !QDir(addonInstallDir(addon.id)).exists())
+        std::optional<InstalledAddon> addon = installedAddonFromJson(value.toObject());
+        if (!addon || !QDir(addonInstallDir(addon->id)).exists())
             continue;
-        s.addons.append(std::move(addon));
+        s.addons.append(std::move(*addon));
     }
 }
 
-InstalledAddon InstalledAddonRegistry::installedAddonFromJson(const QJsonObject &object)
+std::optional<InstalledAddon> InstalledAddonRegistry::installedAddonFromJson(const QJsonObject &object)
 {
     InstalledAddon addon;
     addon.id = object.value(QStringLiteral("id")).toString();
+    // The file may have been edited by hand or by other programs: an id names one folder inside the
+    // add-ons folder and every root one inside that, or the record is not used.
+    if (!isSafeAddonId(addon.id))
+        return std::nullopt;
     addon.version = object.value(QStringLiteral("version")).toString();
     addon.name = object.value(QStringLiteral("name")).toString();
     addon.installedAt =
         QDateTime::fromString(object.value(QStringLiteral("installedAt")).toString(), Qt::ISODate);
-    addon.sizeBytes = static_cast<qint64>(object.value(QStringLiteral("sizeBytes")).toDouble(0));
+    const std::optional<quint64> sizeBytes = readJsonUInt64(object.value(QStringLiteral("sizeBytes")));
+    addon.sizeBytes = qint64(std::min<quint64>(sizeBytes.value_or(0), quint64(std::numeric_limits<qint64>::max())));
     const QDir installDir(addonInstallDir(addon.id));
     const QJsonArray provides = object.value(QStringLiteral("provides")).toArray();
     for (const QJsonValue &value : provides) {
@@ -88,7 +97,10 @@ InstalledAddon InstalledAddonRegistry::installedAddonFromJson(const QJsonObject 
         p.kind = entry.value(QStringLiteral("kind")).toString();
         if (p.kind.isEmpty())
             continue;
-        p.root = installDir.filePath(entry.value(QStringLiteral("root")).toString());
+        const QString root = entry.value(QStringLiteral("root")).toString();
+        if (!isSafeRelativePath(root))
+            return std::nullopt;
+        p.root = installDir.filePath(root);
         addon.provides.append(p);
     }
     return addon;

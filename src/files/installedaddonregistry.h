@@ -36,8 +36,9 @@ QString installedJsonPath();
 
 // The process-wide list of installed add-ons, persisted in "installed.json". Every operation holds
 // one mutex for its whole duration (file access included), loads the file on first use and returns
-// copies. A missing or broken file reads as an empty registry; records whose directory is gone are
-// dropped on loading.
+// copies. A missing or broken file reads as an empty registry; records whose directory is gone, whose
+// id is not a safe add-on id or whose roots would lead out of the add-on's directory are dropped on
+// loading.
 class InstalledAddonRegistry {
 public:
     InstalledAddonRegistry() = delete;
@@ -58,6 +59,7 @@ public:
 private:
     static void loadInstalledAddons();
     static bool save(QString *error);
-    static InstalledAddon installedAddonFromJson(const QJsonObject &object);
+    // Nothing for a record whose id is no safe add-on id or whose roots are no safe relative paths.
+    static std::optional<InstalledAddon> installedAddonFromJson(const QJsonObject &object);
     static QJsonObject installedAddonToJson(const InstalledAddon &addon);
 };

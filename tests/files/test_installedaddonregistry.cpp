@@ -157,6 +157,39 @@ TEST_F(InstalledAddonRegistryTest, BrokenWrongSchemaAndOrphanRecordsReadAsEmpty)
     }
 }
 
+// "installed.json" is a file on disk that anything may have changed: its records must not lead
+// outside the add-ons folder, and no number in it may turn into an undefined integer.
+TEST_F(InstalledAddonRegistryTest, RecordsLeadingOutOfTheAddonsFolderAreDropped)
+{
+    QDir().mkpath(addonsCacheDir());
+    QDir().mkpath(QDir(addonsRootDir()).filePath(QStringLiteral("fx.partial/fonts")));
+    for (const QString &id : {QStringLiteral("good"), QStringLiteral("huge"), QStringLiteral("negative"),
+                              QStringLiteral("absolute"), QStringLiteral("climbing")})
+        QDir().mkpath(QDir(addonInstallDir(id)).filePath(QStringLiteral("fonts")));
+    writeText(installedJsonPath(), R"({"schema": 1, "addons": [
+        {"id": "..", "provides": [{"kind": "fonts", "root": "fonts"}]},
+        {"id": "cache", "provides": [{"kind": "fonts", "root": "."}]},
+        {"id": "fx.partial", "provides": [{"kind": "fonts", "root": "fonts"}]},
+        {"id": "good", "sizeBytes": 1000000000000000000, "provides": [{"kind": "fonts", "root": "fonts"}]},
+        {"id": "huge", "sizeBytes": 1e300},
+        {"id": "negative", "sizeBytes": -5},
+        {"id": "absolute", "provides": [{"kind": "fonts", "root": "fonts"}, {"kind": "fonts", "root": "/etc"}]},
+        {"id": "climbing", "provides": [{"kind": "fonts", "root": "../good/fonts"}]}]})");
+    InstalledAddonRegistry::reload();
+
+    for (const char *id : {"..", "cache", "fx.partial", "absolute", "climbing"})
+        EXPECT_FALSE(InstalledAddonRegistry::find(QLatin1String(id)).has_value()) << id;
+    ASSERT_TRUE(InstalledAddonRegistry::find(QStringLiteral("good")).has_value());
+    EXPECT_EQ(InstalledAddonRegistry::find(QStringLiteral("good"))->sizeBytes, 1000000000000000000LL);
+    ASSERT_TRUE(InstalledAddonRegistry::find(QStringLiteral("huge")).has_value());
+    EXPECT_EQ(InstalledAddonRegistry::find(QStringLiteral("huge"))->sizeBytes, 0);
+    ASSERT_TRUE(InstalledAddonRegistry::find(QStringLiteral("negative")).has_value());
+    EXPECT_EQ(InstalledAddonRegistry::find(QStringLiteral("negative"))->sizeBytes, 0);
+    EXPECT_EQ(InstalledAddonRegistry::rootsProviding(QStringLiteral("fonts")),
+              QStringList{QDir(addonInstallDir(QStringLiteral("good"))).filePath(QStringLiteral("fonts"))});
+    EXPECT_FALSE(InstalledAddonRegistry::ownerOf(addonsCacheDir() + QStringLiteral("/x.tovelpkg")).has_value());
+}
+
 TEST_F(InstalledAddonRegistryTest, RecordingTwiceKeepsPositionAndRemoveForgets)
 {
     QString error;
