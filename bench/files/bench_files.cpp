@@ -1,8 +1,11 @@
 // Project container save, open and unpack, and package installation: throughput of the streamed
 // paths (bytes per second), with memory bounded by the 1 MiB chunks whatever the media size.
+#include "files/installedaddonregistry.h"
 #include "files/packageinstaller.h"
 #include "files/packagesignature.h"
 #include "files/projectcontainer.h"
+#include "files/projectresources.h"
+#include "model/project.h"
 
 #include "testpackagebuilder.h"
 
@@ -146,5 +149,43 @@ void BM_PackageInstall(benchmark::State &state)
     setPackageVerifyKeyForTesting(QByteArray());
 }
 BENCHMARK(BM_PackageInstall)->Arg(32)->Unit(benchmark::kMillisecond);
+
+// The add-ons a project uses, found for every effect, font and clip folder: range(0) clips with two
+// effects each on one track, 40 add-ons installed.
+void BM_CollectProjectAddons(benchmark::State &state)
+{
+    QString error;
+    PackageMetadata metadata;
+    metadata.version = QStringLiteral("1.0.0");
+    metadata.provides = {PackageProvides{QStringLiteral("effects"), QStringLiteral("effects"), 1}};
+    for (int i = 0; i < 40; ++i) {
+        metadata.id = QStringLiteral("addon-%1").arg(i);
+        QDir().mkpath(QDir(addonInstallDir(metadata.id)).filePath(QStringLiteral("effects")));
+        if (!InstalledAddonRegistry::recordInstalled(metadata, &error))
+            state.SkipWithError(qPrintable(error));
+    }
+    tovel::Project project;
+    project.tracks.resize(1);
+    for (int i = 0; i < state.range(0); ++i) {
+        tovel::Clip clip;
+        clip.path = QStringLiteral("/home/ana/footage/clip-%1.mp4").arg(i % 50);
+        tovel::EffectInstance effect;
+        effect.catalogId = QStringLiteral("glow");
+        clip.effects = {effect, effect};
+        clip.effects[1].catalogId = QStringLiteral("blur");
+        project.tracks[0].clips.append(clip);
+    }
+    const QString root = addonsRootDir();
+    ProjectResourceLookups lookups;
+    lookups.effectPackageDir = [root](const QString &id) {
+        return QStringLiteral("%1/addon-%2/effects/%3").arg(root).arg(id.size() * 7).arg(id);
+    };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(collectProjectAddons(project, lookups));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    QDir(root).removeRecursively();
+    InstalledAddonRegistry::reload();
+}
+BENCHMARK(BM_CollectProjectAddons)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -167,11 +167,13 @@ std::optional<InstalledAddon> InstalledAddonRegistry::ownerOf(const QString &fil
     if (filePath.isEmpty())
         return std::nullopt;
     const QString target = QDir::cleanPath(QFileInfo(filePath).absoluteFilePath());
+    // A location lookup each: once per call, not once per add-on.
+    const QDir root(addonsRootDir());
     QMutexLocker lock(&state().mutex);
     if (!state().loaded)
         loadInstalledAddons();
     for (const InstalledAddon &addon : std::as_const(state().addons)) {
-        const QString dir = QDir::cleanPath(addonInstallDir(addon.id));
+        const QString dir = QDir::cleanPath(root.filePath(addon.id));
         if (target == dir || target.startsWith(dir + QLatin1Char('/')))
             return addon;
     }

@@ -13,13 +13,6 @@ QString lookup(const std::function<QString(const QString &)> &function, const QS
     return function ? function(key) : QString();
 }
 
-std::optional<InstalledAddon> ownerOfDir(const QString &dir)
-{
-    if (dir.isEmpty())
-        return std::nullopt;
-    return InstalledAddonRegistry::ownerOf(dir);
-}
-
 // Emoji images are rendered from the emoji font on demand into this folder.
 QString emojiImageDir()
 {
@@ -71,6 +64,16 @@ QList<ProjectAddonRef> collectProjectAddons(const tovel::Project &project, const
 {
     QList<ProjectAddonRef> refs;
     QHash<QString, int> indexById;
+    // Clips share effects, fonts and folders: ask the registry once per directory.
+    QHash<QString, std::optional<InstalledAddon>> ownerByDir;
+    const auto ownerOfDir = [&ownerByDir](const QString &dir) -> std::optional<InstalledAddon> {
+        if (dir.isEmpty())
+            return std::nullopt;
+        auto known = ownerByDir.constFind(dir);
+        if (known == ownerByDir.constEnd())
+            known = ownerByDir.insert(dir, InstalledAddonRegistry::ownerOf(dir));
+        return known.value();
+    };
     bool usesEmoji = false;
     for (const tovel::Track &track : project.tracks) {
         for (const tovel::Clip &clip : track.clips) {
