@@ -4,8 +4,6 @@
 #include "model/legacydocument.h"
 #include "model/subtitlecues.h"
 
-#include <QUuid>
-
 #include <cmath>
 
 namespace tovel {
@@ -15,22 +13,6 @@ namespace {
 using namespace tovel::json;
 
 constexpr double kZeroHandle = 1e-12;
-
-QJsonObject variantMapToJson(const QVariantMap &map)
-{
-    QJsonObject o;
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        o.insert(it.key(), QJsonValue::fromVariant(it.value()));
-    return o;
-}
-
-QVariantMap variantMapFromJson(const QJsonObject &o)
-{
-    QVariantMap map;
-    for (auto it = o.constBegin(); it != o.constEnd(); ++it)
-        map.insert(it.key(), it.value().toVariant());
-    return map;
-}
 
 KeyframeTrack trackMember(const QJsonObject &o, QLatin1String key)
 {
@@ -270,7 +252,7 @@ QJsonObject clipToJson(const Clip &c)
 Clip clipFromJson(const QJsonObject &o, int canvasWidth, int canvasHeight)
 {
     Clip c;
-    c.id = readString(o, QLatin1String("id"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+    c.id = readString(o, QLatin1String("id"), newId());
     c.assetId = readString(o, QLatin1String("assetId"), c.assetId);
     c.linkId = readString(o, QLatin1String("linkId"), c.linkId);
     c.suppressEmbeddedAudio = readBool(o, QLatin1String("suppressEmbeddedAudio"), c.suppressEmbeddedAudio);

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QVariantMap>
 
 // Small readers shared by the document objects: each takes a fallback that is kept whenever the
 // value is absent or of another JSON type, so that reading never fails.
@@ -76,6 +77,23 @@ inline QJsonValue timeValue(TimeUs t)
 inline QString colorText(const QColor &c)
 {
     return c.name(QColor::HexArgb);
+}
+
+// Free-form parameter maps (effects, transitions), each value as QJsonValue converts it.
+inline QJsonObject variantMapToJson(const QVariantMap &map)
+{
+    QJsonObject o;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        o.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    return o;
+}
+
+inline QVariantMap variantMapFromJson(const QJsonObject &o)
+{
+    QVariantMap map;
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it)
+        map.insert(it.key(), it.value().toVariant());
+    return map;
 }
 
 } // namespace tovel::json

@@ -2,8 +2,6 @@
 
 #include "model/jsonfields.h"
 
-#include <QUuid>
-
 #include <algorithm>
 
 namespace tovel {
@@ -22,7 +20,7 @@ TimeUs readSeconds(const QJsonObject &o, QLatin1String key)
 Asset assetFromJsonV1(const QJsonObject &o)
 {
     Asset a;
-    a.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    a.id = newId();
     a.name = readString(o, QLatin1String("name"), a.name);
     a.kind = assetKindFromString(o.value(QLatin1String("kind")).toString());
     a.duration = readString(o, QLatin1String("duration"), a.duration);
@@ -36,7 +34,7 @@ Asset assetFromJsonV1(const QJsonObject &o)
 Clip clipFromJsonV1(const QJsonObject &o, const QStringList &assetOrder)
 {
     Clip c;
-    c.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    c.id = newId();
     c.name = readString(o, QLatin1String("name"), c.name);
     c.path = readString(o, QLatin1String("path"), c.path);
     c.type = clipTypeFromString(o.value(QLatin1String("kind")).toString());

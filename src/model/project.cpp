@@ -17,11 +17,6 @@ const char *const kBlendModeNames[] = {"normal", "multiply", "screen", "overlay"
 const char *const kFadeCurveNames[] = {"linear", "smooth", "equalPower"};
 const char *const kMaskShapeNames[] = {"none", "rectangle", "ellipse", "star", "heart", "bars", "freeform", "matte"};
 
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
 // Gives the container storage of its own. An empty one is reset to the unallocated state instead,
 // which shares nothing and costs no allocation.
 template<typename Container>
@@ -86,6 +81,11 @@ void detachKeyframes(KeyframeTrack &track)
 }
 
 } // namespace
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 ClipType clipTypeFromString(const QString &text) { return enumFromString(text, kClipTypeNames, ClipType::Video); }
 QString clipTypeToString(ClipType value) { return enumToString(value, kClipTypeNames, ClipType::Video); }

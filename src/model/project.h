@@ -224,6 +224,9 @@ struct Project {
     bool operator==(const Project &) const = default;
 };
 
+// A new random id, the UUID text form without braces, as projects, assets, clips and links carry.
+QString newId();
+
 // Appends one empty video track, gives the project a new id and sets both times to now (UTC).
 void initNewProject(Project &project);
 

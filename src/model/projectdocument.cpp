@@ -5,7 +5,6 @@
 #include "model/legacydocument.h"
 
 #include <QJsonArray>
-#include <QUuid>
 
 #include <algorithm>
 
@@ -17,23 +16,10 @@ using namespace tovel::json;
 
 constexpr int kCurrentVersion = 3;
 
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
 // Clamped into the canvas range and made even (video encoders and the NV12 path need even sides).
 int canvasSide(int value)
 {
     return std::clamp(value, kMinCanvasSide, kMaxCanvasSide) & ~1;
-}
-
-QJsonObject variantMapToJson(const QVariantMap &map)
-{
-    QJsonObject o;
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        o.insert(it.key(), QJsonValue::fromVariant(it.value()));
-    return o;
 }
 
 Track trackFromJson(const QJsonObject &o, bool legacy, int width, int height, const QStringList &assetOrder)
@@ -171,9 +157,7 @@ Transition transitionFromJson(const QJsonObject &o)
     const QString kind = o.value(QLatin1String("kind")).toString();
     if (!kind.isEmpty())
         t.kind = kind;
-    const QJsonObject parameters = o.value(QLatin1String("parameters")).toObject();
-    for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
-        t.parameters.insert(it.key(), it.value().toVariant());
+    t.parameters = variantMapFromJson(o.value(QLatin1String("parameters")).toObject());
     t.durationUs = readTime(o, QLatin1String("durationUs"), t.durationUs);
     return t;
 }

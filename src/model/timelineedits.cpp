@@ -2,8 +2,6 @@
 
 #include "model/subtitlecues.h"
 
-#include <QUuid>
-
 #include <algorithm>
 #include <cmath>
 
@@ -372,7 +370,7 @@ QString assignNewLinkId(const Clip &source, Clip &copy)
 {
     if (source.linkId.isEmpty())
         return QString();
-    copy.linkId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    copy.linkId = newId();
     if (source.suppressEmbeddedAudio)
         copy.suppressEmbeddedAudio = true;
     return copy.linkId;

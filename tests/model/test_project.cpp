@@ -151,6 +151,8 @@ TEST(ProjectRecords, InitNewProjectAddsATrackAndANewId)
     EXPECT_NE(p.id, firstId);
     EXPECT_TRUE(isBracelessUuid(p.id));
     EXPECT_EQ(p.modifiedAt, p.createdAt);
+    EXPECT_TRUE(isBracelessUuid(newId()));
+    EXPECT_NE(newId(), newId());
 }
 
 TEST(ProjectRecords, AssetTable)
