@@ -34,12 +34,6 @@ inline qint32 readInt(const QJsonObject &o, QLatin1String key, qint32 fallback)
     return o.value(key).toInt(fallback);
 }
 
-// Only a number holding a whole value in the signed 64-bit range.
-inline qint64 readInt64(const QJsonObject &o, QLatin1String key, qint64 fallback)
-{
-    return o.value(key).toInteger(fallback);
-}
-
 // Colour text in any form QColor reads ("#AARRGGBB", "#RRGGBB", "#RGB", names). Text QColor cannot
 // parse gives an invalid colour, kept as such; a value that is not a string keeps the fallback.
 inline QColor readColor(const QJsonObject &o, QLatin1String key, const QColor &fallback)
