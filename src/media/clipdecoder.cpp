@@ -1,6 +1,7 @@
 #include "media/clipdecoder.h"
 
 #include "media/mediatesthooks.h"
+#include "media/mediatimeorigin.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -53,9 +54,11 @@ int64_t fromUs(TimeUs us, AVRational timeBase)
     return av_rescale_q(us, AV_TIME_BASE_Q, timeBase);
 }
 
-TimeUs streamStartUs(const AVStream *stream)
+// A decoded frame's time in the stream's time base: the decoder's best guess, which also covers the
+// frames that carry no presentation time (in AVI with B-frames, the I and P frames).
+int64_t frameTimestamp(const AVFrame *frame)
 {
-    return stream->start_time == AV_NOPTS_VALUE ? 0 : toUs(stream->start_time, stream->time_base);
+    return frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
 }
 
 bool isHardwareFormat(int format)
@@ -106,6 +109,32 @@ qint64 framesIn(TimeUs us, int rate)
     return (us * rate + 500'000) / 1'000'000;
 }
 
+// The entry nearest to t within the tolerance; of equal distances the one nearest the front.
+template <typename Entry>
+qsizetype nearestEntry(const QList<Entry> &cache, TimeUs t, TimeUs tolerance)
+{
+    qsizetype found = -1;
+    TimeUs bestDistance = 0;
+    for (qsizetype i = 0; i < cache.size(); ++i) {
+        const TimeUs distance = cache[i].ptsUs > t ? cache[i].ptsUs - t : t - cache[i].ptsUs;
+        if (distance <= tolerance && (found < 0 || distance < bestDistance)) {
+            found = i;
+            bestDistance = distance;
+        }
+    }
+    return found;
+}
+
+template <typename Entry>
+qsizetype entryAt(const QList<Entry> &cache, TimeUs ptsUs)
+{
+    for (qsizetype i = 0; i < cache.size(); ++i) {
+        if (cache[i].ptsUs == ptsUs)
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 ClipDecoder::~ClipDecoder()
@@ -141,21 +170,26 @@ bool ClipDecoder::open(const QString &newPath)
     }
     frameDurationUs = 0;
     if (videoStream >= 0) {
-        const AVStream *stream = format->streams[videoStream];
-        const AVRational rate = stream->avg_frame_rate;
+        const AVRational rate = format->streams[videoStream]->avg_frame_rate;
         if (rate.num > 0 && rate.den > 0)
             frameDurationUs = std::llround(double(rate.den) * 1'000'000.0 / double(rate.num));
-        videoStartUs = streamStartUs(stream);
     }
-    if (audioStream >= 0)
-        audioStartUs = streamStartUs(format->streams[audioStream]);
+    startUs = mediaTimeOriginUs(format);
+    // The demuxer drops the packets of every stream until its decoder opens.
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        format->streams[i]->discard = AVDISCARD_ALL;
     return videoStream >= 0 || audioStream >= 0;
 }
 
 void ClipDecoder::close()
 {
     swr_free(&resampler);
+    av_channel_layout_uninit(&m_resamplerKey.layout);
+    m_resamplerKey = ResamplerKey();
     releaseVideoDecoder();
+    av_packet_free(&m_packet);
+    av_frame_free(&m_frame);
+    av_frame_free(&m_best);
     avcodec_free_context(&audioCodec);
     if (format)
         avformat_close_input(&format);
@@ -167,8 +201,7 @@ void ClipDecoder::close()
     nextAudioUs = 0;
     pendingAudio.clear();
     path.clear();
-    videoStartUs = 0;
-    audioStartUs = 0;
+    startUs = 0;
     audioAnchorUs = 0;
     audioAnchorFrames = 0;
     audioAwaitingFirstFrame = false;
@@ -201,6 +234,7 @@ bool ClipDecoder::openSoftwareVideoDecoder()
     }
     avcodec_free_context(&videoCodec);
     videoCodec = context;
+    format->streams[videoStream]->discard = AVDISCARD_DEFAULT;
     hardware = false;
     hwPixelFormat = -1;
     return true;
@@ -262,11 +296,10 @@ bool ClipDecoder::seekVideo(TimeUs us)
     if (!format || videoStream < 0 || !ensureVideoDecoder())
         return false;
     const AVStream *stream = format->streams[videoStream];
-    if (av_seek_frame(format, videoStream, fromUs(us + videoStartUs, stream->time_base), AVSEEK_FLAG_BACKWARD) < 0) {
+    if (av_seek_frame(format, videoStream, fromUs(us + startUs, stream->time_base), AVSEEK_FLAG_BACKWARD) < 0) {
         if (us > 0)
             return false;
-        const int64_t first = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-        av_seek_frame(format, videoStream, first, AVSEEK_FLAG_BACKWARD);
+        av_seek_frame(format, videoStream, fromUs(startUs, stream->time_base), AVSEEK_FLAG_BACKWARD);
     }
     avcodec_flush_buffers(videoCodec);
     releaseEndFrames();
@@ -340,8 +373,17 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
         return false;
     setOutputSize(outputSize(maxWidth, maxHeight));
 
-    if (target == Target::Image ? findCachedImage(t, *image) : findCachedNv12(t, *nv12))
+    if (target == Target::Image) {
+        // A hit counts as a use: the picture asked for again and again stays in the cache.
+        const qsizetype hit = nearestEntry(imageCache, t, frameTolerance());
+        if (hit >= 0) {
+            *image = imageCache[hit].image;
+            imageCache.move(hit, 0);
+            return true;
+        }
+    } else if (findCachedNv12(t, *nv12)) {
         return true;
+    }
 
     // The last frames of a file come out of the decoder only when it is flushed at the end: those
     // flushed after the frame asked for are kept, so that the requests for them need no seek.
@@ -367,18 +409,11 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
     const TimeUs tolerance = frameTolerance();
     const bool continues = videoPositionValid && t - lastDecodedUs > tolerance &&
                            t - lastDecodedUs <= kForwardWindowUs;
-    if (!continues && !seekVideo(t))
+    if (!ensureScratch() || (!continues && !seekVideo(t)))
         return false;
-
-    AVPacket *packet = av_packet_alloc();
-    AVFrame *frame = av_frame_alloc();
-    AVFrame *best = av_frame_alloc();
-    if (!packet || !frame || !best) {
-        av_packet_free(&packet);
-        av_frame_free(&frame);
-        av_frame_free(&best);
-        return false;
-    }
+    AVPacket *packet = m_packet;
+    AVFrame *frame = m_frame;
+    AVFrame *best = m_best;
 
     const AVRational timeBase = format->streams[videoStream]->time_base;
     bool done = false;
@@ -395,6 +430,19 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
     TimeUs backoff = kSeekBackoffUs;
     bool checkLanding = !continues;
     bool overshot = false;
+    // A frame without any time (the last one an AVI with B-frames flushes) follows the one before it
+    // by a frame; the first after a seek counts as 0 (and its landing as late, see drain).
+    bool havePrevious = continues;
+    TimeUs previousUs = lastDecodedUs;
+    const auto timeOf = [&](const AVFrame *decoded) {
+        const int64_t stamp = frameTimestamp(decoded);
+        const TimeUs us = stamp != AV_NOPTS_VALUE ? toUs(stamp, timeBase) - startUs
+                          : havePrevious          ? previousUs + frameDurationUs
+                                                  : 0;
+        havePrevious = true;
+        previousUs = us;
+        return us;
+    };
 
     const auto drain = [&] {
         while (!done) {
@@ -411,10 +459,12 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
                 }
                 return;
             }
-            const TimeUs ptsUs = frame->pts == AV_NOPTS_VALUE ? 0 : toUs(frame->pts, timeBase) - videoStartUs;
+            const bool timed = havePrevious || frameTimestamp(frame) != AV_NOPTS_VALUE;
+            const TimeUs ptsUs = timeOf(frame);
             if (checkLanding) {
+                // A landing whose time cannot be told is taken for a late one.
                 checkLanding = false;
-                if (ptsUs > t + tolerance && seekTarget >= 0) {
+                if ((!timed || ptsUs > t + tolerance) && seekTarget >= 0) {
                     av_frame_unref(frame);
                     overshot = true;
                     done = true;
@@ -453,9 +503,7 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
                         av_frame_unref(frame);
                         if (!held)
                             break;
-                        const TimeUs heldUs =
-                            held->pts == AV_NOPTS_VALUE ? 0 : toUs(held->pts, timeBase) - videoStartUs;
-                        m_endFrames.push_back(EndFrame{heldUs, held});
+                        m_endFrames.push_back(EndFrame{timeOf(held), held});
                     }
                 }
                 avcodec_flush_buffers(videoCodec);
@@ -466,6 +514,7 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
                 break;
             }
             if (packet->stream_index != videoStream) {
+                MEDIA_TEST_HOOK(mediatesthooks::countUnusedPacket());
                 av_packet_unref(packet);
                 continue;
             }
@@ -499,6 +548,7 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
         reachedEnd = false;
         lostPacket = false;
         overshot = false;
+        havePrevious = false;
         if (!seekVideo(seekTarget))
             break;
         checkLanding = true;
@@ -508,9 +558,9 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
     if (haveBest && !hwFailed)
         made = convertFrame(best, bestPts, target, image, nv12, &hwFailed);
 
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    av_frame_free(&best);
+    av_packet_unref(packet);
+    av_frame_unref(frame);
+    av_frame_unref(best);
 
     if (hwFailed) {
         if (hardwareFailed)
@@ -746,6 +796,73 @@ bool ClipDecoder::ensureAudioDecoder()
         return false;
     }
     audioCodec = context;
+    format->streams[audioStream]->discard = AVDISCARD_DEFAULT;
+    return true;
+}
+
+bool ClipDecoder::ensureScratch()
+{
+    if (!m_packet)
+        m_packet = av_packet_alloc();
+    if (!m_frame)
+        m_frame = av_frame_alloc();
+    if (!m_best)
+        m_best = av_frame_alloc();
+    return m_packet && m_frame && m_best;
+}
+
+void ClipDecoder::appendResampled(int got, qint64 &skip)
+{
+    if (got <= 0)
+        return;
+    const qint64 dropped = std::min<qint64>(skip, got);
+    skip -= dropped;
+    if (dropped > 0)
+        advanceAudio(dropped);
+    const qsizetype old = pendingAudio.size();
+    pendingAudio.resize(old + (got - dropped) * 2);
+    std::copy(m_resampled.data() + dropped * 2, m_resampled.data() + qsizetype(got) * 2, pendingAudio.begin() + old);
+}
+
+// A stream may change its channel layout, rate or sample format at any frame (AAC in MPEG-TS, MP3
+// files joined into one): the resampler follows each frame's own format. What the old one still
+// holds comes out first, so that no sample is lost and the running position stays exact.
+bool ClipDecoder::prepareResampler(const AVFrame *frame, int rate, qint64 &skip)
+{
+    AVChannelLayout layout{};
+    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels < 1)
+        av_channel_layout_default(&layout, std::max(1, frame->ch_layout.nb_channels));
+    else if (av_channel_layout_copy(&layout, &frame->ch_layout) < 0)
+        return false;
+    const int inRate = frame->sample_rate > 0 ? frame->sample_rate : audioCodec->sample_rate;
+    if (resampler && m_resamplerKey.format == frame->format && m_resamplerKey.rate == inRate &&
+        av_channel_layout_compare(&m_resamplerKey.layout, &layout) == 0) {
+        av_channel_layout_uninit(&layout);
+        return true;
+    }
+    if (resampler) {
+        const int room = swr_get_out_samples(resampler, 0);
+        if (room > 0) {
+            m_resampled.resize(size_t(room) * 2);
+            uint8_t *target = reinterpret_cast<uint8_t *>(m_resampled.data());
+            appendResampled(swr_convert(resampler, &target, room, nullptr, 0), skip);
+        }
+    }
+    swr_free(&resampler);
+    av_channel_layout_uninit(&m_resamplerKey.layout);
+    m_resamplerKey = ResamplerKey();
+    AVChannelLayout stereo{};
+    av_channel_layout_default(&stereo, 2); // native order, front left and front right
+    const int made = swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_FLT, rate, &layout,
+                                         AVSampleFormat(frame->format), inRate, 0, nullptr);
+    if (made < 0 || !resampler || swr_init(resampler) < 0) {
+        av_channel_layout_uninit(&layout);
+        swr_free(&resampler);
+        return false;
+    }
+    m_resamplerKey.format = frame->format;
+    m_resamplerKey.rate = inRate;
+    m_resamplerKey.layout = layout; // owned by the key from here on
     return true;
 }
 
@@ -767,7 +884,7 @@ int ClipDecoder::decodeAudio(TimeUs t, int n, int rate, float *out)
     qint64 skip = 0;
     if (!continues) {
         const AVStream *stream = format->streams[audioStream];
-        if (av_seek_frame(format, audioStream, fromUs(t + audioStartUs, stream->time_base), AVSEEK_FLAG_BACKWARD) < 0)
+        if (av_seek_frame(format, audioStream, fromUs(t + startUs, stream->time_base), AVSEEK_FLAG_BACKWARD) < 0)
             return 0;
         MEDIA_TEST_HOOK(mediatesthooks::countAudioSeek());
         avcodec_flush_buffers(audioCodec);
@@ -790,30 +907,10 @@ int ClipDecoder::decodeAudio(TimeUs t, int n, int rate, float *out)
         }
     }
 
-    if (!resampler) {
-        AVChannelLayout inLayout{};
-        if (audioCodec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || audioCodec->ch_layout.nb_channels < 1)
-            av_channel_layout_default(&inLayout, std::max(1, audioCodec->ch_layout.nb_channels));
-        else
-            av_channel_layout_copy(&inLayout, &audioCodec->ch_layout);
-        AVChannelLayout stereo{};
-        av_channel_layout_default(&stereo, 2); // native order, front left and front right
-        const int made = swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_FLT, rate, &inLayout,
-                                             audioCodec->sample_fmt, audioCodec->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&inLayout);
-        if (made < 0 || !resampler || swr_init(resampler) < 0) {
-            swr_free(&resampler);
-            return 0;
-        }
-    }
-
-    AVPacket *packet = av_packet_alloc();
-    AVFrame *frame = av_frame_alloc();
-    if (!packet || !frame) {
-        av_packet_free(&packet);
-        av_frame_free(&frame);
+    if (!ensureScratch())
         return 0;
-    }
+    AVPacket *packet = m_packet;
+    AVFrame *frame = m_frame;
     const AVRational timeBase = format->streams[audioStream]->time_base;
     bool endOfInput = false;
     while (pendingAudio.size() < qsizetype(n) * 2) {
@@ -827,6 +924,7 @@ int ClipDecoder::decodeAudio(TimeUs t, int n, int rate, float *out)
             } else {
                 if (packet->stream_index == audioStream)
                     avcodec_send_packet(audioCodec, packet);
+                MEDIA_TEST_HOOK(if (packet->stream_index != audioStream) mediatesthooks::countUnusedPacket());
                 av_packet_unref(packet);
             }
             continue;
@@ -837,33 +935,28 @@ int ClipDecoder::decodeAudio(TimeUs t, int n, int rate, float *out)
         }
         if (audioAwaitingFirstFrame) {
             audioAwaitingFirstFrame = false;
-            const TimeUs frameUs = frame->pts == AV_NOPTS_VALUE ? 0 : toUs(frame->pts, timeBase) - audioStartUs;
+            const int64_t stamp = frameTimestamp(frame);
+            const TimeUs frameUs = stamp == AV_NOPTS_VALUE ? 0 : toUs(stamp, timeBase) - startUs;
             audioAnchorUs = frameUs;
             audioAnchorFrames = 0;
             nextAudioUs = frameUs;
             skip = audioSeekUs > frameUs ? framesIn(audioSeekUs - frameUs, rate) : 0;
         }
+        if (!prepareResampler(frame, rate, skip)) {
+            av_frame_unref(frame);
+            break;
+        }
         const int room = swr_get_out_samples(resampler, frame->nb_samples);
         if (room > 0) {
             m_resampled.resize(size_t(room) * 2);
             uint8_t *target = reinterpret_cast<uint8_t *>(m_resampled.data());
-            const int got = swr_convert(resampler, &target, room, const_cast<const uint8_t **>(frame->extended_data),
-                                        frame->nb_samples);
-            if (got > 0) {
-                const qint64 dropped = std::min<qint64>(skip, got);
-                skip -= dropped;
-                if (dropped > 0)
-                    advanceAudio(dropped);
-                const qsizetype old = pendingAudio.size();
-                pendingAudio.resize(old + (got - dropped) * 2);
-                std::copy(m_resampled.data() + dropped * 2, m_resampled.data() + qsizetype(got) * 2,
-                          pendingAudio.begin() + old);
-            }
+            appendResampled(swr_convert(resampler, &target, room, const_cast<const uint8_t **>(frame->extended_data),
+                                        frame->nb_samples),
+                            skip);
         }
         av_frame_unref(frame);
     }
-    av_packet_free(&packet);
-    av_frame_free(&frame);
+    av_packet_unref(packet);
 
     const int k = int(std::min<qsizetype>(n, pendingAudio.size() / 2));
     if (k > 0) {
@@ -953,6 +1046,7 @@ bool ClipDecoder::tryOpenHardwareVideoDecoder()
     }
     avcodec_free_context(&videoCodec);
     videoCodec = context;
+    format->streams[videoStream]->discard = AVDISCARD_DEFAULT;
     hardware = true;
     return true;
 }
@@ -1078,6 +1172,8 @@ void ClipDecoder::releaseScaleGraph()
 
 bool ClipDecoder::decodeVideoWithFallback(TimeUs sourceUs, QImage &out, int maxWidth, int maxHeight)
 {
+    if (!prefetching)
+        lastImageRequestUs = sourceUs;
     bool failed = false;
     if (decodeVideo(sourceUs, out, maxWidth, maxHeight, &failed))
         return true;
@@ -1111,36 +1207,6 @@ bool ClipDecoder::decodeVideoNv12WithFallback(TimeUs sourceUs, Nv12Frame &out, i
 }
 
 // --- Picture caches and read-ahead ----------------------------------------------------------------
-
-namespace {
-
-// The entry nearest to t within the tolerance; of equal distances the one nearest the front.
-template <typename Entry>
-qsizetype nearestEntry(const QList<Entry> &cache, TimeUs t, TimeUs tolerance)
-{
-    qsizetype found = -1;
-    TimeUs bestDistance = 0;
-    for (qsizetype i = 0; i < cache.size(); ++i) {
-        const TimeUs distance = cache[i].ptsUs > t ? cache[i].ptsUs - t : t - cache[i].ptsUs;
-        if (distance <= tolerance && (found < 0 || distance < bestDistance)) {
-            found = i;
-            bestDistance = distance;
-        }
-    }
-    return found;
-}
-
-template <typename Entry>
-qsizetype entryAt(const QList<Entry> &cache, TimeUs ptsUs)
-{
-    for (qsizetype i = 0; i < cache.size(); ++i) {
-        if (cache[i].ptsUs == ptsUs)
-            return i;
-    }
-    return -1;
-}
-
-} // namespace
 
 bool ClipDecoder::findCachedImage(TimeUs t, QImage &out) const
 {
@@ -1203,13 +1269,15 @@ int ClipDecoder::nv12CacheCapacity() const
 void ClipDecoder::trimNv12Cache()
 {
     const int capacity = nv12CacheCapacity();
+    const TimeUs tolerance = frameTolerance();
     while (nv12Cache.size() > capacity) {
-        // Behind the last request first, the farthest behind first; then the farthest ahead.
+        // Behind the last request first, the farthest behind first; then the farthest ahead. The
+        // frame at the request itself (within the tolerance) goes last: it is the one shown.
         qsizetype victim = 0;
         qint64 highest = std::numeric_limits<qint64>::min();
         for (qsizetype i = 0; i < nv12Cache.size(); ++i) {
             const qint64 d = lastRequestedUs - nv12Cache[i].ptsUs;
-            const qint64 score = d < 0 ? -d : d + 2'147'483'647LL;
+            const qint64 score = d > tolerance ? d + 2'147'483'647LL : std::abs(d);
             if (score > highest) {
                 highest = score;
                 victim = i;
@@ -1221,10 +1289,14 @@ void ClipDecoder::trimNv12Cache()
 
 void ClipDecoder::prefetchNextImage(int maxWidth, int maxHeight)
 {
-    if (!videoPositionValid || frameDurationUs < 1)
+    // Only the frame after the one asked for: requests for one time again and again must not decode
+    // on and on until the picture asked for falls out of the cache.
+    if (!videoPositionValid || frameDurationUs < 1 || lastDecodedUs - lastImageRequestUs >= frameDurationUs)
         return;
     QImage scratch;
+    prefetching = true;
     decodeVideoWithFallback(lastDecodedUs + frameDurationUs, scratch, maxWidth, maxHeight);
+    prefetching = false;
 }
 
 bool ClipDecoder::prefetchNv12(int maxWidth, int maxHeight, TimeUs readAhead)
@@ -1233,17 +1305,20 @@ bool ClipDecoder::prefetchNv12(int maxWidth, int maxHeight, TimeUs readAhead)
     trimNv12Cache();
     if (!videoPositionValid || frameDurationUs < 1)
         return false;
+    // No further than the cache holds with the frame at the request: a window larger than the cache
+    // would push out the very frames it read ahead (and the one shown) and decode them again.
+    const TimeUs window = std::min<TimeUs>(readAheadUs, TimeUs(nv12CacheCapacity() - 1) * frameDurationUs);
     TimeUs t = lastDecodedUs + frameDurationUs;
     Nv12Frame scratch;
-    while (t - lastRequestedUs < readAheadUs && findCachedNv12(t, scratch))
+    while (t - lastRequestedUs < window && findCachedNv12(t, scratch))
         t += frameDurationUs;
-    if (readAheadUs > 0 && t - lastRequestedUs >= readAheadUs)
+    if (window > 0 && t - lastRequestedUs >= window)
         return false;
     prefetching = true;
     const bool decoded = decodeVideoNv12WithFallback(t, scratch, maxWidth, maxHeight);
     prefetching = false;
     if (!decoded)
         return false;
-    return readAheadUs >= 1 && videoPositionValid && frameDurationUs >= 1 && nv12Cache.size() < nv12CacheCapacity() &&
-           lastDecodedUs - lastRequestedUs < readAheadUs;
+    return window >= 1 && videoPositionValid && nv12Cache.size() < nv12CacheCapacity() &&
+           lastDecodedUs - lastRequestedUs < window;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 extern "C" {
+#include <libavutil/channel_layout.h>
 #include <libavutil/pixfmt.h>
 }
 
@@ -20,6 +21,7 @@ struct AVFilterContext;
 struct AVFilterGraph;
 struct AVFormatContext;
 struct AVFrame;
+struct AVPacket;
 struct SwrContext;
 struct SwsContext;
 
@@ -37,7 +39,9 @@ struct CachedNv12Frame {
 
 // The FFmpeg state of one media file: demuxer, video and audio decoders, converters, the hardware
 // decoding state and two small picture caches. Used by one thread at a time (its reader's, under the
-// worker's mutex). Frame times are source times: the stream's first timestamp counts as zero.
+// worker's mutex). Frame times are source times, with one origin for both streams (see
+// mediatimeorigin.h): the video stream's first timestamp counts as zero, the audio stream's in a file
+// without video. Streams that are not decoded are not read.
 class ClipDecoder {
 public:
     ClipDecoder() = default;
@@ -126,16 +130,15 @@ public:
     QList<CachedImage> imageCache;
     QList<CachedNv12Frame> nv12Cache;
     tovel::TimeUs readAheadUs = 0;
-    tovel::TimeUs lastRequestedUs = 0;
+    tovel::TimeUs lastRequestedUs = 0;      // the last NV12 request that was not read-ahead
+    tovel::TimeUs lastImageRequestUs = 0;   // the last image request that was not read-ahead
     bool prefetching = false;
     bool audioPositionValid = false;
     tovel::TimeUs nextAudioUs = 0;
     QList<float> pendingAudio;
 
-    // First timestamps of the two streams in microseconds (0 when the file does not say): source
-    // time 0 is the stream's first timestamp.
-    tovel::TimeUs videoStartUs = 0;
-    tovel::TimeUs audioStartUs = 0;
+    // The file's time origin in microseconds of its timestamps: source time 0 of both streams.
+    tovel::TimeUs startUs = 0;
     // The running audio position as an exact count: nextAudioUs is audioAnchorUs plus
     // audioAnchorFrames frames at resampleRate, so that block after block never drifts.
     tovel::TimeUs audioAnchorUs = 0;
@@ -164,6 +167,9 @@ private:
     Nv12ColorRange colorRangeOf(const AVFrame *frame) const;
     Nv12ColorMatrix colorMatrixOf(const AVFrame *frame) const;
     void advanceAudio(qint64 frames);
+    bool ensureScratch();
+    bool prepareResampler(const AVFrame *frame, int rate, qint64 &skip);
+    void appendResampled(int got, qint64 &skip);
 
     // Frames the end-of-file flush delivered after the one asked for, in time order (see
     // decodeFrameAt); freed by the next seek and when the decoder is released.
@@ -175,4 +181,16 @@ private:
     ScalerKey m_imageKey;
     ScalerKey m_nv12Key;
     std::vector<float> m_resampled;
+    // What the resampler was made for: the input of the frames it converts; it is made anew (its
+    // buffered output kept) when a frame of another format, rate or layout comes.
+    struct ResamplerKey {
+        int format = -1;
+        int rate = 0;
+        AVChannelLayout layout{};
+    };
+    ResamplerKey m_resamplerKey;
+    // Kept from call to call, so that no decode allocates them; unreferenced after each use.
+    AVPacket *m_packet = nullptr;
+    AVFrame *m_frame = nullptr;
+    AVFrame *m_best = nullptr;
 };

@@ -14,6 +14,7 @@ std::atomic<int> g_videoSeeks{0};
 std::atomic<int> g_audioSeeks{0};
 std::atomic<int> g_prefetchPosted{0};
 std::atomic<int> g_prefetchStarted{0};
+std::atomic<int> g_unusedPackets{0};
 
 } // namespace
 
@@ -26,6 +27,7 @@ void reset()
     g_audioSeeks = 0;
     g_prefetchPosted = 0;
     g_prefetchStarted = 0;
+    g_unusedPackets = 0;
 }
 
 void setStandInHardwareDecoder(bool on) { g_standIn = on; }
@@ -56,6 +58,8 @@ int nv12PrefetchPosted() { return g_prefetchPosted; }
 int nv12PrefetchStarted() { return g_prefetchStarted; }
 void countNv12PrefetchPosted() { ++g_prefetchPosted; }
 void countNv12PrefetchStarted() { ++g_prefetchStarted; }
+int unusedPackets() { return g_unusedPackets; }
+void countUnusedPacket() { ++g_unusedPackets; }
 
 } // namespace mediatesthooks
 

@@ -35,6 +35,10 @@ int nv12PrefetchStarted();
 void countNv12PrefetchPosted();
 void countNv12PrefetchStarted();
 
+// Packets that the video, audio and waveform readers were handed for a stream they do not decode.
+int unusedPackets();
+void countUnusedPacket();
+
 } // namespace mediatesthooks
 
 #endif

@@ -1,11 +1,14 @@
 #include "media/thumbnailcache.h"
 
+#include "media/mediatimeorigin.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libswscale/swscale.h>
 }
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -66,8 +69,12 @@ QString thumbnailCacheDir()
 
 QString thumbnailSourceKey(const QString &path)
 {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    const quint64 hash = quint64(qHash(QStringView(absolute), 0));
+    // The size and modification time make a file written anew over the same path a new source.
+    const QFileInfo info(path);
+    const QString absolute = info.absoluteFilePath();
+    const qint64 size = info.exists() ? info.size() : -1;
+    const qint64 modified = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
+    const quint64 hash = quint64(qHashMulti(0, QStringView(absolute), size, modified));
     return QString::number(hash) + QStringLiteral("_v") + QString::number(kCacheVersion);
 }
 
@@ -116,6 +123,8 @@ bool openFirstVideoStream(const QString &path, AVFormatContext **format, int *st
         avformat_close_input(&input);
         return false;
     }
+    for (unsigned i = 0; i < input->nb_streams; ++i)
+        input->streams[i]->discard = int(i) == stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     const AVCodecParameters *par = input->streams[stream]->codecpar;
     const AVCodec *decoder = avcodec_find_decoder(par->codec_id);
     AVCodecContext *context = decoder ? avcodec_alloc_context3(decoder) : nullptr;
@@ -155,44 +164,48 @@ bool receiveNextFrame(AVFormatContext *format, int streamIndex, AVCodecContext *
     }
 }
 
-QImage scaledPicture(const AVFrame *frame, int width, int height)
+// The converter in *scaler is reused while the sizes and format stay (it is the caller's to free);
+// without one, the picture gets a converter of its own.
+QImage scaledPicture(const AVFrame *frame, int width, int height, SwsContext **scaler)
 {
     QImage picture;
-    SwsContext *scaler = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), width, height,
-                                        AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    SwsContext *own = nullptr;
+    SwsContext **kept = scaler ? scaler : &own;
+    *kept = sws_getCachedContext(*kept, frame->width, frame->height, AVPixelFormat(frame->format), width, height,
+                                 AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
     AVFrame *rgb = av_frame_alloc();
-    if (scaler && rgb) {
+    if (*kept && rgb) {
         rgb->format = AV_PIX_FMT_RGB24;
         rgb->width = width;
         rgb->height = height;
         if (av_frame_get_buffer(rgb, 0) >= 0 &&
-            sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, rgb->data, rgb->linesize) > 0) {
+            sws_scale(*kept, frame->data, frame->linesize, 0, frame->height, rgb->data, rgb->linesize) > 0) {
             picture = QImage(rgb->data[0], width, height, rgb->linesize[0], QImage::Format_RGB888).copy();
         }
     }
     av_frame_free(&rgb);
-    sws_freeContext(scaler);
+    sws_freeContext(own);
     return picture;
 }
 
 } // namespace
 
 bool decodeNextFrameScaled(AVFormatContext *format, int streamIndex, AVCodecContext *codec, AVPacket *packet,
-                           AVFrame *frame, QImage &out, int width, int height)
+                           AVFrame *frame, QImage &out, int width, int height, SwsContext **scaler)
 {
     if (!receiveNextFrame(format, streamIndex, codec, packet, frame))
         return false;
-    out = scaledPicture(frame, width, height);
+    out = scaledPicture(frame, width, height, scaler);
     av_frame_unref(frame);
     return !out.isNull();
 }
 
 bool decodeFrameAt(AVFormatContext *format, int streamIndex, AVCodecContext *codec, qint64 timeUs, QImage &out,
-                   int width, int height)
+                   int width, int height, SwsContext **scaler)
 {
-    // Times count from the stream's first timestamp, as the readers count them.
+    // Times count from the file's time origin, as the readers count them.
     const AVStream *stream = format->streams[streamIndex];
-    const qint64 origin = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    const qint64 origin = av_rescale_q(mediaTimeOriginUs(format), AV_TIME_BASE_Q, stream->time_base);
     AVPacket *packet = av_packet_alloc();
     AVFrame *frame = av_frame_alloc();
     bool ok = false;
@@ -218,7 +231,7 @@ bool decodeFrameAt(AVFormatContext *format, int streamIndex, AVCodecContext *cod
             continue;
         }
         if (got) {
-            out = scaledPicture(frame, width, height);
+            out = scaledPicture(frame, width, height, scaler);
             ok = !out.isNull();
         }
         break;
@@ -234,11 +247,12 @@ bool writeFirstFrameJpeg(AVFormatContext *format, int streamIndex, AVCodecContex
     avcodec_flush_buffers(codec);
     AVPacket *packet = av_packet_alloc();
     AVFrame *frame = av_frame_alloc();
+    SwsContext *scaler = nullptr;
     bool ok = false;
     if (packet && frame) {
         for (int attempt = 0; attempt < kFirstFrameAttempts; ++attempt) {
             QImage picture;
-            if (!decodeNextFrameScaled(format, streamIndex, codec, packet, frame, picture, width, height))
+            if (!decodeNextFrameScaled(format, streamIndex, codec, packet, frame, picture, width, height, &scaler))
                 break;
             if (savePicture(picture, target)) {
                 ok = true;
@@ -246,6 +260,7 @@ bool writeFirstFrameJpeg(AVFormatContext *format, int streamIndex, AVCodecContex
             }
         }
     }
+    sws_freeContext(scaler);
     av_packet_free(&packet);
     av_frame_free(&frame);
     return ok;
@@ -339,17 +354,19 @@ QString filmstripStripFor(const QString &path, const QString &kind)
     QImage strip(kSlotWidth * kSlots, kSlotHeight, QImage::Format_RGB888);
     strip.fill(Qt::black);
     int decoded = 0;
+    SwsContext *scaler = nullptr;
     {
         QPainter painter(&strip);
         for (int i = 0; i < kSlots; ++i) {
             const qint64 t = duration < 1 ? 0 : i * duration / kSlots;
             QImage slot;
-            if (decodeFrameAt(format, stream, codec, t, slot, kSlotWidth, kSlotHeight)) {
+            if (decodeFrameAt(format, stream, codec, t, slot, kSlotWidth, kSlotHeight, &scaler)) {
                 painter.drawImage(kSlotWidth * i, 0, slot);
                 ++decoded;
             }
         }
     }
+    sws_freeContext(scaler);
     closeVideo(&format, &codec);
     if (decoded == 0 || !savePicture(strip, target))
         return {};
@@ -379,13 +396,15 @@ QList<qint64> renderFilmstripTiles(const QString &path, int level, const QList<q
     if (!openFirstVideoStream(absolute, &format, &stream, &codec))
         return result;
     const double step = std::pow(2.0, level);
+    SwsContext *scaler = nullptr; // one for the whole batch: every tile has the same size
     for (qint64 index : todo) {
         const qint64 t = qint64(step * double(index) * 1'000'000.0);
         QImage tile;
-        if (decodeFrameAt(format, stream, codec, t, tile, kSlotWidth, kSlotHeight) &&
+        if (decodeFrameAt(format, stream, codec, t, tile, kSlotWidth, kSlotHeight, &scaler) &&
             savePicture(tile, filmstripTilePath(absolute, level, index)))
             result.append(index);
     }
+    sws_freeContext(scaler);
     closeVideo(&format, &codec);
     return result;
 }

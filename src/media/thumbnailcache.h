@@ -9,6 +9,7 @@ struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
+struct SwsContext;
 
 // Small JPEG pictures of media files in the per-user cache folder "thumbnails": a thumbnail per file,
 // an eight-frame filmstrip strip per video, frame stills and filmstrip tiles. The files are the
@@ -17,7 +18,8 @@ struct AVPacket;
 // name. Reentrant; callers run these on pool threads. Empty results mean there is no picture.
 
 QString thumbnailCacheDir();
-// Names every file of one media file: a stable hash of the absolute path and the cache version.
+// Names every file of one media file: a stable hash of the absolute path, the file's size and
+// modification time, and the cache version (a file written anew over the same path is a new source).
 QString thumbnailSourceKey(const QString &path);
 QString thumbnailFilePath(const QString &path);
 QString filmstripStripFilePath(const QString &path);
@@ -41,10 +43,12 @@ void purgeFilmstripTiles(qint64 budgetBytes);
 
 // The decoding steps.
 bool openFirstVideoStream(const QString &path, AVFormatContext **format, int *streamIndex, AVCodecContext **codec);
-// The first frame after seeking backwards to timeUs (source time: the stream's first timestamp is 0).
+// The first frame after seeking backwards to timeUs (source time, from the file's time origin as
+// mediatimeorigin.h gives it). The converter is kept in *scaler for the next picture of a batch (the
+// caller frees it with sws_freeContext); a null scaler makes and frees one for this picture only.
 bool decodeFrameAt(AVFormatContext *format, int streamIndex, AVCodecContext *codec, qint64 timeUs, QImage &out,
-                   int width, int height);
+                   int width, int height, SwsContext **scaler = nullptr);
 bool decodeNextFrameScaled(AVFormatContext *format, int streamIndex, AVCodecContext *codec, AVPacket *packet,
-                           AVFrame *frame, QImage &out, int width, int height);
+                           AVFrame *frame, QImage &out, int width, int height, SwsContext **scaler = nullptr);
 bool writeFirstFrameJpeg(AVFormatContext *format, int streamIndex, AVCodecContext *codec, const QString &target,
                          int width, int height);

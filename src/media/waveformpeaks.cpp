@@ -1,5 +1,8 @@
 #include "media/waveformpeaks.h"
 
+#include "media/mediatesthooks.h"
+#include "media/mediatimeorigin.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -16,7 +19,8 @@ namespace {
 constexpr float kScale16 = 1.0f / 32768.0f;
 constexpr float kScale32 = 1.0f / 2147483648.0f;
 
-// The first audio stream of a file with its decoder; frees everything it made on failure.
+// The first audio stream of a file with its decoder; frees everything it made on failure. The rate
+// is the one the stream declares: a frame may have another, and a channel count of its own.
 struct AudioInput {
     AVFormatContext *format = nullptr;
     AVCodecContext *codec = nullptr;
@@ -24,7 +28,7 @@ struct AudioInput {
     AVFrame *frame = nullptr;
     int stream = -1;
     int sampleRate = 0;
-    int channels = 0;
+    qint64 originUs = 0; // the file's time origin (mediatimeorigin.h)
 
     bool open(const QString &path)
     {
@@ -46,13 +50,15 @@ struct AudioInput {
         }
         if (stream < 0)
             return false;
+        for (unsigned i = 0; i < format->nb_streams; ++i)
+            format->streams[i]->discard = int(i) == stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        originUs = mediaTimeOriginUs(format);
         const AVCodecParameters *par = format->streams[stream]->codecpar;
         const AVCodec *decoder = avcodec_find_decoder(par->codec_id);
         if (!decoder || !(codec = avcodec_alloc_context3(decoder)) ||
             avcodec_parameters_to_context(codec, par) < 0 || avcodec_open2(codec, decoder, nullptr) < 0)
             return false;
         sampleRate = codec->sample_rate >= 1 ? codec->sample_rate : par->sample_rate;
-        channels = codec->ch_layout.nb_channels;
         packet = av_packet_alloc();
         frame = av_frame_alloc();
         return packet && frame;
@@ -60,9 +66,25 @@ struct AudioInput {
 
     AVStream *audio() const { return format->streams[stream]; }
 
-    bool usable(const AVFrame *f) const
+    // Packets of the audio stream only.
+    bool readPacket()
     {
-        return f->nb_samples >= 1 && channels >= 1 && av_get_bytes_per_sample(AVSampleFormat(f->format)) > 0;
+        for (;;) {
+            if (av_read_frame(format, packet) < 0)
+                return false;
+            if (packet->stream_index == stream)
+                return true;
+#ifdef TOVEL_MEDIA_TEST_HOOKS
+            mediatesthooks::countUnusedPacket();
+#endif
+            av_packet_unref(packet);
+        }
+    }
+
+    static bool usable(const AVFrame *f)
+    {
+        return f->nb_samples >= 1 && f->ch_layout.nb_channels >= 1 &&
+               av_get_bytes_per_sample(AVSampleFormat(f->format)) > 0;
     }
 
     ~AudioInput()
@@ -75,8 +97,10 @@ struct AudioInput {
     }
 };
 
-float samplePeak(const AVFrame *frame, int channels, int index)
+// The loudest channel of one sample, over the frame's own channels.
+float samplePeak(const AVFrame *frame, int index)
 {
+    const int channels = frame->ch_layout.nb_channels;
     float peak = 0.0f;
     for (int c = 0; c < channels; ++c)
         peak = std::max(peak, sampleMagnitude(frame, channels, c, index));
@@ -163,7 +187,7 @@ MediaWaveform::Dense extractWaveformPeaks(const QString &path, int peaksPerSecon
         if (!input.usable(frame))
             return;
         for (int i = 0; i < frame->nb_samples; ++i, ++seen) {
-            const float p = samplePeak(frame, input.channels, i);
+            const float p = samplePeak(frame, i);
             if (declared >= 1) {
                 const qint64 slot = std::clamp<qint64>(count * seen / declared, 0, count - 1);
                 peaks[slot] = std::max(peaks[slot], p);
@@ -183,11 +207,7 @@ MediaWaveform::Dense extractWaveformPeaks(const QString &path, int peaksPerSecon
             av_frame_unref(input.frame);
         }
     };
-    while (av_read_frame(input.format, input.packet) >= 0) {
-        if (input.packet->stream_index != input.stream) {
-            av_packet_unref(input.packet);
-            continue;
-        }
+    while (input.readPacket()) {
         const int sent = avcodec_send_packet(input.codec, input.packet);
         av_packet_unref(input.packet);
         if (sent < 0)
@@ -246,21 +266,16 @@ QList<float> decodeWaveformBlock(const QString &path, double startSeconds, doubl
     QList<float> result(count, 0.0f);
     const AVStream *stream = input.audio();
     const AVRational timeBase = stream->time_base;
-    const qint64 origin = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    const double originSeconds = double(input.originUs) / 1'000'000.0;
     av_seek_frame(input.format, input.stream,
-                  origin + av_rescale_q(qint64(s * 1'000'000), AVRational{1, 1'000'000}, timeBase),
+                  av_rescale_q(input.originUs + qint64(s * 1'000'000), AVRational{1, 1'000'000}, timeBase),
                   AVSEEK_FLAG_BACKWARD);
     avcodec_flush_buffers(input.codec);
 
-    const double rate = input.sampleRate;
     double running = s;
     bool reached = false;
     bool complete = false;
-    while (!complete && av_read_frame(input.format, input.packet) >= 0) {
-        if (input.packet->stream_index != input.stream) {
-            av_packet_unref(input.packet);
-            continue;
-        }
+    while (!complete && input.readPacket()) {
         const int sent = avcodec_send_packet(input.codec, input.packet);
         av_packet_unref(input.packet);
         if (sent < 0)
@@ -272,8 +287,9 @@ QList<float> decodeWaveformBlock(const QString &path, double startSeconds, doubl
                 if (stamp == AV_NOPTS_VALUE)
                     stamp = frame->pts;
                 const double start = stamp != AV_NOPTS_VALUE
-                                         ? double(stamp - origin) * timeBase.num / timeBase.den
+                                         ? double(stamp) * timeBase.num / timeBase.den - originSeconds
                                          : running;
+                const double rate = frame->sample_rate >= 1 ? frame->sample_rate : input.sampleRate;
                 if (start >= endSeconds) {
                     complete = true;
                 } else {
@@ -287,7 +303,7 @@ QList<float> decodeWaveformBlock(const QString &path, double startSeconds, doubl
                             const int slot = int(peaksPerSecond * (t - s));
                             if (slot < 0 || slot >= count)
                                 continue;
-                            result[slot] = std::max(result[slot], samplePeak(frame, input.channels, i));
+                            result[slot] = std::max(result[slot], samplePeak(frame, i));
                             reached = true;
                         }
                     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QStringList>
 
 #include <cmath>
 #include <vector>
@@ -28,6 +29,43 @@ inline QString audio(const tovel::test::AudioFixture &spec)
     const QString path = tovel::test::makeAudio(spec, &error);
     EXPECT_FALSE(path.isEmpty()) << error.toStdString();
     return path;
+}
+
+// Files joined byte by byte (tovel::test::makeJoined).
+inline QString joined(const QStringList &parts, const char *suffix)
+{
+    QString error;
+    const QString path = tovel::test::makeJoined(parts, QString::fromLatin1(suffix), &error);
+    EXPECT_FALSE(path.isEmpty()) << error.toStdString();
+    return path;
+}
+
+// A stream whose format changes halfway: 1 s of stereo at 48 kHz, then 1 s of mono, a 440 Hz sine
+// at half scale throughout. As MP3 files joined, the mono part is at 44.1 kHz; as AAC in MPEG-TS
+// ("ts", as broadcasts switch between programmes) it keeps 48 kHz, its timestamps following on from
+// the first part's.
+inline QString stereoThenMono(const char *format)
+{
+    tovel::test::AudioFixture first;
+    first.seconds = 1.0;
+    first.format = QString::fromLatin1(format);
+    tovel::test::AudioFixture second = first;
+    second.channels = 1;
+    if (second.format == QLatin1String("ts"))
+        second.startSeconds = 1.0;
+    else
+        second.sampleRate = 44100;
+    return joined({audio(first), audio(second)}, format);
+}
+
+// The first frame of interleaved stereo louder than `threshold`, or -1.
+inline qint64 onsetOf(const std::vector<float> &stereo, float threshold = 0.05f)
+{
+    for (size_t i = 0; i < stereo.size() / 2; ++i) {
+        if (std::abs(stereo[i * 2]) > threshold)
+            return qint64(i);
+    }
+    return -1;
 }
 
 inline int counterOf(const Nv12Frame &frame)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 extern "C" {
 #include <libavutil/frame.h>
 }
@@ -384,20 +386,27 @@ TEST(ClipDecoderCaches, EvictionPrefersFramesBehindTheLastRequest)
         return std::any_of(decoder.nv12Cache.cbegin(), decoder.nv12Cache.cend(),
                            [&](const CachedNv12Frame &e) { return e.ptsUs == pts; });
     };
-    EXPECT_FALSE(has(9'960'000));
+    EXPECT_FALSE(has(9'960'000)); // behind the request first
     EXPECT_TRUE(has(10'000'000));
     decoder.rememberNv12(11'000'000, frame);
-    EXPECT_FALSE(has(10'000'000)); // the frame at the request goes before any after it
-    EXPECT_TRUE(has(11'000'000));
-    decoder.rememberNv12(12'000'000, frame);
-    EXPECT_FALSE(has(12'000'000)); // then the farthest ahead
+    EXPECT_TRUE(has(10'000'000)); // the frame at the request stays: it is the one shown
+    EXPECT_FALSE(has(11'000'000)); // then the farthest ahead
+    decoder.rememberNv12(10'630'000, frame);
+    EXPECT_FALSE(has(10'630'000));
+    EXPECT_TRUE(has(10'600'000));
     EXPECT_EQ(decoder.nv12Cache.size(), 16);
+
+    // A request between two frames keeps the frame it is served, though it lies a little behind.
+    decoder.lastRequestedUs = 10'003'000;
+    decoder.rememberNv12(10'700'000, frame);
+    EXPECT_TRUE(has(10'000'000));
+    EXPECT_FALSE(has(10'700'000));
 
     // Re-remembering moves an entry to the front and keeps its data.
     Nv12Frame other = frame;
     other.data = QByteArray(6, 7);
-    decoder.rememberNv12(11'000'000, other);
-    EXPECT_EQ(decoder.nv12Cache.first().ptsUs, 11'000'000);
+    decoder.rememberNv12(10'040'000, other);
+    EXPECT_EQ(decoder.nv12Cache.first().ptsUs, 10'040'000);
     EXPECT_EQ(decoder.nv12Cache.first().frame.data, frame.data);
 }
 
@@ -438,6 +447,123 @@ TEST_F(ClipDecoderTest, Nv12ReadAheadFillsItsWindowAndStops)
     EXPECT_TRUE(cached(61));
     EXPECT_FALSE(cached(62));
     EXPECT_EQ(decoder.lastRequestedUs, 60 * kFrame25); // read-ahead leaves the request alone
+}
+
+// AVI keeps decode times only: with B-frames its I and P frames come out of the decoder without a
+// presentation time, and take the decoder's guess. This file has one frame of reordering delay, so
+// frame n is presented at n + 1 frame durations; its last frame comes out of the final flush with no
+// time at all and follows the one before it.
+TEST_F(ClipDecoderTest, AviWithBFramesGivesEveryFrameAtItsTime)
+{
+    VideoFixture spec;
+    spec.seconds = 4.0;
+    spec.codec = QStringLiteral("mpeg4");
+    spec.container = QStringLiteral("avi");
+    spec.bFrames = 2;
+    const QString path = mediatest::video(spec);
+    ClipDecoder decoder;
+    ASSERT_TRUE(decoder.open(path));
+    const int order[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 50, 49, 10, 90, 95, 96, 97, 98, 99, 5, 75, 76, 77, 30};
+    for (int index : order) {
+        QImage image;
+        ASSERT_TRUE(decoder.decodeVideoWithFallback((index + 1) * kFrame25, image, 0, 0)) << index;
+        EXPECT_EQ(readFrameCounter(image), index);
+        Nv12Frame frame;
+        ASSERT_TRUE(decoder.decodeVideoNv12WithFallback((index + 1) * kFrame25 + 3'000, frame, 160, 90)) << index;
+        EXPECT_EQ(counterOf(frame), index);
+    }
+}
+
+// A read-ahead window longer than the NV12 cache holds (2 s of 1080p against 43 frames): the frame
+// at the request and those read ahead stay cached, so a paused picture is never decoded again and
+// the read-ahead stops once its window is full.
+TEST_F(ClipDecoderTest, ReadAheadNeverPushesOutThePausedPicture)
+{
+    VideoFixture spec;
+    spec.width = 1920;
+    spec.height = 1080;
+    spec.seconds = 2.4;
+    const QString path = mediatest::video(spec);
+    ClipDecoder decoder;
+    ASSERT_TRUE(decoder.open(path));
+    Nv12Frame frame;
+    ASSERT_TRUE(decoder.decodeVideoNv12WithFallback(2 * kFrame25, frame, 0, 0));
+    EXPECT_EQ(counterOf(frame), 2);
+    int steps = 0;
+    while (decoder.prefetchNv12(0, 0, 2'000'000) && steps < 200)
+        ++steps;
+    ASSERT_EQ(decoder.nv12CacheCapacity(), 43);
+    EXPECT_LT(steps, 43);
+    const int seeks = mediatesthooks::videoSeeks();
+    const tovel::TimeUs decoded = decoder.lastDecodedUs;
+    for (int again = 0; again < 5; ++again) {
+        ASSERT_TRUE(decoder.decodeVideoNv12WithFallback(2 * kFrame25, frame, 0, 0));
+        EXPECT_EQ(counterOf(frame), 2);
+        EXPECT_FALSE(decoder.prefetchNv12(0, 0, 2'000'000));
+    }
+    EXPECT_EQ(mediatesthooks::videoSeeks(), seeks);
+    EXPECT_EQ(decoder.lastDecodedUs, decoded);
+    for (int index = 2; index < 2 + 42; ++index) {
+        Nv12Frame cached;
+        EXPECT_TRUE(decoder.findCachedNv12(index * kFrame25, cached) && counterOf(cached) == index) << index;
+    }
+}
+
+// The image read-ahead decodes the one frame after the one asked for: the same picture asked for
+// again and again stays cached and nothing more is decoded; playing on, each picture is ready.
+TEST_F(ClipDecoderTest, ImageReadAheadStaysOneFrameAhead)
+{
+    const QString path = sixSeconds();
+    ClipDecoder decoder;
+    ASSERT_TRUE(decoder.open(path));
+    QImage image;
+    ASSERT_TRUE(decoder.decodeVideoWithFallback(10 * kFrame25, image, 0, 0));
+    for (int again = 0; again < 40; ++again) {
+        decoder.prefetchNextImage(0, 0);
+        ASSERT_TRUE(decoder.decodeVideoWithFallback(10 * kFrame25, image, 0, 0));
+        EXPECT_EQ(readFrameCounter(image), 10);
+    }
+    EXPECT_EQ(decoder.lastDecodedUs, 11 * kFrame25);
+    EXPECT_EQ(mediatesthooks::videoSeeks(), 1);
+
+    for (int index = 11; index < 30; ++index) {
+        ASSERT_TRUE(decoder.decodeVideoWithFallback(index * kFrame25, image, 0, 0));
+        EXPECT_EQ(readFrameCounter(image), index);
+        EXPECT_EQ(decoder.lastDecodedUs, index * kFrame25); // read ahead already
+        decoder.prefetchNextImage(0, 0);
+        EXPECT_EQ(decoder.lastDecodedUs, (index + 1) * kFrame25);
+    }
+    EXPECT_EQ(mediatesthooks::videoSeeks(), 1);
+}
+
+// A reader reads the packets of the streams it decodes only: the demuxer drops the others.
+TEST_F(ClipDecoderTest, StreamsNotDecodedAreNotRead)
+{
+    for (const char *container : {"mp4", "ts", "mkv"}) {
+        SCOPED_TRACE(container);
+        VideoFixture spec;
+        spec.seconds = 2.0;
+        spec.container = QString::fromLatin1(container);
+        spec.withAudio = true;
+        const QString path = mediatest::video(spec);
+        mediatesthooks::reset();
+        ClipDecoder video;
+        ASSERT_TRUE(video.open(path));
+        for (int index : {0, 1, 2, 40, 10}) {
+            QImage image;
+            ASSERT_TRUE(video.decodeVideoWithFallback(index * kFrame25, image, 0, 0));
+            EXPECT_EQ(readFrameCounter(image), index);
+        }
+        EXPECT_EQ(mediatesthooks::unusedPackets(), 0);
+
+        ClipDecoder audio;
+        ASSERT_TRUE(audio.open(path));
+        std::vector<float> sound(2 * 48000);
+        EXPECT_GT(audio.decodeAudio(0, 48000, 48000, sound.data()), 47000);
+        EXPECT_EQ(audio.decodeAudio(1'500'000, 4800, 48000, sound.data()), 4800);
+        EXPECT_EQ(mediatesthooks::unusedPackets(), 0);
+
+    }
 }
 
 } // namespace

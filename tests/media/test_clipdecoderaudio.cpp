@@ -195,7 +195,7 @@ TEST_F(ClipDecoderAudioTest, EndOfStreamAndInvalidRequests)
     EXPECT_EQ(video.decodeAudio(0, 1024, 48000, buffer.data()), 0);
 }
 
-// Streams whose first timestamp is not zero: source time 0 is their first sample, the sound runs
+// Streams whose first timestamp is not zero: source time 0 is the file's time origin, the sound runs
 // on without seeking again and reaches the end.
 TEST_F(ClipDecoderAudioTest, StreamsStartingLateAreReadFromTheirStart)
 {
@@ -207,7 +207,7 @@ TEST_F(ClipDecoderAudioTest, StreamsStartingLateAreReadFromTheirStart)
     const QString path = mediatest::video(spec);
     ClipDecoder decoder;
     ASSERT_TRUE(decoder.open(path));
-    EXPECT_GT(decoder.audioStartUs, 10'000'000);
+    EXPECT_GT(decoder.startUs, 10'000'000);
     const std::vector<float> all = blocks(decoder, 0, 1024, 2 * 48000 / 1024, 48000);
     EXPECT_EQ(mediatesthooks::audioSeeks(), 1);
     const mediatest::SineFit fit = fitSine(all, 0, 440.0, 48000, 2048);
@@ -218,6 +218,80 @@ TEST_F(ClipDecoderAudioTest, StreamsStartingLateAreReadFromTheirStart)
     const int got = decoder.decodeAudio(2'500'000, 48000, 48000, tail.data());
     EXPECT_GT(got, 20000);
     EXPECT_LT(got, 30000);
+}
+
+// A stream may change its channel count (AAC in MPEG-TS) or also its rate (MP3 files joined into
+// one) at any frame: the sound goes on in the new format, at the right pitch, with the running
+// position an exact sample count across the change.
+TEST_F(ClipDecoderAudioTest, FormatChangeMidStreamIsFollowed)
+{
+    for (const char *format : {"ts", "mp3"}) {
+        SCOPED_TRACE(format);
+        mediatesthooks::reset();
+        const QString path = mediatest::stereoThenMono(format);
+        ClipDecoder decoder;
+        ASSERT_TRUE(decoder.open(path));
+        const int rate = 48000;
+        std::vector<float> all;
+        std::vector<float> block(2 * 1024);
+        qint64 frames = 0;
+        for (int k = 0; k < 200; ++k) {
+            const int got = decoder.decodeAudio(frames * 1'000'000 / rate, 1024, rate, block.data());
+            all.insert(all.end(), block.begin(), block.begin() + got * 2);
+            frames += got;
+            ASSERT_EQ(decoder.nextAudioUs, frames * 1'000'000 / rate);
+            if (got < 1024)
+                break;
+        }
+        EXPECT_EQ(mediatesthooks::audioSeeks(), 1);
+        EXPECT_NEAR(double(frames), 2.0 * rate, 0.1 * rate); // with each part's encoder delay and padding
+        const auto window = [&](double from, double to) {
+            return std::vector<float>(all.begin() + qsizetype(from * rate) * 2, all.begin() + qsizetype(to * rate) * 2);
+        };
+        for (const auto &[from, to] : {std::pair{0.1, 0.9}, std::pair{1.2, 1.8}}) {
+            SCOPED_TRACE(from);
+            const std::vector<float> part = window(from, to);
+            for (int channel : {0, 1}) {
+                const mediatest::SineFit fit = fitSine(part, channel, 440.0, rate);
+                EXPECT_GT(fit.amplitude, 0.3) << "channel " << channel;
+                EXPECT_LT(fit.worstError, 0.05) << "channel " << channel;
+            }
+        }
+
+        // Straight into the second part.
+        mediatesthooks::reset();
+        ClipDecoder late;
+        ASSERT_TRUE(late.open(path));
+        std::vector<float> second(2 * 9600);
+        ASSERT_EQ(late.decodeAudio(1'500'000, 9600, rate, second.data()), 9600);
+        EXPECT_GT(fitSine(second, 1, 440.0, rate, 2048).amplitude, 0.3);
+    }
+}
+
+// Sound and picture count from one time origin, whatever first timestamps the container gives each
+// stream (in MPEG-TS and Matroska the sound's is 21 ms earlier, by the AAC encoder's priming): the
+// click of second 1 sounds with frame 25.
+TEST_F(ClipDecoderAudioTest, SoundAndPictureShareOneTimeOrigin)
+{
+    for (const char *container : {"ts", "mkv", "mp4"}) {
+        SCOPED_TRACE(container);
+        VideoFixture spec;
+        spec.seconds = 3.0;
+        spec.container = QString::fromLatin1(container);
+        spec.withAudio = true;
+        spec.audioSignal = QStringLiteral("clicks");
+        const QString path = mediatest::video(spec);
+        ClipDecoder decoder;
+        ASSERT_TRUE(decoder.open(path));
+        QImage picture;
+        ASSERT_TRUE(decoder.decodeVideoWithFallback(1'000'000, picture, 0, 0));
+        EXPECT_EQ(readFrameCounter(picture), 25);
+        std::vector<float> sound(2 * 9600);
+        ASSERT_EQ(decoder.decodeAudio(900'000, 9600, 48000, sound.data()), 9600);
+        const qint64 onset = mediatest::onsetOf(sound, 0.1f);
+        ASSERT_GE(onset, 0);
+        EXPECT_NEAR(900'000.0 + onset * 1e6 / 48000, 1'000'000.0, 2'000.0);
+    }
 }
 
 } // namespace

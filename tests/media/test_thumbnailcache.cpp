@@ -255,6 +255,37 @@ TEST_F(ThumbnailCacheTest, LateStartingFilesShowTheRightMoment)
     }
 }
 
+// A file written anew over the same path (a re-export) is a new source: its pictures are made anew
+// instead of the old file's being shown.
+TEST_F(ThumbnailCacheTest, FileWrittenAnewGetsNewPictures)
+{
+    const QString clip = video(QStringLiteral("export.mp4"), 2.0, 160, 90);
+    const QString thumbnail = thumbnailFor(clip, QStringLiteral("video"));
+    ASSERT_FALSE(thumbnail.isEmpty());
+    EXPECT_EQ(QImage(thumbnail).size(), QSize(160, 90));
+    ASSERT_EQ(renderFilmstripTiles(clip, 0, {3}), (QList<qint64>{3}));
+    EXPECT_EQ(readFrameCounter(QImage(filmstripTilePath(clip, 0, 3))), 25); // after the end: the last key frame
+    const QString strip = filmstripStripFor(clip, QStringLiteral("video"));
+    ASSERT_FALSE(strip.isEmpty());
+    const QString key = thumbnailSourceKey(clip);
+
+    VideoFixture longer;
+    longer.seconds = 6.0;
+    longer.width = 160;
+    longer.height = 120;
+    const QString replacement = mediatest::video(longer);
+    ASSERT_TRUE(QFile::remove(clip));
+    ASSERT_TRUE(QFile::copy(replacement, clip));
+    EXPECT_NE(thumbnailSourceKey(clip), key);
+    const QString again = thumbnailFor(clip, QStringLiteral("video"));
+    ASSERT_FALSE(again.isEmpty());
+    EXPECT_NE(again, thumbnail);
+    EXPECT_EQ(QImage(again).size(), QSize(160, 120));
+    ASSERT_EQ(renderFilmstripTiles(clip, 0, {3}), (QList<qint64>{3}));
+    EXPECT_EQ(readFrameCounter(QImage(filmstripTilePath(clip, 0, 3))), 75);
+    EXPECT_NE(filmstripStripFor(clip, QStringLiteral("video")), strip);
+}
+
 TEST_F(ThumbnailCacheTest, PurgeRemovesTheOldestTilesOnly)
 {
     const QString clip = video(QStringLiteral("purge.mp4"), 6.0);

@@ -1,4 +1,5 @@
 #include "media/clipdecoder.h"
+#include "media/mediatesthooks.h"
 #include "media/waveformpeaks.h"
 #include "mediatestutil.h"
 
@@ -298,6 +299,84 @@ TEST(WaveformPeaks, SpeechBandEnvelope)
     EXPECT_DOUBLE_EQ(moved.a2, expected.a2);
     const Biquad highPass = makeBiquad(300.0, 8000.0, 0.5411961, true);
     EXPECT_NEAR(highPass.b0 + highPass.b1 + highPass.b2, 0.0, 1e-12); // no gain at 0 Hz
+}
+
+// A stream that turns from stereo to mono halfway (the MP3 one also from 48 to 44.1 kHz): every
+// frame is read with its own channels and rate.
+TEST_F(WaveformPeaksTest, FormatChangeMidStreamIsFollowed)
+{
+    for (const char *format : {"ts", "mp3"}) {
+        SCOPED_TRACE(format);
+        const QString path = mediatest::stereoThenMono(format);
+        const MediaWaveform::Dense dense = extractWaveformPeaks(path, 100, 1'048'576);
+        ASSERT_FALSE(dense.peaks.isEmpty());
+        EXPECT_NEAR(dense.durationSeconds, 2.0, 0.15); // joined MP3s: estimated from the bit rate
+        const qsizetype n = dense.peaks.size();
+        for (qsizetype i = n / 20; i < n - n / 20; ++i) {
+            if (i < n * 45 / 100 || i > n * 60 / 100) { // the join itself may hold a gap or an overlap
+                ASSERT_NEAR(dense.peaks[i], 0.5f, 0.1f) << i << " of " << n;
+            }
+        }
+
+        const QList<float> block = decodeWaveformBlock(path, 0.0, 3.0, 100);
+        ASSERT_EQ(block.size(), 300);
+        for (int i = 10; i < 190; ++i) {
+            if (i < 95 || i > 110) {
+                ASSERT_NEAR(block[i], 0.5f, 0.1f) << i;
+            }
+        }
+        for (int i = 210; i < 300; ++i)
+            ASSERT_EQ(block[i], 0.0f) << i; // after the end
+        const QList<float> second = decodeWaveformBlock(path, 1.25, 1.75, 100);
+        ASSERT_EQ(second.size(), 50);
+        for (int i = 5; i < 50; ++i) // after a seek, MP3 lacks its bit reservoir for a frame
+            EXPECT_NEAR(second[i], 0.5f, 0.1f) << i;
+    }
+}
+
+// Blocks count from the file's time origin, as the readers do: in a video file the sound's click
+// of second 1 lands in the slot of second 1, though the sound's first timestamp lies 21 ms earlier.
+TEST_F(WaveformPeaksTest, BlocksCountFromTheFileTimeOrigin)
+{
+    for (const char *container : {"ts", "mkv", "mp4"}) {
+        SCOPED_TRACE(container);
+        VideoFixture spec;
+        spec.seconds = 3.0;
+        spec.container = QString::fromLatin1(container);
+        spec.withAudio = true;
+        spec.audioSignal = QStringLiteral("clicks");
+        const QString path = mediatest::video(spec);
+        const QList<float> block = decodeWaveformBlock(path, 0.0, 3.0, 1000); // 1 ms slots
+        ASSERT_EQ(block.size(), 3000);
+        for (int click : {500, 1000, 1500, 2000, 2500}) {
+            SCOPED_TRACE(click);
+            int first = -1;
+            for (int i = click - 100; i < click + 100 && first < 0; ++i) {
+                if (block[i] > 0.1f)
+                    first = i;
+            }
+            EXPECT_NEAR(first, click, 2);
+        }
+    }
+}
+
+// The waveform reader reads the audio stream's packets only, also in a file with video.
+TEST_F(WaveformPeaksTest, OnlyTheAudioStreamIsRead)
+{
+    VideoFixture spec;
+    spec.seconds = 2.0;
+    spec.withAudio = true;
+    for (const char *container : {"mp4", "ts"}) {
+        SCOPED_TRACE(container);
+        spec.container = QString::fromLatin1(container);
+        const QString path = mediatest::video(spec);
+        mediatesthooks::reset();
+        EXPECT_EQ(decodeWaveformBlock(path, 0.5, 1.5, 100).size(), 100);
+        EXPECT_EQ(mediatesthooks::unusedPackets(), 0);
+        mediatesthooks::reset();
+        EXPECT_NEAR(extractWaveformPeaks(path, 100, 1'048'576).durationSeconds, 2.0, 0.15);
+        EXPECT_LT(mediatesthooks::unusedPackets(), 5); // of 50: those that opening the file read ahead
+    }
 }
 
 } // namespace

@@ -129,6 +129,10 @@ QString makeVideo(const VideoFixture &spec, QString *error)
         key += QStringLiteral("|subtitles");
     if (spec.rotation != 0)
         key += QStringLiteral("|remuxed");
+    if (spec.bFrames >= 0)
+        key += QStringLiteral("|bf%1").arg(spec.bFrames);
+    if (spec.withAudio && spec.audioSignal != QLatin1String("sine"))
+        key += QStringLiteral("|") + spec.audioSignal;
     const QString path = keyed(QStringLiteral("video-%1x%2-%3").arg(spec.width).arg(spec.height).arg(spec.codec),
                                key, spec.container);
 
@@ -152,9 +156,16 @@ QString makeVideo(const VideoFixture &spec, QString *error)
     graph += QStringLiteral("[v]");
 
     QStringList out;
-    if (spec.withAudio) {
+    if (spec.withAudio && spec.audioSignal == QLatin1String("clicks")) {
+        graph += QStringLiteral(";aevalsrc=exprs=0.5*lt(mod(t\\,0.5)\\,0.01)*sin(2*PI*1000*t):c=stereo:s=48000:d=%1[a]")
+                     .arg(duration);
+    } else if (spec.withAudio && spec.audioSignal == QLatin1String("sine")) {
         graph += QStringLiteral(";sine=frequency=440:sample_rate=48000:duration=%1,aformat=channel_layouts=stereo[a]")
                      .arg(duration);
+    } else if (spec.withAudio) {
+        if (error)
+            *error = QStringLiteral("unknown fixture audio signal %1").arg(spec.audioSignal);
+        return {};
     }
     QStringList in{QStringLiteral("-filter_complex"), graph};
     out << QStringLiteral("-map") << QStringLiteral("[v]");
@@ -173,10 +184,13 @@ QString makeVideo(const VideoFixture &spec, QString *error)
     const int gop = spec.gopFrames > 0 ? spec.gopFrames : qMax(1, qRound(framesPerSecond(spec.frameRate)));
     if (spec.codec == QLatin1String("h264")) {
         out << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
-            << QStringLiteral("veryfast") << QStringLiteral("-bf") << QStringLiteral("2")
-            << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
+            << QStringLiteral("veryfast") << QStringLiteral("-bf")
+            << QString::number(spec.bFrames >= 0 ? spec.bFrames : 2) << QStringLiteral("-pix_fmt")
+            << QStringLiteral("yuv420p");
     } else if (spec.codec == QLatin1String("mpeg4")) {
         out << QStringLiteral("-c:v") << QStringLiteral("mpeg4") << QStringLiteral("-q:v") << QStringLiteral("3");
+        if (spec.bFrames >= 0)
+            out << QStringLiteral("-bf") << QString::number(spec.bFrames);
     } else if (spec.codec == QLatin1String("vp9")) {
         out << QStringLiteral("-c:v") << QStringLiteral("libvpx-vp9") << QStringLiteral("-deadline")
             << QStringLiteral("realtime") << QStringLiteral("-cpu-used") << QStringLiteral("8")
@@ -221,6 +235,8 @@ QString makeAudio(const AudioFixture &spec, QString *error)
                       .arg(spec.sampleRate).arg(spec.channels).arg(spec.bpm).arg(spec.format);
     if (spec.coverArt)
         key += QStringLiteral("|cover");
+    if (spec.startSeconds != 0.0)
+        key += QStringLiteral("|start%1").arg(spec.startSeconds);
     QString suffix = spec.format;
     if (spec.format == QLatin1String("wavf32"))
         suffix = QStringLiteral("wav");
@@ -273,12 +289,43 @@ QString makeAudio(const AudioFixture &spec, QString *error)
         out << QStringLiteral("-c:a") << QStringLiteral("flac");
     else if (spec.format == QLatin1String("mp3"))
         out << QStringLiteral("-c:a") << QStringLiteral("libmp3lame") << QStringLiteral("-b:a") << QStringLiteral("192k");
+    else if (spec.format == QLatin1String("ts"))
+        out << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("192k")
+            << QStringLiteral("-f") << QStringLiteral("mpegts");
     else {
         if (error)
             *error = QStringLiteral("unknown fixture audio format %1").arg(spec.format);
         return {};
     }
+    if (spec.startSeconds != 0.0)
+        out << QStringLiteral("-output_ts_offset") << QString::number(spec.startSeconds);
     return produce(path, in, out, error);
+}
+
+QString makeJoined(const QStringList &parts, const QString &suffix, QString *error)
+{
+    const QString path = keyed(QStringLiteral("joined"), QStringLiteral("j1|") + parts.join(QLatin1Char('|')), suffix);
+    if (QFileInfo(path).size() > 0)
+        return path;
+    QByteArray bytes;
+    for (const QString &part : parts) {
+        QFile file(part);
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (error)
+                *error = QStringLiteral("cannot read %1").arg(part);
+            return {};
+        }
+        bytes += file.readAll();
+    }
+    QDir().mkpath(fixtureDirectory());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        (!file.commit() && QFileInfo(path).size() <= 0)) {
+        if (error)
+            *error = QStringLiteral("cannot write %1").arg(path);
+        return {};
+    }
+    return path;
 }
 
 QString makeImage(int width, int height, const QString &format, QString *error)

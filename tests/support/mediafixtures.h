@@ -13,14 +13,19 @@ struct VideoFixture {
     QString frameRate = QStringLiteral("25"); // any FFmpeg rate ("30000/1001")
     double seconds = 2.0;
     QString codec = QStringLiteral("h264");   // "h264" (libx264 with B-frames), "mpeg4", "vp9", "prores"
-    QString container = QStringLiteral("mp4"); // "mp4", "mkv", "ts", "webm", "mov"
+    QString container = QStringLiteral("mp4"); // "mp4", "mkv", "ts", "webm", "mov", "avi"
     int gopFrames = 0;                          // key frame interval; 0: one second
+    int bFrames = -1;                           // B-frames between references (h264 and mpeg4); -1: the
+                                                // default, 2 for h264, none for mpeg4
     int rotation = 0;                           // the "rotate" tag (90, 180, 270; mp4 and mov). FFmpeg 5.1
                                                 // reads it back as a counter-clockwise display matrix: a
                                                 // tag of 90 is shown turned 270 degrees clockwise
     double startSeconds = 0.0;                  // first timestamp of the file
     QString colorRange = QStringLiteral("tv");  // "tv" (limited) or "pc" (full)
-    bool withAudio = false;                     // adds a 440 Hz stereo track of the same length
+    bool withAudio = false;                     // adds a stereo track of the same length (AAC; Opus in webm)
+    QString audioSignal = QStringLiteral("sine"); // "sine" (440 Hz, 1/8 full scale) or "clicks" (a 10 ms
+                                                // 1 kHz click at half scale every half second, the first
+                                                // at 0)
     bool counter = true;                        // the frame counter stripe (see framecounter.h)
     bool subtitles = false;                     // adds a subtitle track with two cues (0.2-0.8 s "Hello",
                                                 // 1.0-1.5 s "World"): SubRip in mkv, mov_text in mp4/mov
@@ -34,13 +39,18 @@ struct AudioFixture {
     int sampleRate = 48000;
     int channels = 2;                        // 1, 2 or 6 (5.1)
     double bpm = 120.0;                      // clicks: one 10 ms click per beat, the first at 0
-    QString format = QStringLiteral("wav");  // "wav" (16-bit), "wavf32", "m4a" (AAC), "flac", "mp3"
-                                             // seconds <= 0 gives an audio stream without samples
+    QString format = QStringLiteral("wav");  // "wav" (16-bit), "wavf32", "m4a" (AAC), "flac", "mp3",
+                                             // "ts" (AAC in MPEG-TS); seconds <= 0 gives an audio
+                                             // stream without samples
+    double startSeconds = 0.0;               // first timestamp of the file (mp3 and ts)
     bool coverArt = false;                   // attaches a 64 x 64 PNG cover picture (mp3, m4a, flac)
 };
 
 QString makeVideo(const VideoFixture &spec, QString *error = nullptr);
 QString makeAudio(const AudioFixture &spec, QString *error = nullptr);
+// One file holding the bytes of the given files one after another, with the given suffix: MPEG-TS
+// and MP3 files joined so play as one stream whose format changes where the second part begins.
+QString makeJoined(const QStringList &parts, const QString &suffix, QString *error = nullptr);
 // A single test-pattern picture; format "png" or "jpg".
 QString makeImage(int width, int height, const QString &format = QStringLiteral("png"),
                   QString *error = nullptr);
