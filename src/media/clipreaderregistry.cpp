@@ -23,17 +23,22 @@ ClipReaderRegistry &ClipReaderRegistry::instance()
 
 ClipReaderRegistry::~ClipReaderRegistry()
 {
-    QMutexLocker lock(&mutex);
-    for (auto &entry : videoReaders) {
-        entry.second->close();
-        delete entry.second;
+    // The readers are taken out under the mutex and closed after it: closing waits for each reader
+    // thread, and a caller on another thread must not wait for all of them to get its empty answer.
+    ReaderMap video;
+    ReaderMap audio;
+    {
+        QMutexLocker lock(&mutex);
+        shuttingDown = true;
+        video.swap(videoReaders);
+        audio.swap(audioReaders);
     }
-    for (auto &entry : audioReaders) {
-        entry.second->close();
-        delete entry.second;
+    for (ReaderMap *map : {&video, &audio}) {
+        for (auto &entry : *map) {
+            entry.second->close();
+            delete entry.second;
+        }
     }
-    videoReaders.clear();
-    audioReaders.clear();
 }
 
 void ClipReaderRegistry::ClipReader::close()
@@ -51,6 +56,8 @@ void ClipReaderRegistry::ClipReader::close()
 
 ClipReaderWorker *ClipReaderRegistry::readerFor(ReaderMap &map, const QString &path)
 {
+    if (shuttingDown)
+        return nullptr;
     const auto found = map.find(path);
     if (found != map.end())
         return found->second->worker;
@@ -73,6 +80,8 @@ QImage ClipReaderRegistry::decodeVideo(const QString &path, tovel::TimeUs source
         QMutexLocker lock(&mutex);
         worker = readerFor(videoReaders, path);
     }
+    if (!worker)
+        return {};
     QImage image;
     QMetaObject::invokeMethod(worker, "decodeVideo", Qt::BlockingQueuedConnection, Q_RETURN_ARG(QImage, image),
                               Q_ARG(tovel::TimeUs, sourceUs), Q_ARG(int, maxWidth), Q_ARG(int, maxHeight));
@@ -91,6 +100,8 @@ Nv12Frame ClipReaderRegistry::decodeVideoNv12(const QString &path, tovel::TimeUs
         QMutexLocker lock(&mutex);
         worker = readerFor(videoReaders, path);
     }
+    if (!worker)
+        return {};
     Nv12Frame frame;
     QMetaObject::invokeMethod(worker, "decodeVideoNv12", Qt::BlockingQueuedConnection,
                               Q_RETURN_ARG(Nv12Frame, frame), Q_ARG(tovel::TimeUs, sourceUs), Q_ARG(int, maxWidth),
@@ -121,6 +132,8 @@ int ClipReaderRegistry::decodeAudio(const QString &path, tovel::TimeUs sourceSta
         QMutexLocker lock(&mutex);
         worker = readerFor(audioReaders, path);
     }
+    if (!worker)
+        return 0;
     int written = 0;
     if (!QMetaObject::invokeMethod(worker, "decodeAudio", Qt::BlockingQueuedConnection, Q_RETURN_ARG(int, written),
                                    Q_ARG(tovel::TimeUs, sourceStartUs), Q_ARG(int, sampleCount),
@@ -153,6 +166,8 @@ void ClipReaderRegistry::prefetchVideoNv12(const QList<VideoFrameRequest> &reque
             QMutexLocker lock(&mutex);
             worker = readerFor(videoReaders, request.path);
         }
+        if (!worker)
+            return;
         QMetaObject::invokeMethod(worker, "decodeVideoNv12", Qt::QueuedConnection,
                                   Q_ARG(tovel::TimeUs, request.sourceUs), Q_ARG(int, request.maxWidth),
                                   Q_ARG(int, request.maxHeight));

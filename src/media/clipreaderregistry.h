@@ -62,11 +62,13 @@ private:
     ClipReaderRegistry() = default;
     ~ClipReaderRegistry();
 
-    ClipReaderWorker *readerFor(ReaderMap &map, const QString &path); // with the mutex held
+    // With the mutex held; null once the registry is being destroyed.
+    ClipReaderWorker *readerFor(ReaderMap &map, const QString &path);
     void queueNv12Prefetch(ClipReaderWorker *worker, int maxWidth, int maxHeight, tovel::TimeUs readAheadUs);
 
-    QMutex mutex; // guards the two maps; never held across a blocking call
+    QMutex mutex; // guards the two maps and shuttingDown; never held across a blocking call
     std::atomic<tovel::TimeUs> readAheadUs{0};
     ReaderMap videoReaders;
     ReaderMap audioReaders;
+    bool shuttingDown = false; // set by the destructor: requests from then on get empty answers
 };

@@ -2,6 +2,7 @@
 
 #include "media/thumbnailcache.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
@@ -36,7 +37,7 @@ QString FilmstripTileCache::tilePath(const QString &sourcePath, int level, qint6
     const auto known = tiles.constFind(key);
     if (known != tiles.constEnd())
         return known.value();
-    if (inFlightKeys.contains(key))
+    if (inFlightKeys.contains(key) || failedTiles.contains(key))
         return {};
     const QString file = filmstripTilePath(sourcePath, level, index);
     if (QFileInfo::exists(file)) {
@@ -79,9 +80,12 @@ void FilmstripTileCache::dispatch()
     QPointer<FilmstripTileCache> self(this);
     QThreadPool::globalInstance()->start([self, path, level, indices] {
         const QList<qint64> rendered = renderFilmstripTiles(path, level, indices);
-        if (FilmstripTileCache *cache = self.data()) {
+        // The cache may be destroyed on the GUI thread at any time: the pointer is looked at there
+        // only, in a call queued to the application object, and a cache gone by then gets no call.
+        if (QCoreApplication *app = QCoreApplication::instance()) {
             QMetaObject::invokeMethod(
-                cache, [self, path, level, rendered, indices] {
+                app,
+                [self, path, level, rendered, indices] {
                     if (self)
                         self->onTilesRendered(path, level, rendered, indices);
                 },
@@ -98,6 +102,12 @@ void FilmstripTileCache::onTilesRendered(const QString &sourcePath, int level, c
         inFlightKeys.remove(tileKey(sourcePath, level, index));
     for (qint64 index : rendered)
         tiles.insert(tileKey(sourcePath, level, index), filmstripTilePath(sourcePath, level, index));
+    // A tile that could not be made is not asked for again (and its file not opened again on every
+    // repaint) until the next purge.
+    for (qint64 index : requested) {
+        if (!rendered.contains(index))
+            failedTiles.insert(tileKey(sourcePath, level, index));
+    }
     if (rendered.isEmpty()) {
         if (++failureCounts[sourcePath] >= kFailuresBeforeGivingUp)
             failedSources.insert(sourcePath);
@@ -111,11 +121,14 @@ void FilmstripTileCache::onTilesRendered(const QString &sourcePath, int level, c
         QPointer<FilmstripTileCache> self(this);
         QThreadPool::globalInstance()->start([self] {
             purgeFilmstripTiles(kPurgeBudgetBytes);
-            if (FilmstripTileCache *cache = self.data()) {
+            if (QCoreApplication *app = QCoreApplication::instance()) {
                 QMetaObject::invokeMethod(
-                    cache, [self] {
-                        if (self)
+                    app,
+                    [self] {
+                        if (self) {
                             self->tiles.clear();
+                            self->failedTiles.clear();
+                        }
                     },
                     Qt::QueuedConnection);
             }

@@ -15,7 +15,8 @@ struct FilmstripTileRequest {
 // The filmstrip tiles of the timeline (120 × 68 JPEG files, see thumbnailcache.h): answered at once
 // with the tile's file when it exists, otherwise queued, rendered in batches of up to 24 tiles of one
 // source and level on the global pool (newest request first, one batch at a time) and announced with
-// tileReady. A source whose batches fail three times in a row is given up. Lives on the GUI thread.
+// tileReady. A tile that cannot be made is not asked for again until the next purge; a source whose
+// batches fail three times in a row is given up. Lives on the GUI thread.
 class FilmstripTileCache : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +37,7 @@ private:
                          const QList<qint64> &requested);
 
     QHash<QString, QString> tiles;
+    QSet<QString> failedTiles; // keys of tiles that could not be made, forgotten at each purge
     QSet<QString> failedSources;
     QHash<QString, int> failureCounts;
     QSet<QString> inFlightKeys;

@@ -2,6 +2,7 @@
 
 #include "media/waveformpeaks.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 #include <QThreadPool>
@@ -99,6 +100,14 @@ void WaveformBlockCache::scheduleDispatch()
 void WaveformBlockCache::dispatch()
 {
     dispatchScheduled = false;
+    // Requests for blocks that came in meanwhile are done.
+    pending.removeIf([&](const WaveformBlockRequest &r) {
+        const QString key = blockKey(r.sourcePath, r.blockIndex);
+        if (!blocks.contains(key))
+            return false;
+        inFlightKeys.remove(key);
+        return true;
+    });
     if (busy || pending.isEmpty())
         return;
     const QString path = pending.last().sourcePath;
@@ -117,11 +126,11 @@ void WaveformBlockCache::dispatch()
     while (candidates.count(hi + 1))
         ++hi;
 
+    // The blocks stay in flight until their result arrives, so that asking for them meanwhile does
+    // not queue them again.
     QList<int> blockList;
-    for (int b = lo; b <= hi; ++b) {
+    for (int b = lo; b <= hi; ++b)
         blockList.append(b);
-        inFlightKeys.remove(blockKey(path, b));
-    }
     pending.removeIf([&](const WaveformBlockRequest &r) {
         return r.sourcePath == path && r.blockIndex >= lo && r.blockIndex <= hi;
     });
@@ -138,10 +147,12 @@ void WaveformBlockCache::dispatch()
                 break;
             chunks.append(values.mid(kValuesPerBlock * i, kValuesPerBlock));
         }
-        // Bound to the cache's lifetime: a cache gone by now gets no call.
-        if (WaveformBlockCache *cache = self.data()) {
+        // The cache may be destroyed on the GUI thread at any time: the pointer is looked at there
+        // only, in a call queued to the application object, and a cache gone by then gets no call.
+        if (QCoreApplication *app = QCoreApplication::instance()) {
             QMetaObject::invokeMethod(
-                cache, [self, path, lo, chunks, blockList] {
+                app,
+                [self, path, lo, chunks, blockList] {
                     if (self)
                         self->onBlocksDecoded(path, lo, chunks, blockList);
                 },
@@ -154,6 +165,8 @@ void WaveformBlockCache::onBlocksDecoded(const QString &sourcePath, int lo, cons
                                          const QList<int> &blockList)
 {
     busy = false;
+    for (int block : blockList)
+        inFlightKeys.remove(blockKey(sourcePath, block));
     for (qsizetype i = 0; i < chunks.size(); ++i)
         blocks.insert(blockKey(sourcePath, lo + int(i)), chunks[i]);
     for (int block : blockList) {

@@ -338,6 +338,49 @@ TEST_F(ClipReaderRegistryTest, BrokenFilesGiveEmptyAnswers)
     EXPECT_EQ(readFrameCounter(registry().decodeVideo(good, 7 * kFrame25, 0, 0)), 7);
 }
 
+// Destroying the registry closes its readers one by one, each a wait for its thread: meanwhile a
+// request from another thread gets its empty answer at once instead of waiting for all of them, and
+// no request after that makes a reader.
+TEST_F(ClipReaderRegistryTest, RequestsDuringDestructionGetEmptyAnswersAtOnce)
+{
+    registry(); // the meta types
+    const QString busy = clip(1.0, QStringLiteral("busy.mp4"));
+    const QString other = clip(1.0, QStringLiteral("other.mp4"));
+    ClipReaderRegistry *own = ClipReaderTestAccess::makeRegistry();
+    ASSERT_EQ(counterOf(own->decodeVideoNv12(busy, 0, 0, 0)), 0);
+    ClipReaderWorker *worker = ClipReaderTestAccess::videoWorker(*own, busy);
+    ASSERT_NE(worker, nullptr);
+
+    // The reader is in the middle of a long decode: closing it waits until that ends.
+    QMutex &decoding = ClipReaderTestAccess::workerMutex(worker);
+    decoding.lock();
+    std::atomic<bool> destroyed{false};
+    std::thread destroyer([&] {
+        ClipReaderTestAccess::destroy(own);
+        destroyed = true;
+    });
+    // The destructor has started once the reader is no longer in the registry.
+    ASSERT_TRUE(eventually([&] { return ClipReaderTestAccess::emptyOrLocked(*own); }));
+
+    std::atomic<bool> answered{false};
+    std::thread caller([&] {
+        std::vector<float> sound(2 * 1024);
+        EXPECT_FALSE(own->decodeVideoNv12(other, 0, 0, 0).isValid());
+        EXPECT_TRUE(own->decodeVideo(other, 0, 0, 0).isNull());
+        EXPECT_EQ(own->decodeAudio(other, 0, 1024, 48000, sound.data()), 0);
+        own->ensureReaders({other}, {other});
+        own->prefetchVideoNv12({VideoFrameRequest{other, 0, 0, 0}});
+        EXPECT_EQ(ClipReaderTestAccess::readerCount(*own), 0);
+        answered = true;
+    });
+    const bool inTime = eventually([&] { return answered.load(); }, 5000);
+    EXPECT_FALSE(destroyed.load());
+    decoding.unlock();
+    caller.join();
+    destroyer.join();
+    EXPECT_TRUE(inTime);
+}
+
 // The exit probe: run in a child process, it leaves busy and idle readers behind and reports, after
 // the registry is gone, how many threads the process still has. No fixture: the registry must not
 // exist before the report is registered, so that the report runs after the registry's destructor.

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QThread>
+#include <QThreadPool>
 
 #include <functional>
 
@@ -37,6 +38,7 @@ public:
     bool busy() const { return c.busy; }
     bool idle() const { return !c.busy && !c.dispatchScheduled && c.pending.isEmpty(); }
     bool givenUp(const QString &path) const { return c.failedSources.contains(path); }
+    int failedTiles() const { return int(c.failedTiles.size()); }
     int failures(const QString &path) const { return c.failureCounts.value(path); }
 
 private:
@@ -191,6 +193,17 @@ TEST_F(FilmstripTileCacheTest, PurgeAfterManyTilesForgetsWhatItKnew)
     const QByteArray jpeg = source.readAll();
     source.close();
 
+    // A tile that cannot be made is remembered until the purge.
+    const QString broken = tempPath(QStringLiteral("broken.mp4"));
+    QFile junk(broken);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a video");
+    junk.close();
+    EXPECT_TRUE(cache.tilePath(broken, 0, 1).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return access.idle(); }));
+    EXPECT_TRUE(cache.tilePath(broken, 0, 1).isEmpty());
+    EXPECT_TRUE(access.pendingIndices().isEmpty());
+
     // 22 batches of 24 tiles that appear on disk while they wait: 528 reported tiles.
     for (int batch = 0; batch < 22; ++batch) {
         const int level = 10 + batch;
@@ -210,8 +223,60 @@ TEST_F(FilmstripTileCacheTest, PurgeAfterManyTilesForgetsWhatItKnew)
     // The purge ran after the 512th tile (removing nothing within its budget) and emptied the
     // known tiles; those on disk are found again without rendering.
     ASSERT_TRUE(waitUntil([&] { return access.known() == 0; }));
+    EXPECT_EQ(access.failedTiles(), 0);
     EXPECT_EQ(cache.tilePath(path, 10, 0), filmstripTilePath(path, 10, 0));
     EXPECT_TRUE(access.pendingIndices().isEmpty());
+    EXPECT_TRUE(cache.tilePath(broken, 0, 1).isEmpty()); // asked for anew
+    EXPECT_EQ(access.pendingIndices(), (QList<qint64>{1}));
+    ASSERT_TRUE(waitUntil([&] { return access.idle(); }));
+}
+
+// A tile that could not be made is not queued again on every repaint (nor its file opened again):
+// it stays failed until the next purge, and the other tiles of the source are still made.
+TEST_F(FilmstripTileCacheTest, FailedTilesAreNotAskedForAgain)
+{
+    FilmstripTileCache cache;
+    FilmstripTileCacheTestAccess access(cache);
+    const QString broken = tempPath(QStringLiteral("broken.mp4"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a video");
+    file.close();
+    EXPECT_TRUE(cache.tilePath(broken, 0, 1).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return access.idle(); }));
+    EXPECT_EQ(access.failures(broken), 1);
+    for (int repaint = 0; repaint < 5; ++repaint) {
+        EXPECT_TRUE(cache.tilePath(broken, 0, 1).isEmpty());
+        EXPECT_TRUE(access.pendingIndices().isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return access.idle(); }));
+    }
+    EXPECT_EQ(access.failures(broken), 1);
+    EXPECT_FALSE(access.givenUp(broken));
+    EXPECT_TRUE(cache.tilePath(broken, 0, 2).isEmpty()); // another tile is still asked for
+    EXPECT_EQ(access.pendingIndices(), (QList<qint64>{2}));
+    ASSERT_TRUE(waitUntil([&] { return access.idle(); }));
+    EXPECT_EQ(access.failures(broken), 2);
+}
+
+// A cache destroyed while its batches render gets no call, and the batches end normally.
+TEST_F(FilmstripTileCacheTest, CachesDestroyedWithBatchesRunning)
+{
+    const QString path = clip(QStringLiteral("gone.mp4"), 4.0);
+    for (int round = 0; round < 20; ++round) {
+        auto *cache = new FilmstripTileCache;
+        cache->tilePath(path, round, 0);
+        QCoreApplication::processEvents(); // the dispatch
+        if (round % 2)
+            QThread::msleep(round); // now and then, the batch ends first
+        delete cache;
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents(); // the results of batches whose cache is gone
+    FilmstripTileCache cache;
+    QSignalSpy ready(&cache, &FilmstripTileCache::tileReady);
+    EXPECT_TRUE(cache.tilePath(path, 30, 0).isEmpty());
+    ASSERT_TRUE(ready.wait(30000));
+    EXPECT_FALSE(cache.tilePath(path, 30, 0).isEmpty());
 }
 
 } // namespace

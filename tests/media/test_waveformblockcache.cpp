@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QThread>
+#include <QThreadPool>
 
 using namespace tovel::test;
 
@@ -140,7 +141,7 @@ TEST_F(WaveformBlockCacheTest, NewestRequestFirstAndOnlyConsecutiveBlocksTogethe
         QCoreApplication::processEvents(); // the dispatch
         EXPECT_TRUE(access.busy());
         EXPECT_EQ(access.pendingBlocks(), (QList<int>{10, 30}));
-        EXPECT_EQ(access.inFlight(), 2);
+        EXPECT_EQ(access.inFlight(), 3); // the two waiting and the one being decoded
         ASSERT_TRUE(waitIdle(access));
     }
 }
@@ -197,6 +198,50 @@ TEST_F(WaveformBlockCacheTest, QueueKeepsTheNewest512)
     EXPECT_EQ(pending.last(), 599);
     EXPECT_EQ(access.inFlight(), 512);
     ASSERT_TRUE(waitIdle(access, 60000));
+}
+
+// Blocks stay in flight until their result arrives: asked for while they are being decoded, they are
+// not queued again, and so not decoded twice.
+TEST_F(WaveformBlockCacheTest, BlocksBeingDecodedAreNotQueuedAgain)
+{
+    const QString path = longTone(100.0);
+    WaveformBlockCache cache;
+    WaveformBlockCacheTestAccess access(cache);
+    QSignalSpy ready(&cache, &WaveformBlockCache::rangeReady);
+    cache.peaks(path, 0, 60, 60); // blocks 0 and 1
+    QCoreApplication::processEvents(); // the dispatch: the job runs, its result waits for the event loop
+    ASSERT_TRUE(access.busy());
+    EXPECT_TRUE(access.pendingBlocks().isEmpty());
+    EXPECT_EQ(access.inFlight(), 2);
+    cache.peaks(path, 0, 60, 60);
+    cache.peaks(path, 30, 60, 60); // blocks 1 and 2
+    EXPECT_EQ(access.pendingBlocks(), (QList<int>{2}));
+    ASSERT_TRUE(waitIdle(access));
+    EXPECT_EQ(ready.count(), 2);
+    EXPECT_EQ(access.inFlight(), 0);
+    for (int b = 0; b < 3; ++b)
+        EXPECT_EQ(access.block(path, b).size(), 3000) << b;
+}
+
+// A cache destroyed while its jobs run gets no call, and the jobs end normally.
+TEST_F(WaveformBlockCacheTest, CachesDestroyedWithJobsRunning)
+{
+    const QString path = longTone(100.0);
+    for (int round = 0; round < 20; ++round) {
+        auto *cache = new WaveformBlockCache;
+        cache->peaks(path, 30.0 * (round % 3), 30, 30);
+        QCoreApplication::processEvents(); // the dispatch
+        if (round % 2)
+            QThread::msleep(round); // now and then, the job ends first
+        delete cache;
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents(); // the results of jobs whose cache is gone
+    WaveformBlockCache cache;
+    WaveformBlockCacheTestAccess access(cache);
+    cache.peaks(path, 0, 30, 30);
+    ASSERT_TRUE(waitIdle(access));
+    EXPECT_EQ(access.block(path, 0).size(), 3000);
 }
 
 } // namespace
