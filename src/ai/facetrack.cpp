@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
+#include <system_error>
 
 namespace tovel {
 namespace {
@@ -149,8 +151,12 @@ bool FaceTrack::save(const QString &path, const FaceTrack &track, QString *error
         return false;
     }
 
-    QFile::remove(path);
-    if (!QFile::rename(partPath, path)) {
+    // One rename that replaces the older file: at every moment the final name holds either the old
+    // track or the new one, and a failed rename leaves the old one in place.
+    std::error_code renamed;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(partPath).toStdString()),
+                            std::filesystem::path(QFile::encodeName(path).toStdString()), renamed);
+    if (renamed) {
         QFile::remove(partPath);
         setError(error, QStringLiteral("Could not finalize %1").arg(path));
         return false;

@@ -24,7 +24,8 @@ struct FaceTrack {
     // A fresh file path in that directory; empty when the directory cannot be had.
     static QString newTrackPath();
 
-    // Writes through path + ".part", renamed at the end. error may be null.
+    // Writes through path + ".part", renamed over path at the end (an older file stays until then,
+    // and stays when the rename fails). error may be null.
     static bool save(const QString &path, const FaceTrack &track, QString *error);
     // error may be null. On a malformed entry, track->frames holds what was read before it.
     static bool load(const QString &path, FaceTrack *track, QString *error);

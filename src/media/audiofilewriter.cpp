@@ -10,6 +10,8 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -179,9 +181,11 @@ bool finishFlacWriter(AudioFileWriter *writer, QString *error)
     if (av_write_trailer(writer->format) < 0)
         return fail(writer, error, "Could not write the audio trailer", false);
     releaseFlacWriterFfmpeg(writer);
-    if (QFile::exists(writer->targetPath))
-        QFile::remove(writer->targetPath);
-    if (!QFile::rename(writer->partPath, writer->targetPath))
+    // One rename that replaces an older file: a failed move leaves that file as it was.
+    std::error_code moved;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(writer->partPath).toStdString()),
+                            std::filesystem::path(QFile::encodeName(writer->targetPath).toStdString()), moved);
+    if (moved)
         return fail(writer, error, "Could not move the audio file into place", false);
     writer->finished = true;
     return true;

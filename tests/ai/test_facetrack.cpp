@@ -17,6 +17,9 @@
 #include <cmath>
 #include <numbers>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using tovel::FaceTrack;
 
 namespace {
@@ -214,6 +217,40 @@ TEST_F(FaceTrackFile, SaveReplacesAnOlderFile)
     FaceTrack loaded;
     ASSERT_TRUE(FaceTrack::load(path, &loaded, nullptr));
     EXPECT_EQ(loaded.frames.size(), 1);
+}
+
+// The new file takes the older one's place in one step: the final name never goes missing (no
+// reader finds the track gone), and at no moment is it removed.
+TEST_F(FaceTrackFile, SaveNeverRemovesTheOlderFile)
+{
+    const QString path = tempPath(QStringLiteral("replaced.json"));
+    FaceTrack track;
+    track.fps = 30;
+    track.frames = {{faceFrom(0.1)}};
+    ASSERT_TRUE(FaceTrack::save(path, track, nullptr));
+
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(tempPath()).constData(), IN_DELETE | IN_MOVED_TO), 0);
+    track.frames = {{faceFrom(0.2)}, {faceFrom(0.3)}};
+    ASSERT_TRUE(FaceTrack::save(path, track, nullptr));
+    QStringList deleted;
+    QStringList arrived;
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char *p = buffer; p < buffer + got;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(p);
+            const QString name = QFile::decodeName(event->len ? event->name : "");
+            (event->mask & IN_DELETE ? deleted : arrived).append(name);
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    EXPECT_FALSE(deleted.contains(QStringLiteral("replaced.json"))) << deleted.join(' ').toStdString();
+    EXPECT_TRUE(arrived.contains(QStringLiteral("replaced.json")));
+    FaceTrack loaded;
+    ASSERT_TRUE(FaceTrack::load(path, &loaded, nullptr));
+    EXPECT_EQ(loaded.frames.size(), 2);
 }
 
 TEST_F(FaceTrackFile, FailedWritesAreReported)

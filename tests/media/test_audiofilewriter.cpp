@@ -138,6 +138,29 @@ TEST_F(AudioFileWriterTest, UnfinishedWritersLeaveNoFileBehind)
     EXPECT_EQ(decodeAll(path, 48000).size(), samples.size());
 }
 
+// The finished file replaces an older one in one step: when the move fails (here the ".part" file
+// went missing), the older file is still there.
+TEST_F(AudioFileWriterTest, FailedMoveKeepsTheOlderFile)
+{
+    const QString path = tempPath(QStringLiteral("kept.flac"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the previous result");
+    }
+    std::vector<float> samples(2 * 6000, 0.25f);
+    FlacWriterPtr writer = makeFlacWriter();
+    ASSERT_TRUE(openFlacWriter(writer.get(), path, 48000, 2));
+    ASSERT_TRUE(writeFlacSamples(writer.get(), samples.data(), 6000));
+    ASSERT_TRUE(QFile::remove(path + QStringLiteral(".part")));
+    QString error;
+    EXPECT_FALSE(finishFlacWriter(writer.get(), &error));
+    EXPECT_EQ(error, QStringLiteral("Could not move the audio file into place"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("the previous result"));
+}
+
 TEST_F(AudioFileWriterTest, OpeningFailuresAreNamed)
 {
     struct Case { QString path; int rate; int channels; const char *error; };
