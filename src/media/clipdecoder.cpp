@@ -210,6 +210,24 @@ void ClipDecoder::close()
 
 // --- Video -------------------------------------------------------------------------------------
 
+namespace {
+
+// A decoder context for the stream with its parameters and time base, not opened yet; null on failure.
+AVCodecContext *decoderContextFor(const AVStream *stream, const AVCodec *codec)
+{
+    AVCodecContext *context = avcodec_alloc_context3(codec);
+    if (!context)
+        return nullptr;
+    if (avcodec_parameters_to_context(context, stream->codecpar) < 0) {
+        avcodec_free_context(&context);
+        return nullptr;
+    }
+    context->pkt_timebase = stream->time_base;
+    return context;
+}
+
+} // namespace
+
 bool ClipDecoder::openSoftwareVideoDecoder()
 {
     if (!format || videoStream < 0)
@@ -218,14 +236,9 @@ bool ClipDecoder::openSoftwareVideoDecoder()
     const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
         return false;
-    AVCodecContext *context = avcodec_alloc_context3(codec);
+    AVCodecContext *context = decoderContextFor(stream, codec);
     if (!context)
         return false;
-    if (avcodec_parameters_to_context(context, stream->codecpar) < 0) {
-        avcodec_free_context(&context);
-        return false;
-    }
-    context->pkt_timebase = stream->time_base;
     context->thread_count = softwareDecoderThreads();
     context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (avcodec_open2(context, codec, nullptr) < 0) {
@@ -783,14 +796,9 @@ bool ClipDecoder::ensureAudioDecoder()
     const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
         return false;
-    AVCodecContext *context = avcodec_alloc_context3(codec);
+    AVCodecContext *context = decoderContextFor(stream, codec);
     if (!context)
         return false;
-    if (avcodec_parameters_to_context(context, stream->codecpar) < 0) {
-        avcodec_free_context(&context);
-        return false;
-    }
-    context->pkt_timebase = stream->time_base;
     if (avcodec_open2(context, codec, nullptr) < 0) {
         avcodec_free_context(&context);
         return false;
@@ -1019,19 +1027,12 @@ bool ClipDecoder::tryOpenHardwareVideoDecoder()
         hardwareRuledOut = true;
         return false;
     }
-    AVCodecContext *context = avcodec_alloc_context3(codec);
+    AVCodecContext *context = decoderContextFor(stream, codec);
     if (!context) {
         av_buffer_unref(&hwDevice);
         hwPixelFormat = -1;
         return false;
     }
-    if (avcodec_parameters_to_context(context, stream->codecpar) < 0) {
-        avcodec_free_context(&context);
-        av_buffer_unref(&hwDevice);
-        hwPixelFormat = -1;
-        return false;
-    }
-    context->pkt_timebase = stream->time_base;
     if (!standIn) {
         context->hw_device_ctx = av_buffer_ref(hwDevice);
         context->opaque = &hwPixelFormat;
@@ -1177,13 +1178,7 @@ bool ClipDecoder::decodeVideoWithFallback(TimeUs sourceUs, QImage &out, int maxW
     bool failed = false;
     if (decodeVideo(sourceUs, out, maxWidth, maxHeight, &failed))
         return true;
-    if (!failed)
-        return false;
-    if (hardware || hwDevice) {
-        releaseVideoDecoder();
-        hardwareRuledOut = true;
-    }
-    if (!openSoftwareVideoDecoder())
+    if (!failed || !fallBackToSoftware())
         return false;
     return decodeVideo(sourceUs, out, maxWidth, maxHeight);
 }
@@ -1195,15 +1190,18 @@ bool ClipDecoder::decodeVideoNv12WithFallback(TimeUs sourceUs, Nv12Frame &out, i
     bool failed = false;
     if (decodeVideoNv12(sourceUs, out, maxWidth, maxHeight, &failed))
         return true;
-    if (!failed)
+    if (!failed || !fallBackToSoftware())
         return false;
+    return decodeVideoNv12(sourceUs, out, maxWidth, maxHeight);
+}
+
+bool ClipDecoder::fallBackToSoftware()
+{
     if (hardware || hwDevice) {
         releaseVideoDecoder();
         hardwareRuledOut = true;
     }
-    if (!openSoftwareVideoDecoder())
-        return false;
-    return decodeVideoNv12(sourceUs, out, maxWidth, maxHeight);
+    return openSoftwareVideoDecoder();
 }
 
 // --- Picture caches and read-ahead ----------------------------------------------------------------

@@ -55,6 +55,9 @@ public:
 
     // Video.
     bool openSoftwareVideoDecoder();
+    // After a failed decode: a hardware decoder is ruled out for good and the software one opened;
+    // true when there is a decoder to try again with.
+    bool fallBackToSoftware();
     QSize outputSize(int maxWidth, int maxHeight) const;
     // The size rule on its own: fit srcW × srcH into the maximum, the scale rounded up to eighths,
     // sides made even when scaled; never enlarged.
