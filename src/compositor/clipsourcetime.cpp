@@ -1,0 +1,32 @@
+#include "compositor/clipsourcetime.h"
+
+#include "model/speedcurve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using tovel::TimeUs;
+
+TimeUs clipSourceUsAt(const tovel::Clip &clip, TimeUs timelineUs)
+{
+    const TimeUs duration = std::max<TimeUs>(0, clip.timelineDurationUs);
+    const TimeUs local = std::clamp<TimeUs>(timelineUs - clip.timelineStartUs, 0, duration);
+    const TimeUs span = clip.srcOutUs - clip.srcInUs;
+
+    TimeUs offset = 0;
+    if (clip.speedCurve.points.size() >= 2) {
+        offset = tovel::mapSpeedCurveTime(clip.speedCurve, local, span);
+    } else {
+        const double speed = clip.speed > 0.0 ? clip.speed : 1.0;
+        // Times are clamped far below 2^63 on reading, but a speed may still be huge.
+        const double scaled = static_cast<double>(local) * speed;
+        offset = scaled >= 9.2e18 ? std::numeric_limits<TimeUs>::max() / 2 : std::llround(scaled);
+    }
+
+    if (!clip.reverse)
+        return clip.srcInUs + offset;
+    if (clip.srcOutUs <= clip.srcInUs)
+        return clip.srcInUs;
+    return clip.srcOutUs - std::min(offset, span);
+}
