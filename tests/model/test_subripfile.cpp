@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -75,6 +76,15 @@ TEST_F(SubRipFileTest, FilesAsPeopleMakeThem)
         {"Latin-1", "1\n00:00:01,000 --> 00:00:02,000\ncaf\xe9\n", {{kSec, 2 * kSec, QString::fromUtf8("café")}}},
         {"UTF-8", "1\n00:00:01,000 --> 00:00:02,000\ncaf\xc3\xa9 \xe2\x82\xac\n",
          {{kSec, 2 * kSec, QString::fromUtf8("café €")}}},
+        {"no blank line before the next number",
+         "1\n00:00:01,000 --> 00:00:02,000\nA\n2\n00:00:03,000 --> 00:00:04,000\nB\n",
+         {{kSec, 2 * kSec, "A"}, {3 * kSec, 4 * kSec, "B"}}},
+        {"no blank line before the next timing line, twice",
+         "00:00:01,000 --> 00:00:02,000\nA\na\n00:00:03,000 --> 00:00:04,000\n00:00:05,000 --> 00:00:06,000\nC\n",
+         {{kSec, 2 * kSec, "A\na"}, {3 * kSec, 4 * kSec, ""}, {5 * kSec, 6 * kSec, "C"}}},
+        {"text that only looks like a new cue stays text",
+         "1\n00:00:01,000 --> 00:00:02,000\nParis --> London\n42\nthe end\n",
+         {{kSec, 2 * kSec, "Paris --> London\n42\nthe end"}}},
         {"hours", "1\n12:34:56,789 --> 99:59:59,999\nlate\n", {{45296789000, 359999999000, "late"}}},
         {"three hour digits", "1\n100:00:01,000 --> 100:00:02,000\nx\n", {{360001000000, 360002000000, "x"}}},
     };
@@ -85,6 +95,61 @@ TEST_F(SubRipFileTest, FilesAsPeopleMakeThem)
         ASSERT_TRUE(importSrtFile(writeFile("in.srt", c.bytes), &cues, &error)) << error.toStdString();
         EXPECT_EQ(cues, c.cues);
         EXPECT_TRUE(error.isEmpty());
+    }
+}
+
+// Files from other programs and older systems: every Unicode byte order mark, and without one UTF-8
+// mixed with the Windows legacy encoding byte by byte.
+TEST_F(SubRipFileTest, EncodingsOfOtherPrograms)
+{
+    const QString body = QString::fromUtf8("1\r\n00:00:01,000 --> 00:00:02,500\r\ncafé ♪ \U0001F600\r\n\r\n"
+                                           "2\r\n00:00:03,000 --> 00:00:04,000\r\nzwei\r\n");
+    const QList<SubtitleCue> expected = {{kSec, 2500000, QString::fromUtf8("café ♪ \U0001F600")},
+                                         {3 * kSec, 4 * kSec, "zwei"}};
+    const auto encoded = [&](QStringConverter::Encoding encoding, const QByteArray &mark) {
+        QStringEncoder encoder(encoding);
+        return mark + QByteArray(encoder.encode(body));
+    };
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } marked[] = {
+        {"UTF-8", encoded(QStringConverter::Utf8, "\xef\xbb\xbf")},
+        {"UTF-16 LE", encoded(QStringConverter::Utf16LE, "\xff\xfe")},
+        {"UTF-16 BE", encoded(QStringConverter::Utf16BE, "\xfe\xff")},
+        {"UTF-32 LE", encoded(QStringConverter::Utf32LE, QByteArray("\xff\xfe\x00\x00", 4))},
+        {"UTF-32 BE", encoded(QStringConverter::Utf32BE, QByteArray("\x00\x00\xfe\xff", 4))},
+    };
+    for (const auto &c : marked) {
+        SCOPED_TRACE(c.name);
+        QList<SubtitleCue> cues;
+        QString error;
+        ASSERT_TRUE(importSrtFile(writeFile("marked.srt", c.bytes), &cues, &error)) << error.toStdString();
+        EXPECT_EQ(cues, expected);
+    }
+
+    const struct {
+        const char *name;
+        QByteArray text;
+        const char *expected; // UTF-8
+    } unmarked[] = {
+        {"Windows punctuation", "\x93quoted\x94 \x85 \x96 \x97 \x80 \x92s \x99", "“quoted” … – — € ’s ™"},
+        {"Windows accents", "caf\xe9 \xc9t\xe9 na\xefve", "café Été naïve"},
+        {"UTF-8 with one stray byte", "caf\xc3\xa9 \xe9t\xc3\xa9 \x92 \xe2\x82\xac \xf0\x9f\x98\x80",
+         "café été ’ € \U0001F600"},
+        {"UTF-8 holding a replacement character", "a \xef\xbf\xbd b \xc3\xa9", "a \xef\xbf\xbd b é"},
+        {"malformed UTF-8 reads byte by byte", "\xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80 \xe2\x82", "À¯ í\u00a0€ ô\u0090€€ â‚"},
+        {"bytes Windows leaves undefined", "\x81\x8d\x8f\x90\x9d", "\u0081\u008d\u008f\u0090\u009d"},
+    };
+    for (const auto &c : unmarked) {
+        SCOPED_TRACE(c.name);
+        QList<SubtitleCue> cues;
+        QString error;
+        ASSERT_TRUE(importSrtFile(writeFile("legacy.srt", "1\n00:00:01,000 --> 00:00:02,000\n" + c.text + "\n"), &cues,
+                                  &error))
+            << error.toStdString();
+        ASSERT_EQ(cues.size(), 1);
+        EXPECT_EQ(cues.first().text, QString::fromUtf8(c.expected));
     }
 }
 
