@@ -8,6 +8,7 @@
 #include "compositor/framecompositor.h"
 #include "compositor/glruntime.h"
 #include "compositor/gpucompositor.h"
+#include "compositor/frametestutil.h"
 #include "support/mediafixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -22,31 +23,11 @@ constexpr tovel::TimeUs kStep = 40000;
 constexpr tovel::TimeUs kFirst = 220000;
 constexpr tovel::TimeUs kLast = 1760000;
 
-tovel::Clip clipOf(tovel::ClipType type, const QString &id, tovel::TimeUs start, tovel::TimeUs duration,
-                   const QString &path = QString())
-{
-    tovel::Clip clip;
-    clip.id = id;
-    clip.name = id;
-    clip.type = type;
-    clip.path = path;
-    clip.timelineStartUs = start;
-    clip.timelineDurationUs = duration;
-    clip.srcOutUs = duration;
-    return clip;
-}
+using frametest::clipOf;
 
 void placeAt(tovel::Clip &clip, QRectF rect)
 {
-    const auto key = [](tovel::KeyframeTrack &track, double value) {
-        tovel::Keyframe k;
-        k.value = value;
-        track.keyframes.insert(0, k);
-    };
-    key(clip.x, rect.x());
-    key(clip.y, rect.y());
-    key(clip.width, rect.width());
-    key(clip.height, rect.height());
+    frametest::place(clip, rect.x(), rect.y(), rect.width(), rect.height());
 }
 
 QString stillImage(const QString &name, const QColor &a, const QColor &b)
@@ -144,19 +125,32 @@ void finishGl()
     GlRuntime::instance()->run([] { GlRuntime::instance()->extraFunctions()->glFinish(); });
 }
 
+FrameCompositor::RenderOptions optionsAt(const benchmark::State &state, tovel::TimeUs readAheadUs)
+{
+    FrameCompositor::RenderOptions options;
+    options.scale = state.range(0) / 100.0;
+    options.readAheadUs = readAheadUs;
+    return options;
+}
+
+GpuScene sceneAt(FrameCompositor &compositor, tovel::TimeUs t, const FrameCompositor::RenderOptions &options)
+{
+    GpuScene scene;
+    int w = 0, h = 0;
+    double s = 0;
+    compositor.buildScene(t, options, &scene, &w, &h, &s);
+    return scene;
+}
+
+// As the export renders: the scene drawn and read back as an image.
 void BM_CompositeToImage(benchmark::State &state)
 {
     FrameCompositor compositor;
     compositor.project = &project();
-    FrameCompositor::RenderOptions options;
-    options.scale = state.range(0) / 100.0;
+    const FrameCompositor::RenderOptions options = optionsAt(state, 0);
     tovel::TimeUs t = kFirst;
     for (auto _ : state) {
-        GpuScene scene;
-        int w = 0, h = 0;
-        double s = 0;
-        compositor.buildScene(t, options, &scene, &w, &h, &s);
-        benchmark::DoNotOptimize(GpuCompositor::render(scene));
+        benchmark::DoNotOptimize(GpuCompositor::render(sceneAt(compositor, t, options)));
         t = nextTime(t);
     }
 }
@@ -165,9 +159,7 @@ void BM_CompositeToTexture(benchmark::State &state)
 {
     FrameCompositor compositor;
     compositor.project = &project();
-    FrameCompositor::RenderOptions options;
-    options.scale = state.range(0) / 100.0;
-    options.readAheadUs = 200000;
+    const FrameCompositor::RenderOptions options = optionsAt(state, 200000);
     tovel::TimeUs t = kFirst;
     for (auto _ : state) {
         benchmark::DoNotOptimize(compositor.renderToTexture(t, options));
@@ -181,16 +173,10 @@ void BM_BuildScene(benchmark::State &state)
 {
     FrameCompositor compositor;
     compositor.project = &project();
-    FrameCompositor::RenderOptions options;
-    options.scale = state.range(0) / 100.0;
-    options.readAheadUs = 200000;
+    const FrameCompositor::RenderOptions options = optionsAt(state, 200000);
     tovel::TimeUs t = kFirst;
     for (auto _ : state) {
-        GpuScene scene;
-        int w = 0, h = 0;
-        double s = 0;
-        compositor.buildScene(t, options, &scene, &w, &h, &s);
-        benchmark::DoNotOptimize(scene);
+        benchmark::DoNotOptimize(sceneAt(compositor, t, options));
         t = nextTime(t);
     }
 }
@@ -201,16 +187,10 @@ void BM_DrawScene(benchmark::State &state)
 {
     FrameCompositor compositor;
     compositor.project = &project();
-    FrameCompositor::RenderOptions options;
-    options.scale = state.range(0) / 100.0;
+    const FrameCompositor::RenderOptions options = optionsAt(state, 0);
     QList<GpuScene> scenes;
-    for (tovel::TimeUs t = kFirst; t <= kFirst + 10 * kStep; t += kStep) {
-        GpuScene scene;
-        int w = 0, h = 0;
-        double s = 0;
-        compositor.buildScene(t, options, &scene, &w, &h, &s);
-        scenes.append(scene);
-    }
+    for (tovel::TimeUs t = kFirst; t <= kFirst + 10 * kStep; t += kStep)
+        scenes.append(sceneAt(compositor, t, options));
     int i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(GpuCompositor::renderToTexture(scenes[i++ % scenes.size()]));
