@@ -78,8 +78,12 @@ QImage rasterizeMask(const tovel::ClipMask &mask, int w, int h)
             painter.drawPath(path);
         }
     }
-    if (mask.feather > 0)
-        image = blurMaskImage(image, std::max(int(mask.feather), 1));
+    if (mask.feather > 0) {
+        // Converted only once bounded: a feather beyond the picture blurs no further, and a value
+        // above the int range would not convert at all.
+        const double feather = std::min(mask.feather, double(std::max(w, h)));
+        image = blurMaskImage(image, std::max(int(feather), 1));
+    }
     return image;
 }
 
@@ -127,6 +131,20 @@ std::vector<int> greyValues(const QImage &image)
     return grey;
 }
 
+// The first window's taps, -radius .. radius, with indices clamped to 0 .. n - 1: radius copies
+// of the first value, the values up to index radius, and copies of the last value for taps past
+// the end. Counted rather than looped over, so the cost does not grow with the radius.
+template <typename Value, typename At, typename Add>
+void firstWindow(int n, int radius, At at, Add add)
+{
+    add(at(0), Value(radius));
+    const int last = std::min(radius, n - 1);
+    for (int i = 0; i <= last; ++i)
+        add(at(i), Value(1));
+    if (radius > n - 1)
+        add(at(n - 1), Value(radius - (n - 1)));
+}
+
 // Sliding sums over 2 radius + 1 samples with indices clamped to 0 .. n - 1, for n values read
 // through at(i); written through put(i, sum). The same sums as adding every tap, in O(n).
 template <typename At, typename Put>
@@ -134,8 +152,7 @@ void runningSums(int n, int radius, At at, Put put)
 {
     auto clampIndex = [n](qint64 i) { return int(std::clamp<qint64>(i, 0, n - 1)); };
     qint64 sum = 0;
-    for (qint64 d = -radius; d <= radius; ++d)
-        sum += at(clampIndex(d));
+    firstWindow<qint64>(n, radius, at, [&sum](qint64 value, qint64 count) { sum += value * count; });
     for (int i = 0; i < n; ++i) {
         put(i, sum);
         sum += at(clampIndex(qint64(i) + radius + 1)) - at(clampIndex(qint64(i) - radius));
@@ -150,6 +167,8 @@ QImage blurMaskImage(const QImage &image, int radius)
         return image.copy();
     const int passes = std::clamp(radius / 2, 1, 8);
     const int w = image.width(), h = image.height();
+    // Past the picture's size a wider window only adds copies of the edge pixels.
+    radius = std::min(radius, std::max(w, h));
     const qint64 taps = (2 * qint64(radius) + 1) * (2 * qint64(radius) + 1);
 
     // The square window's sum separates into a sum of clamped row sums, so each pass is a
@@ -166,11 +185,12 @@ QImage blurMaskImage(const QImage &image, int radius)
         // Vertically, row by row: a running sum of whole rows keeps the memory access sequential.
         auto clampRow = [h](qint64 y) { return size_t(std::clamp<qint64>(y, 0, h - 1)); };
         std::vector<qint64> columns(size_t(w), 0);
-        for (qint64 d = -radius; d <= radius; ++d) {
-            const qint64 *row = rowSums.data() + clampRow(d) * size_t(w);
-            for (int x = 0; x < w; ++x)
-                columns[size_t(x)] += row[x];
-        }
+        firstWindow<qint64>(
+            h, radius, [&](int y) { return rowSums.data() + size_t(y) * size_t(w); },
+            [&](const qint64 *row, qint64 count) {
+                for (int x = 0; x < w; ++x)
+                    columns[size_t(x)] += row[x] * count;
+            });
         for (int y = 0; y < h; ++y) {
             int *out = grey.data() + ptrdiff_t(y) * w;
             const qint64 *enter = rowSums.data() + clampRow(qint64(y) + radius + 1) * size_t(w);

@@ -10,10 +10,28 @@
 #include <QRectF>
 #include <QSize>
 
+#include <new>
+#include <utility>
+
 // One picture placed on the canvas, with what the GPU does to it. A plain value: the heavy members
 // are implicitly shared, so copies share pixels; a move leaves the source's images, bytes, lists
 // and strings empty and copies its scalars.
 struct GpuLayer {
+    GpuLayer() = default;
+    GpuLayer(const GpuLayer &) = default;
+    GpuLayer(GpuLayer &&) noexcept = default;
+    GpuLayer &operator=(const GpuLayer &) = default;
+    // Qt's images and byte arrays swap on move assignment, which would leave the target's old
+    // frame alive in the source; built anew from the source instead, which empties it.
+    GpuLayer &operator=(GpuLayer &&other) noexcept
+    {
+        if (this != &other) {
+            this->~GpuLayer();
+            new (this) GpuLayer(std::move(other));
+        }
+        return *this;
+    }
+
     // The source picture when it is not NV12; any format, straight alpha.
     QImage image;
     // A decoded frame in NV12 (Y plane, then interleaved UV, rows packed); when not empty it takes

@@ -10,6 +10,8 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <new>
+#include <utility>
 
 struct EffectPipeline;
 
@@ -18,6 +20,20 @@ struct EffectPipeline;
 struct GpuScene {
     // A layer, or a transition between two layers.
     struct Item {
+        Item() = default;
+        Item(const Item &) = default;
+        Item(Item &&) noexcept = default;
+        Item &operator=(const Item &) = default;
+        // As for GpuLayer: a moved-from item is left empty, not holding the target's old pictures.
+        Item &operator=(Item &&other) noexcept
+        {
+            if (this != &other) {
+                this->~Item();
+                new (this) Item(std::move(other));
+            }
+            return *this;
+        }
+
         // 0: a layer drawn from layer; any other value: a transition from from to to.
         int kind = 0;
         // tovel::BlendMode of a layer item; transitions always draw normally.

@@ -5,7 +5,9 @@
 
 #include <QBasicMutex>
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHash>
 #include <QJsonArray>
@@ -30,8 +32,8 @@ struct CatalogState {
     QBasicMutex mutex;
     QList<FontCatalogFamily> families;
     QHash<QString, int> index;
-    // Every face file registered with Qt's font database, so that a reload registers each file
-    // once and unregisters the files that are gone.
+    // Every face file registered with Qt's font database, by fontFileKey, so that a reload
+    // registers each file once and unregisters the files that are gone or changed.
     QHash<QString, RegisteredFont> fonts;
     bool loaded = false;
 };
@@ -48,15 +50,25 @@ std::atomic<quint64> &generationCounter()
     return counter;
 }
 
+// A face file as registered: its path, size and modification time, so that a file replaced in
+// place (an add-on update) is registered again rather than keeping the old face's family.
+QString fontFileKey(const QString &path)
+{
+    const QFileInfo info(path);
+    return path + QLatin1Char('\n') + QString::number(info.size()) + QLatin1Char('\n')
+        + QString::number(info.lastModified().toMSecsSinceEpoch());
+}
+
 // The registration of the file: the one kept from the last scan (previous) or made earlier in this
 // scan (current), else a new one; null when Qt rejects the file.
 const RegisteredFont *registerFontFile(const QString &path, QHash<QString, RegisteredFont> &previous,
                                        QHash<QString, RegisteredFont> &current)
 {
-    if (const auto it = current.constFind(path); it != current.constEnd())
+    const QString key = fontFileKey(path);
+    if (const auto it = current.constFind(key); it != current.constEnd())
         return &it.value();
     RegisteredFont font;
-    if (const auto it = previous.constFind(path); it != previous.constEnd()) {
+    if (const auto it = previous.constFind(key); it != previous.constEnd()) {
         font = it.value();
         previous.erase(it);
     } else {
@@ -67,7 +79,7 @@ const RegisteredFont *registerFontFile(const QString &path, QHash<QString, Regis
         }
         font.family = QFontDatabase::applicationFontFamilies(font.id).value(0);
     }
-    return &current.insert(path, font).value();
+    return &current.insert(key, font).value();
 }
 
 // An unusable family has an empty `family`; the caller skips it.

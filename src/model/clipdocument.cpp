@@ -4,6 +4,7 @@
 #include "model/legacydocument.h"
 #include "model/subtitlecues.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tovel {
@@ -13,6 +14,10 @@ namespace {
 using namespace tovel::json;
 
 constexpr double kZeroHandle = 1e-12;
+
+// A mask feather in pixels of the mask picture. Beyond a picture's size a feather blurs no
+// further, so a document's value is bounded on reading rather than handed on to the rasterizer.
+constexpr double kMaxMaskFeather = 8192;
 
 KeyframeTrack trackMember(const QJsonObject &o, QLatin1String key)
 {
@@ -165,7 +170,7 @@ ClipMask maskFromJson(const QJsonObject &o)
     m.w = readDouble(o, QLatin1String("w"), m.w);
     m.h = readDouble(o, QLatin1String("h"), m.h);
     m.rotation = readDouble(o, QLatin1String("rotation"), m.rotation);
-    m.feather = readDouble(o, QLatin1String("feather"), m.feather);
+    m.feather = std::clamp(readDouble(o, QLatin1String("feather"), m.feather), 0.0, kMaxMaskFeather);
     m.invert = readBool(o, QLatin1String("invert"), m.invert);
     for (const QJsonValue &element : o.value(QLatin1String("points")).toArray()) {
         if (!element.isArray())

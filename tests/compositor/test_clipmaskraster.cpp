@@ -46,10 +46,12 @@ QImage filled(const QPainterPath &path, int w, int h)
     return image;
 }
 
-// The feather blur as first written: every pixel the integer mean of its (2r + 1)^2 window.
-QImage plainBlur(const QImage &image, int radius)
+// The feather blur as first written: every pixel the integer mean of its (2r + 1)^2 window, in
+// radius / 2 passes (1 .. 8) unless `passes` says otherwise.
+QImage plainBlur(const QImage &image, int radius, int passes = 0)
 {
-    const int passes = std::clamp(radius / 2, 1, 8);
+    if (passes < 1)
+        passes = std::clamp(radius / 2, 1, 8);
     const int w = image.width(), h = image.height();
     QImage in = image.convertToFormat(QImage::Format_ARGB32);
     QImage out;
@@ -210,7 +212,10 @@ TEST(ClipMaskRaster, RunningSumBlurGivesThePlainBytes)
             for (int radius : {1, 2, 3, 6, 17, 40}) {
                 const QImage fast = blurMaskImage(picture, radius);
                 ASSERT_EQ(fast.format(), QImage::Format_Grayscale8);
-                ASSERT_EQ(fast, plainBlur(picture, radius))
+                // A radius beyond the picture's larger side blurs as that side, in the passes of
+                // the radius asked for.
+                const int capped = std::min(radius, std::max(size.width(), size.height()));
+                ASSERT_EQ(fast, plainBlur(picture, capped, std::clamp(radius / 2, 1, 8)))
                     << size.width() << "x" << size.height() << " format " << format << " radius " << radius;
             }
         }
@@ -218,6 +223,22 @@ TEST(ClipMaskRaster, RunningSumBlurGivesThePlainBytes)
     const QImage picture = randomPicture(5, 5, 99, QImage::Format_Grayscale8);
     EXPECT_EQ(blurMaskImage(picture, 0), picture);
     EXPECT_TRUE(blurMaskImage(QImage(), 3).isNull());
+}
+
+// Feathers far beyond the picture (as a shared project may carry) cost what the picture's own size
+// costs and stay defined past the int range.
+TEST(ClipMaskRaster, HugeFeathersAreBoundedByThePicture)
+{
+    ClipMask mask = maskOf(MaskShape::Rectangle);
+    mask.feather = 48;
+    const QImage atSize = rasterizeMask(mask, 48, 32);
+    ASSERT_FALSE(atSize.isNull());
+    for (double feather : {49.0, 2e5, 3e9, 1e300}) {
+        mask.feather = feather;
+        EXPECT_EQ(rasterizeMask(mask, 48, 32), atSize) << "feather " << feather;
+    }
+    const QImage picture = randomPicture(9, 4, 7, QImage::Format_Grayscale8);
+    EXPECT_EQ(blurMaskImage(picture, 1 << 30), plainBlur(picture, 9, 8));
 }
 
 TEST(ClipMaskRaster, ApplyMultipliesAlphaByTheMask)

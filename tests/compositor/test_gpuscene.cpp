@@ -118,6 +118,35 @@ TEST(GpuSceneModel, CopiesShareAndMovesEmptyTheSource)
     EXPECT_TRUE(item.params.isEmpty());
     EXPECT_EQ(item.pipeline, nullptr);
     EXPECT_EQ(item.kind, 1);
+
+    // Moved onto a layer or item that holds pictures of its own, the source is left empty too,
+    // instead of taking over the target's old frame.
+    GpuLayer target = copy;
+    target.nv12 = QByteArray(8 * 8 + 8 * 4, 'y');
+    GpuLayer source = copy;
+    target = std::move(source);
+    EXPECT_EQ(target.nv12, copy.nv12);
+    EXPECT_TRUE(source.image.isNull());
+    EXPECT_TRUE(source.nv12.isEmpty());
+    EXPECT_TRUE(source.effects.isEmpty());
+    EXPECT_TRUE(source.maskImage.isNull());
+    EXPECT_TRUE(source.faces.isEmpty());
+    EXPECT_EQ(source.timeUs, 1234);
+    GpuLayer &same = target;
+    target = std::move(same);
+    EXPECT_EQ(target.nv12, copy.nv12) << "moved onto itself, a layer keeps its data";
+
+    GpuScene::Item full;
+    full.layer = target;
+    full.params = {{QStringLiteral("old"), 1}};
+    GpuScene::Item incoming;
+    incoming.to = copy;
+    full = std::move(incoming);
+    EXPECT_TRUE(full.layer.nv12.isEmpty());
+    EXPECT_EQ(full.to.image.cacheKey(), copy.image.cacheKey());
+    EXPECT_TRUE(incoming.layer.nv12.isEmpty());
+    EXPECT_TRUE(incoming.to.image.isNull());
+    EXPECT_TRUE(incoming.params.isEmpty());
 }
 
 TEST(GpuSceneModel, PipelinesOutliveTheCatalogueBuildThatMadeThem)

@@ -329,6 +329,25 @@ TEST_F(FontCatalogTest, ReloadsRegisterEachFileOnceAndUnregisterRemovedPacks)
     EXPECT_EQ(applicationFontCount(), before);
 }
 
+// An add-on update replaces a face file under the same name: the next reload registers the new
+// file and lets the old one go.
+TEST_F(FontCatalogTest, AFaceFileReplacedInPlaceIsRegisteredAgain)
+{
+    const int before = applicationFontCount();
+    const QString pack = makeSimplePack(QStringLiteral("s"), QStringLiteral("swap"), QStringLiteral("Swap"));
+    FontCatalog::reload({tempPath(QStringLiteral("s"))});
+    ASSERT_NE(FontCatalog::family(QStringLiteral("Swap")), nullptr);
+    EXPECT_EQ(FontCatalog::family(QStringLiteral("Swap"))->qtFamily, QStringLiteral("DejaVu Sans"));
+
+    const QString face = QDir(pack).filePath(QStringLiteral("face0.ttf"));
+    ASSERT_TRUE(QFile::remove(face));
+    ASSERT_TRUE(QFile::copy(kDejaVu + QStringLiteral("DejaVuSerif.ttf"), face));
+    FontCatalog::reload({tempPath(QStringLiteral("s"))});
+    ASSERT_NE(FontCatalog::family(QStringLiteral("Swap")), nullptr);
+    EXPECT_EQ(FontCatalog::family(QStringLiteral("Swap"))->qtFamily, QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(applicationFontCount(), before + 1);
+}
+
 TEST_F(FontCatalogTest, FaceFilesStayInsideThePack)
 {
     // A real font beside the pack, named from the manifest by a relative, an absolute and a linked name.

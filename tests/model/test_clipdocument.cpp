@@ -217,6 +217,10 @@ TEST(ClipDocument, EffectsMaskAndCues)
     EXPECT_EQ(points.shape, MaskShape::None);
     EXPECT_EQ(points.w, 0.6);
     EXPECT_EQ(maskFromJson(QJsonObject()), ClipMask());
+    // Feathers are kept within what a picture can show: no negative blur, no blur of any size.
+    for (const auto &[json, feather] : {std::pair{R"({"feather": 12.5})", 12.5}, std::pair{R"({"feather": -3})", 0.0},
+                                        std::pair{R"({"feather": 2e5})", 8192.0}, std::pair{R"({"feather": 1e300})", 8192.0}})
+        EXPECT_EQ(maskFromJson(parse(json)).feather, feather) << json;
     EXPECT_EQ(maskFromJson(parse(R"({"shape": "Matte", "matteSrcOffsetUs": 1.5})")).matteSrcOffsetUs, 1);
     // Offsets are times like any other: clamped, so that adding one to a clip time cannot overflow.
     EXPECT_EQ(maskFromJson(parse(R"({"matteSrcOffsetUs": 4611686018427387904})")).matteSrcOffsetUs,
