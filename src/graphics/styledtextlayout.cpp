@@ -2,8 +2,14 @@
 
 #include "graphics/fontcatalog.h"
 
+#include <QBasicMutex>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
+#include <QMutexLocker>
+#include <QPainter>
 #include <QPainterPathStroker>
+#include <QRawFont>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
@@ -72,6 +78,143 @@ QList<std::pair<int, int>> pieces(const QString &text, int start, int end, bool 
         from = next;
     }
     return out;
+}
+
+// Whether a font's glyphs have no outlines to fill: colour glyphs (bitmaps or colour layers) or a
+// font of bitmaps only. Such glyphs are drawn as pictures. Their outlines are never asked for
+// either: once they have been, Qt draws that font's colour glyphs as those empty outlines.
+bool drawsAsPicture(const QRawFont &font)
+{
+    static QBasicMutex mutex;
+    static QHash<QString, bool> known;
+    const QString key = font.familyName() + QLatin1Char('\n') + font.styleName();
+    {
+        QMutexLocker lock(&mutex);
+        if (const auto it = known.constFind(key); it != known.constEnd())
+            return it.value();
+    }
+    const auto has = [&font](const char *tag) { return !font.fontTable(tag).isEmpty(); };
+    const bool picture = has("CBLC") || has("sbix") || has("COLR") || (!has("glyf") && !has("CFF ") && !has("CFF2"));
+    QMutexLocker lock(&mutex);
+    known.insert(key, picture);
+    return picture;
+}
+
+// Only text beyond the Latin, Greek and Cyrillic blocks can reach an emoji or bitmap font; the
+// rest is outlined as before without looking at its glyph runs.
+bool mayHavePictureGlyphs(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x2000; });
+}
+
+// The area of a picture whose alpha is at least one half, as a path of its pixel rows.
+QPainterPath opaqueArea(const QImage &picture, const QPointF &origin)
+{
+    QPainterPath area;
+    for (int y = 0; y < picture.height(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        int x = 0;
+        while (x < picture.width()) {
+            while (x < picture.width() && qAlpha(row[x]) < 128)
+                ++x;
+            const int start = x;
+            while (x < picture.width() && qAlpha(row[x]) >= 128)
+                ++x;
+            if (x > start)
+                area.addRect(origin.x() + start, origin.y() + y, x - start, 1);
+        }
+    }
+    return area.simplified();
+}
+
+struct PiecePicture {
+    QImage image;
+    QRectF rect;
+};
+
+// The glyph runs drawn within `area` (layout coordinates), each moved by `offset`, in `color`
+// where a glyph takes the pen's colour, then cropped to their ink; null when nothing is drawn.
+PiecePicture drawGlyphPicture(const QList<QGlyphRun> &glyphs, const QPointF &offset, const QRectF &area,
+                              const QColor &color)
+{
+    const QRect box = area.toAlignedRect();
+    QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setPen(color);
+        for (const QGlyphRun &run : glyphs)
+            painter.drawGlyphRun(offset - QPointF(box.topLeft()), run);
+    }
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0)
+        return {};
+    const QRect ink(left, top, right - left + 1, bottom - top + 1);
+    return {image.copy(ink), QRectF(ink.translated(box.topLeft()))};
+}
+
+// A piece's glyphs, split into outlines to fill and a picture of the glyphs that have none.
+struct PieceInk {
+    QPainterPath path;
+    PiecePicture picture;
+};
+
+// `line` is the piece's line, whose glyphs the layout placed at x from its own left edge and
+// at y from the line's top: `offset` moves them to the piece's place.
+PieceInk pieceInk(const QTextLine &line, int start, int end, const QString &pieceText, const QFont &font,
+                  const QPointF &offset, double x0, double x1, double baseline, const QColor &color)
+{
+    PieceInk ink;
+    ink.path.setFillRule(Qt::WindingFill);
+    QList<QGlyphRun> glyphs;
+    if (mayHavePictureGlyphs(pieceText))
+        glyphs = line.glyphRuns(start, end - start);
+    const bool anyPicture =
+        std::any_of(glyphs.begin(), glyphs.end(), [](const QGlyphRun &run) { return drawsAsPicture(run.rawFont()); });
+    if (!anyPicture) {
+        ink.path.addText(x0, baseline, font, pieceText);
+        return ink;
+    }
+
+    QList<QGlyphRun> pictureGlyphs;
+    const QFontMetricsF metrics(font);
+    double ascent = metrics.ascent();
+    double descent = metrics.descent();
+    for (const QGlyphRun &run : std::as_const(glyphs)) {
+        const QRawFont raw = run.rawFont();
+        if (drawsAsPicture(raw)) {
+            pictureGlyphs.append(run);
+            ascent = std::max(ascent, raw.ascent());
+            descent = std::max(descent, raw.descent());
+            continue;
+        }
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (int i = 0; i < indexes.size() && i < positions.size(); ++i)
+            ink.path.addPath(raw.pathForGlyph(indexes[i]).translated(positions[i] + offset));
+    }
+    // Colour glyphs may reach a little past their cell; the picture is cropped to its ink after.
+    const double pad = 0.5 * std::max(font.pixelSize(), 1);
+    const QRectF area(std::min(x0, x1) - pad, baseline - ascent - pad, std::abs(x1 - x0) + 2 * pad,
+                      ascent + descent + 2 * pad);
+    ink.picture = drawGlyphPicture(pictureGlyphs, offset, area, color);
+    return ink;
 }
 
 } // namespace
@@ -158,6 +301,11 @@ QList<TextGlyphRun> layoutStyledText(const QString &text, const TextStyle &style
         if (!line.isValid())
             break;
         line.setLineWidth(lineWidth);
+        // A word wider than the box stays whole on its line, but the line's cursor positions
+        // stop at its width: laid out again at its natural width (which takes in no further
+        // word) they reach the word's end, so its cell, box and underline cover all of it.
+        if (line.naturalTextWidth() > lineWidth)
+            line.setLineWidth(line.naturalTextWidth());
     }
     layout.endLayout();
     if (layout.lineCount() == 0)
@@ -212,15 +360,19 @@ QList<TextGlyphRun> layoutStyledText(const QString &text, const TextStyle &style
                     continue;
                 const double x0 = line.cursorToX(s) + hOffset;
                 const double x1 = line.cursorToX(e) + hOffset;
-                QPainterPath path;
-                path.setFillRule(Qt::WindingFill);
-                path.addText(x0, baseline, wordFont, pieceText);
-                const QRectF ink = path.boundingRect();
-                if (ink.isEmpty())
-                    continue;
+                const QColor &fill = accents[wi] && style.accent.colorEnabled ? style.accent.color : style.color;
+                PieceInk ink = pieceInk(line, s, e, pieceText, wordFont,
+                                        QPointF(hOffset, baseline - line.y() - line.ascent()), x0, x1, baseline, fill);
                 TextGlyphRun run;
-                run.path = path;
-                run.inkRect = ink;
+                run.path = std::move(ink.path);
+                if (!ink.picture.image.isNull()) {
+                    run.picture = ink.picture.image;
+                    run.pictureRect = ink.picture.rect;
+                    run.pictureShape = opaqueArea(run.picture, run.pictureRect.topLeft());
+                }
+                run.inkRect = run.path.boundingRect() | run.pictureShape.boundingRect();
+                if (run.inkRect.isEmpty())
+                    continue;
                 run.cellRect = QRectF(std::min(x0, x1), baseline - metrics.ascent(), std::abs(x1 - x0),
                                       metrics.height());
                 run.baseline = baseline;
@@ -253,11 +405,24 @@ QList<TextGlyphRun> translateTextLayout(const QList<TextGlyphRun> &runs, double 
     QList<TextGlyphRun> moved = runs;
     for (TextGlyphRun &run : moved) {
         run.path.translate(dx, dy);
+        run.pictureRect.translate(dx, dy);
+        run.pictureShape.translate(dx, dy);
         run.inkRect.translate(dx, dy);
         run.cellRect.translate(dx, dy);
         run.baseline += dy;
     }
     return moved;
+}
+
+QPainterPath textRunShape(const TextGlyphRun &run)
+{
+    if (run.pictureShape.isEmpty())
+        return run.path;
+    if (run.path.isEmpty())
+        return run.pictureShape;
+    QPainterPath shape = run.path.united(run.pictureShape);
+    shape.setFillRule(Qt::WindingFill);
+    return shape;
 }
 
 QPainterPath outlinedTextPath(const QPainterPath &path, double outlineWidth, double scale)
@@ -277,7 +442,7 @@ QRectF styledTextBounds(const QList<TextGlyphRun> &runs, const TextStyle &style,
 {
     QRectF bounds;
     for (const TextGlyphRun &run : runs) {
-        QRectF r = outlinedTextPath(run.path, runOutlineWidth(run, style), scale).boundingRect();
+        QRectF r = outlinedTextPath(textRunShape(run), runOutlineWidth(run, style), scale).boundingRect();
         const TextHighlightBox &box = runBox(run, style);
         if (box.enabled) {
             const double pad = box.padding * scale;

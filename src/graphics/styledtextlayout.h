@@ -3,6 +3,7 @@
 #include "model/textstyle.h"
 
 #include <QFont>
+#include <QImage>
 #include <QList>
 #include <QPainterPath>
 #include <QRectF>
@@ -25,13 +26,20 @@ struct TextFonts {
 // One positioned piece of text (a word, the part of a word on one line, or one character), in
 // layout coordinates: pixels of the target, origin at the text rectangle's top-left, y down.
 struct TextGlyphRun {
-    QPainterPath path; // glyph outlines, winding fill
-    QRectF inkRect;    // bounds of `path`, never empty
+    QPainterPath path; // outlines of the glyphs that have them, winding fill
+    QRectF inkRect;    // bounds of `path` and `pictureShape` together, never empty
     QRectF cellRect;   // the typographic cell between the two cursor positions of the piece
     double baseline = 0;
     int wordIndex = 0;
     int lineIndex = 0;
     bool accent = false;
+    // The piece's glyphs that have no outline to fill (colour emoji, bitmap glyphs), drawn as they
+    // look, in the piece's fill colour where they take one: premultiplied ARGB32 drawn at the
+    // top-left of pictureRect, whose size is its size. Null for pieces of outlined glyphs only.
+    QImage picture;
+    QRectF pictureRect;
+    // The picture's opaque area as a path, for the outline, shadow, glow and bounds.
+    QPainterPath pictureShape;
 };
 
 // The maximal runs of non-space characters, in order.
@@ -53,6 +61,9 @@ QList<TextGlyphRun> layoutStyledText(const QString &text, const TextStyle &style
 QList<QList<TextGlyphRun>> groupTextUnits(const QList<TextGlyphRun> &runs, TextAnimUnit unit);
 
 QList<TextGlyphRun> translateTextLayout(const QList<TextGlyphRun> &runs, double dx, double dy);
+
+// All the ink of a run as one path: its outlines and its picture's opaque area.
+QPainterPath textRunShape(const TextGlyphRun &run);
 
 // The path grown by a round outline of `outlineWidth` style pixels at `scale`.
 QPainterPath outlinedTextPath(const QPainterPath &path, double outlineWidth, double scale);

@@ -17,13 +17,34 @@
 namespace tovel {
 namespace {
 
-// A process-wide picture cache. Entries drawn with the fonts of an earlier font catalogue are
+// A block picture as cached: the image and where its top-left lies from the text rectangle's.
+struct CachedBlock {
+    QImage image;
+    QPointF offset;
+};
+
+qint64 pictureBytes(const CachedBlock &block)
+{
+    return block.image.sizeInBytes();
+}
+
+qint64 pictureBytes(const QList<TextUnitSprite> &sprites)
+{
+    qint64 bytes = 0;
+    for (const TextUnitSprite &sprite : sprites)
+        bytes += sprite.image.sizeInBytes();
+    return bytes;
+}
+
+// A process-wide picture cache, bounded by its count of entries and by the bytes of their
+// pictures: emptied whole before an insertion that would pass either, and a picture larger than
+// the whole budget is not kept. Entries drawn with the fonts of an earlier font catalogue are
 // stale after a reload (a title first drawn with a fallback face would keep it), so the cache is
 // emptied when the catalogue's generation moves on, and a picture drawn across a reload is not kept.
 template <typename Value>
 class RenderCache {
 public:
-    explicit RenderCache(int limit) : m_limit(limit) {}
+    RenderCache(int limit, qint64 byteLimit) : m_limit(limit), m_byteLimit(byteLimit) {}
 
     bool find(quint64 key, quint64 generation, Value *value)
     {
@@ -39,38 +60,51 @@ public:
     void insert(quint64 key, quint64 generation, const Value &value)
     {
         QMutexLocker lock(&m_mutex);
-        if (generation != FontCatalog::generation() || generation < m_generation)
+        const qint64 bytes = pictureBytes(value);
+        if (generation != FontCatalog::generation() || generation < m_generation || bytes > m_byteLimit)
             return;
         adopt(generation);
-        if (m_entries.size() >= m_limit)
-            m_entries.clear();
+        if (const auto it = m_entries.constFind(key); it != m_entries.constEnd())
+            m_bytes -= pictureBytes(it.value());
+        if (m_entries.size() >= m_limit || m_bytes + bytes > m_byteLimit)
+            clear();
         m_entries.insert(key, value);
+        m_bytes += bytes;
     }
 
 private:
     void adopt(quint64 generation)
     {
         if (generation > m_generation) {
-            m_entries.clear();
+            clear();
             m_generation = generation;
         }
     }
 
+    void clear()
+    {
+        m_entries.clear();
+        m_bytes = 0;
+    }
+
     QBasicMutex m_mutex;
     QHash<quint64, Value> m_entries;
+    qint64 m_bytes = 0;
     quint64 m_generation = 0;
     const int m_limit;
+    const qint64 m_byteLimit;
 };
 
-RenderCache<QImage> &styledTextImageCache()
+// Block pictures of a 1080p title take a few megabytes each, a full-frame one 8 MB.
+RenderCache<CachedBlock> &styledTextImageCache()
 {
-    static RenderCache<QImage> cache(256);
+    static RenderCache<CachedBlock> cache(256, qint64(256) << 20);
     return cache;
 }
 
 RenderCache<QList<TextUnitSprite>> &textUnitSpriteCache()
 {
-    static RenderCache<QList<TextUnitSprite>> cache(16);
+    static RenderCache<QList<TextUnitSprite>> cache(16, qint64(128) << 20);
     return cache;
 }
 
@@ -296,7 +330,7 @@ void paintStyledTextLayers(QPainter &painter, const QList<TextGlyphRun> &runs, c
     QList<QPainterPath> outlined;
     outlined.reserve(runs.size());
     for (const TextGlyphRun &run : runs)
-        outlined.append(outlinedTextPath(run.path, runOutlineWidth(run, style), scale));
+        outlined.append(outlinedTextPath(textRunShape(run), runOutlineWidth(run, style), scale));
 
     const auto drawBlurred = [&](const QColor &color, double radius, double opacity, const QPointF &offset) {
         const QImage layer = renderBlurredPaths(outlined, imageSize, color, radius * scale);
@@ -319,6 +353,8 @@ void paintStyledTextLayers(QPainter &painter, const QList<TextGlyphRun> &runs, c
         }
         const bool accentColor = run.accent && style.accent.colorEnabled;
         painter.fillPath(run.path, QBrush(accentColor ? style.accent.color : style.color, Qt::SolidPattern));
+        if (!run.picture.isNull())
+            painter.drawImage(run.pictureRect.topLeft(), run.picture);
     }
 
     if (style.underlineEnabled && style.underlineWidth > 0) {
@@ -361,23 +397,37 @@ StyledTextImage renderStyledText(const Clip &clip, const QString &text, const QR
     const int m = styleMarginPixels(style, scale);
     const int width = std::max(static_cast<int>(roundAway(rect.width() + 2 * m)), 1);
     const int height = std::max(static_cast<int>(roundAway(rect.height() + 2 * m)), 1);
-    const QRectF resultRect(rect.x() - m, rect.y() - m, width, height);
 
     const quint64 generation = FontCatalog::generation();
     const quint64 key =
         qHashMulti(0, text, textStyleHash(style), width, height, roundAway(scale * 1000), karaokeWordIndex);
-    QImage cached;
+    CachedBlock cached;
     if (styledTextImageCache().find(key, generation, &cached))
-        return {cached, resultRect};
+        return {cached.image, QRectF(rect.topLeft() + cached.offset, cached.image.size())};
 
     const TextFonts fonts = textStyleFonts(style, scale);
     QList<TextGlyphRun> runs = layoutStyledText(text, style, fonts.font, fonts.accentFont, rect.width(),
                                                 rect.height(), karaokeWordIndex, false);
     if (runs.isEmpty())
         return {};
-    runs = translateTextLayout(runs, m, m);
 
-    QImage image = transparentImage(width, height);
+    // Text is never clipped: the picture covers the rectangle and the ink of every line (a word
+    // wider than the box, lines above or below it), each with the style's margin, in whole pixels
+    // so that a title inside its box is drawn at the same pixel positions.
+    QRectF ink = styledTextBounds(runs, style, scale);
+    for (const TextGlyphRun &run : std::as_const(runs))
+        ink |= run.cellRect;
+    const int extraLeft = std::max(0, static_cast<int>(std::ceil(-ink.left())));
+    const int extraTop = std::max(0, static_cast<int>(std::ceil(-ink.top())));
+    const int extraRight = std::max(0, static_cast<int>(std::ceil(ink.right() - rect.width())));
+    const int extraBottom = std::max(0, static_cast<int>(std::ceil(ink.bottom() - rect.height())));
+    const QPoint origin(m + extraLeft, m + extraTop);
+    runs = translateTextLayout(runs, origin.x(), origin.y());
+
+    // A picture that cannot be had (its memory refused) is no picture and is not kept.
+    QImage image = transparentImage(width + extraLeft + extraRight, height + extraTop + extraBottom);
+    if (image.isNull())
+        return {};
     {
         QPainter painter(&image);
         setRenderHints(painter);
@@ -388,8 +438,8 @@ StyledTextImage renderStyledText(const Clip &clip, const QString &text, const QR
         }
         paintStyledTextLayers(painter, runs, style, scale, image.size());
     }
-    styledTextImageCache().insert(key, generation, image);
-    return {image, resultRect};
+    styledTextImageCache().insert(key, generation, {image, -QPointF(origin)});
+    return {image, QRectF(rect.topLeft() - QPointF(origin), image.size())};
 }
 
 QList<TextUnitSprite> renderStyledTextUnits(const Clip &clip, const QString &text, const QRectF &rect,
@@ -426,6 +476,8 @@ QList<TextUnitSprite> renderStyledTextUnits(const Clip &clip, const QString &tex
             const int wb = std::max(static_cast<int>(std::ceil(b.width())), 1);
             const int hb = std::max(static_cast<int>(std::ceil(b.height())), 1);
             QImage image = transparentImage(wb, hb);
+            if (image.isNull())
+                return {};
             {
                 QPainter painter(&image);
                 painter.setRenderHint(QPainter::Antialiasing);
@@ -442,6 +494,8 @@ QList<TextUnitSprite> renderStyledTextUnits(const Clip &clip, const QString &tex
         const int wi = std::max(static_cast<int>(std::ceil(g.width() + 2 * m)), 1);
         const int hi = std::max(static_cast<int>(std::ceil(g.height() + 2 * m)), 1);
         QImage image = transparentImage(wi, hi);
+        if (image.isNull())
+            return {};
         {
             QPainter painter(&image);
             setRenderHints(painter);

@@ -170,12 +170,12 @@ TextStyle textStyleFromJson(const QJsonObject &o)
     s.shadowEnabled = readBool(o, QLatin1String("shadowEnabled"), s.shadowEnabled);
     s.shadowOffsetX = readDouble(o, QLatin1String("shadowOffsetX"), s.shadowOffsetX);
     s.shadowOffsetY = readDouble(o, QLatin1String("shadowOffsetY"), s.shadowOffsetY);
-    s.shadowBlur = readDouble(o, QLatin1String("shadowBlur"), s.shadowBlur);
+    s.shadowBlur = std::clamp(readDouble(o, QLatin1String("shadowBlur"), s.shadowBlur), 0.0, kMaxTextBlurRadius);
     s.shadowOpacity = readDouble(o, QLatin1String("shadowOpacity"), s.shadowOpacity);
     s.shadowColor = readColor(o, QLatin1String("shadowColor"), s.shadowColor);
     s.glowEnabled = readBool(o, QLatin1String("glowEnabled"), s.glowEnabled);
     s.glowColor = readColor(o, QLatin1String("glowColor"), s.glowColor);
-    s.glowRadius = readDouble(o, QLatin1String("glowRadius"), s.glowRadius);
+    s.glowRadius = std::clamp(readDouble(o, QLatin1String("glowRadius"), s.glowRadius), 0.0, kMaxTextBlurRadius);
     s.glowOpacity = readDouble(o, QLatin1String("glowOpacity"), s.glowOpacity);
     s.boxEnabled = readBool(o, QLatin1String("boxEnabled"), s.boxEnabled);
     s.boxColor = readColor(o, QLatin1String("boxColor"), s.boxColor);

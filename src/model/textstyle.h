@@ -95,6 +95,11 @@ struct TextAnimation {
 };
 
 // The complete look of a text or subtitle clip. Lengths are canvas pixels at render scale 1.
+// The largest glow radius and shadow blur a style is read with, in style pixels. Both widen the
+// title's picture by twice their size on every side, so a document's value is kept to what a
+// title can use instead of setting the size of the picture.
+inline constexpr double kMaxTextBlurRadius = 100.0;
+
 struct TextStyle {
     QString packId; // the preset last applied, if any
     QString fontFamily = QStringLiteral("Inter");

@@ -558,6 +558,297 @@ TEST_F(StyledTextRendererTest, SeveralThreadsAtOnce)
     EXPECT_EQ(mismatches.load(), 0);
 }
 
+// Colour emoji have no outlines to fill: they are kept and drawn as pictures at their place.
+class EmojiTitleTest : public StyledTextRendererTest {
+protected:
+    // Without the probe pack, whose squares stand for some emoji (a man, a woman) and would take
+    // them from the emoji font.
+    void SetUp() override
+    {
+        StyledTextRendererTest::SetUp();
+        FontCatalog::reload({tempPath(QStringLiteral("none"))});
+    }
+
+    static TextStyle emojiStyle()
+    {
+        TextStyle style;
+        style.fontFamily = QStringLiteral("DejaVu Sans"); // a system face; emoji come from the emoji font
+        style.pixelSize = 80;
+        style.color = Qt::white;
+        style.fontWeight = 400;
+        return style;
+    }
+
+    // Drawn in the emoji's own colours rather than the white fill: mostly opaque, and clearly
+    // coloured or dark.
+    static bool colourful(QRgb p)
+    {
+        const int hi = std::max({qRed(p), qGreen(p), qBlue(p)});
+        const int lo = std::min({qRed(p), qGreen(p), qBlue(p)});
+        return qAlpha(p) > 200 && (hi - lo > 60 || hi < 160);
+    }
+
+    static int colourfulPixels(const QImage &image, const QRect &area)
+    {
+        int n = 0;
+        const QRect inside = area & image.rect();
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                n += colourful(image.pixel(x, y));
+        return n;
+    }
+
+    // Columns of the image that hold any ink.
+    static std::pair<int, int> inkColumns(const QImage &image)
+    {
+        int left = image.width(), right = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return {left, right};
+    }
+};
+
+TEST_F(EmojiTitleTest, EmojiAreDrawnWhereTheLayoutPutsThem)
+{
+    ASSERT_TRUE(QFile::exists(QStringLiteral("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf")))
+        << "Debian's fonts-noto-color-emoji draws the emoji of these titles";
+    const struct {
+        const char *name;
+        QString emoji;
+    } cases[] = {
+        {"single", QString::fromUtf8("\xF0\x9F\x8E\x89")},                      // party popper
+        {"skin tone", QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD")}, // thumbs up, medium
+        {"joined family", QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7")},
+        {"flag", QString::fromUtf8("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7")},
+    };
+    const QString outDir = QStringLiteral(TOVEL_TEST_OUTPUT_DIR "/text-emoji");
+    QDir().mkpath(outDir);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TextStyle style = emojiStyle();
+        style.underlineEnabled = true;
+        style.underlineColor = QColor(255, 0, 0);
+        const QString text = QStringLiteral("party ") + c.emoji;
+        const QRectF rect(50, 30, 1000, 300);
+        const QList<tovel::TextGlyphRun> runs = runsInImage(text, style, rect);
+        ASSERT_EQ(runs.size(), 2);
+        const tovel::TextGlyphRun &emoji = runs[1];
+        ASSERT_FALSE(emoji.picture.isNull()) << "the emoji is kept as a picture";
+        EXPECT_EQ(emoji.pictureRect.size(), QSizeF(emoji.picture.size()));
+        // One glyph for the whole sequence: the joined family is not three people side by side.
+        EXPECT_LT(emoji.pictureRect.width(), 1.6 * style.pixelSize);
+        EXPECT_GT(emoji.pictureRect.width(), 0.5 * style.pixelSize);
+        EXPECT_GE(emoji.pictureRect.left(), emoji.cellRect.left() - 0.2 * style.pixelSize);
+        EXPECT_LE(emoji.pictureRect.right(), emoji.cellRect.right() + 0.2 * style.pixelSize);
+        EXPECT_EQ(emoji.inkRect, emoji.pictureShape.boundingRect());
+
+        const tovel::StyledTextImage out = tovel::renderStyledText(clipWith(style), text, rect, 1.0, -1);
+        ASSERT_FALSE(out.image.isNull());
+        // A title inside its box: the picture is the box with the margin, so the runs' coordinates
+        // are the picture's pixels.
+        const int m = static_cast<int>(std::ceil(tovel::textStyleMargin(style))) + 2;
+        ASSERT_EQ(rect.topLeft() - out.rect.topLeft(), QPointF(m, m));
+        EXPECT_GT(colourfulPixels(out.image, emoji.pictureRect.toAlignedRect()), emoji.picture.width() * emoji.picture.height() / 8)
+            << "the emoji's own colours are in the picture";
+
+        // The line is centred with its emoji: the ink's middle is the box's middle.
+        const auto [left, right] = inkColumns(out.image);
+        EXPECT_NEAR((left + right) / 2.0, m + rect.width() / 2, 0.1 * style.pixelSize);
+        // The underline runs on under the emoji.
+        const double barY = emoji.baseline + style.underlineOffset + style.underlineWidth / 2;
+        expectColor(out.image, {emoji.cellRect.center().x(), barY}, QColor(255, 0, 0), "underline under the emoji");
+
+        // Word sprites draw the emoji too.
+        const QList<tovel::TextUnitSprite> sprites =
+            tovel::renderStyledTextUnits(clipWith(style), text, rect, 1.0, tovel::TextAnimUnit::word, -1);
+        ASSERT_EQ(sprites.size(), 2);
+        EXPECT_GT(colourfulPixels(sprites[1].image, sprites[1].image.rect()), emoji.picture.width() * emoji.picture.height() / 8);
+
+        QImage sheet(1200, 760, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&sheet);
+        painter.fillRect(QRect(0, 0, 1200, 380), QColor(24, 26, 30));
+        painter.fillRect(QRect(0, 380, 1200, 380), QColor(236, 238, 242));
+        painter.drawImage(out.rect.topLeft(), out.image);
+        painter.drawImage(out.rect.topLeft() + QPointF(0, 380), out.image);
+        painter.end();
+        sheet.save(QDir(outDir).filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')) + ".png"));
+    }
+}
+
+// The outline, shadow and glow of an emoji follow its shape (the picture's alpha).
+TEST_F(EmojiTitleTest, OutlineAndShadowFollowTheEmojisShape)
+{
+    const QString text = QStringLiteral("hi ") + QString::fromUtf8("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7");
+    const QRectF rect(0, 0, 800, 300);
+    TextStyle style = emojiStyle();
+    style.outlineWidth = 5;
+    style.outlineColor = QColor(0, 0, 255);
+    const QList<tovel::TextGlyphRun> runs = runsInImage(text, style, rect);
+    ASSERT_EQ(runs.size(), 2);
+    const tovel::TextGlyphRun &emoji = runs[1];
+    ASSERT_FALSE(emoji.picture.isNull());
+    // The row through the middle of the emoji: its first and last opaque pixels.
+    const int row = emoji.picture.height() / 2;
+    int first = -1, last = -1;
+    for (int x = 0; x < emoji.picture.width(); ++x) {
+        if (qAlpha(emoji.picture.pixel(x, row)) >= 128) {
+            last = x;
+            if (first < 0)
+                first = x;
+        }
+    }
+    ASSERT_GE(first, 0);
+    const QPointF origin = emoji.pictureRect.topLeft();
+    const double y = origin.y() + row + 0.5;
+    const tovel::StyledTextImage outlined = tovel::renderStyledText(clipWith(style), text, rect, 1.0, -1);
+    expectColor(outlined.image, {origin.x() + first - 3, y}, QColor(0, 0, 255), "outline left of the emoji");
+    expectColor(outlined.image, {origin.x() + last + 4, y}, QColor(0, 0, 255), "outline right of the emoji");
+    expectTransparent(outlined.image, {origin.x() + last + 9, y}, "past the outline");
+
+    TextStyle shadowed = emojiStyle();
+    shadowed.shadowEnabled = true;
+    shadowed.shadowBlur = 0;
+    shadowed.shadowOpacity = 1;
+    shadowed.shadowOffsetX = 30;
+    shadowed.shadowOffsetY = 0;
+    shadowed.shadowColor = QColor(255, 0, 255);
+    const QList<tovel::TextGlyphRun> shadowRuns = runsInImage(text, shadowed, rect);
+    ASSERT_EQ(shadowRuns.size(), 2);
+    const QPointF shadowOrigin = shadowRuns[1].pictureRect.topLeft();
+    const tovel::StyledTextImage shadow = tovel::renderStyledText(clipWith(shadowed), text, rect, 1.0, -1);
+    expectColor(shadow.image, {shadowOrigin.x() + last + 15, shadowOrigin.y() + row + 0.5}, QColor(255, 0, 255),
+                "the emoji's shadow");
+
+    TextStyle glowing = emojiStyle();
+    glowing.glowEnabled = true;
+    glowing.glowColor = QColor(255, 255, 0);
+    glowing.glowRadius = 6;
+    glowing.glowOpacity = 1;
+    const QList<tovel::TextGlyphRun> glowRuns = runsInImage(text, glowing, rect);
+    const QPointF glowOrigin = glowRuns[1].pictureRect.topLeft();
+    const QColor glow = at(tovel::renderStyledText(clipWith(glowing), text, rect, 1.0, -1).image,
+                           {glowOrigin.x() + last + 4, glowOrigin.y() + row + 0.5});
+    EXPECT_GT(glow.alpha(), 40) << "the glow reaches out from the emoji";
+    EXPECT_EQ(glow.blue(), 0);
+}
+
+// Pieces of one character keep emoji sequences whole.
+TEST_F(EmojiTitleTest, CharacterPiecesKeepAnEmojiSequenceWhole)
+{
+    const QString family =
+        QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+    const QString text = QStringLiteral("a") + family + QStringLiteral("b");
+    const TextStyle style = emojiStyle();
+    const tovel::TextFonts fonts = tovel::textStyleFonts(style, 1.0);
+    const QList<tovel::TextGlyphRun> runs =
+        tovel::layoutStyledText(text, style, fonts.font, fonts.accentFont, 800, 300, -1, true);
+    ASSERT_EQ(runs.size(), 3);
+    EXPECT_TRUE(runs[0].picture.isNull());
+    EXPECT_FALSE(runs[1].picture.isNull());
+    EXPECT_TRUE(runs[2].picture.isNull());
+    EXPECT_LT(runs[0].inkRect.right(), runs[1].inkRect.left() + 2);
+    EXPECT_LT(runs[1].inkRect.right(), runs[2].inkRect.left() + 2);
+    // A word that mixes letters and an emoji keeps both: the letters as outlines, the emoji as picture.
+    const QList<tovel::TextGlyphRun> word =
+        tovel::layoutStyledText(text, style, fonts.font, fonts.accentFont, 800, 300, -1, false);
+    ASSERT_EQ(word.size(), 1);
+    EXPECT_FALSE(word[0].path.isEmpty());
+    EXPECT_FALSE(word[0].picture.isNull());
+    EXPECT_LT(word[0].path.boundingRect().left(), word[0].pictureRect.left());
+    EXPECT_GT(word[0].path.boundingRect().right(), word[0].pictureRect.right());
+}
+
+// A word wider than its box is never cut: the picture, its underline and word box cover its ink,
+// and the word's sprite shows the same as the block picture.
+TEST_F(EmojiTitleTest, AWordWiderThanTheBoxKeepsAllItsInk)
+{
+    const QString word = QStringLiteral("Honorificabilitudinitatibus");
+    ASSERT_EQ(word.size(), 27);
+    for (bool wrap : {true, false}) {
+        SCOPED_TRACE(wrap ? "wrapping" : "not wrapping");
+        TextStyle style = emojiStyle();
+        style.pixelSize = 100;
+        style.wordWrap = wrap;
+        style.underlineEnabled = true;
+        style.underlineColor = QColor(255, 0, 0);
+        style.wordHighlight.enabled = true;
+        style.wordHighlight.color = QColor(0, 0, 255);
+        style.wordHighlight.padding = 6;
+        const QRectF rect(100, 50, 600, 300);
+        const QList<tovel::TextGlyphRun> runs = runsInImage(word, style, rect);
+        ASSERT_EQ(runs.size(), 1);
+        const QRectF ink = runs[0].inkRect;
+        const QRectF cell = runs[0].cellRect;
+        EXPECT_GT(ink.width(), 2 * rect.width());
+        EXPECT_LE(cell.left(), ink.left() + 1);
+        EXPECT_GE(cell.right(), ink.right() - 1) << "the cell spans the whole word";
+
+        const tovel::StyledTextImage block = tovel::renderStyledText(clipWith(style), word, rect, 1.0, -1);
+        ASSERT_FALSE(block.image.isNull());
+        EXPECT_EQ(block.image.size(), block.rect.size().toSize());
+        const auto [left, right] = inkColumns(block.image);
+        EXPECT_GT(left, 0) << "nothing cut at the left";
+        EXPECT_LT(right, block.image.width() - 1) << "nothing cut at the right";
+        EXPECT_GE(right - left, ink.width() + 2 * style.wordHighlight.padding - 2);
+
+        // The runs sit at the margin from the box's corner; the picture reaches further out, so
+        // they are moved by what it adds beyond the margin.
+        const double m = std::ceil(tovel::textStyleMargin(style)) + 2;
+        const QPointF toImage = rect.topLeft() - block.rect.topLeft() - QPointF(m, m);
+        EXPECT_GT(toImage.x(), 0);
+        const double barY = runs[0].baseline + style.underlineOffset + style.underlineWidth / 2;
+        expectColor(block.image, QPointF(ink.left() + 4, barY) + toImage, QColor(255, 0, 0), "underline, left end");
+        expectColor(block.image, QPointF(ink.right() - 4, barY) + toImage, QColor(255, 0, 0), "underline, right end");
+        expectColor(block.image, QPointF(ink.left() - 3, ink.center().y()) + toImage, QColor(0, 0, 255), "word box, left");
+        expectColor(block.image, QPointF(ink.right() + 3, ink.center().y()) + toImage, QColor(0, 0, 255), "word box, right");
+
+        // The word's sprite and the block picture, each drawn at its place, agree.
+        const QList<tovel::TextUnitSprite> sprites =
+            tovel::renderStyledTextUnits(clipWith(style), word, rect, 1.0, tovel::TextAnimUnit::word, -1);
+        ASSERT_EQ(sprites.size(), 1);
+        QImage fromBlock(3000, 500, QImage::Format_ARGB32_Premultiplied);
+        QImage fromSprite(3000, 500, QImage::Format_ARGB32_Premultiplied);
+        fromBlock.fill(Qt::transparent);
+        fromSprite.fill(Qt::transparent);
+        const QPointF place(1000, 0);
+        QPainter(&fromBlock).drawImage(block.rect.topLeft() + place, block.image);
+        QPainter(&fromSprite).drawImage(sprites[0].rect.topLeft() + place, sprites[0].image);
+        const auto [blockLeft, blockRight] = inkColumns(fromBlock);
+        const auto [spriteLeft, spriteRight] = inkColumns(fromSprite);
+        EXPECT_NEAR(blockLeft, spriteLeft, 1);
+        EXPECT_NEAR(blockRight, spriteRight, 1);
+    }
+}
+
+// Pictures that cannot be had are not cached; the caches are bounded by the memory they hold.
+TEST_F(StyledTextRendererTest, FailedPicturesAreNotCachedAndMemoryBoundsTheCache)
+{
+    const tovel::Clip clip = clipWith(probeStyle());
+    // Far more pixels than any machine gives: no picture, and none remembered for next time.
+    const QRectF huge(0, 0, 3e6, 3e6);
+    for (int i = 0; i < 2; ++i) {
+        const tovel::StyledTextImage out = tovel::renderStyledText(clip, kSquare, huge, 1.0, -1);
+        EXPECT_TRUE(out.image.isNull()) << "call " << i;
+        EXPECT_TRUE(out.rect.isNull()) << "call " << i;
+    }
+
+    // Full-frame titles of about 8 MB each: far fewer than 256 fill the cache's memory, after
+    // which it starts afresh.
+    const QRectF frame(0, 0, 1900, 1040);
+    const auto render = [&](int i) {
+        return tovel::renderStyledText(clip, kSquare + QString::number(i), frame, 1.0, -1).image.cacheKey();
+    };
+    const qint64 first = render(0);
+    EXPECT_EQ(render(0), first) << "a hit while the cache has room";
+    for (int i = 1; i < 40; ++i)
+        render(i);
+    EXPECT_NE(render(0), first) << "40 such pictures do not all stay";
+}
+
 // Every built-in preset drawn on a 1080p canvas and written out for a look by eye.
 TEST_F(StyledTextRendererTest, PresetsAt1080p)
 {

@@ -212,6 +212,29 @@ TEST(TextStyle, WeightAndTheOldBoldKey)
         EXPECT_EQ(textStyleFromJson(parse(c.json)).fontWeight, c.weight) << c.json;
 }
 
+// The two blur sizes set the size of the title's picture, so a shared document cannot make them
+// any size: both are kept within 0 .. kMaxTextBlurRadius; other sizes are read as they are.
+TEST(TextStyle, GlowRadiusAndShadowBlurAreBoundedOnReading)
+{
+    const struct {
+        const char *json;
+        double glow;
+        double blur;
+    } cases[] = {
+        {R"({"glowRadius": 20, "shadowBlur": 6.5})", 20, 6.5},
+        {R"({"glowRadius": 2500, "shadowBlur": 1e6})", kMaxTextBlurRadius, kMaxTextBlurRadius},
+        {R"({"glowRadius": -4, "shadowBlur": -1e300})", 0, 0},
+        {R"({"glowRadius": 100, "shadowBlur": 0})", 100, 0},
+        {R"({})", 18, 8},
+    };
+    for (const auto &c : cases) {
+        const TextStyle style = textStyleFromJson(parse(c.json));
+        EXPECT_EQ(style.glowRadius, c.glow) << c.json;
+        EXPECT_EQ(style.shadowBlur, c.blur) << c.json;
+    }
+    EXPECT_EQ(textStyleFromJson(parse(R"({"outlineWidth": 2500})")).outlineWidth, 2500);
+}
+
 TEST(TextStyle, ReadingKeepsDefaultsForWrongValues)
 {
     const TextStyle d;
