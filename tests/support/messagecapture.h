@@ -9,7 +9,8 @@
 namespace tovel::test {
 
 // Collects the Qt warnings (and worse) logged from any thread while it lives, instead of printing
-// them; restores the previous handler when destroyed. One at a time per process.
+// them, and keeps a copy of the info lines (which still reach the previous handler); restores the
+// previous handler when destroyed. One at a time per process.
 class MessageCapture {
 public:
     MessageCapture()
@@ -39,10 +40,16 @@ public:
             n += w.contains(text) ? 1 : 0;
         return n;
     }
+    QStringList infos() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_infos;
+    }
     void clear()
     {
         QMutexLocker lock(&m_mutex);
         m_warnings.clear();
+        m_infos.clear();
     }
 
 private:
@@ -57,6 +64,10 @@ private:
         if (!capture)
             return;
         if (type == QtDebugMsg || type == QtInfoMsg) {
+            if (type == QtInfoMsg) {
+                QMutexLocker lock(&capture->m_mutex);
+                capture->m_infos.append(message);
+            }
             if (capture->m_previous)
                 capture->m_previous(type, context, message);
             return;
@@ -68,6 +79,7 @@ private:
     QtMessageHandler m_previous = nullptr;
     mutable QMutex m_mutex;
     QStringList m_warnings;
+    QStringList m_infos;
 };
 
 } // namespace tovel::test
