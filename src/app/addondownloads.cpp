@@ -356,6 +356,8 @@ void AddonManager::reloadAddonKinds(const QStringList &kinds)
             AudioEffectCatalog::reload({});
         else if (kind == QLatin1String("effect-templates"))
             EffectTemplateCatalog::reload({});
+        else if (kind == QLatin1String("onnxruntime") || kind == QLatin1String("onnxruntime-ep"))
+            noteRuntimeAddonChanged();
         emit kindChanged(kind);
     }
 }

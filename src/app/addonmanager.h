@@ -81,6 +81,11 @@ public:
     Q_INVOKABLE void uninstall(const QString &id);
     Q_INVOKABLE bool hasKind(const QString &kind) const;
     Q_INVOKABLE QString firstAddonForKind(const QString &kind) const;
+    Q_INVOKABLE bool runtimeAvailable() const;
+    Q_INVOKABLE QVariantList accelerationOptions() const;
+    Q_INVOKABLE QString acceleration() const;
+    Q_INVOKABLE void setAcceleration(const QString &variant);
+    Q_INVOKABLE bool runtimeRestartRequired() const { return m_restartRequired; }
 
     // The cached index, "index.json" in the add-ons folder.
     static QString addonIndexCachePath();
@@ -115,6 +120,8 @@ private:
     void onAddonExtractFinished(const QString &id, const QString &packagePath,
                                 QFutureWatcher<ExtractResult> *watcher);
     void reloadAddonKinds(const QStringList &kinds);
+    // A runtime or provider add-on came or went: one already loaded stays until the next start.
+    void noteRuntimeAddonChanged();
     void purgeCachedPackages();
 
     Config m_config;
