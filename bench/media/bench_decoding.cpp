@@ -1,6 +1,7 @@
 // Decoding through a reader against the ffmpeg command on the same 10-second 1080p H.264 file, and
 // the memory of five 1080p readers playing. Run: build/test/bin/bench_media
 #include "media/clipreaderregistry.h"
+#include "media/nv12frame.h"
 #include "media/readertestaccess.h"
 #include "support/framecounter.h"
 #include "support/mediafixtures.h"
@@ -25,13 +26,14 @@ namespace {
 constexpr int kFrames = 250; // 10 s at 25 fps
 constexpr tovel::TimeUs kFrameUs = 40'000;
 
-QString hdClip(bool withAudio = false)
+QString hdClip(bool withAudio = false, int rotation = 0)
 {
     tovel::test::VideoFixture spec;
     spec.width = 1920;
     spec.height = 1080;
     spec.seconds = 10.0;
     spec.withAudio = withAudio;
+    spec.rotation = rotation;
     QString error;
     const QString path = tovel::test::makeVideo(spec, &error);
     if (path.isEmpty())
@@ -45,11 +47,14 @@ int decoderThreads()
     return std::max(1, std::min(QThread::idealThreadCount() / 2, 4));
 }
 
-enum class Output { RgbaFull, RgbaHalf, Nv12Full };
+enum class Output { RgbaFull, RgbaHalf, Nv12Full, RgbaFullTurned, Nv12FullTurned };
 
+// Turned: the same file shown portrait by its display matrix (a phone video), so every frame is
+// turned after its conversion.
 void readerDecode(benchmark::State &state, Output output)
 {
-    const QString path = hdClip();
+    const bool turned = output == Output::RgbaFullTurned || output == Output::Nv12FullTurned;
+    const QString path = hdClip(false, turned ? 90 : 0);
     if (path.isEmpty()) {
         state.SkipWithError("no fixture");
         return;
@@ -62,14 +67,14 @@ void readerDecode(benchmark::State &state, Output output)
     int wrong = 0;
     for (auto _ : state) {
         for (int i = 0; i < kFrames; ++i) {
-            if (output == Output::Nv12Full) {
+            if (output == Output::Nv12Full || output == Output::Nv12FullTurned) {
                 const Nv12Frame frame = registry.decodeVideoNv12(path, i * kFrameUs, width, height);
                 benchmark::DoNotOptimize(frame.data.constData());
-                wrong += frame.width != 1920 ? 1 : 0;
+                wrong += frame.width != (turned ? 1080 : 1920) ? 1 : 0;
             } else {
                 const QImage image = registry.decodeVideo(path, i * kFrameUs, width, height);
                 benchmark::DoNotOptimize(image.constBits());
-                wrong += image.width() != (width ? width : 1920) ? 1 : 0;
+                wrong += image.width() != (width ? width : turned ? 1080 : 1920) ? 1 : 0;
             }
         }
         frames += kFrames;
@@ -120,6 +125,24 @@ BENCHMARK_CAPTURE(readerDecode, rgba_960x540, Output::RgbaHalf)->Unit(benchmark:
 BENCHMARK_CAPTURE(ffmpegDecode, rgba_960x540, Output::RgbaHalf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(readerDecode, nv12_1920x1080, Output::Nv12Full)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK_CAPTURE(ffmpegDecode, nv12_1920x1080, Output::Nv12Full)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(readerDecode, rgba_1080x1920_turned, Output::RgbaFullTurned)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK_CAPTURE(readerDecode, nv12_1080x1920_turned, Output::Nv12FullTurned)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+// Turning one 1080p NV12 frame, as a portrait phone video's frames are turned after conversion.
+void turnNv12Frame(benchmark::State &state)
+{
+    Nv12Frame frame;
+    frame.width = 1920;
+    frame.height = 1080;
+    frame.data = QByteArray(1920 * 1080 * 3 / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < frame.data.size(); ++i)
+        frame.data[i] = char(i * 2654435761u >> 13);
+    for (auto _ : state) {
+        const Nv12Frame turned = turnedNv12Frame(frame, int(state.range(0)));
+        benchmark::DoNotOptimize(turned.data.constData());
+    }
+}
+BENCHMARK(turnNv12Frame)->Arg(90)->Arg(180)->Arg(270)->Unit(benchmark::kMicrosecond);
 
 qint64 statusKiB(const char *key)
 {

@@ -1,5 +1,6 @@
 #include "media/clipdecoder.h"
 
+#include "media/mediaprobe.h"
 #include "media/mediatesthooks.h"
 #include "media/mediatimeorigin.h"
 
@@ -18,6 +19,7 @@ extern "C" {
 }
 
 #include <QThread>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -169,10 +171,14 @@ bool ClipDecoder::open(const QString &newPath)
             audioStream = int(i);
     }
     frameDurationUs = 0;
+    displayRotation = 0;
     if (videoStream >= 0) {
         const AVRational rate = format->streams[videoStream]->avg_frame_rate;
         if (rate.num > 0 && rate.den > 0)
             frameDurationUs = std::llround(double(rate.den) * 1'000'000.0 / double(rate.num));
+        const int rotation = displayRotationDegrees(format->streams[videoStream]);
+        if (rotation == 90 || rotation == 180 || rotation == 270)
+            displayRotation = rotation;
     }
     startUs = mediaTimeOriginUs(format);
     // The demuxer drops the packets of every stream until its decoder opens.
@@ -206,6 +212,7 @@ void ClipDecoder::close()
     audioAnchorFrames = 0;
     audioAwaitingFirstFrame = false;
     frameDurationUs = 0;
+    displayRotation = 0;
 }
 
 // --- Video -------------------------------------------------------------------------------------
@@ -286,7 +293,20 @@ QSize ClipDecoder::outputSize(int maxWidth, int maxHeight) const
         srcWidth = format->streams[videoStream]->codecpar->width;
         srcHeight = format->streams[videoStream]->codecpar->height;
     }
+    // Pictures come out as displayed: the limits apply to the turned size.
+    if (quarterTurned())
+        std::swap(srcWidth, srcHeight);
     return fitOutputSize(srcWidth, srcHeight, maxWidth, maxHeight);
+}
+
+bool ClipDecoder::quarterTurned() const
+{
+    return displayRotation == 90 || displayRotation == 270;
+}
+
+QSize ClipDecoder::storedSize(int width, int height) const
+{
+    return quarterTurned() ? QSize(height, width) : QSize(width, height);
 }
 
 void ClipDecoder::setOutputSize(QSize size)
@@ -356,7 +376,8 @@ bool ClipDecoder::convertFrame(AVFrame *best, TimeUs bestPts, Target target, QIm
     }
     Nv12Frame converted;
     if (hwFrame) {
-        if (AVFrame *memory = transferHardwareFrame(best, outputWidth, outputHeight))
+        const QSize stored = storedSize(outputWidth, outputHeight);
+        if (AVFrame *memory = transferHardwareFrame(best, stored.width(), stored.height()))
             converted = toNv12Frame(memory, outputWidth, outputHeight);
     } else {
         converted = toNv12Frame(best, outputWidth, outputHeight);
@@ -708,17 +729,24 @@ QImage ClipDecoder::toImage(const AVFrame *frame, int width, int height)
     if (!frame || width < 1 || height < 1 || isHardwareFormat(frame->format) || frame->width < 1 ||
         frame->height < 1)
         return {};
-    if (!prepareScaler(imageScaler, m_imageKey, frame, width, height, AV_PIX_FMT_RGBA))
+    // Scaled in the stored orientation straight into the picture's own memory (it is the copy that
+    // outlives the frame), or for a turned video into kept work memory, which the turn copies.
+    const QSize stored = storedSize(width, height);
+    if (!prepareScaler(imageScaler, m_imageKey, frame, stored.width(), stored.height(), AV_PIX_FMT_RGBA))
         return {};
-    // Scaled straight into the picture's own memory: it is the copy that outlives the frame.
-    QImage picture(width, height, QImage::Format_RGBA8888);
-    if (picture.isNull())
+    if (displayRotation != 0 && m_storedImage.size() != stored)
+        m_storedImage = QImage(stored, QImage::Format_RGBA8888);
+    QImage picture = displayRotation == 0 ? QImage(stored, QImage::Format_RGBA8888) : QImage();
+    QImage &target = displayRotation == 0 ? picture : m_storedImage;
+    if (target.isNull())
         return {};
-    uint8_t *const planes[4] = {picture.bits(), nullptr, nullptr, nullptr};
-    const int strides[4] = {int(picture.bytesPerLine()), 0, 0, 0};
-    if (!convertInto(imageScaler, frame, AV_PIX_FMT_RGBA, width, height, picture.bits(), picture.sizeInBytes(),
-                     planes, strides))
+    uint8_t *const planes[4] = {target.bits(), nullptr, nullptr, nullptr};
+    const int strides[4] = {int(target.bytesPerLine()), 0, 0, 0};
+    if (!convertInto(imageScaler, frame, AV_PIX_FMT_RGBA, stored.width(), stored.height(), target.bits(),
+                     target.sizeInBytes(), planes, strides))
         return {};
+    if (displayRotation != 0)
+        return m_storedImage.transformed(QTransform().rotate(displayRotation));
     return picture;
 }
 
@@ -727,8 +755,10 @@ Nv12Frame ClipDecoder::toNv12Frame(const AVFrame *frame, int width, int height)
     if (!frame || width < 1 || height < 1 || isHardwareFormat(frame->format) || frame->width < 1 ||
         frame->height < 1)
         return {};
-    const int w2 = width & ~1;
-    const int h2 = height & ~1;
+    // Made in the stored orientation, then turned to the displayed one.
+    const QSize stored = storedSize(width & ~1, height & ~1);
+    const int w2 = stored.width();
+    const int h2 = stored.height();
     if (w2 < 2 || h2 < 2)
         return {};
     Nv12Frame out;
@@ -738,17 +768,26 @@ Nv12Frame ClipDecoder::toNv12Frame(const AVFrame *frame, int width, int height)
     out.colorMatrix = colorMatrixOf(frame);
     if (frame->format == AV_PIX_FMT_NV12 && frame->width == w2 && frame->height == h2) {
         out.data = copyNv12Planes(frame, w2, h2);
-        return out;
+        return turnedNv12Frame(out, displayRotation);
     }
     if (!prepareScaler(nv12Scaler, m_nv12Key, frame, w2, h2, AV_PIX_FMT_NV12))
         return {};
-    out.data = QByteArray((qsizetype(h2) + h2 / 2) * w2, Qt::Uninitialized);
-    uint8_t *base = reinterpret_cast<uint8_t *>(out.data.data());
+    // A frame to be turned is converted into kept work memory, which the turn copies.
+    const qsizetype bytes = (qsizetype(h2) + h2 / 2) * w2;
+    if (displayRotation == 0)
+        out.data = QByteArray(bytes, Qt::Uninitialized);
+    else
+        m_storedNv12.resize(bytes);
+    QByteArray &target = displayRotation == 0 ? out.data : m_storedNv12;
+    uint8_t *base = reinterpret_cast<uint8_t *>(target.data());
     uint8_t *const planes[4] = {base, base + qsizetype(w2) * h2, nullptr, nullptr};
     const int strides[4] = {w2, w2, 0, 0};
-    if (!convertInto(nv12Scaler, frame, AV_PIX_FMT_NV12, w2, h2, base, out.data.size(), planes, strides))
+    if (!convertInto(nv12Scaler, frame, AV_PIX_FMT_NV12, w2, h2, base, bytes, planes, strides))
         return {};
-    return out;
+    if (displayRotation == 0)
+        return out;
+    out.data = m_storedNv12;
+    return turnedNv12Frame(out, displayRotation);
 }
 
 QByteArray ClipDecoder::copyNv12Planes(const AVFrame *frame, int width, int height)
@@ -772,6 +811,8 @@ void ClipDecoder::releaseVideoDecoder()
     nv12Scaler = nullptr;
     m_imageKey = ScalerKey();
     m_nv12Key = ScalerKey();
+    m_storedImage = QImage();
+    m_storedNv12.clear();
     avcodec_free_context(&videoCodec);
     av_buffer_unref(&hwDevice);
     hardware = false;
@@ -1152,7 +1193,8 @@ AVFrame *ClipDecoder::transferHardwareFrame(const AVFrame *frame, int width, int
 
 bool ClipDecoder::hardwareFrameToImage(const AVFrame *frame, QImage &out, int width, int height)
 {
-    const QImage picture = toImage(transferHardwareFrame(frame, width, height), width, height);
+    const QSize stored = storedSize(width, height);
+    const QImage picture = toImage(transferHardwareFrame(frame, stored.width(), stored.height()), width, height);
     if (picture.isNull())
         return false;
     out = picture;

@@ -58,6 +58,8 @@ public:
     // After a failed decode: a hardware decoder is ruled out for good and the software one opened;
     // true when there is a decoder to try again with.
     bool fallBackToSoftware();
+    // Pictures come out as displayed: turned by the stream's display rotation, and the output size is
+    // the turned one.
     QSize outputSize(int maxWidth, int maxHeight) const;
     // The size rule on its own: fit srcW × srcH into the maximum, the scale rounded up to eighths,
     // sides made even when scaled; never enlarged.
@@ -130,6 +132,7 @@ public:
     int outputWidth = 0;
     int outputHeight = 0;
     tovel::TimeUs frameDurationUs = 0;
+    int displayRotation = 0; // clockwise, 0, 90, 180 or 270: how the video stream is shown
     QList<CachedImage> imageCache;
     QList<CachedNv12Frame> nv12Cache;
     tovel::TimeUs readAheadUs = 0;
@@ -154,6 +157,9 @@ public:
 private:
     enum class Target { Image, Nv12 };
     bool ensureVideoDecoder();
+    bool quarterTurned() const;
+    // A displayed size in the stored orientation, which the converters work in.
+    QSize storedSize(int width, int height) const;
     bool convertFrame(AVFrame *best, tovel::TimeUs bestPts, Target target, QImage *image, Nv12Frame *nv12,
                       bool *hwFailed);
     void releaseEndFrames();
@@ -183,6 +189,9 @@ private:
     std::vector<EndFrame> m_endFrames;
     ScalerKey m_imageKey;
     ScalerKey m_nv12Key;
+    // Work memory of turned pictures: the conversion's output in the stored orientation.
+    QImage m_storedImage;
+    QByteArray m_storedNv12;
     std::vector<float> m_resampled;
     // What the resampler was made for: the input of the frames it converts; it is made anew (its
     // buffered output kept) when a frame of another format, rate or layout comes.

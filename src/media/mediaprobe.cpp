@@ -38,6 +38,20 @@ const int32_t *displayMatrix(const AVStream *stream)
 
 } // namespace
 
+int displayRotationDegrees(const AVStream *stream)
+{
+    const int32_t *matrix = stream ? displayMatrix(stream) : nullptr;
+    if (!matrix)
+        return 0;
+    double angle = av_display_rotation_get(matrix); // counter-clockwise
+    if (std::isnan(angle))
+        angle = 0.0;
+    int r = int(std::lround(-angle)) % 360;
+    if (r < 0)
+        r += 360;
+    return r;
+}
+
 MediaStreamInfo mediaStreamInfo(const AVFormatContext *format, const AVStream *stream)
 {
     MediaStreamInfo info;
@@ -70,15 +84,7 @@ MediaStreamInfo mediaStreamInfo(const AVFormatContext *format, const AVStream *s
     info.height = par->height;
     if (stream->avg_frame_rate.den != 0)
         info.fps = double(stream->avg_frame_rate.num) / double(stream->avg_frame_rate.den);
-    if (const int32_t *matrix = displayMatrix(stream)) {
-        double angle = av_display_rotation_get(matrix); // counter-clockwise
-        if (std::isnan(angle))
-            angle = 0.0;
-        int r = int(std::lround(-angle)) % 360;
-        if (r < 0)
-            r += 360;
-        info.rotationDegrees = r;
-    }
+    info.rotationDegrees = displayRotationDegrees(stream);
     info.attachedPicture = (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
     return info;
 }

@@ -35,3 +35,7 @@ MediaProbeResult probeMedia(const QString &path);
 
 // The description of one stream of an opened container.
 MediaStreamInfo mediaStreamInfo(const AVFormatContext *format, const AVStream *stream);
+
+// The clockwise turn, in whole degrees 0..359, that shows a video stream's pictures as they are
+// meant to be seen (its display matrix); 0 without one.
+int displayRotationDegrees(const AVStream *stream);

@@ -36,4 +36,8 @@ struct Nv12Frame {
     const uchar *uvPlane() const { return yPlane() + qsizetype(width) * height; }
 };
 
+// The frame turned clockwise by 90, 180 or 270 degrees (any other angle, or an invalid frame, gives
+// it back unchanged): the display rotation of a video stored turned, as phones record.
+Nv12Frame turnedNv12Frame(const Nv12Frame &frame, int clockwiseDegrees);
+
 Q_DECLARE_METATYPE(Nv12Frame)

@@ -1,5 +1,6 @@
 #include "media/thumbnailcache.h"
 
+#include "media/mediaprobe.h"
 #include "media/mediatimeorigin.h"
 
 extern "C" {
@@ -17,6 +18,7 @@ extern "C" {
 #include <QPainter>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -164,10 +166,19 @@ bool receiveNextFrame(AVFormatContext *format, int streamIndex, AVCodecContext *
     }
 }
 
-// The converter in *scaler is reused while the sizes and format stay (it is the caller's to free);
-// without one, the picture gets a converter of its own.
-QImage scaledPicture(const AVFrame *frame, int width, int height, SwsContext **scaler)
+bool isQuarterTurn(int rotationDegrees)
 {
+    return rotationDegrees == 90 || rotationDegrees == 270;
+}
+
+// The frame as displayed (turned by the stream's display rotation) at width × height. The converter
+// in *scaler is reused while the sizes and format stay (it is the caller's to free); without one, the
+// picture gets a converter of its own.
+QImage scaledPicture(const AVFrame *frame, int width, int height, SwsContext **scaler, int rotationDegrees)
+{
+    // Scaled in the stored orientation, then turned.
+    if (isQuarterTurn(rotationDegrees))
+        std::swap(width, height);
     QImage picture;
     SwsContext *own = nullptr;
     SwsContext **kept = scaler ? scaler : &own;
@@ -185,6 +196,8 @@ QImage scaledPicture(const AVFrame *frame, int width, int height, SwsContext **s
     }
     av_frame_free(&rgb);
     sws_freeContext(own);
+    if (!picture.isNull() && (isQuarterTurn(rotationDegrees) || rotationDegrees == 180))
+        picture = picture.transformed(QTransform().rotate(rotationDegrees));
     return picture;
 }
 
@@ -195,7 +208,7 @@ bool decodeNextFrameScaled(AVFormatContext *format, int streamIndex, AVCodecCont
 {
     if (!receiveNextFrame(format, streamIndex, codec, packet, frame))
         return false;
-    out = scaledPicture(frame, width, height, scaler);
+    out = scaledPicture(frame, width, height, scaler, displayRotationDegrees(format->streams[streamIndex]));
     av_frame_unref(frame);
     return !out.isNull();
 }
@@ -231,7 +244,7 @@ bool decodeFrameAt(AVFormatContext *format, int streamIndex, AVCodecContext *cod
             continue;
         }
         if (got) {
-            out = scaledPicture(frame, width, height, scaler);
+            out = scaledPicture(frame, width, height, scaler, displayRotationDegrees(stream));
             ok = !out.isNull();
         }
         break;
@@ -266,15 +279,18 @@ bool writeFirstFrameJpeg(AVFormatContext *format, int streamIndex, AVCodecContex
     return ok;
 }
 
-QSize videoThumbnailSize(int width, int height, int sarNum, int sarDen)
+QSize videoThumbnailSize(int width, int height, int sarNum, int sarDen, int rotationDegrees)
 {
     if (width < 1 || height < 1)
         return QSize(320, 180);
     double displayWidth = width;
     if (sarNum >= 1 && sarDen >= 1)
         displayWidth = displayWidth * sarNum / sarDen;
-    const double s = std::min({1.0, kThumbnailSide / displayWidth, double(kThumbnailSide) / height});
-    return QSize(std::max(2, int(std::lround(s * displayWidth))), std::max(2, int(std::lround(s * height))));
+    double displayHeight = height;
+    if (isQuarterTurn(rotationDegrees))
+        std::swap(displayWidth, displayHeight);
+    const double s = std::min({1.0, kThumbnailSide / displayWidth, kThumbnailSide / displayHeight});
+    return QSize(std::max(2, int(std::lround(s * displayWidth))), std::max(2, int(std::lround(s * displayHeight))));
 }
 
 QString thumbnailFor(const QString &path, const QString &kind)
@@ -306,7 +322,8 @@ QString thumbnailFor(const QString &path, const QString &kind)
         return {};
     const AVCodecParameters *par = format->streams[stream]->codecpar;
     const AVRational sar = format->streams[stream]->sample_aspect_ratio;
-    const QSize size = videoThumbnailSize(par->width, par->height, sar.num, sar.den);
+    const QSize size = videoThumbnailSize(par->width, par->height, sar.num, sar.den,
+                                          displayRotationDegrees(format->streams[stream]));
     const bool ok = writeFirstFrameJpeg(format, stream, codec, target, size.width(), size.height());
     closeVideo(&format, &codec);
     return ok ? target : QString();

@@ -28,8 +28,9 @@ QString filmstripTilePath(const QString &path, int level, qint64 index);
 bool isUsableCacheFile(const QString &file);
 
 // The size of a video's thumbnail: the display size (the width times the sample aspect ratio, when
-// known) scaled to fit 320 × 320, never enlarged; 320 × 180 when the size is unknown.
-QSize videoThumbnailSize(int width, int height, int sarNum, int sarDen);
+// known, with the sides swapped for a quarter turn of display rotation) scaled to fit 320 × 320, never
+// enlarged; 320 × 180 when the size is unknown. Every picture shows the video as displayed.
+QSize videoThumbnailSize(int width, int height, int sarNum, int sarDen, int rotationDegrees = 0);
 
 // kind "image" or "video"; any other kind makes nothing.
 QString thumbnailFor(const QString &path, const QString &kind);

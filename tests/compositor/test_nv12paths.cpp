@@ -92,3 +92,35 @@ TEST(Nv12Paths, LimitedRangeVideoMatchesTheRgbPath)
         EXPECT_GE(lifted.blackMax, 14) << "full-range reading lifts the blacks";
     }
 }
+
+// A video stored turned (as phones record) is drawn as displayed whichever path its frames take.
+TEST(Nv12Paths, RotatedVideoShowsAlikeOnBothPaths)
+{
+    for (const int tag : {90, 180, 270}) {
+        SCOPED_TRACE(tag);
+        tovel::test::VideoFixture spec;
+        spec.seconds = 0.5;
+        spec.rotation = tag;
+        QString error;
+        const QString path = tovel::test::makeVideo(spec, &error);
+        ASSERT_FALSE(path.isEmpty()) << error.toStdString();
+        const QSize displayed = tag == 180 ? QSize(320, 180) : QSize(180, 320);
+
+        ClipReaderRegistry &readers = ClipReaderRegistry::instance();
+        readers.ensureReaders({path}, {});
+        const QImage rgb = readers.decodeVideo(path, 200000, 0, 0).convertToFormat(QImage::Format_RGBA8888);
+        const Nv12Frame frame = readers.decodeVideoNv12(path, 200000, 0, 0);
+        ASSERT_EQ(rgb.size(), displayed);
+        ASSERT_EQ(QSize(frame.width, frame.height), displayed);
+        QImage gpu;
+        gltest::onGl([&](GlRuntime *rt, QOpenGLExtraFunctions *f) {
+            FboHandle out = rt->nv12ToFbo(f, frame.data, frame.width, frame.height,
+                                          YuvConversion::make(frame.colorRange, frame.colorMatrix));
+            ASSERT_TRUE(out.isValid());
+            gpu = rt->readPixels(f, out);
+            rt->releaseFbo(out);
+        });
+        ASSERT_EQ(gpu.size(), displayed);
+        EXPECT_LT(compare(gpu, rgb).mean, 4.0); // a small, busy picture: chroma interpolation differs more
+    }
+}

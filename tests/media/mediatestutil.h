@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -66,6 +69,49 @@ inline qint64 onsetOf(const std::vector<float> &stereo, float threshold = 0.05f)
             return qint64(i);
     }
     return -1;
+}
+
+// The first frame of a video as the ffmpeg command shows it, turned by the display rotation as its
+// players turn it: the picture (through a PNG file in `folder`) and, when asked, the frame's NV12 bytes.
+inline QImage shownFirstFrame(const QString &video, const QString &folder, QByteArray *nv12 = nullptr)
+{
+    const QString png = QDir(folder).filePath(QStringLiteral("shown.png"));
+    QString error;
+    EXPECT_TRUE(tovel::test::runFfmpeg({QStringLiteral("-i"), video, QStringLiteral("-frames:v"), QStringLiteral("1"), png},
+                                       &error))
+        << error.toStdString();
+    if (nv12) {
+        const QString raw = QDir(folder).filePath(QStringLiteral("shown.nv12"));
+        EXPECT_TRUE(tovel::test::runFfmpeg({QStringLiteral("-i"), video, QStringLiteral("-frames:v"), QStringLiteral("1"),
+                                            QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
+                                            QStringLiteral("nv12"), raw},
+                                           &error))
+            << error.toStdString();
+        QFile file(raw);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        *nv12 = file.readAll();
+    }
+    return QImage(png).convertToFormat(QImage::Format_RGBA8888);
+}
+
+// The mean difference of the colour channels of two pictures of one size, 0 .. 255.
+inline double meanDifference(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGBA8888);
+    const QImage y = b.convertToFormat(QImage::Format_RGBA8888);
+    EXPECT_EQ(x.size(), y.size());
+    if (x.size() != y.size() || x.isNull())
+        return 255.0;
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const uchar *p = x.constScanLine(row);
+        const uchar *q = y.constScanLine(row);
+        for (int i = 0; i < x.width() * 4; ++i) {
+            if (i % 4 != 3)
+                sum += std::abs(int(p[i]) - int(q[i]));
+        }
+    }
+    return sum / (3.0 * x.width() * x.height());
 }
 
 inline int counterOf(const Nv12Frame &frame)

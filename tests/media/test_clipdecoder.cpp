@@ -2,6 +2,7 @@
 #include "media/mediatesthooks.h"
 #include "mediatestutil.h"
 
+#include "support/qtprinters.h"
 #include "support/tempdirtest.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,54 @@ TEST_F(ClipDecoderTest, ExactFramesForwardBackwardInEveryContainer)
             EXPECT_EQ(frame.height, 90);
             EXPECT_EQ(counterOf(frame), index);
         }
+    }
+}
+
+// Phone videos are mostly stored landscape with a display matrix that turns them upright. Both
+// picture kinds come out as displayed, the same pixels as the ffmpeg command's own turning gives, and
+// a size limit applies to the displayed size.
+TEST_F(ClipDecoderTest, RotatedVideosComeOutAsDisplayed)
+{
+    for (const int tag : {90, 180, 270}) {
+        SCOPED_TRACE(tag);
+        VideoFixture spec;
+        spec.seconds = 0.5;
+        spec.rotation = tag;
+        const QString path = mediatest::video(spec);
+        QByteArray shownNv12;
+        const QImage shown = mediatest::shownFirstFrame(path, tempPath(), &shownNv12);
+        const QSize displayed = tag == 180 ? QSize(320, 180) : QSize(180, 320);
+        ASSERT_EQ(shown.size(), displayed);
+
+        ClipDecoder decoder;
+        ASSERT_TRUE(decoder.open(path));
+        QImage image;
+        ASSERT_TRUE(decoder.decodeVideoWithFallback(0, image, 0, 0));
+        EXPECT_EQ(image.format(), QImage::Format_RGBA8888);
+        EXPECT_LT(mediatest::meanDifference(image, shown), 2.0);
+        Nv12Frame frame;
+        ASSERT_TRUE(decoder.decodeVideoNv12WithFallback(0, frame, 0, 0));
+        ASSERT_EQ(QSize(frame.width, frame.height), displayed);
+        ASSERT_EQ(frame.data.size(), shownNv12.size());
+        double difference = 0;
+        for (qsizetype i = 0; i < frame.data.size(); ++i)
+            difference += std::abs(int(uchar(frame.data[i])) - int(uchar(shownNv12[i])));
+        EXPECT_LT(difference / double(frame.data.size()), 1.0);
+
+        // Limited to 90 × 160: a portrait picture halves, a landscape one fits its width.
+        const QSize fitted = ClipDecoder::fitOutputSize(displayed.width(), displayed.height(), 90, 160);
+        EXPECT_EQ(decoder.outputSize(90, 160), fitted);
+        const QImage smaller = shown.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        ASSERT_TRUE(decoder.decodeVideoWithFallback(0, image, 90, 160));
+        EXPECT_LT(mediatest::meanDifference(image, smaller), 12.0);
+        ASSERT_TRUE(decoder.decodeVideoNv12WithFallback(0, frame, 90, 160));
+        EXPECT_EQ(QSize(frame.width, frame.height), fitted);
+        const QImage luma(frame.yPlane(), frame.width, frame.height, frame.width, QImage::Format_Grayscale8);
+        const QImage shownLuma(reinterpret_cast<const uchar *>(shownNv12.constData()), displayed.width(),
+                               displayed.height(), displayed.width(), QImage::Format_Grayscale8);
+        EXPECT_LT(mediatest::meanDifference(luma, shownLuma.scaled(fitted, Qt::IgnoreAspectRatio,
+                                                                   Qt::SmoothTransformation)),
+                  12.0);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "media/thumbnailcache.h"
 #include "mediatestutil.h"
 
+#include "support/qtprinters.h"
 #include "support/tempdirtest.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,36 @@ TEST_F(ThumbnailCacheTest, ImageThumbnailsFitAndTurnUpright)
     ASSERT_EQ(upright.size(), QSize(100, 200));
     EXPECT_GT(qRed(upright.pixel(50, 40)), 200);
     EXPECT_GT(qBlue(upright.pixel(50, 160)), 200);
+}
+
+// Rotated phone videos: the thumbnail, the tiles and the stills show the picture as displayed.
+TEST_F(ThumbnailCacheTest, RotatedVideosShowAsDisplayed)
+{
+    for (const int tag : {90, 180, 270}) {
+        SCOPED_TRACE(tag);
+        VideoFixture spec;
+        spec.seconds = 0.5;
+        spec.rotation = tag;
+        const QString clip = copyOf(mediatest::video(spec), QStringLiteral("rotated-%1.mp4").arg(tag));
+        const QImage shown = mediatest::shownFirstFrame(clip, tempPath());
+        const QImage thumbnail(thumbnailFor(clip, QStringLiteral("video")));
+        ASSERT_EQ(thumbnail.size(), tag == 180 ? QSize(320, 180) : QSize(180, 320));
+        EXPECT_LT(mediatest::meanDifference(thumbnail, shown), 6.0);
+        ASSERT_EQ(renderFilmstripTiles(clip, 0, {0}), (QList<qint64>{0}));
+        const QImage tile(filmstripTilePath(clip, 0, 0));
+        EXPECT_LT(mediatest::meanDifference(tile, shown.scaled(120, 68, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
+                  12.0);
+        const QImage still(frameStillFor(clip, 0.0));
+        EXPECT_LT(mediatest::meanDifference(still, shown.scaled(320, 180, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
+                  12.0);
+    }
+    const struct {
+        int w, h, sarNum, sarDen, rotation;
+        QSize expected;
+    } sizes[] = {{1920, 1080, 1, 1, 90, {180, 320}}, {1920, 1080, 1, 1, 270, {180, 320}},
+                 {1920, 1080, 1, 1, 180, {320, 180}}, {720, 576, 16, 11, 90, {176, 320}}}; // 1047.27 wide, turned
+    for (const auto &c : sizes)
+        EXPECT_EQ(videoThumbnailSize(c.w, c.h, c.sarNum, c.sarDen, c.rotation), c.expected) << c.rotation;
 }
 
 TEST_F(ThumbnailCacheTest, VideoThumbnailKeepsTheDisplayShape)

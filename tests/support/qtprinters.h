@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QPointF>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 
 #include <ostream>
@@ -22,6 +23,11 @@ inline void PrintTo(const QByteArray &b, std::ostream *os)
 inline void PrintTo(const QPointF &p, std::ostream *os)
 {
     *os << '(' << p.x() << ", " << p.y() << ')';
+}
+
+inline void PrintTo(const QSize &s, std::ostream *os)
+{
+    *os << s.width() << 'x' << s.height();
 }
 
 inline void PrintTo(const QRectF &r, std::ostream *os)
