@@ -37,6 +37,8 @@ namespace {
 
 constexpr TimeUs kForwardWindowUs = 2'000'000;  // decode on instead of seeking up to this far ahead
 constexpr TimeUs kAudioBackWindowUs = 50'000;   // audio requests this far behind still continue
+constexpr TimeUs kAudioPrerollUs = 100'000;     // sound decoded and dropped before a seek's time, at least
+constexpr int kAudioPrerollFrames = 3;          // codec frames decoded and dropped before it, at least
 constexpr TimeUs kUnknownToleranceUs = 20'000;
 constexpr TimeUs kSeekBackoffUs = 1'000'000;     // first step back after a seek landed too late
 constexpr int kImageCacheSize = 16;
@@ -889,14 +891,7 @@ bool ClipDecoder::prepareResampler(const AVFrame *frame, int rate, qint64 &skip)
         av_channel_layout_uninit(&layout);
         return true;
     }
-    if (resampler) {
-        const int room = swr_get_out_samples(resampler, 0);
-        if (room > 0) {
-            m_resampled.resize(size_t(room) * 2);
-            uint8_t *target = reinterpret_cast<uint8_t *>(m_resampled.data());
-            appendResampled(swr_convert(resampler, &target, room, nullptr, 0), skip);
-        }
-    }
+    flushResampler(skip);
     swr_free(&resampler);
     av_channel_layout_uninit(&m_resamplerKey.layout);
     m_resamplerKey = ResamplerKey();
@@ -913,6 +908,29 @@ bool ClipDecoder::prepareResampler(const AVFrame *frame, int rate, qint64 &skip)
     m_resamplerKey.rate = inRate;
     m_resamplerKey.layout = layout; // owned by the key from here on
     return true;
+}
+
+void ClipDecoder::flushResampler(qint64 &skip)
+{
+    if (!resampler)
+        return;
+    const int room = swr_get_out_samples(resampler, 0);
+    if (room > 0) {
+        m_resampled.resize(size_t(room) * 2);
+        uint8_t *target = reinterpret_cast<uint8_t *>(m_resampled.data());
+        appendResampled(swr_convert(resampler, &target, room, nullptr, 0), skip);
+    }
+}
+
+TimeUs ClipDecoder::audioPrerollUs() const
+{
+    const AVCodecParameters *par = format->streams[audioStream]->codecpar;
+    TimeUs preroll = kAudioPrerollUs;
+    if (par->sample_rate > 0) {
+        preroll = std::max(preroll, TimeUs(kAudioPrerollFrames) * par->frame_size * 1'000'000 / par->sample_rate);
+        preroll = std::max(preroll, TimeUs(par->seek_preroll) * 1'000'000 / par->sample_rate);
+    }
+    return preroll;
 }
 
 void ClipDecoder::advanceAudio(qint64 frames)
@@ -932,11 +950,25 @@ int ClipDecoder::decodeAudio(TimeUs t, int n, int rate, float *out)
                            t <= nextAudioUs + kForwardWindowUs;
     qint64 skip = 0;
     if (!continues) {
+        // The first frames decoded after a seek lack what came before them: AAC, MP3 and AC-3 overlap
+        // every frame with the one before, MP3 borrows bits from earlier frames, Opus needs its
+        // pre-roll. So the seek lands that far before the time, and what is decoded up to the time is
+        // dropped (below). Near the start it lands on the very first packet, whose encoder delay the
+        // demuxer has the decoder drop.
         const AVStream *stream = format->streams[audioStream];
-        if (av_seek_frame(format, audioStream, fromUs(t + startUs, stream->time_base), AVSEEK_FLAG_BACKWARD) < 0)
-            return 0;
+        const TimeUs from = t - audioPrerollUs();
+        if (av_seek_frame(format, audioStream, fromUs(from + startUs, stream->time_base), AVSEEK_FLAG_BACKWARD) < 0) {
+            // Some demuxers (MP3, AC-3) refuse a time before the stream's first: then its first.
+            const int64_t first = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+            if (from > 0 || av_seek_frame(format, audioStream, first, AVSEEK_FLAG_BACKWARD) < 0)
+                return 0;
+        }
         MEDIA_TEST_HOOK(mediatesthooks::countAudioSeek());
-        avcodec_flush_buffers(audioCodec);
+        // A decoder made anew rather than flushed: some (AC-3, AAC) keep a frame's overlap through a
+        // flush, which would sound in the first frame of the file.
+        avcodec_free_context(&audioCodec);
+        if (!ensureAudioDecoder())
+            return 0;
         swr_free(&resampler);
         pendingAudio.clear();
         audioPositionValid = true;
@@ -980,6 +1012,9 @@ int ClipDecoder::decodeAudio(TimeUs t, int n, int rate, float *out)
         }
         if (received < 0) {
             av_frame_unref(frame);
+            // At the end of the stream the resampler still holds the last few milliseconds.
+            if (received == AVERROR_EOF)
+                flushResampler(skip);
             break;
         }
         if (audioAwaitingFirstFrame) {

@@ -176,6 +176,10 @@ private:
     Nv12ColorRange colorRangeOf(const AVFrame *frame) const;
     Nv12ColorMatrix colorMatrixOf(const AVFrame *frame) const;
     void advanceAudio(qint64 frames);
+    // What the resampler still holds, appended after the skip.
+    void flushResampler(qint64 &skip);
+    // How far before a time the audio stream is sought, so that the sound at the time is whole.
+    tovel::TimeUs audioPrerollUs() const;
     bool ensureScratch();
     bool prepareResampler(const AVFrame *frame, int rate, qint64 &skip);
     void appendResampled(int got, qint64 &skip);

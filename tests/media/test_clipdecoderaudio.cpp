@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <vector>
 
 using namespace tovel::test;
@@ -55,8 +58,8 @@ TEST_F(ClipDecoderAudioTest, PhaseContinuousStereoFromEveryLayoutAtAnyRate)
             const std::vector<float> all = blocks(decoder, 100'000, blockFrames, 2 * rate / blockFrames, rate);
             EXPECT_EQ(mediatesthooks::audioSeeks(), 1);
             for (int channel : {0, 1}) {
-                // Past the first block: AAC's first frame after a seek lacks its overlap.
-                const mediatest::SineFit fit = fitSine(all, channel, 440.0, rate, 1100);
+                // From the first sample: the frames before the seek's time are decoded too.
+                const mediatest::SineFit fit = fitSine(all, channel, 440.0, rate);
                 EXPECT_GT(fit.amplitude, 0.2);
                 EXPECT_LT(fit.worstError, source.worst) << "channel " << channel;
             }
@@ -144,6 +147,78 @@ TEST_F(ClipDecoderAudioTest, RequestAheadSkipsToTheRequestedTime)
             };
             ASSERT_GE(onset(sought), 0);
             EXPECT_LE(std::abs(onset(continued) - onset(sought)), 1);
+        }
+    }
+}
+
+// The resampler holds the last milliseconds of the sound until it is flushed: the decoded length is
+// the file's at every output rate.
+TEST_F(ClipDecoderAudioTest, ResampledSoundKeepsTheFilesLength)
+{
+    const std::pair<int, int> rates[] = {{44100, 48000}, {48000, 44100}, {48000, 22050}, {22050, 96000},
+                                         {48000, 48000}};
+    for (const auto &[fileRate, rate] : rates) {
+        SCOPED_TRACE(testing::Message() << fileRate << " Hz at " << rate << " Hz");
+        AudioFixture spec;
+        spec.sampleRate = fileRate;
+        spec.seconds = 2.0;
+        ClipDecoder decoder;
+        ASSERT_TRUE(decoder.open(mediatest::audio(spec)));
+        std::vector<float> block(1000 * 2);
+        qint64 frames = 0;
+        for (int got = 1; got > 0; frames += got)
+            got = decoder.decodeAudio(frames * 1'000'000 / rate, 1000, rate, block.data());
+        EXPECT_NEAR(double(frames), 2.0 * rate, 1.0);
+        EXPECT_EQ(mediatesthooks::audioSeeks(), 1);
+        mediatesthooks::reset();
+    }
+}
+
+// After a seek, codecs whose frames overlap their predecessors (AAC, AC-3, MP3, which also borrows
+// bits from earlier frames) need those predecessors: the sound from any time, also from the very
+// start with its encoder delay, is the sound of the ffmpeg command's decode of the whole file.
+TEST_F(ClipDecoderAudioTest, SoundAfterASeekIsTheWholeFilesSound)
+{
+    for (const char *format : {"m4a", "mp3", "ac3", "wav"}) {
+        SCOPED_TRACE(format);
+        AudioFixture spec;
+        spec.seconds = 2.0;
+        spec.format = QString::fromLatin1(format);
+        const QString path = mediatest::audio(spec);
+        QTemporaryDir folder;
+        const QString raw = folder.filePath(QStringLiteral("whole.f32"));
+        ASSERT_TRUE(runFfmpeg({QStringLiteral("-i"), path, QStringLiteral("-f"), QStringLiteral("f32le"),
+                               QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-ar"), QStringLiteral("48000"),
+                               raw}));
+        QFile file(raw);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        std::vector<float> whole(size_t(bytes.size()) / sizeof(float));
+        memcpy(whole.data(), bytes.constData(), whole.size() * sizeof(float));
+
+        ClipDecoder running; // one reader asked for every span in turn, seeking back and forth
+        ASSERT_TRUE(running.open(path));
+        for (const tovel::TimeUs start : {1'234'500LL, 0LL, 10'000LL, 500'000LL, 21'000LL}) {
+            SCOPED_TRACE(start);
+            const qint64 first = start * 48000 / 1'000'000;
+            const int frames = 4800;
+            ASSERT_LE(size_t(first + frames) * 2, whole.size());
+            ClipDecoder fresh;
+            ASSERT_TRUE(fresh.open(path));
+            for (ClipDecoder *decoder : {&fresh, &running}) {
+                std::vector<float> sound(size_t(frames) * 2);
+                ASSERT_EQ(decoder->decodeAudio(start, frames, 48000, sound.data()), frames);
+                float worst = 0;
+                qsizetype worstAt = 0;
+                for (size_t i = 0; i < sound.size(); ++i) {
+                    const float difference = std::abs(sound[i] - whole[size_t(first) * 2 + i]);
+                    if (difference > worst) {
+                        worst = difference;
+                        worstAt = qsizetype(i / 2);
+                    }
+                }
+                EXPECT_LT(worst, 1e-4f) << (decoder == &fresh ? "fresh" : "running") << ", at frame " << worstAt;
+            }
         }
     }
 }

@@ -289,6 +289,8 @@ QString makeAudio(const AudioFixture &spec, QString *error)
         out << QStringLiteral("-c:a") << QStringLiteral("flac");
     else if (spec.format == QLatin1String("mp3"))
         out << QStringLiteral("-c:a") << QStringLiteral("libmp3lame") << QStringLiteral("-b:a") << QStringLiteral("192k");
+    else if (spec.format == QLatin1String("ac3"))
+        out << QStringLiteral("-c:a") << QStringLiteral("ac3") << QStringLiteral("-b:a") << QStringLiteral("192k");
     else if (spec.format == QLatin1String("ts"))
         out << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("192k")
             << QStringLiteral("-f") << QStringLiteral("mpegts");

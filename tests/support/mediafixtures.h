@@ -40,7 +40,7 @@ struct AudioFixture {
     int channels = 2;                        // 1, 2 or 6 (5.1)
     double bpm = 120.0;                      // clicks: one 10 ms click per beat, the first at 0
     QString format = QStringLiteral("wav");  // "wav" (16-bit), "wavf32", "m4a" (AAC), "flac", "mp3",
-                                             // "ts" (AAC in MPEG-TS); seconds <= 0 gives an audio
+                                             // "ac3", "ts" (AAC in MPEG-TS); seconds <= 0 gives an audio
                                              // stream without samples
     double startSeconds = 0.0;               // first timestamp of the file (mp3 and ts)
     bool coverArt = false;                   // attaches a 64 x 64 PNG cover picture (mp3, m4a, flac)
