@@ -32,13 +32,32 @@ constexpr int kSlotWidth = 120;
 constexpr int kSlotHeight = 68;
 constexpr int kSlots = 8;
 constexpr int kFirstFrameAttempts = 400;
+constexpr int kCheckerCell = 8;
+
+// JPEG keeps no transparency: a transparent picture is shown over a checkerboard, as image viewers
+// show it, rather than with the colour its clear pixels happen to hold.
+QImage overCheckerboard(const QImage &picture)
+{
+    QImage backdrop(picture.size(), QImage::Format_RGB32);
+    backdrop.fill(QColor(0xff, 0xff, 0xff));
+    QPainter painter(&backdrop);
+    const QColor dark(0xcc, 0xcc, 0xcc);
+    for (int y = 0; y < backdrop.height(); y += kCheckerCell) {
+        for (int x = (y / kCheckerCell % 2) * kCheckerCell; x < backdrop.width(); x += 2 * kCheckerCell)
+            painter.fillRect(x, y, kCheckerCell, kCheckerCell, dark);
+    }
+    painter.drawImage(0, 0, picture);
+    painter.end();
+    return backdrop;
+}
 
 // JPEG at quality 85, through a temporary file in the same folder that is renamed over the final
 // name only once complete: a crash or a full disk never leaves a truncated picture under it.
-bool savePicture(const QImage &picture, const QString &target)
+bool savePicture(const QImage &source, const QString &target)
 {
-    if (picture.isNull())
+    if (source.isNull())
         return false;
+    const QImage picture = source.hasAlphaChannel() ? overCheckerboard(source) : source;
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -308,6 +327,10 @@ QString thumbnailFor(const QString &path, const QString &kind)
         QImage image = reader.read();
         if (image.isNull())
             return {};
+        // Palette and 1-bit pictures are scaled in full colour: scaled as they are, their pixels only
+        // pick palette entries, and fine patterns turn into noise instead of shades.
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                              : QImage::Format_RGB32);
         if (image.width() > kThumbnailSide || image.height() > kThumbnailSide)
             image = image.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         return savePicture(image, target) ? target : QString();

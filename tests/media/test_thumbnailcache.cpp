@@ -178,6 +178,69 @@ TEST_F(ThumbnailCacheTest, ImageThumbnailsFitAndTurnUpright)
     EXPECT_GT(qBlue(upright.pixel(50, 160)), 200);
 }
 
+// A 1-bit palette picture of fine stripes scales to even shades, as a picture in full colour does.
+TEST_F(ThumbnailCacheTest, PalettePicturesScaleToShades)
+{
+    for (const QImage::Format format : {QImage::Format_Mono, QImage::Format_Indexed8}) {
+        SCOPED_TRACE(int(format));
+        QImage stripes(1000, 600, format);
+        stripes.setColorCount(2);
+        stripes.setColor(0, qRgb(0, 0, 0));
+        stripes.setColor(1, qRgb(255, 255, 255));
+        for (int y = 0; y < stripes.height(); ++y) {
+            for (int x = 0; x < stripes.width(); ++x)
+                stripes.setPixel(x, y, x & 1);
+        }
+        const QString path = tempPath(QStringLiteral("stripes-%1.png").arg(int(format)));
+        ASSERT_TRUE(stripes.save(path, "PNG"));
+        const QImage thumbnail(thumbnailFor(path, QStringLiteral("image")));
+        ASSERT_EQ(thumbnail.size(), QSize(320, 192));
+        int darkest = 255;
+        int lightest = 0;
+        for (int y = 4; y < thumbnail.height() - 4; ++y) {
+            for (int x = 4; x < thumbnail.width() - 4; ++x) {
+                darkest = std::min(darkest, qGray(thumbnail.pixel(x, y)));
+                lightest = std::max(lightest, qGray(thumbnail.pixel(x, y)));
+            }
+        }
+        EXPECT_GT(darkest, 60);
+        EXPECT_LT(lightest, 195);
+    }
+}
+
+// JPEG keeps no transparency: clear parts show a checkerboard of two light greys, as image viewers
+// show them, not the colour the clear pixels hold; half-clear parts mix the two.
+TEST_F(ThumbnailCacheTest, TransparentPicturesShowOverACheckerboard)
+{
+    QImage sticker(300, 100, QImage::Format_ARGB32);
+    for (int y = 0; y < sticker.height(); ++y) {
+        for (int x = 0; x < sticker.width(); ++x)
+            sticker.setPixel(x, y, qRgba(255, 0, 0, x < 100 ? 255 : x < 200 ? 128 : 0)); // red fading out
+    }
+    const QString path = tempPath(QStringLiteral("sticker.png"));
+    ASSERT_TRUE(sticker.save(path, "PNG"));
+    const QImage thumbnail(thumbnailFor(path, QStringLiteral("image")));
+    ASSERT_EQ(thumbnail.size(), QSize(300, 100));
+    const QRgb opaque = thumbnail.pixel(50, 50);
+    EXPECT_GT(qRed(opaque), 230);
+    EXPECT_LT(qGreen(opaque), 30);
+    const QRgb half = thumbnail.pixel(150, 52);
+    EXPECT_GT(qRed(half), 220);
+    EXPECT_GT(qGreen(half), 80);
+    EXPECT_LT(qGreen(half), 130);
+    QList<int> greys;
+    for (const QPoint cell : {QPoint(212, 4), QPoint(220, 4), QPoint(212, 12), QPoint(220, 12)}) {
+        const QRgb clear = thumbnail.pixel(cell);
+        EXPECT_NEAR(qRed(clear), qGreen(clear), 8);
+        EXPECT_NEAR(qBlue(clear), qGreen(clear), 8);
+        EXPECT_GT(qGreen(clear), 180);
+        greys.append(qGreen(clear));
+    }
+    EXPECT_GT(std::abs(greys[0] - greys[1]), 30); // neighbouring cells differ
+    EXPECT_NEAR(greys[0], greys[3], 8);
+    EXPECT_NEAR(greys[1], greys[2], 8);
+}
+
 // Rotated phone videos: the thumbnail, the tiles and the stills show the picture as displayed.
 TEST_F(ThumbnailCacheTest, RotatedVideosShowAsDisplayed)
 {
