@@ -100,15 +100,17 @@ TEST_F(ResourceSearchPathsTest, DeletedAddonRootLeftOutAndEmptyKindListsNoAddon)
     installAddon(QStringLiteral("kept"), QStringLiteral("effects"), QStringLiteral("fx"));
     ASSERT_TRUE(QDir(QDir(addonInstallDir(QStringLiteral("gone"))).filePath(QStringLiteral("fx"))).removeRecursively());
 
-    const QStringList dirs = resourceSearchPaths(QString::fromLatin1(kVar), QStringLiteral("effects"), QStringLiteral("effects"));
+    // A folder name of its own: the build puts the built-in effects beside the test binaries.
+    const QString folder = QStringLiteral("unbuilt-effects");
+    const QStringList dirs = resourceSearchPaths(QString::fromLatin1(kVar), folder, QStringLiteral("effects"));
     const QStringList expected{QDir(addonInstallDir(QStringLiteral("kept"))).filePath(QStringLiteral("fx")),
-                               appDirEntry(QStringLiteral("effects")), dataDirEntry(QStringLiteral("effects"))};
+                               appDirEntry(folder), dataDirEntry(folder)};
     EXPECT_EQ(dirs, expected);
     // The program folder is listed although it does not exist.
-    EXPECT_FALSE(QDir(appDirEntry(QStringLiteral("effects"))).exists());
+    EXPECT_FALSE(QDir(appDirEntry(folder)).exists());
 
-    const QStringList noAddons = resourceSearchPaths(QString::fromLatin1(kVar), QStringLiteral("effects"), QString());
-    EXPECT_EQ(noAddons, QStringList({appDirEntry(QStringLiteral("effects")), dataDirEntry(QStringLiteral("effects"))}));
+    const QStringList noAddons = resourceSearchPaths(QString::fromLatin1(kVar), folder, QString());
+    EXPECT_EQ(noAddons, QStringList({appDirEntry(folder), dataDirEntry(folder)}));
 }
 
 TEST_F(ResourceSearchPathsTest, ReadUtf8File)
