@@ -48,12 +48,58 @@ GpuLayer fullCanvasLayer(QSize canvasSize, double opacity)
     return layer;
 }
 
+void clearToTransparent(QOpenGLExtraFunctions *f, FboHandle &fbo)
+{
+    fbo.fbo->bind();
+    f->glViewport(0, 0, fbo.width, fbo.height);
+    f->glDisable(GL_BLEND);
+    f->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    f->glClear(GL_COLOR_BUFFER_BIT);
+    fbo.fbo->release();
+}
+
 void unbindUnits(QOpenGLExtraFunctions *f, int count)
 {
     for (int unit = count - 1; unit >= 0; --unit) {
         f->glActiveTexture(GLenum(GL_TEXTURE0 + unit));
         f->glBindTexture(GL_TEXTURE_2D, 0);
     }
+}
+
+QOpenGLShaderProgram *premultipliedLayerProgram(GlRuntime *glr)
+{
+    return glr->builtinProgram(GpuPrograms::layerPremultipliedName, GpuPrograms::layerVertex,
+                               GpuPrograms::layerPremultipliedFragment);
+}
+
+// Draws a prepared picture with fixed-function blending, colour and alpha alike: source factor one
+// (the program applies the opacity and the mask), the destination factor given; a constant factor
+// takes constantAlpha.
+void blendQuad(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, const FboHandle &source,
+               QOpenGLShaderProgram *program, const QMatrix4x4 &model, float opacity, GLuint mask, float maskInvert,
+               GLenum destinationFactor, float constantAlpha = 0.0f)
+{
+    target.fbo->bind();
+    f->glViewport(0, 0, target.width, target.height);
+    f->glEnable(GL_BLEND);
+    f->glBlendColor(0.0f, 0.0f, 0.0f, constantAlpha);
+    f->glBlendFunc(GL_ONE, destinationFactor);
+    program->bind();
+    program->setUniformValue("u_model", model);
+    program->setUniformValue("u_opacity", opacity);
+    program->setUniformValue("u_hasMask", mask != 0 ? 1.0f : 0.0f);
+    program->setUniformValue("u_maskInvert", maskInvert);
+    program->setUniformValue("u_layer", 0);
+    program->setUniformValue("u_mask", 1);
+    f->glActiveTexture(GL_TEXTURE0);
+    f->glBindTexture(GL_TEXTURE_2D, source.texture());
+    f->glActiveTexture(GL_TEXTURE1);
+    f->glBindTexture(GL_TEXTURE_2D, mask);
+    drawQuad(glr, f);
+    unbindUnits(f, 2);
+    program->release();
+    f->glDisable(GL_BLEND);
+    target.fbo->release();
 }
 
 void drawTransition(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, const GpuScene::Item &item,
@@ -78,11 +124,17 @@ void drawTransition(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target,
             return;
         }
     }
-    // Crossfade: the outgoing side whole, the incoming one over it at the progress, so that two
-    // opaque clips never let the background show through.
+    // Crossfade: the two premultiplied sides mixed linearly, from × (1 - p) + to × p in colour and
+    // alpha alike (in one pass into the outgoing side's picture), and the mix drawn over what lies
+    // beneath. Two opaque sides stay opaque at every progress, so the background never shows between
+    // them; where the incoming side is transparent (a title, letterboxing, a mask) the outgoing one
+    // fades out smoothly instead of vanishing at the end.
     const double p = std::clamp(item.progress, 0.0, 1.0);
-    drawLayer(glr, f, target, from, fullCanvasLayer(canvasSize, 1.0), 0, canvasSize, SourceAlpha::Premultiplied);
-    drawLayer(glr, f, target, to, fullCanvasLayer(canvasSize, p), 0, canvasSize, SourceAlpha::Premultiplied);
+    if (QOpenGLShaderProgram *program = premultipliedLayerProgram(glr)) {
+        blendQuad(glr, f, from, to, program, modelMatrix(fullCanvasLayer(canvasSize, 1.0), canvasSize), float(p), 0,
+                  0.0f, GL_ONE_MINUS_CONSTANT_ALPHA, float(p));
+        drawLayer(glr, f, target, from, fullCanvasLayer(canvasSize, 1.0), 0, canvasSize, SourceAlpha::Premultiplied);
+    }
     glr->releaseFbo(from);
     glr->releaseFbo(to);
 }
@@ -293,31 +345,11 @@ void drawLayer(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, cons
     if (blendMode == 0 || blendMode == 4) {
         QOpenGLShaderProgram *program =
             alpha == SourceAlpha::Premultiplied
-                ? glr->builtinProgram(GpuPrograms::layerPremultipliedName, GpuPrograms::layerVertex,
-                                     GpuPrograms::layerPremultipliedFragment)
+                ? premultipliedLayerProgram(glr)
                 : glr->builtinProgram(GpuPrograms::layerName, GpuPrograms::layerVertex, GpuPrograms::layerFragment);
-        if (program) {
-            target.fbo->bind();
-            f->glViewport(0, 0, target.width, target.height);
-            f->glEnable(GL_BLEND);
-            f->glBlendFunc(GL_ONE, blendMode == 4 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-            program->bind();
-            program->setUniformValue("u_model", model);
-            program->setUniformValue("u_opacity", float(layer.opacity));
-            program->setUniformValue("u_hasMask", hasMask);
-            program->setUniformValue("u_maskInvert", maskInvert);
-            program->setUniformValue("u_layer", 0);
-            program->setUniformValue("u_mask", 1);
-            f->glActiveTexture(GL_TEXTURE0);
-            f->glBindTexture(GL_TEXTURE_2D, source.texture());
-            f->glActiveTexture(GL_TEXTURE1);
-            f->glBindTexture(GL_TEXTURE_2D, mask);
-            drawQuad(glr, f);
-            unbindUnits(f, 2);
-            program->release();
-            f->glDisable(GL_BLEND);
-            target.fbo->release();
-        }
+        if (program)
+            blendQuad(glr, f, target, source, program, model, float(layer.opacity), mask, maskInvert,
+                      blendMode == 4 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
     } else {
         FboHandle copy = glr->acquireFbo(canvasSize.width(), canvasSize.height());
         if (copy.isValid() && glr->copyToFbo(f, target.texture(), copy)) {
@@ -362,12 +394,7 @@ FboHandle renderTransitionSide(GlRuntime *glr, QOpenGLExtraFunctions *f, const G
         glr->releaseFbo(canvas);
         return {};
     }
-    canvas.fbo->bind();
-    f->glViewport(0, 0, canvas.width, canvas.height);
-    f->glDisable(GL_BLEND);
-    f->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    f->glClear(GL_COLOR_BUFFER_BIT);
-    canvas.fbo->release();
+    clearToTransparent(f, canvas);
     FboHandle source = prepareLayer(glr, f, side);
     if (source.isValid())
         drawLayer(glr, f, canvas, source, side, 0, canvasSize);

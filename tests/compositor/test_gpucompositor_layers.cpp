@@ -300,7 +300,7 @@ TEST_F(GpuCompositorLayers, CrossfadeNeverShowsTheBackgroundBetweenOpaqueClips)
         double progress;
         Rgb expected;
     };
-    // The outgoing clip whole, the incoming one over it at the progress: no blue anywhere.
+    // The two sides mixed linearly: no blue anywhere.
     const Case cases[] = {{0.0, red}, {0.25, {0.75, 0.25, 0}}, {0.5, {0.5, 0.5, 0}}, {1.0, green},
                           {-0.5, red}, {1.5, green}};
     for (const Case &c : cases) {
@@ -319,6 +319,47 @@ TEST_F(GpuCompositorLayers, CrossfadeNeverShowsTheBackgroundBetweenOpaqueClips)
     missing.visible = false;
     EXPECT_TRUE(colourNear(GpuCompositor::render(sceneOf(Qt::blue, {transitionItem(missing, to, 0.5)})), 32, 18,
                            {0, 0.5, 0.5}));
+}
+
+// The fall-back crossfade mixes the premultiplied sides, from × (1 - p) + to × p, colour and alpha
+// alike, and draws the mix over the background: where the incoming side is transparent the outgoing
+// one fades out smoothly instead of vanishing at the end.
+TEST_F(GpuCompositorLayers, CrossfadeMixesBothSidesLinearly)
+{
+    const GpuLayer red = fullLayer(solid(QSize(8, 8), Qt::red));
+    GpuLayer greenLeftHalf = layerOf(solid(QSize(8, 8), Qt::green), QRectF(0, 0, 32, 36));
+    GpuLayer halfRed = red;
+    halfRed.opacity = 0.5;
+    GpuLayer halfGreen = fullLayer(solid(QSize(8, 8), Qt::green));
+    halfGreen.opacity = 0.5;
+    struct Case {
+        const char *name;
+        GpuLayer from, to;
+        double progress;
+        Rgb left, right; // at (8, 18) and (56, 18), over blue
+    };
+    const Case cases[] = {
+        {"incoming half, start", red, greenLeftHalf, 0.0, {1, 0, 0}, {1, 0, 0}},
+        {"incoming half, quarter", red, greenLeftHalf, 0.25, {0.75, 0.25, 0}, {0.75, 0, 0.25}},
+        {"incoming half, middle", red, greenLeftHalf, 0.5, {0.5, 0.5, 0}, {0.5, 0, 0.5}},
+        {"incoming half, end", red, greenLeftHalf, 1.0, {0, 1, 0}, {0, 0, 1}},
+        {"both half transparent, start", halfRed, halfGreen, 0.0, {0.5, 0, 0.5}, {0.5, 0, 0.5}},
+        {"both half transparent, middle", halfRed, halfGreen, 0.5, {0.25, 0.25, 0.5}, {0.25, 0.25, 0.5}},
+        {"both half transparent, end", halfRed, halfGreen, 1.0, {0, 0.5, 0.5}, {0, 0.5, 0.5}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = GpuCompositor::render(sceneOf(Qt::blue, {transitionItem(c.from, c.to, c.progress)}));
+        EXPECT_TRUE(colourNear(image, 8, 18, c.left));
+        EXPECT_TRUE(colourNear(image, 56, 18, c.right));
+        EXPECT_NEAR(alphaAt(image, 56, 18), 1.0, 0.01);
+    }
+
+    // Over a layer beneath rather than the background: the same mix.
+    GpuScene scene = sceneOf(Qt::black, {layerItem(fullLayer(solid(QSize(8, 8), Qt::blue))),
+                                         transitionItem(red, greenLeftHalf, 0.5)});
+    const QImage image = GpuCompositor::render(scene);
+    EXPECT_TRUE(colourNear(image, 56, 18, {0.5, 0, 0.5}));
 }
 
 TEST_F(GpuCompositorLayers, TranslucentSidesLookAsTheyDoOutsideTheTransition)
