@@ -4,40 +4,24 @@
 #include "files/installedaddonregistry.h"
 #include "files/packagesignature.h"
 
+#include "support/eventwait.h"
 #include "testhttpserver.h"
 #include "testpackagebuilder.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
-#include <QThread>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace tovel::test {
-
-// Runs the event loop until the condition holds or the time is up.
-inline bool waitUntil(const std::function<bool()> &condition, int milliseconds = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (condition())
-            return true;
-        QThread::msleep(2);
-    } while (timer.elapsed() < milliseconds);
-    return false;
-}
 
 // Runs the event loop for a while, for checks that something does not happen.
 inline void spinEvents(int milliseconds)

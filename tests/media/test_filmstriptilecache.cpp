@@ -2,6 +2,7 @@
 #include "media/thumbnailcache.h"
 #include "mediatestutil.h"
 
+#include "support/eventwait.h"
 #include "support/tempdirtest.h"
 
 #include <gtest/gtest.h>
@@ -46,19 +47,6 @@ private:
 };
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &condition, int milliseconds = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (condition())
-            return true;
-        QThread::msleep(2);
-    } while (timer.elapsed() < milliseconds);
-    return false;
-}
 
 class FilmstripTileCacheTest : public TempDirTest {
 protected:
