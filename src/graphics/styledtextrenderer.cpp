@@ -347,12 +347,17 @@ void paintStyledTextLayers(QPainter &painter, const QList<TextGlyphRun> &runs, c
     for (int i = 0; i < runs.size(); ++i) {
         const TextGlyphRun &run = runs[i];
         const bool accentOutline = run.accent && style.accent.outlineEnabled;
-        if (runOutlineWidth(run, style) > 0) {
-            painter.fillPath(outlined[i], QBrush(accentOutline ? style.accent.outlineColor : style.outlineColor,
-                                                 Qt::SolidPattern));
-        }
         const bool accentColor = run.accent && style.accent.colorEnabled;
-        painter.fillPath(run.path, QBrush(accentColor ? style.accent.color : style.color, Qt::SolidPattern));
+        const QColor &fill = accentColor ? style.accent.color : style.color;
+        if (runOutlineWidth(run, style) > 0) {
+            // Under an opaque fill the outline is the whole grown shape, which leaves no seam at
+            // the glyph's edge; a see-through fill (hollow, outlined words) shows only the ring.
+            const QPainterPath outline =
+                fill.alpha() == 255 ? outlined[i] : outlined[i].subtracted(textRunShape(run));
+            painter.fillPath(outline, QBrush(accentOutline ? style.accent.outlineColor : style.outlineColor,
+                                             Qt::SolidPattern));
+        }
+        painter.fillPath(run.path, QBrush(fill, Qt::SolidPattern));
         if (!run.picture.isNull())
             painter.drawImage(run.pictureRect.topLeft(), run.picture);
     }

@@ -1,5 +1,6 @@
 #include "graphics/fontcatalog.h"
 #include "model/textstyle.h"
+#include "model/textstylepresets.h"
 
 #include "support/qtprinters.h"
 #include "support/tempdirtest.h"
@@ -8,7 +9,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QRawFont>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -183,7 +187,11 @@ TEST_F(FontCatalogTest, DefaultSearchReadsTheEnvironmentVariable)
     qputenv("TOVEL_FONTS_DIR", tempPath(QStringLiteral("env")).toLocal8Bit());
     FontCatalog::reload();
     qunsetenv("TOVEL_FONTS_DIR");
-    EXPECT_EQ(names(FontCatalog::families()), QStringList{QStringLiteral("From Env")});
+    // Beside the packs shipped with the program.
+    const FontCatalogFamily *fromEnv = FontCatalog::family(QStringLiteral("From Env"));
+    ASSERT_NE(fromEnv, nullptr);
+    EXPECT_EQ(fromEnv->dir, QDir(tempPath(QStringLiteral("env"))).filePath(QStringLiteral("p")));
+    EXPECT_EQ(names(FontCatalog::families()).first(), QStringLiteral("From Env")) << "no category sorts first";
 }
 
 TEST(FontCatalogFamilyTest, BestFaceExamples)
@@ -346,6 +354,36 @@ TEST_F(FontCatalogTest, AFaceFileReplacedInPlaceIsRegisteredAgain)
     ASSERT_NE(FontCatalog::family(QStringLiteral("Swap")), nullptr);
     EXPECT_EQ(FontCatalog::family(QStringLiteral("Swap"))->qtFamily, QStringLiteral("DejaVu Serif"));
     EXPECT_EQ(applicationFontCount(), before + 1);
+}
+
+// The packs built beside the program supply every family the built-in presets name, with the
+// weight and slant each asks for and the accented letters of Latin-script languages; each pack
+// carries its licence.
+TEST(ShippedFontPacks, EveryPresetFamilyResolvesToItsOwnFace)
+{
+    FontCatalog::reload();
+    for (const tovel::TextStylePreset &preset : tovel::textStylePresets()) {
+        SCOPED_TRACE(preset.id.toStdString());
+        const tovel::TextStyle &style = preset.style;
+        const FontCatalogFamily *family = FontCatalog::family(style.fontFamily);
+        ASSERT_NE(family, nullptr) << style.fontFamily.toStdString() << " has no pack";
+        EXPECT_EQ(family->family, style.fontFamily);
+        EXPECT_EQ(family->license, QStringLiteral("OFL-1.1"));
+        EXPECT_GT(QFileInfo(QDir(family->dir).filePath(QStringLiteral("LICENSE.txt"))).size(), 1000);
+        const FontCatalogFace *face = family->bestFace(style.fontWeight, style.italic);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->weight, style.fontWeight);
+
+        const QFont font = FontCatalog::font(style, 64);
+        const QFontInfo info(font);
+        EXPECT_EQ(info.family(), family->qtFamily) << "drawn with the pack's face, not a fallback";
+        EXPECT_EQ(info.italic(), style.italic);
+        EXPECT_NEAR(info.weight(), style.fontWeight, 1);
+        const QRawFont raw = QRawFont::fromFont(font);
+        for (QChar c : QString::fromUtf8("\xC3\x87\xC3\xA9\xC3\xB1\xC3\xBC\xC5\x82"))
+            EXPECT_TRUE(raw.supportsCharacter(c)) << "U+" << std::hex << int(c.unicode());
+    }
+    FontCatalog::reload({QStringLiteral("/nonexistent")});
 }
 
 TEST_F(FontCatalogTest, FaceFilesStayInsideThePack)

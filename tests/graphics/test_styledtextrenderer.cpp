@@ -849,54 +849,172 @@ TEST_F(StyledTextRendererTest, FailedPicturesAreNotCachedAndMemoryBoundsTheCache
     EXPECT_NE(render(0), first) << "40 such pictures do not all stay";
 }
 
-// Every built-in preset drawn on a 1080p canvas and written out for a look by eye.
+// Where a run's layers show in a picture: a point inside its glyphs, one in its outline's ring
+// left of its first glyph, and one in its word box left of its cell. Runs in picture pixels.
+struct RunProbes {
+    QPointF inside;
+    QPointF outline;
+    QPointF wordBox;
+    bool found = false;
+};
+
+RunProbes probesOf(const tovel::TextGlyphRun &run, double outlineWidth, double boxPadding)
+{
+    RunProbes probes;
+    const QRectF ink = run.path.boundingRect();
+    // The pixel around p and its soft edge lie inside the glyphs.
+    const auto deep = [&run](const QPointF &p) {
+        for (const QPointF &d : {QPointF(0, 0), QPointF(-1.8, 0), QPointF(1.8, 0), QPointF(0, -1.8), QPointF(0, 1.8),
+                                 QPointF(-1.3, -1.3), QPointF(1.3, -1.3), QPointF(-1.3, 1.3), QPointF(1.3, 1.3)})
+            if (!run.path.contains(p + d))
+                return false;
+        return true;
+    };
+    for (double dy : {0.0, -4.0, 4.0, -8.0, 8.0, -12.0, 12.0}) {
+        const double y = std::floor(ink.center().y() + dy) + 0.5;
+        double edge = -1;
+        for (double x = std::floor(ink.left()); x < ink.right() && edge < 0; x += 0.125) {
+            if (run.path.contains(QPointF(x, y)))
+                edge = x;
+        }
+        if (edge < 0)
+            continue;
+        for (double x = std::floor(edge) + 0.5; x < ink.right(); x += 1) {
+            if (deep(QPointF(x, y))) {
+                probes.inside = QPointF(x, y);
+                // The middle of the outline's ring, where it meets the glyph's left edge.
+                probes.outline = QPointF(edge - outlineWidth / 2, y);
+                probes.wordBox = QPointF(run.cellRect.left() - boxPadding / 2, run.cellRect.center().y());
+                probes.found = true;
+                return probes;
+            }
+        }
+    }
+    return probes;
+}
+
+bool near(const QColor &got, const QColor &expected, int tolerance)
+{
+    return std::abs(got.red() - expected.red()) <= tolerance && std::abs(got.green() - expected.green()) <= tolerance
+        && std::abs(got.blue() - expected.blue()) <= tolerance && std::abs(got.alpha() - expected.alpha()) <= tolerance;
+}
+
+// The picture drawn at its place on a transparent 1080p canvas, to compare pictures of two sizes.
+QImage onCanvas(const tovel::StyledTextImage &image)
+{
+    QImage canvas(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter(&canvas).drawImage(image.rect.topLeft(), image.image);
+    return canvas;
+}
+
+// Every built-in preset drawn with the font packs shipped beside the program on a 1080p canvas,
+// written out for a look by eye, and probed for the look that sets it apart: its fill and accent
+// colours, outline, background box, word boxes, underline, glow and shadow.
 TEST_F(StyledTextRendererTest, PresetsAt1080p)
 {
-    // The interface typeface (Debian's Inter) as a catalogued pack; the presets' other families
-    // fall back to the system's fonts.
-    const QString inter = QStringLiteral("/usr/share/fonts/opentype/inter/");
-    QJsonArray faces;
-    for (const auto &[file, weight, italic] : {std::tuple{"Inter-Regular.otf", 400, false}, std::tuple{"Inter-Medium.otf", 500, false},
-                                              std::tuple{"Inter-SemiBold.otf", 600, false}, std::tuple{"Inter-Bold.otf", 700, false},
-                                              std::tuple{"Inter-ExtraBold.otf", 800, false}, std::tuple{"Inter-Black.otf", 900, false},
-                                              std::tuple{"Inter-Italic.otf", 400, true}, std::tuple{"Inter-BoldItalic.otf", 700, true}}) {
-        if (QFile::exists(inter + QLatin1String(file)))
-            faces.append(face(inter + QLatin1String(file), weight, italic));
-    }
-    writePack(tempPath(QStringLiteral("fonts/inter")), QStringLiteral("Inter"), faces);
-    FontCatalog::reload({tempPath(QStringLiteral("fonts"))});
-
+    FontCatalog::reload();
     const QString outDir = QStringLiteral(TOVEL_TEST_OUTPUT_DIR "/text-presets");
     QDir(outDir).removeRecursively();
     QDir().mkpath(outDir);
     const QRectF rect(160, 140, 1600, 800);
     const QString text = QStringLiteral("Make every frame\ncount today");
+    const QString accented = QString::fromUtf8("F\xC3\xAAte d'\xC3\xA9t\xC3\xA9 \xF0\x9F\x8E\x89\nna\xC3\xAFve caf\xC3\xA9 \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");
     const QList<tovel::TextStylePreset> &presets = tovel::textStylePresets();
     ASSERT_EQ(presets.size(), 19);
     for (const tovel::TextStylePreset &preset : presets) {
         SCOPED_TRACE(preset.id.toStdString());
-        tovel::Clip clip = clipWith(preset.style);
-        const int karaoke = preset.style.accent.rule == tovel::TextAccentRule::karaoke ? 1 : -1;
-        const tovel::StyledTextImage image = tovel::renderStyledText(clip, text, rect, 1.0, karaoke);
+        const TextStyle &style = preset.style;
+        const int karaoke = style.accent.rule == tovel::TextAccentRule::karaoke ? 1 : -1;
+        const tovel::StyledTextImage image = tovel::renderStyledText(clipWith(style), text, rect, 1.0, karaoke);
         ASSERT_FALSE(image.image.isNull());
         EXPECT_EQ(image.image.size(), image.rect.size().toSize());
-        int opaque = 0;
-        for (int y = 0; y < image.image.height(); y += 4)
-            for (int x = 0; x < image.image.width(); x += 4)
-                opaque += qAlpha(image.image.pixel(x, y)) > 128;
-        EXPECT_GT(opaque, 200);
 
-        QImage canvas(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&canvas);
-        QLinearGradient gradient(0, 0, 1920, 1080);
-        gradient.setColorAt(0, QColor(40, 60, 90));
-        gradient.setColorAt(1, QColor(120, 80, 60));
-        painter.fillRect(canvas.rect(), gradient);
-        painter.setPen(QPen(QColor(255, 255, 255, 60), 1, Qt::DashLine));
-        painter.drawRect(rect);
-        painter.drawImage(image.rect.topLeft(), image.image);
-        painter.end();
-        EXPECT_TRUE(canvas.save(QDir(outDir).filePath(preset.id + QStringLiteral(".png"))));
+        // The runs in picture pixels.
+        const tovel::TextFonts fonts = tovel::textStyleFonts(style, 1.0);
+        const QPointF origin = rect.topLeft() - image.rect.topLeft();
+        const QList<tovel::TextGlyphRun> runs = tovel::translateTextLayout(
+            tovel::layoutStyledText(text, style, fonts.font, fonts.accentFont, rect.width(), rect.height(), karaoke, false),
+            origin.x(), origin.y());
+        ASSERT_EQ(runs.size(), 5);
+        for (const tovel::TextGlyphRun &run : runs) {
+            SCOPED_TRACE(run.wordIndex);
+            const bool accentFill = run.accent && style.accent.colorEnabled;
+            const QColor fill = accentFill ? style.accent.color : style.color;
+            const double outline = run.accent && style.accent.outlineEnabled ? style.accent.outlineWidth : style.outlineWidth;
+            const tovel::TextHighlightBox &box =
+                run.accent && style.accent.highlight.enabled ? style.accent.highlight : style.wordHighlight;
+            const RunProbes probes = probesOf(run, outline, box.padding);
+            ASSERT_TRUE(probes.found);
+            const QColor inside = at(image.image, probes.inside);
+            if (fill.alpha() == 255)
+                EXPECT_TRUE(near(inside, fill, 16)) << "fill " << inside.name(QColor::HexArgb).toStdString();
+            else
+                EXPECT_LT(inside.alpha(), 40) << "a see-through fill leaves the glyphs hollow";
+            if (outline > 0) {
+                // A ring of two pixels shares its pixels with the glyph's and its own soft edges:
+                // there it is only nearer the outline colour than the fill is.
+                const QColor ring = at(image.image, probes.outline);
+                const auto distance = [](const QColor &a, const QColor &b) {
+                    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+                };
+                const QColor &outlineColor =
+                    run.accent && style.accent.outlineEnabled ? style.accent.outlineColor : style.outlineColor;
+                if (outline >= 3)
+                    EXPECT_TRUE(near(ring, outlineColor, 40)) << "outline " << ring.name(QColor::HexArgb).toStdString();
+                else if (fill.alpha() == 255)
+                    EXPECT_LT(distance(ring, outlineColor), distance(fill, outlineColor) / 2)
+                        << "outline " << ring.name(QColor::HexArgb).toStdString();
+            }
+            if (box.enabled) {
+                const QColor behind = at(image.image, probes.wordBox);
+                EXPECT_TRUE(near(behind, box.color, 12)) << "word box " << behind.name(QColor::HexArgb).toStdString();
+            }
+            if (style.underlineEnabled) {
+                const QPointF bar(run.cellRect.center().x(), run.baseline + style.underlineOffset + style.underlineWidth / 2);
+                EXPECT_TRUE(near(at(image.image, bar), style.underlineColor, 12)) << "underline";
+            }
+            if (style.glowEnabled) {
+                const QColor glow = at(image.image, probes.outline - QPointF(outline / 2 + style.glowRadius / 4, 0));
+                EXPECT_GT(glow.alpha(), 20) << "glow around the glyphs";
+            }
+        }
+        if (style.boxEnabled) {
+            const QRectF bounds = tovel::styledTextBounds(runs, style, 1.0);
+            const QColor behind = at(image.image, {bounds.left() - style.boxPadding / 2, bounds.center().y()});
+            EXPECT_TRUE(near(behind, style.boxColor, 12)) << "background box " << behind.name(QColor::HexArgb).toStdString();
+        }
+        // Without its shadow or glow the picture is another one.
+        for (const auto &[on, off] : {std::pair{style.shadowEnabled, &TextStyle::shadowEnabled},
+                                      std::pair{style.glowEnabled, &TextStyle::glowEnabled}}) {
+            if (!on)
+                continue;
+            TextStyle without = style;
+            without.*off = false;
+            const QImage a = onCanvas(image);
+            const QImage b = onCanvas(tovel::renderStyledText(clipWith(without), text, rect, 1.0, karaoke));
+            int differing = 0;
+            for (int y = 0; y < a.height(); y += 2)
+                for (int x = 0; x < a.width(); x += 2)
+                    differing += a.pixel(x, y) != b.pixel(x, y);
+            EXPECT_GT(differing, 500) << "the shadow or glow shows";
+        }
+
+        for (const auto &[content, suffix] : {std::pair{text, QString()}, std::pair{accented, QStringLiteral("-accents")}}) {
+            const tovel::StyledTextImage picture = content == text ? image : tovel::renderStyledText(clipWith(style), content, rect, 1.0, karaoke);
+            ASSERT_FALSE(picture.image.isNull());
+            QImage canvas(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&canvas);
+            QLinearGradient gradient(0, 0, 1920, 1080);
+            gradient.setColorAt(0, QColor(40, 60, 90));
+            gradient.setColorAt(1, QColor(120, 80, 60));
+            painter.fillRect(canvas.rect(), gradient);
+            painter.setPen(QPen(QColor(255, 255, 255, 60), 1, Qt::DashLine));
+            painter.drawRect(rect);
+            painter.drawImage(picture.rect.topLeft(), picture.image);
+            painter.end();
+            EXPECT_TRUE(canvas.save(QDir(outDir).filePath(preset.id + suffix + QStringLiteral(".png"))));
+        }
     }
 }
 
