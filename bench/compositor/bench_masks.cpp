@@ -18,4 +18,6 @@ void BM_FeatheredEllipseMask1080p(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_FeatheredEllipseMask1080p)->Arg(0)->Arg(4)->Arg(40)->Arg(200)->Unit(benchmark::kMillisecond);
+// 200000: a feather far beyond the picture, as a shared project may carry; it costs what the
+// picture's own size costs.
+BENCHMARK(BM_FeatheredEllipseMask1080p)->Arg(0)->Arg(4)->Arg(40)->Arg(200)->Arg(200000)->Unit(benchmark::kMillisecond);

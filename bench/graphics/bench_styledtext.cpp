@@ -1,9 +1,14 @@
 // Styled text at 1080p: every preset drawn afresh and from the cache, and the word sprites of an
 // animated title.
 #include "graphics/styledtextrenderer.h"
+#include "model/textstyle.h"
 #include "model/textstylepresets.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QJsonObject>
+
+#include <string>
 
 namespace {
 
@@ -75,5 +80,38 @@ void BM_RenderStyledTextUnitsCached(benchmark::State &state)
         benchmark::DoNotOptimize(tovel::renderStyledTextUnits(clip, kText, kRect, 1.0, tovel::TextAnimUnit::word, -1));
 }
 BENCHMARK(BM_RenderStyledTextUnitsCached)->Unit(benchmark::kMillisecond);
+
+// A shared project asking for a glow of 2500 and a shadow blur of 2500: read as the largest sizes a
+// title is drawn with, which set the picture's size.
+void BM_RenderLargestGlowAndShadowFromADocument(benchmark::State &state)
+{
+    tovel::Clip clip = presetClip(0);
+    clip.textStyle = tovel::textStyleFromJson(QJsonObject{{QStringLiteral("glowEnabled"), true},
+                                                          {QStringLiteral("glowRadius"), 2500},
+                                                          {QStringLiteral("shadowEnabled"), true},
+                                                          {QStringLiteral("shadowBlur"), 2500}});
+    int karaoke = 1000;
+    QSize size;
+    for (auto _ : state) {
+        const tovel::StyledTextImage image = tovel::renderStyledText(clip, kText, kRect, 1.0, karaoke++);
+        size = image.image.size();
+        benchmark::DoNotOptimize(image);
+    }
+    state.SetLabel(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+}
+BENCHMARK(BM_RenderLargestGlowAndShadowFromADocument)->Unit(benchmark::kMillisecond);
+
+// A title with colour emoji (a single one, a skin tone, a joined family and a flag) drawn afresh.
+void BM_RenderEmojiTitleUncached(benchmark::State &state)
+{
+    const tovel::Clip clip = presetClip(5); // "impact": outline and shadow follow the emoji too
+    const QString text = QString::fromUtf8("Party \xF0\x9F\x8E\x89 \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD\n"
+                                           "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 "
+                                           "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7 tonight");
+    int karaoke = 1000;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tovel::renderStyledText(clip, text, kRect, 1.0, karaoke++));
+}
+BENCHMARK(BM_RenderEmojiTitleUncached)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -414,17 +414,6 @@ QList<TextGlyphRun> translateTextLayout(const QList<TextGlyphRun> &runs, double 
     return moved;
 }
 
-QPainterPath textRunShape(const TextGlyphRun &run)
-{
-    if (run.pictureShape.isEmpty())
-        return run.path;
-    if (run.path.isEmpty())
-        return run.pictureShape;
-    QPainterPath shape = run.path.united(run.pictureShape);
-    shape.setFillRule(Qt::WindingFill);
-    return shape;
-}
-
 QPainterPath outlinedTextPath(const QPainterPath &path, double outlineWidth, double scale)
 {
     if (!(outlineWidth > 0))
@@ -438,11 +427,31 @@ QPainterPath outlinedTextPath(const QPainterPath &path, double outlineWidth, dou
     return outlined;
 }
 
+QList<QPainterPath> outlinedRunPaths(const TextGlyphRun &run, double outlineWidth, double scale)
+{
+    if (run.pictureShape.isEmpty())
+        return {outlinedTextPath(run.path, outlineWidth, scale)};
+    QList<QPainterPath> paths;
+    if (!run.path.isEmpty())
+        paths.append(outlinedTextPath(run.path, outlineWidth, scale));
+    paths.append(run.pictureShape);
+    if (outlineWidth > 0) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(2 * outlineWidth * scale);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        stroker.setCapStyle(Qt::RoundCap);
+        paths.append(stroker.createStroke(run.pictureShape));
+    }
+    return paths;
+}
+
 QRectF styledTextBounds(const QList<TextGlyphRun> &runs, const TextStyle &style, double scale)
 {
     QRectF bounds;
     for (const TextGlyphRun &run : runs) {
-        QRectF r = outlinedTextPath(textRunShape(run), runOutlineWidth(run, style), scale).boundingRect();
+        QRectF r;
+        for (const QPainterPath &path : outlinedRunPaths(run, runOutlineWidth(run, style), scale))
+            r |= path.boundingRect();
         const TextHighlightBox &box = runBox(run, style);
         if (box.enabled) {
             const double pad = box.padding * scale;

@@ -62,11 +62,14 @@ QList<QList<TextGlyphRun>> groupTextUnits(const QList<TextGlyphRun> &runs, TextA
 
 QList<TextGlyphRun> translateTextLayout(const QList<TextGlyphRun> &runs, double dx, double dy);
 
-// All the ink of a run as one path: its outlines and its picture's opaque area.
-QPainterPath textRunShape(const TextGlyphRun &run);
-
 // The path grown by a round outline of `outlineWidth` style pixels at `scale`.
 QPainterPath outlinedTextPath(const QPainterPath &path, double outlineWidth, double scale);
+
+// A run's ink grown by its outline, as paths that together cover it when each is filled: the
+// outlined glyphs, and for a picture its shape and the outline's band around that shape. The
+// picture's parts stay apart: uniting a shape of many pixel corners with its band costs far
+// more than filling both.
+QList<QPainterPath> outlinedRunPaths(const TextGlyphRun &run, double outlineWidth, double scale);
 
 // Ink bounds of the runs with their outlines and word highlight boxes; null for no runs.
 QRectF styledTextBounds(const QList<TextGlyphRun> &runs, const TextStyle &style, double scale);

@@ -327,10 +327,14 @@ void paintStyledTextLayers(QPainter &painter, const QList<TextGlyphRun> &runs, c
         drawBox(painter, run.cellRect.adjusted(-pad, -pad, pad, pad), box.color, box.radius * scale);
     }
 
+    // Per run its outlined ink, as the paths that cover it; all of them feed the shadow and glow.
+    QList<QList<QPainterPath>> outlinedRuns;
     QList<QPainterPath> outlined;
-    outlined.reserve(runs.size());
-    for (const TextGlyphRun &run : runs)
-        outlined.append(outlinedTextPath(textRunShape(run), runOutlineWidth(run, style), scale));
+    outlinedRuns.reserve(runs.size());
+    for (const TextGlyphRun &run : runs) {
+        outlinedRuns.append(outlinedRunPaths(run, runOutlineWidth(run, style), scale));
+        outlined.append(outlinedRuns.last());
+    }
 
     const auto drawBlurred = [&](const QColor &color, double radius, double opacity, const QPointF &offset) {
         const QImage layer = renderBlurredPaths(outlined, imageSize, color, radius * scale);
@@ -352,10 +356,19 @@ void paintStyledTextLayers(QPainter &painter, const QList<TextGlyphRun> &runs, c
         if (runOutlineWidth(run, style) > 0) {
             // Under an opaque fill the outline is the whole grown shape, which leaves no seam at
             // the glyph's edge; a see-through fill (hollow, outlined words) shows only the ring.
-            const QPainterPath outline =
-                fill.alpha() == 255 ? outlined[i] : outlined[i].subtracted(textRunShape(run));
-            painter.fillPath(outline, QBrush(accentOutline ? style.accent.outlineColor : style.outlineColor,
-                                             Qt::SolidPattern));
+            // A picture's parts are its shape and its band: under a see-through fill only the band.
+            const QBrush brush(accentOutline ? style.accent.outlineColor : style.outlineColor, Qt::SolidPattern);
+            const bool hollow = fill.alpha() != 255;
+            const QList<QPainterPath> &parts = outlinedRuns[i];
+            for (int k = 0; k < parts.size(); ++k) {
+                const bool glyphs = k == 0 && !run.path.isEmpty();
+                if (!hollow)
+                    painter.fillPath(parts[k], brush);
+                else if (glyphs)
+                    painter.fillPath(parts[k].subtracted(run.path), brush);
+                else if (k == parts.size() - 1 && !run.pictureShape.isEmpty())
+                    painter.fillPath(parts[k], brush);
+            }
         }
         painter.fillPath(run.path, QBrush(fill, Qt::SolidPattern));
         if (!run.picture.isNull())
