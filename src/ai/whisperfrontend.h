@@ -10,8 +10,11 @@ namespace tovel {
 
 // The Whisper encoder's input: a log-mel spectrogram of one 30-second window at 16 kHz, 80 mel bands
 // (Slaney scale and normalisation, 0 .. 8000 Hz) by 3000 frames of 10 ms, from a 400-point periodic
-// Hann window and a 400-point real FFT; log10, floored 8 below the window's largest value, then
-// (x + 4) / 4. Not safe on two threads at once (one pair of transform buffers).
+// Hann window and a 400-point DFT; log10, floored 8 below the window's largest value, then
+// (x + 4) / 4. Not safe on two threads at once (one set of transform buffers).
+//
+// FFmpeg's av_tx has no fast plan for 400 points (it falls back to a direct DFT, about 2 s per
+// window), so the 400-point DFT is computed as a chirp convolution through 1024-point av_tx FFTs.
 class WhisperFrontEnd {
 public:
     static constexpr int kSampleRate = 16000;
@@ -38,12 +41,19 @@ public:
     const std::vector<float> &window() const { return m_window; }
 
 private:
+    static constexpr int kConvolution = 1024; // a power of two of at least 2 * 400 - 1
+
     std::vector<std::vector<float>> m_melFilters;
+    std::vector<std::pair<int, int>> m_filterSpans; // each filter's non-zero bins [first, last)
     std::vector<float> m_window;
-    AVTXContext *m_fftContext = nullptr;
-    av_tx_fn m_fftFunction = nullptr;
-    float *m_fftInput = nullptr;
-    float *m_fftOutput = nullptr; // 202 complex values, interleaved
+    AVTXContext *m_forward = nullptr;
+    AVTXContext *m_inverse = nullptr;
+    av_tx_fn m_forwardFunction = nullptr;
+    av_tx_fn m_inverseFunction = nullptr;
+    AVComplexFloat *m_chirp = nullptr;    // e^(-i pi n^2 / 400), n < 400
+    AVComplexFloat *m_kernel = nullptr;   // the transformed conjugate chirp, over 1024
+    AVComplexFloat *m_buffer = nullptr;   // 1024
+    AVComplexFloat *m_spectrum = nullptr; // 1024
 };
 
 namespace whisper {

@@ -238,6 +238,192 @@ def denoise_four_taps(folder):
     denoise_folder(folder, taps=(0.0, 0.0, 1.0, 0.0))
 
 
+# --- Speech to text (model folder models/whisper-small) -------------------------------------------
+#
+# Three models with the names of a Whisper export: encoder_model_fp16.onnx takes "input_features"
+# [1, 80, 3000] and gives "last_hidden_state" [1, 1, 80], the first frame of the log-mel input;
+# decoder_model_fp16.onnx takes "input_ids" [1, n] and "encoder_hidden_states" and gives "logits"
+# [1, n, V] plus two cache tensors; decoder_with_past_model_fp16.onnx takes "input_ids", "cache_position"
+# and the two "past_key_values..." tensors and gives "logits" [1, 1, V] and one cache tensor again.
+#
+# The token streams are scripted: the mel band that is loudest in the first frame of a window picks a
+# script (a test puts a short tone of the script's frequency at each window start; silence picks
+# band 0), and the decoders give the script's tokens one by one as logits of 40 against 0, so even
+# sampled attempts follow the script. The first row also gives the script's language token a logit
+# of 5 (language detection). The script travels in the cache ("present.0.decoder.key"); a step counter
+# ("present.1.decoder.key") must agree with "cache_position", or the run fails.
+
+WHISPER_VOCAB = {
+    "Hello": 0, "\u0120world": 1, ",": 2, ".": 3, "\u0120again": 4, "\u0120This": 5, "\u0120is": 6, "\u0120a": 7,
+    "\u0120test": 8, "\u0120caf": 9, "\u00c3": 10, "\u00a9": 11, "\u0120la": 12, "\u0120bonjour": 13,
+    "\u0120word": 14, "\u0120and": 15, "\u0120more": 16, "\u0120": 220,
+}
+WHISPER_LANGUAGES = {"<|en|>": 50259, "<|de|>": 50261, "<|fr|>": 50265, "<|ja|>": 50266, "<|haw|>": 50352,
+                     "<|jw|>": 50356}
+WHISPER_GENERATION = {
+    "suppress_tokens": [100, 200, -1, 51865, "x"],
+    "begin_suppress_tokens": [220, 50257],
+    "lang_to_id": WHISPER_LANGUAGES,
+    "max_length": 448,
+}
+
+
+def ts(seconds):
+    """The timestamp token of a time in the window."""
+    return 50364 + int(round(seconds / 0.02))
+
+
+def word(text):
+    return WHISPER_VOCAB[text]
+
+
+# The scripts of the stand-in "whisper-scripted", keyed by the frequency of the tone that picks them
+# (None: silence). Each is (tokens, language token).
+WHISPER_SCRIPTS = {
+    None: ([ts(0.0), 50257], 50259),
+    # The 65-second run: windows at 0, 27.4 and 56.4 s.
+    500: ([ts(0.0), word("Hello"), word("\u0120world"), ts(27.4), 50257], 50261),
+    1500: ([ts(0.0), word("\u0120This"), word("\u0120is"), word("\u0120a"), word("\u0120test"), ts(29.0), 50257], 50261),
+    3000: ([ts(0.0), word("\u0120caf"), word("\u00c3"), word("\u00a9"), ts(9.0), 50257], 50261),
+    # Two segments with a shared boundary step.
+    4000: ([ts(0.0), word("Hello"), ts(1.5), ts(1.52), word("\u0120world"), ts(3.0), 50257], 50265),
+    # One word over and over: the repeat limit ends every attempt, none is accepted.
+    5000: ([ts(0.0)] + [word("\u0120word")] * 12 + [ts(5.0), 50257], 50259),
+    # Text that never stops: the step limit ends every attempt.
+    6500: ([ts(0.0)] + [word("\u0120and"), word("\u0120more"), word("\u0120again")] * 100 + [50257], 50259),
+}
+
+
+def mel_filters_np():
+    def hz_to_mel(f):
+        return 3.0 * f / 200.0 if f < 1000.0 else 15.0 + 27.0 * math.log(f / 1000.0) / math.log(6.4)
+
+    def mel_to_hz(m):
+        return 200.0 * m / 3.0 if m < 15.0 else 1000.0 * math.exp((m - 15.0) * math.log(6.4) / 27.0)
+
+    top = hz_to_mel(8000.0)
+    edges = [mel_to_hz(i * top / 81.0) for i in range(82)]
+    freqs = np.arange(201) * 40.0
+    filters = np.zeros((80, 201))
+    for m in range(80):
+        lo, mid, hi = edges[m], edges[m + 1], edges[m + 2]
+        rising = (freqs - lo) / (mid - lo)
+        falling = (hi - freqs) / (hi - mid)
+        filters[m] = np.maximum(0.0, np.minimum(rising, falling)) * 2.0 / (hi - lo)
+    return filters
+
+
+def loudest_band(frequency):
+    """The mel band a steady tone is loudest in, over one Hann-windowed 400-sample frame."""
+    n = np.arange(400)
+    frame = np.sin(2 * np.pi * frequency * n / 16000.0) * 0.5 * (1 - np.cos(2 * np.pi * n / 400))
+    power = np.abs(np.fft.rfft(frame)) ** 2
+    return int(np.argmax(mel_filters_np() @ power))
+
+
+def whisper_decoders(folder, scripts, rows, extra_past_input=False, failing_past=False):
+    keyed = [(None if f is None else loudest_band(f), f) for f in scripts]
+    bands = sorted(b for b, f in keyed if b is not None)
+    assert len(set(bands)) == len(bands), "two tones pick one band"
+    order = list(scripts)
+    length = max(len(t) for t, _ in scripts.values()) + 1
+    table = np.full((len(order), length), 50257, dtype=np.int64)
+    languages = np.zeros(len(order), dtype=np.int64)
+    for i, f in enumerate(order):
+        tokens, language = scripts[f]
+        table[i, :len(tokens)] = tokens
+        languages[i] = language
+    # Every band picks the script of the nearest tone band; band 0 (silence) its own when given.
+    rowmap = np.zeros(80, dtype=np.int64)
+    for b in range(80):
+        if b == 0 and None in scripts:
+            rowmap[b] = order.index(None)
+            continue
+        nearest = min((abs(b - kb), order.index(f)) for kb, f in keyed if kb is not None)
+        rowmap[b] = nearest[1]
+
+    enc = Graph("encoder")
+    features = enc.input("input_features", [1, 80, 3000])
+    first = enc.op("Slice", features, enc.const([0], np.int64), enc.const([1], np.int64), enc.const([2], np.int64))
+    enc.output(enc.op("Transpose", first, perm=[0, 2, 1]), "last_hidden_state", [1, 1, 80])
+    enc.save(folder / "encoder_model_fp16.onnx")
+
+    def one_hot(g, ids, value):
+        return g.op("OneHot", ids, g.const([rows], np.int64), g.const([0.0, value]), axis=-1)
+
+    dec = Graph("decoder")
+    ids = dec.input("input_ids", [1, "n"], TensorProto.INT64)
+    hidden = dec.input("encoder_hidden_states", [1, 1, 80])
+    key = dec.op("Reshape", dec.op("ArgMax", hidden, axis=2, keepdims=0), dec.const([1], np.int64))
+    index = dec.op("Gather", dec.const(rowmap, np.int64), key)
+    script = dec.op("Gather", dec.const(table, np.int64), index, axis=0)                  # [1, L]
+    first_token = dec.op("Gather", script, dec.const([0], np.int64), axis=1)              # [1, 1]
+    language = dec.op("Reshape", dec.op("Gather", dec.const(languages, np.int64), index),
+                      dec.const([1, 1], np.int64))
+    row = dec.op("Add", one_hot(dec, first_token, 40.0), one_hot(dec, language, 5.0))     # [1, 1, V]
+    shape = dec.op("Concat", dec.op("Shape", ids), dec.const([rows], np.int64), axis=0)
+    dec.output(dec.op("Expand", row, shape), "logits", [1, "n", rows])
+    dec.output(dec.op("Cast", script, to=TensorProto.FLOAT), "present.0.decoder.key", [1, length])
+    dec.output(dec.const([0.0]), "present.1.decoder.key", [1])
+    dec.save(folder / "decoder_model_fp16.onnx")
+
+    past = Graph("decoder_with_past")
+    pids = past.input("input_ids", [1, 1], TensorProto.INT64)
+    position = past.input("cache_position", [1], TensorProto.INT64)
+    past_script = past.input("past_key_values.0.decoder.key", [1, length])
+    counter = past.input("past_key_values.1.decoder.key", [1])
+    if extra_past_input:
+        past.input("past_key_values.9.decoder.key", [1])
+    step = past.op("Add", past.op("Cast", counter, to=TensorProto.INT64), past.const([1], np.int64))
+    # A cache position that disagrees with the counter moves the index far out of the script.
+    mismatch = past.op("Sub", past.op("Sub", position, past.const([2], np.int64)), step)
+    index = past.op("Add", step, past.op("Mul", mismatch, past.const([100000], np.int64)))
+    if failing_past:
+        index = past.op("Add", index, past.const([100000], np.int64))
+    tokens = past.op("Cast", past_script, to=TensorProto.INT64)
+    token = past.op("Gather", tokens, index, axis=1)                                       # [1, 1]
+    unused = past.op("Mul", past.op("Cast", pids, to=TensorProto.FLOAT), past.const(0.0))
+    logits = past.op("Add", one_hot(past, token, 40.0), past.op("Unsqueeze", unused, past.const([2], np.int64)))
+    past.output(logits, "logits", [1, 1, rows])
+    past.output(past.op("Add", counter, past.const([1.0])), "present.1.decoder.key", [1])
+    past.save(folder / "decoder_with_past_model_fp16.onnx")
+
+
+def whisper_folder(folder, rows=51865, extra_past_input=False, failing_past=False):
+    whisper_decoders(folder, WHISPER_SCRIPTS, rows, extra_past_input, failing_past)
+    (folder / "vocab.json").write_text(json.dumps(WHISPER_VOCAB, ensure_ascii=False), encoding="utf-8")
+    write_json(folder / "generation_config.json", WHISPER_GENERATION)
+
+
+@standin("whisper-scripted")
+def whisper_scripted(folder):
+    whisper_folder(folder)
+
+
+@standin("whisper-english-rows")
+def whisper_english_rows(folder):
+    # Rows of 51864 logits, as English-only exports give.
+    whisper_folder(folder, rows=51864)
+
+
+@standin("whisper-short-rows")
+def whisper_short_rows(folder):
+    # Rows shorter than the tokenizer's ids (vocab.json goes up to 220).
+    whisper_folder(folder, rows=200)
+
+
+@standin("whisper-unfed-input")
+def whisper_unfed_input(folder):
+    # The cache decoder takes an input no decoder output provides.
+    whisper_folder(folder, extra_past_input=True)
+
+
+@standin("whisper-failing-run")
+def whisper_failing_run(folder):
+    # The cache decoder's runs fail inside the runtime (an index outside the script).
+    whisper_folder(folder, failing_past=True)
+
+
 def main(argv):
     if len(argv) < 2:
         print(__doc__)
