@@ -1,6 +1,7 @@
 #include "ai/whisperdecoding.h"
 #include "ai/whispertokenizer.h"
 #include "support/messagecapture.h"
+#include "whisperfixtures.h"
 #include "support/tempdirtest.h"
 
 #include <gtest/gtest.h>
@@ -315,17 +316,6 @@ TEST(WhisperFallback, AttemptsAtRisingTemperaturesUntilOneIsAccepted)
         },
         {}, &tokens, &error));
     EXPECT_EQ(error, QStringLiteral("the run failed"));
-}
-
-// Cue times are truncated from seconds, so a microsecond either way is the same cue.
-void expectSameCues(const QList<SubtitleCue> &found, const QList<SubtitleCue> &expected)
-{
-    ASSERT_EQ(found.size(), expected.size());
-    for (qsizetype i = 0; i < found.size(); ++i) {
-        EXPECT_NEAR(found[i].startUs, expected[i].startUs, 1) << i;
-        EXPECT_NEAR(found[i].endUs, expected[i].endUs, 1) << i;
-        EXPECT_EQ(found[i].text, expected[i].text) << i;
-    }
 }
 
 TEST(WhisperWindow, CuesAndAdvanceOfOneWindow)

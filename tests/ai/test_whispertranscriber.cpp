@@ -1,6 +1,7 @@
 #include "ai/whispertranscriber.h"
 #include "model/subtitlecues.h"
 #include "support/messagecapture.h"
+#include "whisperfixtures.h"
 #include "support/standinmodels.h"
 #include "support/tempdirtest.h"
 
@@ -36,16 +37,6 @@ struct Status {
     double fraction;
     QString text;
 };
-
-void expectSameCues(const QList<SubtitleCue> &found, const QList<SubtitleCue> &expected)
-{
-    ASSERT_EQ(found.size(), expected.size());
-    for (qsizetype i = 0; i < found.size(); ++i) {
-        EXPECT_NEAR(found[i].startUs, expected[i].startUs, 2) << i;
-        EXPECT_NEAR(found[i].endUs, expected[i].endUs, 2) << i;
-        EXPECT_EQ(found[i].text, expected[i].text) << i;
-    }
-}
 
 class WhisperTest : public tovel::test::TempDirTest {
 protected:
