@@ -79,19 +79,19 @@ struct RuntimeDir {
     bool cudaProviderFile = false;
 };
 
-void makeRuntimeDir(const QString &root, const RuntimeDir &spec, const QString &library = kRealLibrary)
+void makeRuntimeDir(const QString &root, const RuntimeDir &layout, const QString &library = kRealLibrary)
 {
-    const QDir dir(QDir(root).filePath(spec.name));
+    const QDir dir(QDir(root).filePath(layout.name));
     QDir().mkpath(dir.path());
-    const QString libDir = spec.place == QLatin1String("lib") ? dir.filePath(QStringLiteral("lib")) : dir.path();
-    if (!spec.place.isEmpty()) {
-        ASSERT_TRUE(linkFile(library, QDir(libDir).filePath(spec.libraryName)));
+    const QString libDir = layout.place == QLatin1String("lib") ? dir.filePath(QStringLiteral("lib")) : dir.path();
+    if (!layout.place.isEmpty()) {
+        ASSERT_TRUE(linkFile(library, QDir(libDir).filePath(layout.libraryName)));
     }
-    if (spec.cudaProviderFile) {
+    if (layout.cudaProviderFile) {
         ASSERT_TRUE(writeFile(QDir(libDir).filePath(QStringLiteral("libonnxruntime_providers_cuda.so")), "x"));
     }
-    if (spec.runtimeJson) {
-        ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("runtime.json")), *spec.runtimeJson));
+    if (layout.runtimeJson) {
+        ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("runtime.json")), *layout.runtimeJson));
     }
 }
 

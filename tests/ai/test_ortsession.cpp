@@ -50,12 +50,12 @@ protected:
     {
         const std::vector<std::string> in = sessionIoNames(session, true);
         const std::vector<std::string> out = sessionIoNames(session, false);
-        std::vector<float> erb(3 * 32, 0.25f), spec(2 * 3 * 96, 0.5f);
+        std::vector<float> erb(3 * 32, 0.25f), complexFeatures(2 * 3 * 96, 0.5f);
         const std::array<int64_t, 4> erbShape{1, 1, 3, 32}, specShape{1, 2, 3, 96};
         const Ort::MemoryInfo &memory = OrtRuntime::cpuMemoryInfo();
         std::array<Ort::Value, 2> inputs{
             Ort::Value::CreateTensor<float>(memory, erb.data(), erb.size(), erbShape.data(), 4),
-            Ort::Value::CreateTensor<float>(memory, spec.data(), spec.size(), specShape.data(), 4)};
+            Ort::Value::CreateTensor<float>(memory, complexFeatures.data(), complexFeatures.size(), specShape.data(), 4)};
         const std::array<const char *, 2> inNames{in[0].c_str(), in[1].c_str()};
         const std::array<const char *, 2> outNames{out[0].c_str(), out[1].c_str()};
         std::vector<Ort::Value> results =
