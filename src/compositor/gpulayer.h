@@ -13,6 +13,19 @@
 #include <new>
 #include <utility>
 
+// Move assignment for the compositor's values: Qt's images and byte arrays swap on move
+// assignment, which would leave the target's old frame alive in the source; the target is built
+// anew from the source instead, which empties it.
+template <typename T>
+T &assignByRebuilding(T &self, T &&other) noexcept
+{
+    if (&self != &other) {
+        self.~T();
+        new (&self) T(std::move(other));
+    }
+    return self;
+}
+
 // One picture placed on the canvas, with what the GPU does to it. A plain value: the heavy members
 // are implicitly shared, so copies share pixels; a move leaves the source's images, bytes, lists
 // and strings empty and copies its scalars.
@@ -21,16 +34,7 @@ struct GpuLayer {
     GpuLayer(const GpuLayer &) = default;
     GpuLayer(GpuLayer &&) noexcept = default;
     GpuLayer &operator=(const GpuLayer &) = default;
-    // Qt's images and byte arrays swap on move assignment, which would leave the target's old
-    // frame alive in the source; built anew from the source instead, which empties it.
-    GpuLayer &operator=(GpuLayer &&other) noexcept
-    {
-        if (this != &other) {
-            this->~GpuLayer();
-            new (this) GpuLayer(std::move(other));
-        }
-        return *this;
-    }
+    GpuLayer &operator=(GpuLayer &&other) noexcept { return assignByRebuilding(*this, std::move(other)); }
 
     // The source picture when it is not NV12; any format, straight alpha.
     QImage image;

@@ -10,7 +10,6 @@
 #include <QVariantMap>
 
 #include <memory>
-#include <new>
 #include <utility>
 
 struct EffectPipeline;
@@ -24,15 +23,8 @@ struct GpuScene {
         Item(const Item &) = default;
         Item(Item &&) noexcept = default;
         Item &operator=(const Item &) = default;
-        // As for GpuLayer: a moved-from item is left empty, not holding the target's old pictures.
-        Item &operator=(Item &&other) noexcept
-        {
-            if (this != &other) {
-                this->~Item();
-                new (this) Item(std::move(other));
-            }
-            return *this;
-        }
+        // A moved-from item is left empty, not holding the target's old pictures.
+        Item &operator=(Item &&other) noexcept { return assignByRebuilding(*this, std::move(other)); }
 
         // 0: a layer drawn from layer; any other value: a transition from from to to.
         int kind = 0;

@@ -100,8 +100,8 @@ bool drawsAsPicture(const QRawFont &font)
     return picture;
 }
 
-// Only text beyond the Latin, Greek and Cyrillic blocks can reach an emoji or bitmap font; the
-// rest is outlined as before without looking at its glyph runs.
+// Letters below U+2000 come from outline fonts; only punctuation, symbols, emoji and the scripts
+// from there on can reach an emoji or bitmap font, so only such text has its glyph runs looked at.
 bool mayHavePictureGlyphs(const QString &text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x2000; });
@@ -175,8 +175,8 @@ struct PieceInk {
     PiecePicture picture;
 };
 
-// `line` is the piece's line, whose glyphs the layout placed at x from its own left edge and
-// at y from the line's top: `offset` moves them to the piece's place.
+// The ink of the piece [start, end) of `line`, drawn at x0 on `baseline`. Its glyphs are taken
+// as the line shaped them, which `offset` moves from the line's coordinates to the layout's.
 PieceInk pieceInk(const QTextLine &line, int start, int end, const QString &pieceText, const QFont &font,
                   const QPointF &offset, double x0, double x1, double baseline, const QColor &color)
 {

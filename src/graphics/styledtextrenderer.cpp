@@ -134,6 +134,24 @@ double runOutlineWidth(const TextGlyphRun &run, const TextStyle &style)
     return run.accent && style.accent.outlineEnabled ? style.accent.outlineWidth : style.outlineWidth;
 }
 
+// Where a layout's ink can reach: every run's glyphs grown by its outline (which reaches no further
+// than its width past them), its cell (underlines and boxes are built on it) and its word box.
+// Cheaper than the outlined paths' exact bounds, and never inside them.
+QRectF inkExtent(const QList<TextGlyphRun> &runs, const TextStyle &style, double scale)
+{
+    QRectF extent;
+    for (const TextGlyphRun &run : runs) {
+        const double grow = std::max(runOutlineWidth(run, style), 0.0) * scale;
+        extent |= run.inkRect.adjusted(-grow, -grow, grow, grow) | run.cellRect;
+        const TextHighlightBox &box = runBox(run, style);
+        if (box.enabled) {
+            const double pad = box.padding * scale;
+            extent |= run.cellRect.adjusted(-pad, -pad, pad, pad);
+        }
+    }
+    return extent;
+}
+
 void setRenderHints(QPainter &painter)
 {
     painter.setRenderHint(QPainter::Antialiasing);
@@ -432,9 +450,7 @@ StyledTextImage renderStyledText(const Clip &clip, const QString &text, const QR
     // Text is never clipped: the picture covers the rectangle and the ink of every line (a word
     // wider than the box, lines above or below it), each with the style's margin, in whole pixels
     // so that a title inside its box is drawn at the same pixel positions.
-    QRectF ink = styledTextBounds(runs, style, scale);
-    for (const TextGlyphRun &run : std::as_const(runs))
-        ink |= run.cellRect;
+    const QRectF ink = inkExtent(runs, style, scale);
     const int extraLeft = std::max(0, static_cast<int>(std::ceil(-ink.left())));
     const int extraTop = std::max(0, static_cast<int>(std::ceil(-ink.top())));
     const int extraRight = std::max(0, static_cast<int>(std::ceil(ink.right() - rect.width())));
