@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
+#include <QUuid>
 #include <QtEndian>
 
 #include <zstd.h>
@@ -173,13 +174,13 @@ bool planBlobs(QList<ProjectMediaEntry> &media, QList<ProjectBlob> &blobs, qint6
     return true;
 }
 
-QJsonObject manifestObject(const ProjectSaveRequest &request, const QList<ProjectMediaEntry> &media,
+QJsonObject manifestObject(const ProjectSaveRequest &request, const QString &id, const QList<ProjectMediaEntry> &media,
                            const QList<ProjectBlob> &blobs)
 {
     QJsonObject format{{QStringLiteral("version"), QStringLiteral("%1.%2.%3").arg(1).arg(0).arg(0)},
                        {QStringLiteral("app"), QStringLiteral("Tovel")},
                        {QStringLiteral("appVersion"), QStringLiteral("0.1.1")}};
-    QJsonObject project{{QStringLiteral("id"), request.id},
+    QJsonObject project{{QStringLiteral("id"), id},
                         {QStringLiteral("title"), request.title},
                         {QStringLiteral("author"), request.author},
                         {QStringLiteral("description"), request.description},
@@ -209,12 +210,16 @@ QJsonObject manifestObject(const ProjectSaveRequest &request, const QList<Projec
         }
         mediaTable.append(object);
     }
+    // The document names the project by the id it is saved under, so that it opens with that id.
+    QJsonObject document = request.document;
+    if (id != request.id && document.value(QLatin1String("id")).toString() == request.id)
+        document.insert(QStringLiteral("id"), id);
     return QJsonObject{{QStringLiteral("format"), format},
                        {QStringLiteral("project"), project},
                        {QStringLiteral("addons"), addons},
                        {QStringLiteral("blobs"), blobTable},
                        {QStringLiteral("media"), mediaTable},
-                       {QStringLiteral("document"), request.document}};
+                       {QStringLiteral("document"), document}};
 }
 
 // The file's content digest, read in chunks; empty when it cannot be read.
@@ -263,6 +268,16 @@ bool ProjectContainer::isValidProjectId(const QString &id)
     return true;
 }
 
+QString ProjectContainer::savedProjectId(const QString &id)
+{
+    const QUuid uuid = QUuid::fromString(id);
+    const QString canonical = uuid.toString(QUuid::WithoutBraces);
+    const QString spelled = id.toLower();
+    if (!uuid.isNull() && (spelled == canonical || spelled == uuid.toString(QUuid::WithBraces)))
+        return canonical;
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
 QString ProjectContainer::unpackDirFor(const QString &projectId)
 {
     const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -274,10 +289,10 @@ QString ProjectContainer::unpackDirFor(const QString &projectId)
 bool ProjectContainer::save(const QString &path, const ProjectSaveRequest &request, const Progress &progress,
                             QString *error)
 {
-    // Our own reader accepts only this id form (it names the unpack folder): do not write a file
-    // that cannot be opened again.
-    if (!isValidProjectId(request.id))
-        return fail(error, QStringLiteral("invalid project id"));
+    // Our own reader accepts only the 36-character id form (it names the unpack folder), while
+    // documents from older versions or edited by hand may hold any id: such a project is saved under
+    // the canonical spelling of its UUID, or under a new one.
+    const QString id = savedProjectId(request.id);
 
     QList<ProjectMediaEntry> media = request.media;
     QList<ProjectBlob> blobs;
@@ -286,7 +301,7 @@ bool ProjectContainer::save(const QString &path, const ProjectSaveRequest &reque
     if (!planBlobs(media, blobs, &total, progress, &done, error))
         return false;
 
-    const QByteArray json = QJsonDocument(manifestObject(request, media, blobs)).toJson(QJsonDocument::Compact);
+    const QByteArray json = QJsonDocument(manifestObject(request, id, media, blobs)).toJson(QJsonDocument::Compact);
     if (json.size() > kProjectManifestMaxBytes)
         return fail(error, QStringLiteral("project is too large to save"));
     const QByteArray compressed = zstdCompress(json, kZstdLevel);

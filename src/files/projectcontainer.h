@@ -49,6 +49,11 @@ public:
 
     // A project id in the 36-character UUID text form (8-4-4-4-12 hexadecimal digits).
     static bool isValidProjectId(const QString &id);
+    // The id a project with this id is saved under (save writes it into the manifest and the
+    // document): the canonical form (36 characters, lower case) of a UUID in any spelling, braces
+    // and upper case included; a new UUID for any other id. A caller that keeps the project open
+    // gives it this id before saving, so that later saves keep one id.
+    static QString savedProjectId(const QString &id);
 
     // The folder an opened project's media are unpacked into: "projects/<id>/media" under the
     // application-data location; empty for an id that is not valid.

@@ -1,5 +1,6 @@
 #include "files/projectcontainer.h"
 #include "files/zstdcodec.h"
+#include "model/projectdocument.h"
 
 #include "support/mediafixtures.h"
 #include "support/qtprinters.h"
@@ -773,19 +774,61 @@ TEST_F(ProjectContainerTest, UnpackedFilesAreReusedOnlyWhenTheirContentMatches)
     EXPECT_EQ(readTestFile(bPath), b);
 }
 
-TEST_F(ProjectContainerTest, WriterRefusesWhatItsReaderWouldRefuse)
+// Documents from older versions or edited by hand may hold any project id, which the reader keeps;
+// the container names the unpack folder by the id and accepts only the 36-character form. Such a
+// project saves under the canonical spelling of its UUID, or under a new UUID, in the manifest and
+// in the document alike, and reopens with its media under that id's folder.
+TEST_F(ProjectContainerTest, ProjectsWithOtherIdsSaveUnderAValidOne)
 {
+    const QString canonical = QStringLiteral("7c9e6679-7425-40de-944b-e07fc1f90ae7");
+    const struct {
+        QString id;
+        QString savedAs; // empty: a new UUID
+    } cases[] = {
+        {canonical, canonical},
+        {"{7C9E6679-7425-40DE-944B-E07FC1F90AE7}", canonical},
+        {"7C9E6679-7425-40de-944B-e07fc1f90ae7", canonical},
+        {"{7c9e6679-7425-40de-944b-e07fc1f90ae7}", canonical},
+        {"project-1", {}},
+        {"../../.config/autostart", {}},
+        {"7c9e6679-7425-40de-944b-e07fc1f90ae7-and-more", {}},
+        {"{7c9e6679-7425-40de-944b-e07fc1f90ae7", {}},
+        {"00000000-0000-0000-0000-000000000000", {}},
+    };
+    const QByteArray clip = pseudoRandom(5000, 21);
+    const QString clipPath = writeMedia("clip.mp4", clip);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id.toStdString());
+        const tovel::Project project = tovel::projectFromJson(QJsonObject{{"version", 3}, {"id", c.id}}, nullptr);
+        ASSERT_EQ(project.id, c.id); // the document reader keeps any id
+        ProjectSaveRequest request = sampleRequest();
+        request.id = project.id;
+        request.document = tovel::projectToJson(project);
+        request.media = {media(clipPath, true)};
+        const QString path = save(request);
+
+        QString error;
+        const std::optional<ProjectManifestInfo> info = ProjectContainer::readInfo(path, &error);
+        ASSERT_TRUE(info) << error.toStdString();
+        EXPECT_TRUE(ProjectContainer::isValidProjectId(info->id));
+        EXPECT_EQ(info->id, info->id.toLower());
+        if (!c.savedAs.isEmpty()) {
+            EXPECT_EQ(info->id, c.savedAs);
+        }
+        EXPECT_EQ(tovel::projectFromJson(info->document, nullptr).id, info->id);
+
+        const QString folder = ProjectContainer::unpackDirFor(info->id);
+        ASSERT_FALSE(folder.isEmpty());
+        QHash<QString, QString> unpacked;
+        ASSERT_TRUE(ProjectContainer::load(path, folder, {}, &unpacked, &error)) << error.toStdString();
+        EXPECT_EQ(unpacked.value(clipPath), QDir(folder).filePath("clip.mp4"));
+        EXPECT_EQ(readTestFile(QDir(folder).filePath("clip.mp4")), clip);
+    }
+    // Every other id gets an id of its own.
+    EXPECT_NE(ProjectContainer::savedProjectId("project-1"), ProjectContainer::savedProjectId("project-1"));
+
     ProjectSaveRequest request = sampleRequest();
     QString error;
-    for (const QString &id : {QString(), QStringLiteral("../x"), QStringLiteral("project-1")}) {
-        request.id = id;
-        EXPECT_FALSE(ProjectContainer::save(tempPath("bad.tovel"), request, {}, &error));
-        EXPECT_EQ(error, "invalid project id");
-        EXPECT_FALSE(QFileInfo::exists(tempPath("bad.tovel")));
-    }
-    request.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    EXPECT_TRUE(ProjectContainer::save(tempPath("good.tovel"), request, {}, &error)) << error.toStdString();
-
     EXPECT_FALSE(ProjectContainer::save(tempPath("no-such-folder/x.tovel"), request, {}, &error));
     EXPECT_EQ(error, "cannot write x.tovel");
 }
