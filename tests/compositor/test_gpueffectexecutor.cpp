@@ -117,6 +117,10 @@ TEST(GpuEffectExecutor, BuffersAreScaledAndSetTheResolutionOfPassesReadingThem)
         pipeline.buffers = {{QStringLiteral("half"), 0.5}, {QStringLiteral("quarter"), 0.25},
                             {QStringLiteral("half"), 0.1}};
         FboHandle input = rt->imageFbo(f, solid(101, 51, {0.5, 0.5, 0.5, 1}), QSize());
+        // Run once before, so that the pool holds a framebuffer of each size the run keeps.
+        FboHandle first = GpuEffectExecutor::runPipeline(rt, f, QStringLiteral("probe_buffers"), pipeline, {&input},
+                                                         {}, 0, 0, QSize(101, 51));
+        rt->releaseFbo(first);
         const int pooledBefore = rt->pooledCount();
         FboHandle out = GpuEffectExecutor::runPipeline(rt, f, QStringLiteral("probe_buffers"), pipeline, {&input}, {},
                                                        0, 0, QSize(101, 51));
@@ -126,9 +130,11 @@ TEST(GpuEffectExecutor, BuffersAreScaledAndSetTheResolutionOfPassesReadingThem)
         const QImage pixels = rt->readPixels(f, out);
         EXPECT_EQ(pixels.constScanLine(10)[10 * 4 + 0], 51);
         EXPECT_EQ(pixels.constScanLine(10)[10 * 4 + 1], 26);
-        // The buffers went back to the pool (the duplicate id's framebuffer was deleted instead).
-        EXPECT_GE(rt->pooledCount(), pooledBefore + 2 - 1);
+        // Both buffers and the canvas came from the pool and both buffers went back; the duplicate
+        // id's framebuffer, made anew, was deleted rather than pooled.
+        EXPECT_EQ(rt->pooledCount(), pooledBefore - 1);
         rt->releaseFbo(out);
+        EXPECT_EQ(rt->pooledCount(), pooledBefore);
         rt->releaseFbo(input);
     });
 }

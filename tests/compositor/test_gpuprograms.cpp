@@ -104,7 +104,7 @@ TEST(GpuPrograms, LayerPremultipliesWithOpacityAndMask)
             }
             expectPixels(out, 2, 2, expected, "layer");
         }
-        // The worked example: (1, 0, 0, 0.5) at opacity 0.5 gives (0.25, 0, 0, 0.25).
+        // A half-transparent red at opacity 0.5: (1, 0, 0, 0.5) gives (0.25, 0, 0, 0.25), premultiplied.
         const QImage single = drawProgram(rt, f, layerProgram(rt), QSize(2, 2), {layerTex, maskTex},
                                           [&](QOpenGLShaderProgram *p) {
                                               p->setUniformValue("u_model", QMatrix4x4());
@@ -284,7 +284,7 @@ TEST(GpuPrograms, Nv12ConversionFullAndLimitedRange)
             Rgba expected; // exact values; the check allows for 8-bit steps
             double slack;
         };
-        const double g = 0.5 - 0.4681 * 0.5; // the worked example's green, 0.266
+        const double g = 0.5 - 0.4681 * 0.5; // BT.709 green of full-range (128, 128, 255): 0.266
         const auto bt709 = Nv12ColorMatrix::Bt709, bt601 = Nv12ColorMatrix::Bt601;
         const auto full = Nv12ColorRange::Full, limited = Nv12ColorRange::Limited;
         const std::vector<Case> cases = {
