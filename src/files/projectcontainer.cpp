@@ -149,9 +149,12 @@ bool planBlobs(QList<ProjectMediaEntry> &media, QList<ProjectBlob> &blobs, qint6
             if (!file.open(QIODevice::ReadOnly))
                 return fail(error, QStringLiteral("cannot read %1").arg(blob.sourcePath));
             const QByteArray content = file.readAll();
-            // The total was announced with this size.
-            if (quint64(content.size()) != blob.size)
-                return fail(error, QStringLiteral("%1 changed while saving").arg(blob.sourcePath));
+            // A file written to since its size was taken (a log, a subtitle being edited) is stored
+            // as read: its sizes and digest are the content's, and the total follows.
+            if (quint64(content.size()) != blob.size) {
+                *total += qint64(content.size()) - qint64(blob.size);
+                blob.size = quint64(content.size());
+            }
             bool cancelled = false;
             const qint64 before = *done;
             const QByteArray compressed = zstdCompress(content, kZstdLevel, [&](qint64 consumed) {

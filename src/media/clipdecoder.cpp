@@ -410,13 +410,8 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
     setOutputSize(outputSize(maxWidth, maxHeight));
 
     if (target == Target::Image) {
-        // A hit counts as a use: the picture asked for again and again stays in the cache.
-        const qsizetype hit = nearestEntry(imageCache, t, frameTolerance());
-        if (hit >= 0) {
-            *image = imageCache[hit].image;
-            imageCache.move(hit, 0);
+        if (findCachedImage(t, *image))
             return true;
-        }
     } else if (findCachedNv12(t, *nv12)) {
         return true;
     }
@@ -1283,12 +1278,16 @@ bool ClipDecoder::fallBackToSoftware()
 
 // --- Picture caches and read-ahead ----------------------------------------------------------------
 
-bool ClipDecoder::findCachedImage(TimeUs t, QImage &out) const
+// Unlike a pure lookup, a hit moves the entry to the front: the cache holds only sixteen pictures
+// and the read-ahead fills it, so a picture asked for again and again (a paused preview, a still
+// filmstrip tile) would otherwise be pushed out and decoded anew.
+bool ClipDecoder::findCachedImage(TimeUs t, QImage &out)
 {
     const qsizetype i = nearestEntry(imageCache, t, frameTolerance());
     if (i < 0)
         return false;
     out = imageCache[i].image;
+    imageCache.move(i, 0);
     return true;
 }
 

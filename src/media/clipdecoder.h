@@ -94,7 +94,8 @@ public:
     bool decodeVideoNv12WithFallback(tovel::TimeUs sourceUs, Nv12Frame &out, int maxWidth, int maxHeight);
 
     // Picture caches and read-ahead.
-    bool findCachedImage(tovel::TimeUs t, QImage &out) const;
+    // The nearest picture within the tolerance; a hit moves it to the front (see the source).
+    bool findCachedImage(tovel::TimeUs t, QImage &out);
     void rememberImage(tovel::TimeUs ptsUs, const QImage &image);
     bool findCachedNv12(tovel::TimeUs t, Nv12Frame &out) const;
     void rememberNv12(tovel::TimeUs ptsUs, const Nv12Frame &frame);

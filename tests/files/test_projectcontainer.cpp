@@ -360,6 +360,34 @@ TEST_F(ProjectContainerTest, CompressionReportsProgressAndCanBeCancelled)
     EXPECT_EQ(readTestFile(path), before);
 }
 
+// A compressed file written to between the planning and its reading is stored as it is read, longer
+// or shorter; the total follows, so that done still ends at the total.
+TEST_F(ProjectContainerTest, CompressedMediaChangedWhileSavingAreStoredAsRead)
+{
+    for (const QByteArray &later : {QByteArray("grown ").repeated(3000), QByteArray("short")}) {
+        SCOPED_TRACE(later.size());
+        const QString first = writeMedia("first.txt", QByteArray("first ").repeated(2000));
+        const QString second = writeMedia("second.srt", QByteArray("1\n00:00:01,000 --> 00:00:02,000\nHi\n\n").repeated(50));
+        ProjectSaveRequest request = sampleRequest();
+        request.media = {media(first, true), media(second, true)};
+        std::vector<std::pair<qint64, qint64>> calls;
+        const QString path = save(request, [&](qint64 done, qint64 total) {
+            if (calls.empty()) {
+                EXPECT_TRUE(writeTestFile(second, later)); // while the first file is compressed
+            }
+            calls.emplace_back(done, total);
+            return true;
+        });
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back(), std::make_pair(qint64(12000 + later.size()), qint64(12000 + later.size())));
+        QString error;
+        QHash<QString, QString> paths;
+        ASSERT_TRUE(ProjectContainer::load(path, tempPath("dest"), {}, &paths, &error)) << error.toStdString();
+        EXPECT_EQ(readTestFile(paths.value(second)), later);
+        EXPECT_EQ(readTestFile(paths.value(first)), readTestFile(first));
+    }
+}
+
 TEST(ZstdCodec, CompressedBlocksHoldNoMoreThanTheirSize)
 {
     const QByteArray data = QByteArray("abcdefgh").repeated(1 << 17);

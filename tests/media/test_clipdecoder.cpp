@@ -295,6 +295,12 @@ TEST_F(ClipDecoderTest, ImageCacheServesWithinToleranceAndKeepsSixteen)
     ASSERT_EQ(decoder.imageCache.size(), 16);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(decoder.imageCache[i].ptsUs, (46 - i) * kFrame25);
+    // A hit counts as a use: the oldest picture, asked for again, is the last to go.
+    ASSERT_TRUE(decoder.decodeVideo(31 * kFrame25, image, 0, 0));
+    EXPECT_EQ(readFrameCounter(image), 31);
+    EXPECT_EQ(decoder.imageCache.first().ptsUs, 31 * kFrame25);
+    ASSERT_TRUE(decoder.decodeVideo(47 * kFrame25, image, 0, 0));
+    EXPECT_EQ(decoder.imageCache.last().ptsUs, 33 * kFrame25);
 
     // A new output size empties both caches.
     Nv12Frame frame;

@@ -102,6 +102,9 @@ bool AudioEffectRack::configure(const QList<AudioEffectSpec> &specs, int sampleR
                 continue;
             chain->prepare(processSpec);
             latency += chain->getLatencySamples();
+            // Bounded to 0 .. 10 s (kMaxPrerollMs), as the package reader bounds it: the preroll is
+            // read and run through the chains at every seek, so a longer one would stall playback
+            // there, and a negative one means none.
             const qint64 prerollMs = std::clamp(spec.prerollMs, 0, kMaxPrerollMs);
             const qint64 preroll = prerollMs * sampleRate / 1000;
             longestPreroll = std::max(longestPreroll, preroll);
