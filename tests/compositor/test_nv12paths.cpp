@@ -46,6 +46,20 @@ Difference compare(const QImage &gpu, const QImage &rgb)
     return d;
 }
 
+// The frame drawn by the GPU conversion, its bytes read with the given range.
+QImage gpuPicture(const Nv12Frame &frame, Nv12ColorRange range)
+{
+    QImage picture;
+    gltest::onGl([&](GlRuntime *rt, QOpenGLExtraFunctions *f) {
+        FboHandle out = rt->nv12ToFbo(f, frame.data, frame.width, frame.height,
+                                      YuvConversion::make(range, frame.colorMatrix));
+        ASSERT_TRUE(out.isValid());
+        picture = rt->readPixels(f, out);
+        rt->releaseFbo(out);
+    });
+    return picture;
+}
+
 } // namespace
 
 TEST(Nv12Paths, LimitedRangeVideoMatchesTheRgbPath)
@@ -71,19 +85,9 @@ TEST(Nv12Paths, LimitedRangeVideoMatchesTheRgbPath)
         ASSERT_EQ(QSize(frame.width, frame.height), size);
         EXPECT_EQ(frame.colorRange, Nv12ColorRange::Limited);
 
-        QImage gpu, fullRange;
-        gltest::onGl([&](GlRuntime *rt, QOpenGLExtraFunctions *f) {
-            FboHandle out = rt->nv12ToFbo(f, frame.data, frame.width, frame.height,
-                                          YuvConversion::make(frame.colorRange, frame.colorMatrix));
-            ASSERT_TRUE(out.isValid());
-            gpu = rt->readPixels(f, out);
-            rt->releaseFbo(out);
-            // The same bytes read as full range: what the conversion did before it knew the range.
-            out = rt->nv12ToFbo(f, frame.data, frame.width, frame.height,
-                                YuvConversion::make(Nv12ColorRange::Full, frame.colorMatrix));
-            fullRange = rt->readPixels(f, out);
-            rt->releaseFbo(out);
-        });
+        const QImage gpu = gpuPicture(frame, frame.colorRange);
+        // The same bytes read as full range: what the conversion did before it knew the range.
+        const QImage fullRange = gpuPicture(frame, Nv12ColorRange::Full);
         const Difference matched = compare(gpu, rgb);
         const Difference lifted = compare(fullRange, rgb);
         EXPECT_LT(matched.mean, 2.0) << size.width() << "x" << size.height();
@@ -112,14 +116,7 @@ TEST(Nv12Paths, RotatedVideoShowsAlikeOnBothPaths)
         const Nv12Frame frame = readers.decodeVideoNv12(path, 200000, 0, 0);
         ASSERT_EQ(rgb.size(), displayed);
         ASSERT_EQ(QSize(frame.width, frame.height), displayed);
-        QImage gpu;
-        gltest::onGl([&](GlRuntime *rt, QOpenGLExtraFunctions *f) {
-            FboHandle out = rt->nv12ToFbo(f, frame.data, frame.width, frame.height,
-                                          YuvConversion::make(frame.colorRange, frame.colorMatrix));
-            ASSERT_TRUE(out.isValid());
-            gpu = rt->readPixels(f, out);
-            rt->releaseFbo(out);
-        });
+        const QImage gpu = gpuPicture(frame, frame.colorRange);
         ASSERT_EQ(gpu.size(), displayed);
         EXPECT_LT(compare(gpu, rgb).mean, 4.0); // a small, busy picture: chroma interpolation differs more
     }

@@ -34,6 +34,16 @@ inline QString audio(const tovel::test::AudioFixture &spec)
     return path;
 }
 
+// Half a second of the default fixture, stored as it is and tagged to be shown turned (a tag of 90
+// shows turned 270 degrees clockwise, see VideoFixture).
+inline QString rotatedVideo(int tag)
+{
+    tovel::test::VideoFixture spec;
+    spec.seconds = 0.5;
+    spec.rotation = tag;
+    return video(spec);
+}
+
 // Files joined byte by byte (tovel::test::makeJoined).
 inline QString joined(const QStringList &parts, const char *suffix)
 {

@@ -132,10 +132,7 @@ TEST_F(ClipDecoderTest, RotatedVideosComeOutAsDisplayed)
 {
     for (const int tag : {90, 180, 270}) {
         SCOPED_TRACE(tag);
-        VideoFixture spec;
-        spec.seconds = 0.5;
-        spec.rotation = tag;
-        const QString path = mediatest::video(spec);
+        const QString path = mediatest::rotatedVideo(tag);
         QByteArray shownNv12;
         const QImage shown = mediatest::shownFirstFrame(path, tempPath(), &shownNv12);
         const QSize displayed = tag == 180 ? QSize(320, 180) : QSize(180, 320);

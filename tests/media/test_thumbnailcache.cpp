@@ -246,10 +246,7 @@ TEST_F(ThumbnailCacheTest, RotatedVideosShowAsDisplayed)
 {
     for (const int tag : {90, 180, 270}) {
         SCOPED_TRACE(tag);
-        VideoFixture spec;
-        spec.seconds = 0.5;
-        spec.rotation = tag;
-        const QString clip = copyOf(mediatest::video(spec), QStringLiteral("rotated-%1.mp4").arg(tag));
+        const QString clip = copyOf(mediatest::rotatedVideo(tag), QStringLiteral("rotated-%1.mp4").arg(tag));
         const QImage shown = mediatest::shownFirstFrame(clip, tempPath());
         const QImage thumbnail(thumbnailFor(clip, QStringLiteral("video")));
         ASSERT_EQ(thumbnail.size(), tag == 180 ? QSize(320, 180) : QSize(180, 320));
