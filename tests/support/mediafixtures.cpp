@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace tovel::test {
 namespace {
 
@@ -237,6 +239,8 @@ QString makeAudio(const AudioFixture &spec, QString *error)
         key += QStringLiteral("|cover");
     if (spec.startSeconds != 0.0)
         key += QStringLiteral("|start%1").arg(spec.startSeconds);
+    if (spec.signal == QLatin1String("chirp"))
+        key += QStringLiteral("|to%1").arg(spec.endFrequency);
     QString suffix = spec.format;
     if (spec.format == QLatin1String("wavf32"))
         suffix = QStringLiteral("wav");
@@ -252,6 +256,11 @@ QString makeAudio(const AudioFixture &spec, QString *error)
     } else if (spec.signal == QLatin1String("clicks")) {
         const QString beat = QString::number(60.0 / spec.bpm, 'g', 12);
         expr = QStringLiteral("%1*lt(mod(t\\,%2)\\,0.01)*sin(2*PI*%3*t)").arg(amp, beat, freq);
+    } else if (spec.signal == QLatin1String("chirp")) {
+        // The phase of a linear sweep: f0 t + (f1 - f0) t^2 / (2 T).
+        const double rise = (spec.endFrequency - spec.frequency) / (2.0 * std::max(spec.seconds, 1e-3));
+        const QString sweep = QString::number(rise, 'g', 12);
+        expr = QStringLiteral("%1*sin(2*PI*(%2*t+%3*t*t))").arg(amp, freq, sweep);
     } else {
         if (error)
             *error = QStringLiteral("unknown fixture signal %1").arg(spec.signal);

@@ -32,8 +32,9 @@ struct VideoFixture {
 };
 
 struct AudioFixture {
-    QString signal = QStringLiteral("sine"); // "sine", "silence", "clicks"
-    double frequency = 440.0;                // sine frequency; the clicks' tone
+    QString signal = QStringLiteral("sine"); // "sine", "silence", "clicks", "chirp"
+    double frequency = 440.0;                // sine frequency; the clicks' tone; the chirp's start
+    double endFrequency = 4000.0;            // chirp: the frequency at the end of its linear sweep
     double amplitude = 0.5;                  // peak, full scale 1
     double seconds = 2.0;
     int sampleRate = 48000;

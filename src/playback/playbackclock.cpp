@@ -1,0 +1,128 @@
+#include "playback/playbackclock.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <chrono>
+
+using tovel::TimeUs;
+
+namespace {
+
+// Without any report from the output, the position stands still this long after a start (the
+// output is still opening), then runs on the steady clock that much behind.
+constexpr std::int64_t kStartGraceNs = 500000000;
+
+} // namespace
+
+PlaybackClock::PlaybackClock(TimeSource now)
+    : m_now(std::move(now))
+{
+}
+
+std::int64_t PlaybackClock::nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::int64_t PlaybackClock::now() const
+{
+    return m_now ? m_now() : nowNs();
+}
+
+void PlaybackClock::reset(TimeUs positionUs, int sampleRate)
+{
+    const TimeUs position = std::max<TimeUs>(0, positionUs);
+    m_running.store(false);
+    m_startUs.store(position);
+    m_heldUs.store(position);
+    m_sampleRate.store(std::max(1, sampleRate));
+    m_framesWritten.store(0);
+    QMutexLocker lock(&m_mutex);
+    m_lastReportedUs = position;
+    m_deviceProcessedUs = 0;
+    m_deviceStampNs = 0;
+}
+
+void PlaybackClock::start()
+{
+    const TimeUs held = m_heldUs.load();
+    m_startUs.store(held);
+    m_framesWritten.store(0);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_deviceProcessedUs = 0;
+        m_deviceStampNs = 0;
+        m_startStampNs = now();
+        m_lastReportedUs = held;
+    }
+    m_running.store(true);
+}
+
+void PlaybackClock::stop()
+{
+    if (!m_running.load())
+        return;
+    m_heldUs.store(position());
+    m_running.store(false);
+}
+
+void PlaybackClock::stopAndClear()
+{
+    if (m_running.load())
+        m_heldUs.store(position());
+    m_framesWritten.store(0);
+    m_running.store(false);
+}
+
+TimeUs PlaybackClock::position()
+{
+    if (!m_running.load())
+        return m_heldUs.load();
+    QMutexLocker lock(&m_mutex);
+    const TimeUs startUs = m_startUs.load();
+    const std::int64_t nowNs = now();
+    TimeUs candidate = startUs;
+    if (m_deviceStampNs != 0) {
+        candidate = startUs + m_deviceProcessedUs + std::max<std::int64_t>(0, (nowNs - m_deviceStampNs) / 1000);
+    } else {
+        const std::int64_t elapsed = nowNs - m_startStampNs;
+        if (elapsed > kStartGraceNs)
+            candidate = startUs + (elapsed - kStartGraceNs) / 1000;
+    }
+    m_lastReportedUs = std::max(m_lastReportedUs, candidate);
+    return m_lastReportedUs;
+}
+
+TimeUs PlaybackClock::framePosition() const
+{
+    if (!m_running.load())
+        return m_heldUs.load();
+    const std::int64_t frames = std::int64_t(m_framesWritten.load());
+    return m_startUs.load() + frames * 1000000 / m_sampleRate.load();
+}
+
+void PlaybackClock::addFrames(std::int64_t frames)
+{
+    if (frames > 0)
+        m_framesWritten.fetch_add(std::uint64_t(frames));
+}
+
+void PlaybackClock::updateFromDevice(std::int64_t processedUs)
+{
+    const std::int64_t stamp = now();
+    QMutexLocker lock(&m_mutex);
+    m_deviceProcessedUs = std::max<std::int64_t>(0, processedUs);
+    m_deviceStampNs = stamp;
+}
+
+bool PlaybackClock::isRunning() const
+{
+    return m_running.load();
+}
+
+int PlaybackClock::sampleRate() const
+{
+    return m_sampleRate.load();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "model/timeus.h"
+
+#include <QMutex>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+// The time keeper of a player. position() is where the picture is: what the audio output reports
+// as processed, carried on by a steady clock between reports, and never backwards within a run.
+// framePosition() is where the sound is being written: the run's start plus the frames handed to
+// the output, so that every block continues exactly where the last one ended.
+//
+// The owner's thread resets, starts, stops and polls position(); the audio thread calls
+// framePosition(), addFrames() and updateFromDevice(). A seek while playing (reset then start)
+// writes the start and the rate while the audio thread reads them, so they are atomics.
+class PlaybackClock {
+public:
+    // A monotonic clock in nanoseconds.
+    using TimeSource = std::function<std::int64_t()>;
+
+    // Without a time source the steady clock is used (nowNs); tests pass their own.
+    explicit PlaybackClock(TimeSource now = {});
+
+    // The steady clock in nanoseconds.
+    static std::int64_t nowNs();
+
+    // Prepares a run at positionUs (at least 0) without starting it; a rate below 1 counts as 1.
+    void reset(tovel::TimeUs positionUs, int sampleRate);
+    // Starts a run from the held position.
+    void start();
+    // Ends the run; the position stays where it was.
+    void stop();
+    // As stop, and clears the frame count in every case (for the owners' destructors).
+    void stopAndClear();
+
+    tovel::TimeUs position();
+    tovel::TimeUs framePosition() const;
+    void addFrames(std::int64_t frames);
+    void updateFromDevice(std::int64_t processedUs);
+
+    bool isRunning() const;
+    int sampleRate() const;
+
+private:
+    std::int64_t now() const;
+
+    std::atomic<tovel::TimeUs> m_startUs{0};
+    std::atomic<tovel::TimeUs> m_heldUs{0};
+    std::atomic<std::uint64_t> m_framesWritten{0};
+    std::atomic<bool> m_running{false};
+    std::atomic<int> m_sampleRate{48000};
+
+    QMutex m_mutex; // guards the four fields below
+    tovel::TimeUs m_deviceProcessedUs = 0;
+    std::int64_t m_deviceStampNs = 0; // 0: no report in this run yet
+    std::int64_t m_startStampNs = 0;
+    tovel::TimeUs m_lastReportedUs = 0;
+
+    TimeSource m_now;
+};

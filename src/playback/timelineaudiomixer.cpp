@@ -1,0 +1,302 @@
+#include "playback/timelineaudiomixer.h"
+
+#include "compositor/transitioncatalog.h"
+#include "model/keyframetrack.h"
+#include "model/timelineedits.h"
+#include "playback/audiofx/audioeffectcatalog.h"
+#include "playback/audiofx/audioeffectrack.h"
+#include "playback/clipaudiostream.h"
+
+#include <QMutexLocker>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+using tovel::TimeUs;
+
+namespace {
+
+// Block lengths are whole microseconds, truncated: a block starting this close to where the
+// rack's last one ended still continues it.
+constexpr TimeUs kContinueToleranceUs = 2000;
+// Frames run through a rack per step while it is prerolled.
+constexpr int kPrerollStepFrames = 8192;
+
+constexpr float kSoftClipThreshold = 0.95f;
+constexpr float kSoftClipHeadroom = 1.0f - kSoftClipThreshold;
+
+bool isHeard(const tovel::Track &track, const tovel::Clip &clip)
+{
+    if (clip.path.isEmpty())
+        return false;
+    if (track.type == tovel::TrackType::Audio)
+        return true;
+    return track.type == tovel::TrackType::Video && clip.type == tovel::ClipType::Video &&
+           !clip.suppressEmbeddedAudio;
+}
+
+QString transitionCurve(const QString &kind)
+{
+    const std::shared_ptr<const TransitionPackage> package = TransitionCatalog::find(kind);
+    return package ? package->audioCurve : QStringLiteral("crossfade");
+}
+
+} // namespace
+
+struct TimelineAudioMixer::ClipVoice {
+    ClipAudioStream stream;
+    tovel::AudioEffectRack rack;
+};
+
+TimelineAudioMixer::TimelineAudioMixer() = default;
+TimelineAudioMixer::~TimelineAudioMixer() = default;
+
+void TimelineAudioMixer::setProject(std::shared_ptr<const tovel::Project> project)
+{
+    QHash<QString, std::shared_ptr<ClipVoice>> dropped;
+    QMutexLocker lock(&m_mutex);
+    if (project == m_project)
+        return;
+    const bool sameProject = project && m_project && project->id == m_project->id;
+    if (!sameProject)
+        dropped.swap(m_voices);
+    m_project.swap(project);
+    lock.unlock();
+    // The old snapshot and voices are released here, outside the lock.
+}
+
+std::shared_ptr<const tovel::Project> TimelineAudioMixer::project() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_project;
+}
+
+void TimelineAudioMixer::clearRacks()
+{
+    QHash<QString, std::shared_ptr<ClipVoice>> dropped;
+    QMutexLocker lock(&m_mutex);
+    dropped.swap(m_voices);
+    lock.unlock();
+}
+
+std::shared_ptr<TimelineAudioMixer::ClipVoice> TimelineAudioMixer::voiceFor(const QString &clipId, bool create)
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_voices.find(clipId);
+    if (it != m_voices.end())
+        return it.value();
+    if (!create)
+        return nullptr;
+    auto voice = std::make_shared<ClipVoice>();
+    m_voices.insert(clipId, voice);
+    return voice;
+}
+
+void TimelineAudioMixer::pruneVoices(const tovel::Project &project)
+{
+    QSet<QString> ids;
+    for (const tovel::Track &track : project.tracks) {
+        for (const tovel::Clip &clip : track.clips)
+            ids.insert(clip.id);
+    }
+    QList<std::shared_ptr<ClipVoice>> dropped;
+    QMutexLocker lock(&m_mutex);
+    for (auto it = m_voices.begin(); it != m_voices.end();) {
+        if (ids.contains(it.key())) {
+            ++it;
+        } else {
+            dropped << it.value();
+            it = m_voices.erase(it);
+        }
+    }
+}
+
+// The gain a clip takes from the first window holding t, as transitionAudioGain gives it.
+double TimelineAudioMixer::spanGain(const QString &clipId, TimeUs t) const
+{
+    for (const TransitionSpan &span : m_spans) {
+        if (t < span.start || t >= span.end)
+            continue;
+        const auto [outgoing, incoming] =
+            tovel::transitionWeights(span.curve, tovel::transitionProgress(t, span.start, span.end));
+        if (clipId == span.fromClipId)
+            return outgoing;
+        if (clipId == span.toClipId)
+            return incoming;
+        return 1.0;
+    }
+    return 1.0;
+}
+
+void TimelineAudioMixer::mixTimeline(TimeUs startUs, int frames, int sampleRate, float *out)
+{
+    if (!out || frames < 1 || sampleRate < 1)
+        return;
+    const std::shared_ptr<const tovel::Project> snapshot = project();
+    if (!snapshot)
+        return;
+    std::fill_n(out, 2 * std::size_t(frames), 0.0f);
+    if (snapshot != m_lastMixed) {
+        // Clips that are gone (deleted, split into new ones) take their state with them.
+        pruneVoices(*snapshot);
+        m_lastMixed = snapshot;
+    }
+
+    const TimeUs blockUs = TimeUs(frames) * 1000000 / sampleRate;
+    const TimeUs lastFrameUs = startUs + TimeUs(frames - 1) * 1000000 / sampleRate;
+    for (const tovel::Track &track : snapshot->tracks) {
+        if (track.muted || track.hidden)
+            continue;
+        if (track.type != tovel::TrackType::Audio && track.type != tovel::TrackType::Video)
+            continue;
+        m_spans.clear();
+        for (const tovel::Transition &transition : track.transitions) {
+            TransitionSpan span;
+            if (!tovel::transitionWindow(track, transition, &span.start, &span.end))
+                continue;
+            if (span.end <= startUs || span.start > lastFrameUs)
+                continue;
+            span.fromClipId = transition.fromClipId;
+            span.toClipId = transition.toClipId;
+            span.curve = transitionCurve(transition.kind);
+            m_spans << span;
+        }
+        for (const tovel::Clip &clip : track.clips) {
+            if (!isHeard(track, clip))
+                continue;
+            const TimeUs clipStart = clip.timelineStartUs;
+            TimeUs clipEnd = clipStart + std::max<TimeUs>(0, clip.timelineDurationUs);
+            if (!clip.audioEffects.isEmpty()) {
+                // An effect's tail (echoes, reverbs) plays on after the clip has ended.
+                if (const auto voice = voiceFor(clip.id, false))
+                    clipEnd += TimeUs(voice->rack.tailSamples()) * 1000000 / sampleRate;
+            }
+            if (startUs < clipEnd && startUs + blockUs > clipStart)
+                mixClip(clip, startUs, frames, sampleRate, out);
+        }
+    }
+
+    for (std::size_t i = 0; i < 2 * std::size_t(frames); ++i)
+        out[i] = softClipSample(out[i]);
+}
+
+void TimelineAudioMixer::mixClip(const tovel::Clip &clip, TimeUs startUs, int frames, int sampleRate, float *out)
+{
+    const std::shared_ptr<ClipVoice> voice = voiceFor(clip.id, true);
+    const TimeUs blockUs = TimeUs(frames) * 1000000 / sampleRate;
+    m_source.resize(2 * std::size_t(std::max(frames, kPrerollStepFrames)));
+    float *source = m_source.data();
+
+    bool processing = false;
+    if (!clip.audioEffects.isEmpty()) {
+        tovel::AudioEffectRack &rack = voice->rack;
+        const bool contiguous = rack.position() >= 0 && std::abs(rack.position() - startUs) <= kContinueToleranceUs;
+        processing = rack.configure(AudioEffectCatalog::resolveEffects(clip.audioEffects), sampleRate);
+        if (processing && !contiguous) {
+            // Feed the sound before the jump through the chains, so that echoes, reverbs and
+            // filters are in the state continuous play would have left them in.
+            rack.reset();
+            const int tail = rack.tailSamples();
+            const TimeUs prerollStart = startUs - TimeUs(tail) * 1000000 / sampleRate;
+            for (int done = 0; done < tail;) {
+                const int n = std::min(tail - done, kPrerollStepFrames);
+                voice->stream.read(clip, prerollStart + TimeUs(done) * 1000000 / sampleRate, n, sampleRate, source);
+                rack.preroll(source, n);
+                done += n;
+            }
+        }
+    }
+
+    voice->stream.read(clip, startUs, frames, sampleRate, source);
+    if (processing)
+        voice->rack.process(source, frames);
+    if (!clip.audioEffects.isEmpty())
+        voice->rack.setPosition(startUs + blockUs);
+
+    const bool fades = clip.fadeInUs > 0 || clip.fadeOutUs > 0;
+    const bool animated = !clip.volume.keyframes.isEmpty();
+    bool inTransition = false;
+    for (const TransitionSpan &span : m_spans)
+        inTransition = inTransition || span.fromClipId == clip.id || span.toClipId == clip.id;
+    if (!fades && !animated && !inTransition) {
+        for (std::size_t i = 0; i < 2 * std::size_t(frames); ++i)
+            out[i] += source[i];
+        return;
+    }
+    for (int i = 0; i < frames; ++i) {
+        const TimeUs t = startUs + TimeUs(i) * 1000000 / sampleRate;
+        double gain = inTransition ? spanGain(clip.id, t) : 1.0;
+        if (animated)
+            gain *= std::clamp(tovel::evaluateKeyframeTrack(clip.volume, std::max<TimeUs>(0, t - clip.timelineStartUs)),
+                               0.0, 2.0);
+        if (fades)
+            gain *= clipFadeGain(clip, t);
+        const float g = static_cast<float>(gain);
+        out[2 * i] += source[2 * i] * g;
+        out[2 * i + 1] += source[2 * i + 1] * g;
+    }
+}
+
+QList<float> readClipAudio(const tovel::Clip &clip, TimeUs startUs, int frames, int sampleRate)
+{
+    QList<float> result;
+    if (frames < 1)
+        return result;
+    result.resize(2 * qsizetype(frames));
+    ClipAudioStream stream;
+    stream.read(clip, startUs, frames, sampleRate, result.data());
+    return result;
+}
+
+double transitionAudioGain(const tovel::Track &track, const tovel::Clip &clip, TimeUs t)
+{
+    TimeUs start = 0;
+    TimeUs end = 0;
+    const tovel::Transition *transition = tovel::transitionAt(track, t, &start, &end);
+    if (!transition)
+        return 1.0;
+    const auto [outgoing, incoming] =
+        tovel::transitionWeights(transitionCurve(transition->kind), tovel::transitionProgress(t, start, end));
+    if (clip.id == transition->fromClipId)
+        return outgoing;
+    if (clip.id == transition->toClipId)
+        return incoming;
+    return 1.0;
+}
+
+double fadeCurveGain(tovel::FadeCurve curve, double x)
+{
+    switch (curve) {
+    case tovel::FadeCurve::Linear:
+        return x;
+    case tovel::FadeCurve::EqualPower:
+        return std::sin(x * M_PI / 2.0);
+    case tovel::FadeCurve::Smooth:
+        break;
+    }
+    return (3.0 - 2.0 * x) * x * x;
+}
+
+double clipFadeGain(const tovel::Clip &clip, TimeUs t)
+{
+    if (clip.fadeInUs <= 0 && clip.fadeOutUs <= 0)
+        return 1.0;
+    const TimeUs duration = std::max<TimeUs>(0, clip.timelineDurationUs);
+    const TimeUs local = std::clamp<TimeUs>(t - clip.timelineStartUs, 0, duration);
+    double in = 1.0;
+    if (clip.fadeInUs > 0 && local < clip.fadeInUs)
+        in = double(local) / double(clip.fadeInUs);
+    double out = 1.0;
+    if (clip.fadeOutUs > 0 && duration - local < clip.fadeOutUs)
+        out = double(duration - local) / double(clip.fadeOutUs);
+    return fadeCurveGain(clip.fadeCurve, std::clamp(in, 0.0, 1.0)) * fadeCurveGain(clip.fadeCurve, std::clamp(out, 0.0, 1.0));
+}
+
+float softClipSample(float x)
+{
+    const float magnitude = std::fabs(x);
+    if (!(magnitude > kSoftClipThreshold))
+        return x;
+    return std::copysign(kSoftClipThreshold + kSoftClipHeadroom * std::tanh((magnitude - kSoftClipThreshold) / kSoftClipHeadroom), x);
+}
