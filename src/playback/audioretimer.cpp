@@ -37,6 +37,8 @@ bool AudioRetimer::start(int sampleRate, double speed)
         m_stretch->setPitch(1.0);
         // The thorough search: clips are few, and quality matters more than the last per cent.
         m_stretch->setSetting(SETTING_USE_QUICKSEEK, 0);
+        // Only the tempo changes; the rate stays 1, so there is nothing to filter for.
+        m_stretch->setSetting(SETTING_USE_AA_FILTER, 0);
         m_sampleRate = sampleRate;
     } else {
         m_stretch->clear();

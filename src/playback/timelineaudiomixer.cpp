@@ -214,7 +214,12 @@ void TimelineAudioMixer::mixClip(const tovel::Clip &clip, TimeUs startUs, int fr
     if (!clip.audioEffects.isEmpty())
         voice->rack.setPosition(startUs + blockUs);
 
-    const bool fades = clip.fadeInUs > 0 || clip.fadeOutUs > 0;
+    // Gains are worked out per frame only where something shapes them in this block.
+    const TimeUs lastUs = startUs + TimeUs(frames - 1) * 1000000 / sampleRate;
+    const TimeUs clipStart = clip.timelineStartUs;
+    const TimeUs clipEnd = clipStart + std::max<TimeUs>(0, clip.timelineDurationUs);
+    const bool fades = (clip.fadeInUs > 0 && startUs < clipStart + clip.fadeInUs) ||
+                       (clip.fadeOutUs > 0 && lastUs >= clipEnd - clip.fadeOutUs);
     const bool animated = !clip.volume.keyframes.isEmpty();
     bool inTransition = false;
     for (const TransitionSpan &span : m_spans)
@@ -228,8 +233,7 @@ void TimelineAudioMixer::mixClip(const tovel::Clip &clip, TimeUs startUs, int fr
         const TimeUs t = startUs + TimeUs(i) * 1000000 / sampleRate;
         double gain = inTransition ? spanGain(clip.id, t) : 1.0;
         if (animated)
-            gain *= std::clamp(tovel::evaluateKeyframeTrack(clip.volume, std::max<TimeUs>(0, t - clip.timelineStartUs)),
-                               0.0, 2.0);
+            gain *= std::clamp(tovel::evaluateKeyframeTrack(clip.volume, std::max<TimeUs>(0, t - clipStart)), 0.0, 2.0);
         if (fades)
             gain *= clipFadeGain(clip, t);
         const float g = static_cast<float>(gain);

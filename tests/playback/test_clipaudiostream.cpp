@@ -7,6 +7,7 @@
 #include "compositor/clipsourcetime.h"
 #include "model/speedcurve.h"
 #include "playback/clipaudiostream.h"
+#include "playback/timelineaudiomixer.h"
 
 #include <gtest/gtest.h>
 
@@ -81,10 +82,13 @@ TEST(ClipAudioStream, RetimedSoundIsContinuousAtEveryBlockLength)
                                   kSecond);
             clip.srcOutUs = clip.srcInUs + span;
             clip.speed = speed;
-            ClipAudioStream stream;
+            // Through the whole mixdown, as playback and export hear it.
+            TimelineAudioMixer mixer;
+            mixer.setProject(snapshotOf({trackOf(TrackType::Audio, {clip})}));
             const TimeUs endUs = clip.timelineStartUs + clip.timelineDurationUs;
-            const std::vector<float> out =
-                pullBlocks(streamSource(stream, clip), 0, qint64(frameAt(endUs + kSecond / 4)), block);
+            const std::vector<float> out = pullBlocks(
+                [&mixer](TimeUs s, int n, int rate, float *o) { mixer.mixTimeline(s, n, rate, o); }, 0,
+                qint64(frameAt(endUs + kSecond / 4)), block);
             const std::vector<float> left = channelOf(out, 0);
             expectSteadySound(left, clip.timelineStartUs, endUs, 440.0);
             EXPECT_EQ(left, channelOf(out, 1));

@@ -1,0 +1,212 @@
+// The timeline mixdown of 60 s of a project with 8 overlapping clips from generated WAV and FLAC
+// files, each clip with a 3-effect rack, two of them retimed (one at 0.75x, one under a speed ramp),
+// at 48 kHz in 1024-frame blocks. With onecore the process is held to one core, so that the reader
+// threads' decoding counts too. "realtime" is seconds of sound mixed per second (goal: at least 100
+// with effects on one core). Without effects it shows what the racks cost.
+//
+// ReadAhead/steady reads the same mix through the read-ahead as an audio output does and counts
+// what the reading thread allocates and locks in steady state (goal: nothing).
+//
+// Run: build/test/bin/bench_mixdown
+#include "audiofxsettings.h"
+
+#include "model/speedcurve.h"
+#include "playback/audiofx/audioeffectcatalog.h"
+#include "playback/audioreadahead.h"
+#include "playback/timelineaudiomixer.h"
+#include "support/mediafixtures.h"
+#include "support/realtimecheck.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <chrono>
+#include <optional>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include <sched.h>
+
+using tovel::TimeUs;
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kBlock = 1024;
+constexpr TimeUs kSecond = 1000000;
+constexpr TimeUs kLength = 60 * kSecond;
+
+// Sets the cores of every thread of the process; threads started later inherit the caller's.
+void setProcessCores(const cpu_set_t &set)
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        sched_setaffinity(pid_t(task.toInt()), sizeof(set), &set);
+}
+
+// Holds the whole process (the media readers too) to one core while it lives.
+class OneCore {
+public:
+    OneCore()
+    {
+        sched_getaffinity(0, sizeof(m_before), &m_before);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(std::max(0, sched_getcpu()), &one);
+        setProcessCores(one);
+    }
+    ~OneCore() { setProcessCores(m_before); }
+
+private:
+    cpu_set_t m_before;
+};
+
+QString fixture(const QString &format, double frequency)
+{
+    tovel::test::AudioFixture spec;
+    spec.signal = QStringLiteral("chirp");
+    spec.format = format;
+    spec.seconds = 64.0;
+    spec.frequency = frequency;
+    spec.endFrequency = frequency * 4;
+    spec.amplitude = 0.2;
+    QString error;
+    const QString path = tovel::test::makeAudio(spec, &error);
+    if (path.isEmpty())
+        std::fprintf(stderr, "fixture: %s\n", qPrintable(error));
+    return path;
+}
+
+// Packages for the effects the clips use, with typical settings as their defaults.
+void installEffects(const QStringList &ids)
+{
+    const QString root = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/bench-audio-effects";
+    for (const QString &id : ids) {
+        QDir().mkpath(root + "/" + id);
+        QStringList parameters;
+        const auto settings = tovel::test::typicalAudioEffectSettings().value(id);
+        for (auto it = settings.begin(); it != settings.end(); ++it)
+            parameters << QStringLiteral(R"({"identifier": "%1", "default": %2})").arg(it.key()).arg(it.value());
+        QFile file(root + "/" + id + "/audio-effect.json");
+        file.open(QIODevice::WriteOnly);
+        file.write(QStringLiteral(R"({"backend": "juce", "id": "bench_%1", "processor": "%1", "prerollMs": 500,
+                                      "parameters": [%2]})")
+                       .arg(id, parameters.join(", "))
+                       .toUtf8());
+    }
+    AudioEffectCatalog::reload({root});
+}
+
+std::shared_ptr<const tovel::Project> benchProject(bool withEffects = true)
+{
+    const QStringList effects = {"eq3", "compressor", "echo", "chorus", "limiter"};
+    installEffects(effects);
+    const QString files[] = {fixture("wav", 200), fixture("flac", 300), fixture("wav", 450), fixture("flac", 650)};
+    tovel::Project project;
+    project.tracks.clear();
+    for (int i = 0; i < 8; ++i) {
+        tovel::Clip clip;
+        clip.id = QStringLiteral("clip%1").arg(i);
+        clip.type = tovel::ClipType::Audio;
+        clip.path = files[i % 4];
+        // Staggered, so that all eight overlap for most of the minute and starts and ends happen.
+        clip.timelineStartUs = i * 500000;
+        clip.timelineDurationUs = kLength - clip.timelineStartUs;
+        clip.srcInUs = (i % 3) * kSecond;
+        clip.srcOutUs = clip.srcInUs + clip.timelineDurationUs;
+        if (i == 2) {
+            clip.speed = 0.75;
+            clip.srcOutUs = clip.srcInUs + TimeUs(clip.timelineDurationUs * 0.75);
+        } else if (i == 5) {
+            tovel::setSpeedCurvePoints(clip.speedCurve, {tovel::SpeedCurvePoint{0.0, 0.8},
+                                                         tovel::SpeedCurvePoint{0.5, 1.4},
+                                                         tovel::SpeedCurvePoint{1.0, 0.9}});
+            clip.srcOutUs = clip.srcInUs + 40 * kSecond;
+            clip.timelineDurationUs = tovel::speedCurveTimelineDuration(clip.speedCurve, 40 * kSecond);
+        }
+        clip.fadeInUs = 300000;
+        clip.fadeOutUs = 300000;
+        for (int e = 0; e < (withEffects ? 3 : 0); ++e) {
+            tovel::EffectInstance effect;
+            effect.catalogId = "bench_" + effects[(i + e) % effects.size()];
+            clip.audioEffects << effect;
+        }
+        tovel::Track track;
+        track.type = tovel::TrackType::Audio;
+        track.clips << clip;
+        project.tracks << track;
+    }
+    return std::make_shared<const tovel::Project>(tovel::detachedProjectCopy(project));
+}
+
+void mixMinute(benchmark::State &state)
+{
+    const auto project = benchProject(state.range(0) != 0);
+    std::optional<OneCore> oneCore;
+    if (state.range(1) != 0)
+        oneCore.emplace();
+    std::vector<float> block(2 * kBlock);
+    double seconds = 0.0;
+    for (auto _ : state) {
+        TimelineAudioMixer mixer;
+        mixer.setProject(project);
+        for (qint64 frames = 0; frames < kLength * kRate / kSecond; frames += kBlock) {
+            mixer.mixTimeline(frames * kSecond / kRate, kBlock, kRate, block.data());
+            benchmark::DoNotOptimize(block.data());
+        }
+        seconds += double(kLength) / kSecond;
+    }
+    state.counters["realtime"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
+    if (state.range(0) != 0 && state.range(1) != 0)
+        state.counters["goal"] = 100;
+}
+
+void readAheadSteady(benchmark::State &state)
+{
+    const auto project = benchProject();
+    TimelineAudioMixer mixer;
+    mixer.setProject(project);
+    AudioReadAhead readAhead([&mixer](TimeUs s, int n, int rate, float *out) { mixer.mixTimeline(s, n, rate, out); },
+                             QStringLiteral("BenchMix"));
+    readAhead.start(0, kRate);
+    std::vector<float> block(2 * kBlock);
+    qint64 frames = 0;
+    tovel::test::RealtimeCounts counts;
+    std::uint64_t underrunsBefore = readAhead.underruns();
+    for (auto _ : state) {
+        // As an output pulls: one block, then the time it lasts.
+        tovel::test::RealtimeScope scope;
+        readAhead.read(frames * kSecond / kRate, kBlock, block.data());
+        const tovel::test::RealtimeCounts now = scope.counts();
+        counts.allocations += now.allocations;
+        counts.locks += now.locks;
+        frames += kBlock;
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::microseconds(kBlock * kSecond / kRate));
+        state.ResumeTiming();
+    }
+    state.counters["allocations"] = double(counts.allocations);
+    state.counters["locks"] = double(counts.locks);
+    state.counters["underruns"] = double(readAhead.underruns() - underrunsBefore);
+}
+
+const bool registered = [] {
+    // effects 1: with the effect racks; 0: the same clips without effects (what the racks cost).
+    // onecore 1: the process held to one core; 0: the readers decode on other cores meanwhile.
+    benchmark::RegisterBenchmark("Mixdown/60s_8clips_2retimed", mixMinute)
+        ->ArgNames({"effects", "onecore"})
+        ->Args({1, 1})
+        ->Args({0, 1})
+        ->Args({1, 0})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("ReadAhead/steady", readAheadSteady)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,169 @@
+// The read-ahead between a sound source and an audio output: reads continue without a lost or
+// repeated frame, a seek restarts the source where the reader went, a slow source costs only the
+// frames that came too late, and the reader's side allocates nothing and takes no lock.
+#include "mixtestutil.h"
+
+#include "playback/audioreadahead.h"
+#include "playback/timelineaudiomixer.h"
+#include "support/realtimecheck.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace tovel;
+using namespace tovel::test;
+
+namespace {
+
+// The frame number that a time falls on (times are frame starts, truncated to microseconds).
+qint64 frameOf(TimeUs us, int rate = kMixRate)
+{
+    return (us * rate + 999999) / 1000000;
+}
+
+// A source whose every sample is its own frame number: what arrives tells where it came from.
+void numberedSource(TimeUs startUs, int frames, int rate, float *out)
+{
+    const qint64 first = frameOf(startUs, rate);
+    for (int i = 0; i < frames; ++i)
+        out[2 * i] = out[2 * i + 1] = float(first + i);
+}
+
+// Reads `frames` frames from startUs in blocks, as an output pulling through a clock would.
+std::vector<float> readBlocks(AudioReadAhead &readAhead, TimeUs startUs, int frames, int block,
+                              int *fromSource = nullptr)
+{
+    std::vector<float> out(2 * std::size_t(frames));
+    int got = 0;
+    for (int done = 0; done < frames; done += block) {
+        const int n = std::min(block, frames - done);
+        got += readAhead.read(startUs + TimeUs(done) * 1000000 / kMixRate, n, out.data() + 2 * done);
+        // Another block is due about n frames later; give the producer a moment, as real time would.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    if (fromSource)
+        *fromSource = got;
+    return out;
+}
+
+} // namespace
+
+TEST(AudioReadAhead, ReadsContinueFrameByFrame)
+{
+    for (const int block : {441, 960, 1024, 1600, 4096}) {
+        SCOPED_TRACE(block);
+        AudioReadAhead readAhead(numberedSource, "TestReadAhead");
+        const TimeUs startUs = 1234567;
+        readAhead.start(startUs, kMixRate);
+        EXPECT_GE(readAhead.bufferedFrames(), 4096) << "start waits for the first frames";
+        int fromSource = 0;
+        const std::vector<float> out = readBlocks(readAhead, startUs, 48000, block, &fromSource);
+        EXPECT_EQ(fromSource, 48000);
+        const qint64 first = frameOf(startUs);
+        for (int i = 0; i < 48000; ++i)
+            ASSERT_EQ(out[2 * i], float(first + i)) << "frame " << i;
+        EXPECT_EQ(readAhead.underruns(), 0u);
+    }
+}
+
+TEST(AudioReadAhead, SeekRestartsTheSourceWhereTheReaderWent)
+{
+    AudioReadAhead readAhead(numberedSource, "TestReadAhead");
+    readAhead.start(0, kMixRate);
+    readBlocks(readAhead, 0, 10000, 1000);
+    for (const TimeUs jump : {5 * kSecond, 2 * kSecond}) {
+        SCOPED_TRACE(jump);
+        // The first block after the jump is silence while the source starts there; the next ones
+        // come from the new place.
+        std::vector<float> block(2 * 1000, 7.0f);
+        EXPECT_EQ(readAhead.read(jump, 1000, block.data()), 0);
+        EXPECT_EQ(peakOf(block, 0, block.size()), 0.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const TimeUs next = jump + TimeUs(1000) * 1000000 / kMixRate;
+        int fromSource = 0;
+        const std::vector<float> out = readBlocks(readAhead, next, 5000, 1000, &fromSource);
+        EXPECT_EQ(fromSource, 5000);
+        for (int i = 0; i < 5000; ++i)
+            ASSERT_EQ(out[2 * i], float(frameOf(next) + i)) << i;
+    }
+}
+
+TEST(AudioReadAhead, SlowSourceCostsOnlyTheLateFrames)
+{
+    std::atomic<int> delayMs{0};
+    AudioReadAhead readAhead(
+        [&delayMs](TimeUs startUs, int frames, int rate, float *out) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
+            numberedSource(startUs, frames, rate, out);
+        },
+        "TestReadAhead");
+    readAhead.start(0, kMixRate);
+    // The reader takes frames faster than the source makes them: some reads come up short, but
+    // whatever arrives is the sound of the time asked for.
+    delayMs = 30;
+    const int frames = 48000;
+    std::vector<float> out(2 * frames);
+    int got = 0;
+    for (int done = 0; done < frames; done += 1024) {
+        const int n = std::min(1024, frames - done);
+        got += readAhead.read(TimeUs(done) * 1000000 / kMixRate, n, out.data() + 2 * done);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_LT(got, frames);
+    EXPECT_GT(readAhead.underruns(), 0u);
+    int checked = 0;
+    for (int i = 0; i < frames; ++i) {
+        if (out[2 * i] == 0.0f)
+            continue;
+        ASSERT_EQ(out[2 * i], float(i)) << "frame " << i;
+        ++checked;
+    }
+    EXPECT_EQ(checked, got - 1) << "every frame but frame 0 (whose number is 0) checked";
+}
+
+TEST(AudioReadAhead, StartAtAnotherRate)
+{
+    AudioReadAhead readAhead(numberedSource, "TestReadAhead");
+    readAhead.start(0, kMixRate);
+    readBlocks(readAhead, 0, 4096, 1024);
+    readAhead.stop();
+    readAhead.start(kSecond, 44100);
+    std::vector<float> out(2 * 1024);
+    ASSERT_EQ(readAhead.read(kSecond, 1024, out.data()), 1024);
+    EXPECT_EQ(out[0], 44100.0f);
+}
+
+TEST(AudioReadAhead, ReaderAllocatesNothingAndTakesNoLock)
+{
+    if (!RealtimeScope::available())
+        GTEST_SKIP() << "allocations cannot be counted in a sanitizer build";
+    // The real mixer behind it: decoding, retiming and an effect-free mix on the producer's side.
+    const QString sine = audioFixture("sine", 10.0, "wav");
+    Clip retimed = mediaClip("a", sine, 0, 8 * kSecond);
+    retimed.speed = 0.75;
+    TimelineAudioMixer mixer;
+    mixer.setProject(snapshotOf({trackOf(TrackType::Audio, {mediaClip("b", sine, 0, 8 * kSecond), retimed})}));
+    AudioReadAhead readAhead([&mixer](TimeUs s, int n, int rate, float *out) { mixer.mixTimeline(s, n, rate, out); },
+                             "TestReadAhead");
+    readAhead.start(0, kMixRate);
+    std::vector<float> out(2 * 1024);
+    TimeUs t = 0;
+    qint64 frames = 0;
+    int got = 0;
+    RealtimeScope scope;
+    for (int i = 0; i < 200; ++i) {
+        const int n = (i % 4 + 1) * 256;
+        got += readAhead.read(t, n, out.data());
+        frames += n;
+        t = frames * 1000000 / kMixRate;
+        std::this_thread::sleep_for(std::chrono::milliseconds(n / 96));
+    }
+    const RealtimeCounts counts = scope.counts();
+    EXPECT_EQ(counts.allocations, 0);
+    EXPECT_EQ(counts.releases, 0);
+    EXPECT_EQ(counts.locks, 0);
+    EXPECT_EQ(got, frames) << "and the sound arrived in time";
+}

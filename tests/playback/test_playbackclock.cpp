@@ -1,0 +1,202 @@
+// The playback clock against an injected steady clock: the picture position from the output's
+// reports (and without them), the frame position of the sound, stopping and holding, and a seek
+// while an audio thread runs.
+#include "playback/playbackclock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+using tovel::TimeUs;
+
+namespace {
+
+constexpr std::int64_t kMs = 1000000; // nanoseconds
+
+struct FakeTime {
+    std::int64_t ns = 1000 * kMs; // any start but 0, which marks "no report"
+    PlaybackClock::TimeSource source()
+    {
+        return [this] { return ns; };
+    }
+};
+
+} // namespace
+
+TEST(PlaybackClock, Positions)
+{
+    struct Case {
+        const char *name;
+        // Drives the clock and the fake time; returns the value to check.
+        std::function<TimeUs(PlaybackClock &, FakeTime &)> run;
+        TimeUs expected;
+    };
+    const Case cases[] = {
+        {"reset only: the position", [](PlaybackClock &c, FakeTime &) { c.reset(5000, 48000); return c.position(); }, 5000},
+        {"reset only: the frame position",
+         [](PlaybackClock &c, FakeTime &) { c.reset(5000, 48000); return c.framePosition(); }, 5000},
+        {"negative reset", [](PlaybackClock &c, FakeTime &) { c.reset(-7, 48000); return c.position(); }, 0},
+        {"rate 0 counts as 1", [](PlaybackClock &c, FakeTime &) { c.reset(0, 0); return TimeUs(c.sampleRate()); }, 1},
+        {"held still at first",
+         [](PlaybackClock &c, FakeTime &t) {
+             c.reset(1000000, 48000);
+             c.start();
+             t.ns += 499 * kMs;
+             return c.position();
+         },
+         1000000},
+        {"700 ms without a report",
+         [](PlaybackClock &c, FakeTime &t) {
+             c.reset(1000000, 48000);
+             c.start();
+             t.ns += 700 * kMs;
+             return c.position();
+         },
+         1200000},
+        {"10 ms after a report of 40 ms",
+         [](PlaybackClock &c, FakeTime &t) {
+             c.reset(1000000, 48000);
+             c.start();
+             c.updateFromDevice(40000);
+             t.ns += 10 * kMs;
+             return c.position();
+         },
+         1050000},
+        {"a late first report holds the position until it catches up",
+         [](PlaybackClock &c, FakeTime &t) {
+             c.reset(0, 48000);
+             c.start();
+             t.ns += 800 * kMs;
+             EXPECT_EQ(c.position(), 300000);
+             c.updateFromDevice(20000);
+             t.ns += 100 * kMs;
+             EXPECT_EQ(c.position(), 300000) << "20 ms + 100 ms is still behind";
+             t.ns += 200 * kMs;
+             return c.position();
+         },
+         320000},
+        {"a negative report counts as 0",
+         [](PlaybackClock &c, FakeTime &t) {
+             c.reset(0, 48000);
+             c.start();
+             c.updateFromDevice(-5);
+             t.ns += 3 * kMs;
+             return c.position();
+         },
+         3000},
+        {"frames at 48 kHz",
+         [](PlaybackClock &c, FakeTime &) {
+             c.reset(100, 48000);
+             c.start();
+             c.addFrames(1024);
+             c.addFrames(1024);
+             c.addFrames(0);
+             c.addFrames(-5);
+             return c.framePosition();
+         },
+         100 + 42666},
+        {"stop holds where the picture was",
+         [](PlaybackClock &c, FakeTime &t) {
+             c.reset(0, 48000);
+             c.start();
+             c.updateFromDevice(250000);
+             t.ns += 5 * kMs;
+             c.stop();
+             t.ns += 900 * kMs;
+             EXPECT_EQ(c.framePosition(), 255000);
+             return c.position();
+         },
+         255000},
+        {"a new run starts from the held position",
+         [](PlaybackClock &c, FakeTime &t) {
+             c.reset(0, 48000);
+             c.start();
+             c.addFrames(4800);
+             c.updateFromDevice(100000);
+             c.stop();
+             c.start();
+             c.addFrames(480);
+             EXPECT_EQ(c.position(), 100000) << "the report belonged to the old run";
+             t.ns += 600 * kMs;
+             EXPECT_EQ(c.position(), 200000);
+             return c.framePosition();
+         },
+         110000},
+        {"stop on a stopped clock changes nothing",
+         [](PlaybackClock &c, FakeTime &) {
+             c.reset(42, 48000);
+             c.stop();
+             return c.position();
+         },
+         42},
+        {"stop and clear while stopped clears only the frames",
+         [](PlaybackClock &c, FakeTime &t) {
+             c.reset(0, 48000);
+             c.start();
+             c.addFrames(48000);
+             c.updateFromDevice(500000);
+             c.stop();
+             c.stopAndClear();
+             t.ns += 100 * kMs;
+             c.start();
+             return c.framePosition();
+         },
+         500000},
+    };
+    for (const Case &c : cases) {
+        FakeTime time;
+        PlaybackClock clock(time.source());
+        EXPECT_EQ(c.run(clock, time), c.expected) << c.name;
+    }
+}
+
+TEST(PlaybackClock, NeverRunsBackwardsWithinARun)
+{
+    FakeTime time;
+    PlaybackClock clock(time.source());
+    clock.reset(0, 48000);
+    clock.start();
+    TimeUs last = 0;
+    // Reports jitter around the steady clock, as outputs do.
+    for (int i = 0; i < 1000; ++i) {
+        time.ns += 7 * kMs;
+        if (i % 3 == 0)
+            clock.updateFromDevice(std::int64_t(i) * 7000 - (i % 2 ? 15000 : -4000));
+        const TimeUs now = clock.position();
+        ASSERT_GE(now, last) << i;
+        last = now;
+    }
+}
+
+TEST(PlaybackClock, SeeksWhileTheAudioThreadRuns)
+{
+    // Seeks (reset then start) on this thread while an audio thread pulls blocks: every frame
+    // position it reads is one a seek set up or a block after it. Run under ThreadSanitizer this
+    // shows the shared fields race-free.
+    PlaybackClock clock;
+    clock.reset(0, 48000);
+    clock.start();
+    std::atomic<bool> done{false};
+    std::atomic<bool> sane{true};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        while (!done.load()) {
+            ++blocks;
+            const TimeUs at = clock.framePosition();
+            sane = sane && at >= 0 && at < 1000 * 1000000LL;
+            clock.addFrames(512);
+            clock.updateFromDevice(at / 2);
+        }
+    });
+    for (int seek = 0; seek < 2000 || blocks.load() < 20000; ++seek) {
+        clock.reset(TimeUs(seek % 100) * 100000, seek % 2 ? 44100 : 48000);
+        clock.start();
+        const TimeUs now = clock.position();
+        ASSERT_GE(now, 0);
+    }
+    done = true;
+    audio.join();
+    EXPECT_TRUE(sane.load());
+}
