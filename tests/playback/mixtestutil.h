@@ -20,7 +20,15 @@ namespace tovel::test {
 constexpr TimeUs kSecond = 1000000;
 constexpr int kMixRate = 48000;
 
-// A generated audio file (see AudioFixture); fails the test when it cannot be made.
+// A generated audio file; fails the test when it cannot be made.
+inline QString madeAudio(const AudioFixture &spec)
+{
+    QString error;
+    const QString path = makeAudio(spec, &error);
+    EXPECT_FALSE(path.isEmpty()) << error.toStdString();
+    return path;
+}
+
 inline QString audioFixture(const QString &signal, double seconds, const QString &format = QStringLiteral("wav"),
                             double frequency = 440.0, double amplitude = 0.5, int sampleRate = kMixRate)
 {
@@ -31,10 +39,7 @@ inline QString audioFixture(const QString &signal, double seconds, const QString
     spec.frequency = frequency;
     spec.amplitude = amplitude;
     spec.sampleRate = sampleRate;
-    QString error;
-    const QString path = makeAudio(spec, &error);
-    EXPECT_FALSE(path.isEmpty()) << error.toStdString();
-    return path;
+    return madeAudio(spec);
 }
 
 // A linear sweep from `from` to `to` Hz over its length.
@@ -47,10 +52,19 @@ inline QString chirpFixture(double seconds, const QString &format, double from, 
     spec.frequency = from;
     spec.endFrequency = to;
     spec.amplitude = amplitude;
-    QString error;
-    const QString path = makeAudio(spec, &error);
-    EXPECT_FALSE(path.isEmpty()) << error.toStdString();
-    return path;
+    return madeAudio(spec);
+}
+
+// 10 ms clicks of a 1 kHz tone at half scale, `bpm` a minute, the first at 0.
+inline QString clicksFixture(double bpm, double seconds = 6.0)
+{
+    AudioFixture spec;
+    spec.signal = QStringLiteral("clicks");
+    spec.bpm = bpm;
+    spec.frequency = 1000.0;
+    spec.amplitude = 0.5;
+    spec.seconds = seconds;
+    return madeAudio(spec);
 }
 
 inline Clip mediaClip(const QString &id, const QString &path, TimeUs startUs, TimeUs durationUs, TimeUs srcInUs = 0,

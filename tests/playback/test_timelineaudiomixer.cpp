@@ -350,14 +350,7 @@ TEST_F(TimelineAudioMixerTest, SoftClipBendsOnlyAboveTheThreshold)
 
 TEST_F(TimelineAudioMixerTest, EffectRackRunsAndItsTailPlaysOut)
 {
-    AudioFixture spec;
-    spec.signal = "clicks";
-    spec.bpm = 60;
-    spec.frequency = 1000;
-    spec.amplitude = 0.5;
-    spec.seconds = 6;
-    const QString clicks = makeAudio(spec);
-    ASSERT_FALSE(clicks.isEmpty());
+    const QString clicks = clicksFixture(60);
     // Clicks at 0 and 1 s; the clip ends at 1.1 s, the echo of its second click comes at 1.3 s.
     Clip clip = mediaClip("e", clicks, 0, 1100000);
     clip.audioEffects = {echo()};
@@ -373,13 +366,7 @@ TEST_F(TimelineAudioMixerTest, EffectRackRunsAndItsTailPlaysOut)
 
 TEST_F(TimelineAudioMixerTest, RackIsPrerolledAfterAJumpAndResetOnTheWayBack)
 {
-    AudioFixture spec;
-    spec.signal = "clicks";
-    spec.bpm = 60;
-    spec.frequency = 1000;
-    spec.amplitude = 0.5;
-    spec.seconds = 6;
-    const QString clicks = makeAudio(spec);
+    const QString clicks = clicksFixture(60);
     Clip clip = mediaClip("e", clicks, 0, 5 * kSecond);
     clip.audioEffects = {echo()};
     const auto project = snapshotOf({trackOf(TrackType::Audio, {clip})});
@@ -405,11 +392,7 @@ TEST_F(TimelineAudioMixerTest, RackIsPrerolledAfterAJumpAndResetOnTheWayBack)
 
 TEST_F(TimelineAudioMixerTest, BlocksThatContinueWithinTwoMillisecondsKeepTheRack)
 {
-    AudioFixture spec;
-    spec.signal = "clicks";
-    spec.bpm = 120;
-    spec.seconds = 6;
-    const QString clicks = makeAudio(spec);
+    const QString clicks = clicksFixture(120);
     Clip clip = mediaClip("e", clicks, 0, 5 * kSecond);
     clip.speed = 1.5;
     clip.srcOutUs = clip.srcInUs + 7500000;
