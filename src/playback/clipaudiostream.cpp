@@ -196,8 +196,8 @@ void ClipAudioStream::produce(const tovel::Clip &clip, qint64 firstFrame, int n,
 
     m_work.resize(2 * std::size_t(kFeedFrames));
     int written = 0;
-    // Every push yields about kFeedFrames / speed frames; far more pushes without output means the
-    // filters have stopped.
+    // Every push yields about kFeedFrames / speed frames; far more pushes without output would mean
+    // that the stretcher has stopped.
     int pushesLeft = 64 + int(std::ceil(double(n + m_discard) * m_retimer.speed() / kFeedFrames)) * 2;
     while (written < n) {
         if (m_discard > 0) {
