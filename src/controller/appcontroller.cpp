@@ -1,0 +1,111 @@
+#include "controller/appcontroller.h"
+
+#include "controller/editorviews.h"
+#include "controller/settingskeys.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSettings>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kUndoLimit = 50;
+constexpr int kAutosaveIntervalMs = 15000;
+
+} // namespace
+
+AppController::AppController(AssetLibraryBase *assets, QObject *parent)
+    : QObject(parent)
+    , m_assets(assets)
+{
+    // The default project is already a new one (one empty video track, a fresh id, created now);
+    // it starts with the author of the last metadata edit.
+    m_project.author = QSettings().value(settingskeys::authorName).toString();
+
+    if (m_assets)
+        m_assets->setProject(&m_project);
+
+    makeConnections();
+    loadShortcuts();
+
+    QSettings settings;
+    m_guidesEnabled = settings.value(settingskeys::guidesEnabled, false).toBool();
+    m_guideType = settings.value(settingskeys::guideType, QStringLiteral("thirds")).toString();
+    m_autoKeyEnabled = settings.value(settingskeys::autoKeyEnabled, false).toBool();
+
+    m_autosaveTimer = new QTimer(this);
+    m_autosaveTimer->setInterval(kAutosaveIntervalMs);
+    connect(m_autosaveTimer, &QTimer::timeout, this, &AppController::autosaveTick);
+    m_autosaveTimer->start();
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &AppController::autosaveTick);
+
+    probeRecovery();
+    sweepUnpackedMedia();
+}
+
+AppController::~AppController()
+{
+    // Destroying the stack's commands must not reach a half-destroyed controller.
+    m_undoStack.disconnect(this);
+    if (m_trimCursorSide != 0) {
+        QGuiApplication::restoreOverrideCursor();
+        m_trimCursorSide = 0;
+    }
+}
+
+void AppController::makeConnections()
+{
+    connect(this, &AppController::selectionChanged, this, &AppController::selectedClipDataChanged);
+    connect(this, &AppController::selectionChanged, this, &AppController::editCapabilitiesChanged);
+    connect(this, &AppController::tracksChanged, this, &AppController::editCapabilitiesChanged);
+    connect(this, &AppController::tracksChanged, this, &AppController::selectedClipDataChanged);
+    if (m_assets)
+        connect(m_assets, &AssetLibraryBase::assetMetadataChanged, this, &AppController::editCapabilitiesChanged);
+    connect(&m_filmstripTiles, &FilmstripTileCache::tileReady, this, &AppController::filmstripTileReady);
+    connect(&m_waveformBlocks, &WaveformBlockCache::rangeReady, this, &AppController::waveformRangeReady);
+    connect(&m_undoStack, &QUndoStack::indexChanged, this, &AppController::undoStackChanged);
+    m_undoStack.setUndoLimit(kUndoLimit);
+    connect(&m_undoStack, &QUndoStack::indexChanged, this, &AppController::onUndoIndexChanged);
+    m_playback.setProject(&m_project);
+    connect(&m_playback, &EngineLink::playheadUsChanged, this, &AppController::onPlaybackPlayhead);
+    connect(&m_playback, &EngineLink::playingChanged, this, &AppController::onPlaybackStopped);
+    connect(this, &AppController::tracksChanged, this, &AppController::onTracksChanged);
+    connect(this, &AppController::selectionChanged, this, &AppController::onSelectionChanged);
+}
+
+void AppController::setViews(EditorViews *views)
+{
+    m_views = views;
+    if (!m_views)
+        return;
+    m_views->setModelProject(&m_project);
+    m_views->setClipListTrack(std::max(m_selection.track, 0));
+}
+
+QAbstractItemModel *AppController::timelineModel() const
+{
+    return m_views ? m_views->timelineModel() : nullptr;
+}
+
+QAbstractItemModel *AppController::clipListModel() const
+{
+    return m_views ? m_views->clipListModel() : nullptr;
+}
+
+void AppController::onTracksChanged()
+{
+    if (m_views)
+        m_views->refreshModels();
+    m_playback.setProject(&m_project);
+    emit selectedTransitionDataChanged();
+}
+
+void AppController::onSelectionChanged()
+{
+    if (m_views)
+        m_views->setClipListTrack(std::max(m_selection.track, 0));
+}

@@ -1,0 +1,514 @@
+#pragma once
+
+#include "controller/assetlibrarybase.h"
+#include "controller/enginelink.h"
+#include "media/filmstriptilecache.h"
+#include "media/waveformblockcache.h"
+#include "model/project.h"
+#include "model/timelineedits.h"
+#include "model/timeus.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QUndoStack>
+#include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <atomic>
+#include <functional>
+
+class EditorViews;
+class QAbstractItemModel;
+class QTimer;
+
+// The one object through which the interface reads and changes the open project: it owns the live
+// project, its undo stack, the playback engine and the background caches, and carries every editing
+// command, the long jobs and the project lifecycle. Lives on the GUI thread; long jobs run on the
+// global thread pool with copies and report back by queued calls.
+//
+// The implementation is split by concern: appcontroller.cpp (construction, connections,
+// destruction), edits.cpp (edit transactions, undo, outcome messages), actions.cpp, newproject.cpp,
+// recentprojects.cpp, projectmetadata.cpp, projectsetup.cpp, playbackcontrol.cpp, viewsettings.cpp,
+// trimcursor.cpp, selection.cpp, and placeholders.cpp for the readers and commands whose behaviour
+// is still to be built.
+class AppController : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(AssetLibraryBase *assetLibrary READ assetLibrary CONSTANT)
+    Q_PROPERTY(QAbstractItemModel *timelineModel READ timelineModel CONSTANT)
+    Q_PROPERTY(QAbstractItemModel *clipListModel READ clipListModel CONSTANT)
+    Q_PROPERTY(EngineLink *playback READ playback CONSTANT)
+    Q_PROPERTY(QVariantList tracks READ tracks NOTIFY tracksChanged)
+    Q_PROPERTY(double playheadSeconds READ playheadSeconds WRITE setPlayheadSeconds NOTIFY playheadSecondsChanged)
+    Q_PROPERTY(double durationSeconds READ durationSeconds NOTIFY tracksChanged)
+    Q_PROPERTY(bool playing READ playing WRITE setPlaying NOTIFY playingChanged)
+    Q_PROPERTY(bool snapEnabled READ snapEnabled WRITE setSnapEnabled NOTIFY snapEnabledChanged)
+    Q_PROPERTY(bool rippleEnabled READ rippleEnabled WRITE setRippleEnabled NOTIFY rippleEnabledChanged)
+    Q_PROPERTY(bool autoKeyEnabled READ autoKeyEnabled WRITE setAutoKeyEnabled NOTIFY autoKeyEnabledChanged)
+    Q_PROPERTY(QStringList keyframeGraphHiddenProperties READ keyframeGraphHiddenProperties
+                   NOTIFY keyframeGraphVisibilityChanged)
+    Q_PROPERTY(QVariantMap beatAnalysis READ beatAnalysis NOTIFY beatAnalysisChanged)
+    Q_PROPERTY(bool beatAnalysisRunning READ beatAnalysisRunning NOTIFY beatAnalysisChanged)
+    Q_PROPERTY(bool beatGridVisible READ beatGridVisible WRITE setBeatGridVisible NOTIFY beatAnalysisChanged)
+    Q_PROPERTY(bool onsetsVisible READ onsetsVisible WRITE setOnsetsVisible NOTIFY beatAnalysisChanged)
+    Q_PROPERTY(bool subtitleEditing READ subtitleEditing WRITE setSubtitleEditing NOTIFY subtitleEditingChanged)
+    Q_PROPERTY(int selectedSubtitleCue READ selectedSubtitleCue WRITE setSelectedSubtitleCue
+                   NOTIFY selectedSubtitleCueChanged)
+    Q_PROPERTY(bool undoAvailable READ undoAvailable NOTIFY undoStackChanged)
+    Q_PROPERTY(bool redoAvailable READ redoAvailable NOTIFY undoStackChanged)
+    Q_PROPERTY(bool exportInProgress READ exportInProgress NOTIFY exportInProgressChanged)
+    Q_PROPERTY(double exportProgress READ exportProgress NOTIFY exportProgressChanged)
+    Q_PROPERTY(bool subtitleGenerating READ subtitleGenerating NOTIFY subtitleGeneratingChanged)
+    Q_PROPERTY(double subtitleGenProgress READ subtitleGenProgress NOTIFY subtitleGenProgressChanged)
+    Q_PROPERTY(QString subtitleGenStatus READ subtitleGenStatus NOTIFY subtitleGenStatusChanged)
+    Q_PROPERTY(bool segmenting READ segmenting NOTIFY segmentingChanged)
+    Q_PROPERTY(double segmentProgress READ segmentProgress NOTIFY segmentProgressChanged)
+    Q_PROPERTY(QString segmentStatus READ segmentStatus NOTIFY segmentStatusChanged)
+    Q_PROPERTY(bool denoising READ denoising NOTIFY denoisingChanged)
+    Q_PROPERTY(double denoiseProgress READ denoiseProgress NOTIFY denoiseProgressChanged)
+    Q_PROPERTY(QString denoiseStatus READ denoiseStatus NOTIFY denoiseStatusChanged)
+    Q_PROPERTY(bool segmentSessionActive READ segmentSessionActive NOTIFY segmentSessionChanged)
+    Q_PROPERTY(bool segmentationForTemplate READ segmentationForTemplate NOTIFY segmentSessionChanged)
+    Q_PROPERTY(bool segmentEncoding READ segmentEncoding NOTIFY segmentSessionChanged)
+    Q_PROPERTY(int segmentRevision READ segmentRevision NOTIFY segmentSessionChanged)
+    Q_PROPERTY(QVariantList segmentPoints READ segmentPoints NOTIFY segmentSessionChanged)
+    Q_PROPERTY(QSize segmentFrameSize READ segmentFrameSize NOTIFY segmentSessionChanged)
+    Q_PROPERTY(bool speedCurveSessionActive READ speedCurveSessionActive NOTIFY speedCurveSessionChanged)
+    Q_PROPERTY(QVariantList speedCurvePoints READ speedCurvePoints NOTIFY speedCurveChanged)
+    Q_PROPERTY(int speedCurveRevision READ speedCurveRevision NOTIFY speedCurveFrameChanged)
+    Q_PROPERTY(QSize speedCurveFrameSize READ speedCurveFrameSize NOTIFY speedCurveFrameChanged)
+    Q_PROPERTY(double speedCurveSourceDuration READ speedCurveSourceDuration NOTIFY speedCurveSessionChanged)
+    Q_PROPERTY(double speedCurveRetimedDuration READ speedCurveRetimedDuration NOTIFY speedCurveChanged)
+    Q_PROPERTY(double speedCurvePosition READ speedCurvePosition NOTIFY speedCurvePositionChanged)
+    Q_PROPERTY(double speedCurveSourcePosition READ speedCurveSourcePosition NOTIFY speedCurvePositionChanged)
+    Q_PROPERTY(bool speedCurvePlaying READ speedCurvePlaying NOTIFY speedCurvePlayingChanged)
+    Q_PROPERTY(QString speedCurveClipName READ speedCurveClipName NOTIFY speedCurveSessionChanged)
+    Q_PROPERTY(QString speedCurveClipPath READ speedCurveClipPath NOTIFY speedCurveSessionChanged)
+    Q_PROPERTY(QString speedCurveFilmstripPath READ speedCurveFilmstripPath NOTIFY speedCurveSessionChanged)
+    Q_PROPERTY(bool faceDetecting READ faceDetecting NOTIFY faceDetectingChanged)
+    Q_PROPERTY(double faceDetectProgress READ faceDetectProgress NOTIFY faceDetectProgressChanged)
+    Q_PROPERTY(QString faceDetectStatus READ faceDetectStatus NOTIFY faceDetectStatusChanged)
+    Q_PROPERTY(int selectedTrack READ selectedTrack NOTIFY selectionChanged)
+    Q_PROPERTY(int selectedClip READ selectedClip NOTIFY selectionChanged)
+    Q_PROPERTY(QVariantList selection READ selection NOTIFY selectionChanged)
+    Q_PROPERTY(QVariantMap selectedClipData READ selectedClipData NOTIFY selectedClipDataChanged)
+    Q_PROPERTY(QVariantList selectedClipEffects READ selectedClipEffects NOTIFY selectedClipDataChanged)
+    Q_PROPERTY(QVariantList selectedClipAudioEffects READ selectedClipAudioEffects NOTIFY selectedClipDataChanged)
+    Q_PROPERTY(QVariantMap selectedTransitionData READ selectedTransitionData NOTIFY selectedTransitionDataChanged)
+    Q_PROPERTY(int selectedTransitionTrack READ selectedTransitionTrack NOTIFY selectedTransitionDataChanged)
+    Q_PROPERTY(int selectedTransitionLeftClip READ selectedTransitionLeftClip NOTIFY selectedTransitionDataChanged)
+    Q_PROPERTY(bool guidesEnabled READ guidesEnabled WRITE setGuidesEnabled NOTIFY guidesChanged)
+    Q_PROPERTY(QString guideType READ guideType WRITE setGuideType NOTIFY guidesChanged)
+    Q_PROPERTY(QVariantMap background READ background NOTIFY backgroundChanged)
+    Q_PROPERTY(bool canvasCropMode READ canvasCropMode WRITE setCanvasCropMode NOTIFY canvasCropModeChanged)
+    Q_PROPERTY(bool inlineTextEditing READ inlineTextEditing NOTIFY inlineTextEditingChanged)
+    Q_PROPERTY(QVariantList actions READ actions NOTIFY shortcutsChanged)
+    Q_PROPERTY(QVariantList bookmarks READ bookmarks NOTIFY bookmarksChanged)
+    Q_PROPERTY(QString projectName READ projectName WRITE setProjectName NOTIFY projectNameChanged)
+    Q_PROPERTY(QVariantMap projectMetadata READ projectMetadata NOTIFY projectMetadataChanged)
+    Q_PROPERTY(bool packaging READ packaging NOTIFY packagingChanged)
+    Q_PROPERTY(double packageProgress READ packageProgress NOTIFY packageProgressChanged)
+    Q_PROPERTY(QString lastMessage READ lastMessage NOTIFY lastMessageChanged)
+    Q_PROPERTY(int draggingAssetIndex READ draggingAssetIndex WRITE setDraggingAssetIndex
+                   NOTIFY draggingAssetIndexChanged)
+    Q_PROPERTY(bool hasUnsavedChanges READ hasUnsavedChanges NOTIFY dirtyChanged)
+    Q_PROPERTY(QString currentProjectPath READ currentProjectPath NOTIFY currentProjectPathChanged)
+    Q_PROPERTY(bool recoveryAvailable READ recoveryAvailable NOTIFY recoveryChanged)
+    Q_PROPERTY(QVariantMap recoveryInfo READ recoveryInfo NOTIFY recoveryChanged)
+    Q_PROPERTY(QVariantList recentProjects READ recentProjects NOTIFY recentProjectsChanged)
+    Q_PROPERTY(bool separateAudioAvailable READ separateAudioAvailable NOTIFY editCapabilitiesChanged)
+    Q_PROPERTY(bool unlinkAvailable READ unlinkAvailable NOTIFY editCapabilitiesChanged)
+    Q_PROPERTY(bool mergeAvailable READ mergeAvailable NOTIFY editCapabilitiesChanged)
+    Q_PROPERTY(bool projectLayoutChosen READ projectLayoutChosen NOTIFY projectLayoutChosenChanged)
+
+public:
+    // The asset library is not owned and may be null.
+    explicit AppController(AssetLibraryBase *assets, QObject *parent = nullptr);
+    ~AppController() override;
+
+    // Attaches the shell's views (not owned; null detaches them): their models are pointed at the
+    // live project at once. The shell attaches them before QML reads the controller and detaches
+    // them before they are destroyed.
+    void setViews(EditorViews *views);
+
+    // ---- interface surface (appcontroller.cpp)
+    AssetLibraryBase *assetLibrary() const { return m_assets; }
+    QAbstractItemModel *timelineModel() const;
+    QAbstractItemModel *clipListModel() const;
+    EngineLink *playback() { return &m_playback; }
+    const tovel::Project &project() const { return m_project; }
+
+    // ---- edit transactions, undo and outcome messages (edits.cpp)
+    bool undoAvailable() const { return m_undoStack.canUndo(); }
+    bool redoAvailable() const { return m_undoStack.canRedo(); }
+    bool hasUnsavedChanges() const { return m_dirty; }
+    QString lastMessage() const { return m_lastMessage; }
+    Q_INVOKABLE void undo();
+    Q_INVOKABLE void redo();
+    // One undoable edit: change runs on the live project and returns whether it changed anything;
+    // when it did, the step is recorded under undoText and the after-edit refresh runs; when it did
+    // not, the project is put back as it was and nothing is recorded. Returns what change returned.
+    bool editProject(const QString &undoText, const std::function<bool(tovel::Project &)> &change);
+
+    // ---- actions and shortcuts (actions.cpp)
+    QVariantList actions() const;
+    Q_INVOKABLE QString shortcutFor(const QString &actionId) const;
+    Q_INVOKABLE void setShortcut(const QString &actionId, const QString &keys);
+    Q_INVOKABLE void triggerAction(const QString &actionId);
+
+    // ---- new project, recent projects, project metadata (newproject.cpp, recentprojects.cpp,
+    // projectmetadata.cpp)
+    Q_INVOKABLE void newProject();
+    QVariantList recentProjects() const;
+    Q_INVOKABLE void openRecentProject(const QString &path);
+    Q_INVOKABLE void clearRecentProjects();
+    QString projectName() const { return m_project.projectName; }
+    void setProjectName(const QString &name);
+    QVariantMap projectMetadata() const;
+    Q_INVOKABLE void setProjectMetadata(const QString &title, const QString &author, const QString &description);
+    QString currentProjectPath() const { return m_currentProjectPath; }
+
+    // ---- project setup (projectsetup.cpp)
+    Q_INVOKABLE int projectWidth() const { return m_project.width; }
+    Q_INVOKABLE int projectHeight() const { return m_project.height; }
+    Q_INVOKABLE int projectFps() const { return m_project.fps; }
+    Q_INVOKABLE void setProjectSetup(int width, int height, int fps);
+    Q_INVOKABLE void setProjectResolution(int width, int height);
+    Q_INVOKABLE bool shouldConfigureProjectForAsset(int assetIndex) const;
+    Q_INVOKABLE QVariantMap suggestedProjectSetupForAsset(int assetIndex) const;
+    Q_INVOKABLE void markProjectLayoutChosen();
+    bool projectLayoutChosen() const { return m_projectLayoutChosen; }
+
+    // ---- playback control (playbackcontrol.cpp)
+    double playheadSeconds() const { return double(m_playheadUs) / 1000000.0; }
+    void setPlayheadSeconds(double seconds);
+    double durationSeconds() const;
+    bool playing() const { return m_playing; }
+    void setPlaying(bool value);
+    Q_INVOKABLE void togglePlayback();
+    Q_INVOKABLE double snapTime(double seconds) const;
+
+    // ---- view settings (viewsettings.cpp, trimcursor.cpp)
+    bool snapEnabled() const { return m_snapEnabled; }
+    void setSnapEnabled(bool value);
+    bool rippleEnabled() const { return m_rippleEnabled; }
+    void setRippleEnabled(bool value);
+    bool autoKeyEnabled() const { return m_autoKeyEnabled; }
+    void setAutoKeyEnabled(bool value);
+    bool guidesEnabled() const { return m_guidesEnabled; }
+    void setGuidesEnabled(bool value);
+    QString guideType() const { return m_guideType; }
+    void setGuideType(const QString &value);
+    bool canvasCropMode() const { return m_canvasCropMode; }
+    void setCanvasCropMode(bool value);
+    bool beatGridVisible() const { return m_beat.gridVisible; }
+    void setBeatGridVisible(bool value);
+    bool onsetsVisible() const { return m_beat.onsetsVisible; }
+    void setOnsetsVisible(bool value);
+    bool subtitleEditing() const { return m_subtitleEditing; }
+    void setSubtitleEditing(bool value);
+    int draggingAssetIndex() const { return m_draggingAssetIndex; }
+    void setDraggingAssetIndex(int index);
+    Q_INVOKABLE void setTimelineTrimCursor(int side, int heightPx);
+    Q_INVOKABLE void setTimelineTrimCursor(int side);
+
+    // ---- selection (selection.cpp)
+    int selectedTrack() const { return m_selection.track; }
+    int selectedClip() const { return m_selection.clip; }
+    QVariantList selection() const;
+    int selectedSubtitleCue() const { return m_selectedSubtitleCue; }
+    void setSelectedSubtitleCue(int index);
+    int selectedTransitionTrack() const { return m_selection.transitionTrack; }
+    int selectedTransitionLeftClip() const { return m_selection.transitionLeftClip; }
+    Q_INVOKABLE void clearSelection();
+
+    // ---- job and session state, set by the jobs' own files
+    bool exportInProgress() const { return m_export.busy; }
+    double exportProgress() const { return m_export.progress; }
+    bool subtitleGenerating() const { return m_subtitleGen.busy; }
+    double subtitleGenProgress() const { return m_subtitleGen.progress; }
+    QString subtitleGenStatus() const { return m_subtitleGen.status; }
+    bool segmenting() const { return m_segment.busy; }
+    double segmentProgress() const { return m_segment.progress; }
+    QString segmentStatus() const { return m_segment.status; }
+    bool denoising() const { return m_denoise.busy; }
+    double denoiseProgress() const { return m_denoise.progress; }
+    QString denoiseStatus() const { return m_denoise.status; }
+    bool faceDetecting() const { return m_faceDetect.busy; }
+    double faceDetectProgress() const { return m_faceDetect.progress; }
+    QString faceDetectStatus() const { return m_faceDetect.status; }
+    bool packaging() const { return m_package.busy; }
+    double packageProgress() const { return m_package.progress; }
+    bool segmentSessionActive() const { return m_segmentSession.active; }
+    bool segmentationForTemplate() const { return m_segmentSession.forTemplate; }
+    bool segmentEncoding() const { return m_segmentSession.encoding; }
+    int segmentRevision() const { return m_segmentSession.revision; }
+    QSize segmentFrameSize() const { return m_segmentSession.frameSize; }
+    bool speedCurveSessionActive() const { return m_speedCurve.active; }
+    int speedCurveRevision() const { return m_speedCurve.revision; }
+    QVariantMap beatAnalysis() const { return m_beat.analysis; }
+    bool beatAnalysisRunning() const { return m_beat.running; }
+    QStringList keyframeGraphHiddenProperties() const { return m_keyframeGraphHiddenProperties; }
+    bool inlineTextEditing() const { return m_inlineTextEditing; }
+    bool recoveryAvailable() const { return m_recoveryAvailable; }
+    QVariantMap recoveryInfo() const { return m_recoveryInfo; }
+
+    // ---- readers whose behaviour is still to be built (placeholders.cpp)
+    QVariantList tracks() const;
+    QVariantList bookmarks() const;
+    QVariantMap background() const;
+    QVariantMap selectedClipData() const;
+    QVariantList selectedClipEffects() const;
+    QVariantList selectedClipAudioEffects() const;
+    QVariantMap selectedTransitionData() const;
+    QVariantList segmentPoints() const;
+    QVariantList speedCurvePoints() const;
+    QSize speedCurveFrameSize() const;
+    double speedCurveSourceDuration() const;
+    double speedCurveRetimedDuration() const;
+    double speedCurvePosition() const;
+    double speedCurveSourcePosition() const;
+    bool speedCurvePlaying() const;
+    QString speedCurveClipName() const;
+    QString speedCurveClipPath() const;
+    QString speedCurveFilmstripPath() const;
+    bool separateAudioAvailable() const;
+    bool unlinkAvailable() const;
+    bool mergeAvailable() const;
+
+    // ---- commands that the actions run, still to be built (placeholders.cpp)
+    Q_INVOKABLE void deleteSelectedClip();
+    Q_INVOKABLE void duplicateSelectedClip();
+    Q_INVOKABLE void copySelection();
+    Q_INVOKABLE void pasteAtPlayhead();
+    Q_INVOKABLE void nudgeSelection(double seconds);
+    Q_INVOKABLE void splitAtPlayhead();
+    Q_INVOKABLE void mergeSelectedClips();
+    Q_INVOKABLE void separateAudioFromSelection();
+    Q_INVOKABLE void unlinkSelectedClips();
+    Q_INVOKABLE void selectAllClips();
+    Q_INVOKABLE void loadProject(const QUrl &url);
+
+signals:
+    void inlineTextEditRequested(int trackIndex, int clipIndex);
+    void inlineTextEditingChanged();
+    void tracksChanged();
+    void playheadSecondsChanged();
+    void playingChanged();
+    void snapEnabledChanged();
+    void rippleEnabledChanged();
+    void autoKeyEnabledChanged();
+    void keyframeGraphVisibilityChanged();
+    void subtitleEditingChanged();
+    void selectedSubtitleCueChanged();
+    void undoStackChanged();
+    void exportInProgressChanged();
+    void exportProgressChanged();
+    void subtitleGeneratingChanged();
+    void subtitleGenProgressChanged();
+    void subtitleGenStatusChanged();
+    void subtitleGenerationFinished(bool ok, QString message);
+    void segmentingChanged();
+    void segmentProgressChanged();
+    void segmentStatusChanged();
+    void segmentationFinished(bool ok, QString message);
+    void denoisingChanged();
+    void denoiseProgressChanged();
+    void denoiseStatusChanged();
+    void denoisePreviewReady(QString originalPath, QString cleanPath);
+    void denoiseFinished(bool ok, QString message);
+    void segmentSessionChanged();
+    void openSegmentationWindowRequested(int trackIndex, int clipIndex, double startSeconds, double durationSeconds);
+    void speedCurveSessionChanged();
+    void speedCurveChanged();
+    void speedCurveFrameChanged();
+    void speedCurvePositionChanged();
+    void speedCurvePlayingChanged();
+    void speedCurveApplied();
+    void faceDetectingChanged();
+    void faceDetectProgressChanged();
+    void faceDetectStatusChanged();
+    void faceDetectionFinished(bool ok, QString message);
+    void selectionChanged();
+    void editCapabilitiesChanged();
+    void selectedClipDataChanged();
+    void selectedTransitionDataChanged();
+    void bookmarksChanged();
+    void projectNameChanged();
+    void projectMetadataChanged();
+    void packagingChanged();
+    void packageProgressChanged();
+    void packageFinished(bool ok, QString message);
+    void missingAddons(QVariantList addons);
+    void lastMessageChanged();
+    void draggingAssetIndexChanged();
+    void exportFinished(bool success);
+    void projectMutated();
+    void waveformReady(QString path);
+    void waveformRangeReady(QString path);
+    void filmstripTileReady(QString path);
+    void subtitleWaveformReady(double startSeconds, double durSeconds, int sampleCount);
+    void beatAnalysisChanged();
+    void guidesChanged();
+    void shortcutsChanged();
+    void canvasCropModeChanged();
+    void backgroundChanged();
+    void dirtyChanged();
+    void currentProjectPathChanged();
+    void recoveryChanged();
+    void recentProjectsChanged();
+    void projectLayoutChosenChanged();
+    void transformBlocked(QString reason);
+    void newProjectRequested();
+    void openRequested();
+    void saveRequested();
+
+private:
+    friend class AppControllerTestAccess;
+
+    // ---- appcontroller.cpp
+    void makeConnections();
+    void onTracksChanged();
+    void onSelectionChanged();
+
+    // ---- edits.cpp: the pieces of the edit transaction, for commands that need them apart
+    // Records the step from before to the live project (after transition upkeep on the live
+    // project, so the after-image holds what the edit ends in).
+    void pushUndoSnapshot(const tovel::Project &before, const QString &undoText);
+    // The after-edit refresh: transition upkeep, selection repair, a new still picture at the
+    // playhead when paused, stale caches dropped, the change signals, lastMessage cleared.
+    void finishEdit();
+    void setLastMessage(const QString &text);
+    void setDirty(bool dirty);
+    void onUndoIndexChanged();
+    // Drops selected pairs that no longer exist and moves an invalid primary to the last pair.
+    void normalizeSelection();
+
+    // ---- playbackcontrol.cpp
+    void setPlayheadUs(tovel::TimeUs us);
+    // Keeps the selected text clip under the stopped playhead out of the preview picture.
+    void syncHiddenClip();
+    void onPlaybackPlayhead(qulonglong us);
+    void onPlaybackStopped();
+
+    // ---- actions.cpp
+    void loadShortcuts();
+
+    // ---- recentprojects.cpp: the path goes to the front of the list, which keeps the ten newest.
+    void addRecentProject(const QString &path);
+
+    // ---- placeholders.cpp: upkeep and lifecycle steps still to be built
+    void autosaveTick();
+    void probeRecovery();
+    void sweepUnpackedMedia();
+    void rebuildSnapMarks();
+    void dropSubtitleWaveformCache();
+    void beatAnalysisUpkeep();
+
+    // The state of a long job with a busy flag (export, subtitles, cut-out, noise removal, face
+    // detection, shareable copy); the task reads only the cancel flag.
+    struct JobState {
+        bool busy = false;
+        double progress = 0.0;
+        QString status;
+        std::atomic<int> cancel{0};
+    };
+
+    struct Selection {
+        int track = -1;
+        int clip = -1;
+        QList<tovel::ClipLocation> pairs;
+        int transitionTrack = -1;
+        int transitionLeftClip = -1;
+    };
+
+    struct SegmentSession {
+        bool active = false;
+        bool forTemplate = false;
+        bool encoding = false;
+        int revision = 0;
+        QSize frameSize;
+    };
+
+    struct SpeedCurveSession {
+        bool active = false;
+        int revision = 0;
+        int track = -1;
+        int clip = -1;
+        tovel::Clip workingClip;
+    };
+
+    struct BeatState {
+        QVariantMap analysis;
+        bool running = false;
+        bool gridVisible = false;
+        bool onsetsVisible = false;
+        int generation = 0;
+        QList<tovel::TimeUs> snapMarks;
+    };
+
+    struct PendingEffectTemplate {
+        int trackIndex = -1;
+        int clipIndex = -1;
+        QString templateId;
+        bool hasValue = false;
+        bool usable() const { return hasValue && trackIndex >= 0 && clipIndex >= 0 && !templateId.isEmpty(); }
+    };
+
+    // Owned objects, in construction order (destroyed in reverse, so the engine goes before the
+    // project it points to and the undo stack before the project its commands point to).
+    AssetLibraryBase *m_assets = nullptr;
+    EditorViews *m_views = nullptr;
+    tovel::Project m_project;
+    EngineLink m_playback;
+    QUndoStack m_undoStack;
+    tovel::Project m_preGestureProject;
+    QString m_gestureUndoText = QStringLiteral("Edit clip");
+    WaveformBlockCache m_waveformBlocks;
+    FilmstripTileCache m_filmstripTiles;
+    QTimer *m_autosaveTimer = nullptr; // child of the controller
+
+    // Editing state shared by many commands.
+    tovel::TimeUs m_playheadUs = 0;
+    bool m_playing = false;
+    bool m_snapEnabled = true;
+    bool m_rippleEnabled = false;
+    bool m_autoKeyEnabled = false;
+    QStringList m_keyframeGraphHiddenProperties;
+    bool m_subtitleEditing = false;
+    int m_selectedSubtitleCue = -1;
+    Selection m_selection;
+    int m_trimCursorSide = 0;
+    int m_trimCursorHeight = 0;
+    bool m_guidesEnabled = false;
+    bool m_canvasCropMode = false;
+    QString m_guideType = QStringLiteral("thirds");
+    QHash<QString, QString> m_shortcuts;
+    int m_draggingAssetIndex = -1;
+    QString m_lastMessage;
+    bool m_inlineTextEditing = false;
+    bool m_previewGestureActive = false;
+    bool m_dirty = false;
+    QString m_currentProjectPath;
+    bool m_recoveryAvailable = false;
+    QVariantMap m_recoveryInfo;
+    bool m_projectLayoutChosen = false;
+    QSet<QString> m_embeddedMediaPaths;
+
+    // Jobs and sessions.
+    JobState m_export;
+    JobState m_subtitleGen;
+    JobState m_segment;
+    JobState m_denoise;
+    JobState m_faceDetect;
+    JobState m_package;
+    SegmentSession m_segmentSession;
+    SpeedCurveSession m_speedCurve;
+    BeatState m_beat;
+    PendingEffectTemplate m_pendingEffectTemplate;
+};

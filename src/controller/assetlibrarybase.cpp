@@ -1,0 +1,3 @@
+#include "controller/assetlibrarybase.h"
+
+AssetLibraryBase::~AssetLibraryBase() = default;

@@ -1,0 +1,8 @@
+#include "controller/autosavepath.h"
+
+#include <QStandardPaths>
+
+QString autosaveFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/recovery/autosave.json");
+}

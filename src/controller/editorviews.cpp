@@ -1,0 +1,3 @@
+#include "controller/editorviews.h"
+
+EditorViews::~EditorViews() = default;

@@ -1,0 +1,83 @@
+#include "controller/appcontroller.h"
+
+#include "controller/editorviews.h"
+#include "controller/transitionupkeep.h"
+#include "model/projectsnapshotcommand.h"
+
+#include <utility>
+
+void AppController::undo()
+{
+    if (m_undoStack.canUndo())
+        m_undoStack.undo();
+}
+
+void AppController::redo()
+{
+    if (m_undoStack.canRedo())
+        m_undoStack.redo();
+}
+
+bool AppController::editProject(const QString &undoText, const std::function<bool(tovel::Project &)> &change)
+{
+    tovel::Project before = m_project;
+    if (!change(m_project)) {
+        // A refusal leaves the project as it was, also when the change had begun.
+        m_project = std::move(before);
+        return false;
+    }
+    pushUndoSnapshot(before, undoText);
+    finishEdit();
+    return true;
+}
+
+void AppController::pushUndoSnapshot(const tovel::Project &before, const QString &undoText)
+{
+    // Upkeep first, so that the after-image is the state the edit ends in and a redo restores it.
+    syncTransitions(m_project);
+    m_undoStack.push(new tovel::ProjectSnapshotCommand(&m_project, before, m_project, undoText));
+}
+
+void AppController::finishEdit()
+{
+    // After a push this finds nothing left to do; it matters for the few changes made without a step.
+    syncTransitions(m_project);
+    normalizeSelection();
+    if (!m_playback.isPlaying())
+        m_playback.setPlayheadUs(m_playheadUs);
+    dropSubtitleWaveformCache();
+    beatAnalysisUpkeep();
+    emit tracksChanged();
+    emit selectionChanged();
+    emit selectedClipDataChanged();
+    setLastMessage(QString());
+}
+
+void AppController::setLastMessage(const QString &text)
+{
+    if (text == m_lastMessage)
+        return;
+    m_lastMessage = text;
+    emit lastMessageChanged();
+}
+
+void AppController::setDirty(bool dirty)
+{
+    if (dirty == m_dirty)
+        return;
+    m_dirty = dirty;
+    emit dirtyChanged();
+}
+
+void AppController::onUndoIndexChanged()
+{
+    if (m_views)
+        m_views->refreshModels();
+    normalizeSelection();
+    setDirty(true);
+    emit tracksChanged();
+    emit bookmarksChanged();
+    emit projectNameChanged();
+    emit selectionChanged();
+    emit backgroundChanged();
+}

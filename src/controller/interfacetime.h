@@ -1,0 +1,10 @@
+#pragma once
+
+#include "model/timeus.h"
+
+// Times cross the interface as double seconds.
+
+// Seconds times 1 000 000, truncated toward zero; NaN gives 0 and values beyond the range of
+// TimeUs saturate.
+tovel::TimeUs secondsToUs(double seconds);
+double usToSeconds(tovel::TimeUs us);

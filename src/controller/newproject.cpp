@@ -1,0 +1,56 @@
+#include "controller/appcontroller.h"
+
+#include "controller/autosavepath.h"
+#include "controller/settingskeys.h"
+
+#include <QFile>
+#include <QSettings>
+
+void AppController::newProject()
+{
+    if (m_playing) {
+        m_playing = false;
+        m_playback.pause();
+        emit playingChanged();
+        syncHiddenClip();
+    }
+
+    // A new project starts blank (default name, canvas, rate, no bookmarks or media), not as a
+    // copy of the old one's settings; only the author carries over, from the settings.
+    m_project = tovel::Project();
+    m_project.author = QSettings().value(settingskeys::authorName).toString();
+    m_embeddedMediaPaths.clear();
+    if (m_assets)
+        m_assets->setProject(&m_project);
+    m_playback.setProject(&m_project);
+
+    m_undoStack.clear();
+    clearSelection();
+
+    if (m_playheadUs != 0) {
+        m_playheadUs = 0;
+        m_playback.setPlayheadUs(0);
+        emit playheadSecondsChanged();
+        if (!m_playing)
+            syncHiddenClip();
+    }
+    if (!m_currentProjectPath.isEmpty()) {
+        m_currentProjectPath.clear();
+        emit currentProjectPathChanged();
+    }
+    setDirty(false);
+    QFile::remove(autosaveFilePath());
+
+    // Always announced: the interface answers by offering the canvas layouts.
+    m_projectLayoutChosen = false;
+    emit projectLayoutChosenChanged();
+
+    emit snapEnabledChanged();
+    emit rippleEnabledChanged();
+    emit tracksChanged();
+    emit bookmarksChanged();
+    emit projectNameChanged();
+    emit projectMetadataChanged();
+    emit backgroundChanged();
+    setLastMessage(QStringLiteral("New project"));
+}

@@ -1,0 +1,129 @@
+// Readers, commands and upkeep steps whose behaviour is still to be built. Each gives the value the
+// interface starts with (empty lists and maps, zero, false) or does nothing, so the interface
+// surface is complete. When a feature is built, its definitions move from here into the source
+// file of that feature.
+#include "controller/appcontroller.h"
+
+QVariantList AppController::tracks() const
+{
+    return {};
+}
+
+QVariantList AppController::bookmarks() const
+{
+    return {};
+}
+
+QVariantMap AppController::background() const
+{
+    return {};
+}
+
+QVariantMap AppController::selectedClipData() const
+{
+    return {};
+}
+
+QVariantList AppController::selectedClipEffects() const
+{
+    return {};
+}
+
+QVariantList AppController::selectedClipAudioEffects() const
+{
+    return {};
+}
+
+QVariantMap AppController::selectedTransitionData() const
+{
+    return {};
+}
+
+QVariantList AppController::segmentPoints() const
+{
+    return {};
+}
+
+QVariantList AppController::speedCurvePoints() const
+{
+    return {};
+}
+
+QSize AppController::speedCurveFrameSize() const
+{
+    return {};
+}
+
+double AppController::speedCurveSourceDuration() const
+{
+    return 0.0;
+}
+
+double AppController::speedCurveRetimedDuration() const
+{
+    return 0.0;
+}
+
+double AppController::speedCurvePosition() const
+{
+    return 0.0;
+}
+
+double AppController::speedCurveSourcePosition() const
+{
+    return 0.0;
+}
+
+bool AppController::speedCurvePlaying() const
+{
+    return false;
+}
+
+QString AppController::speedCurveClipName() const
+{
+    return {};
+}
+
+QString AppController::speedCurveClipPath() const
+{
+    return {};
+}
+
+QString AppController::speedCurveFilmstripPath() const
+{
+    return {};
+}
+
+bool AppController::separateAudioAvailable() const
+{
+    return false;
+}
+
+bool AppController::unlinkAvailable() const
+{
+    return false;
+}
+
+bool AppController::mergeAvailable() const
+{
+    return false;
+}
+
+void AppController::deleteSelectedClip() {}
+void AppController::duplicateSelectedClip() {}
+void AppController::copySelection() {}
+void AppController::pasteAtPlayhead() {}
+void AppController::nudgeSelection(double) {}
+void AppController::splitAtPlayhead() {}
+void AppController::mergeSelectedClips() {}
+void AppController::separateAudioFromSelection() {}
+void AppController::unlinkSelectedClips() {}
+void AppController::selectAllClips() {}
+void AppController::loadProject(const QUrl &) {}
+
+void AppController::autosaveTick() {}
+void AppController::probeRecovery() {}
+void AppController::sweepUnpackedMedia() {}
+void AppController::rebuildSnapMarks() {}
+void AppController::dropSubtitleWaveformCache() {}
+void AppController::beatAnalysisUpkeep() {}

@@ -1,0 +1,92 @@
+#include "controller/appcontroller.h"
+
+#include "controller/interfacetime.h"
+
+#include <algorithm>
+
+void AppController::setPlayheadSeconds(double seconds)
+{
+    setPlayheadUs(secondsToUs(seconds));
+}
+
+double AppController::durationSeconds() const
+{
+    return usToSeconds(tovel::projectDurationUs(m_project));
+}
+
+void AppController::setPlayheadUs(tovel::TimeUs us)
+{
+    const tovel::TimeUs duration = std::max<tovel::TimeUs>(tovel::projectDurationUs(m_project), 0);
+    const tovel::TimeUs t = std::clamp<tovel::TimeUs>(us, 0, duration);
+    if (t == m_playheadUs)
+        return;
+    m_playheadUs = t;
+    m_playback.setPlayheadUs(t);
+    emit playheadSecondsChanged();
+    if (!m_playing)
+        syncHiddenClip();
+}
+
+void AppController::setPlaying(bool value)
+{
+    if (value == m_playing)
+        return;
+    m_playing = value;
+    if (value) {
+        // Playing from the end starts again at the beginning.
+        const tovel::TimeUs duration = tovel::projectDurationUs(m_project);
+        if (duration > 0 && m_playheadUs >= duration)
+            setPlayheadUs(0);
+        m_playback.setPlayheadUs(m_playheadUs);
+        m_playback.play();
+    } else {
+        m_playback.pause();
+    }
+    emit playingChanged();
+    syncHiddenClip();
+}
+
+void AppController::togglePlayback()
+{
+    // The engine's own state decides: it may still be stopping while playing is already false.
+    setPlaying(!m_playback.isPlaying());
+}
+
+double AppController::snapTime(double seconds) const
+{
+    return usToSeconds(tovel::snapTime(m_project, secondsToUs(seconds), m_snapEnabled, m_playheadUs, m_beat.snapMarks));
+}
+
+void AppController::onPlaybackPlayhead(qulonglong us)
+{
+    if (!m_playing || tovel::TimeUs(us) == m_playheadUs)
+        return;
+    m_playheadUs = tovel::TimeUs(us);
+    emit playheadSecondsChanged();
+}
+
+void AppController::onPlaybackStopped()
+{
+    // The engine stopped by itself, for example at the end of the timeline.
+    if (!m_playback.isPlaying() && m_playing) {
+        m_playing = false;
+        emit playingChanged();
+    }
+}
+
+void AppController::syncHiddenClip()
+{
+    if (m_inlineTextEditing)
+        return;
+    QString id;
+    const int track = m_selection.track;
+    const int clip = m_selection.clip;
+    if (!m_playing && track >= 0 && track < m_project.tracks.size() && clip >= 0
+        && clip < m_project.tracks.at(track).clips.size()) {
+        const tovel::Clip &c = m_project.tracks.at(track).clips.at(clip);
+        if (c.type == tovel::ClipType::Text && m_playheadUs >= c.timelineStartUs
+            && m_playheadUs < c.timelineStartUs + c.timelineDurationUs)
+            id = c.id;
+    }
+    m_playback.setHiddenClipId(id);
+}

@@ -1,0 +1,97 @@
+#include "controller/transitionupkeep.h"
+
+#include "model/timelineedits.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
+namespace {
+
+constexpr tovel::TimeUs kMinOverlapUs = 50000;
+
+bool syncTrack(tovel::Track &track)
+{
+    bool changed = false;
+    const QList<tovel::Clip> &clips = std::as_const(track).clips;
+    QList<int> order(clips.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const tovel::Clip &ca = clips.at(a);
+        const tovel::Clip &cb = clips.at(b);
+        if (ca.timelineStartUs != cb.timelineStartUs)
+            return ca.timelineStartUs < cb.timelineStartUs;
+        return ca.id < cb.id;
+    });
+
+    // Lookups by id, so that long tracks stay linear.
+    QHash<QString, int> clipById;
+    clipById.reserve(clips.size());
+    for (int i = 0; i < clips.size(); ++i)
+        clipById.insert(clips.at(i).id, i);
+    QHash<QPair<QString, QString>, int> transitionByClips;
+    for (int i = int(track.transitions.size()) - 1; i >= 0; --i) {
+        const tovel::Transition &t = std::as_const(track).transitions.at(i);
+        transitionByClips.insert({t.fromClipId, t.toClipId}, i); // the first match wins
+    }
+
+    for (int i = 0; i + 1 < order.size(); ++i) {
+        const tovel::Clip &a = clips.at(order.at(i));
+        const tovel::Clip &b = clips.at(order.at(i + 1));
+        if (!tovel::clipStartsInside(a, b))
+            continue;
+        const tovel::TimeUs overlap = tovel::clipOverlapUs(a, b);
+        if (overlap < kMinOverlapUs)
+            continue;
+        const auto existing = transitionByClips.constFind({a.id, b.id});
+        if (existing != transitionByClips.constEnd()) {
+            if (std::as_const(track).transitions.at(existing.value()).durationUs != overlap) {
+                track.transitions[existing.value()].durationUs = overlap;
+                changed = true;
+            }
+            continue;
+        }
+        tovel::Transition t;
+        t.id = tovel::newId();
+        t.fromClipId = a.id;
+        t.toClipId = b.id;
+        t.durationUs = overlap;
+        transitionByClips.insert({a.id, b.id}, int(track.transitions.size()));
+        track.transitions.append(t);
+        changed = true;
+    }
+
+    for (qsizetype i = track.transitions.size() - 1; i >= 0; --i) {
+        const tovel::Transition &t = std::as_const(track).transitions.at(i);
+        const int from = clipById.value(t.fromClipId, -1);
+        const int to = clipById.value(t.toClipId, -1);
+        if (from < 0 || to < 0 || !tovel::clipsAreAdjacent(clips.at(from), clips.at(to))) {
+            track.transitions.removeAt(i);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+} // namespace
+
+bool syncTransitions(tovel::Project &project)
+{
+    bool changed = false;
+    for (qsizetype i = 0; i < project.tracks.size(); ++i) {
+        const tovel::TrackType type = project.tracks.at(i).type;
+        if (type != tovel::TrackType::Video && type != tovel::TrackType::Shape)
+            continue;
+        // Worked on a copy, so that an unchanged track keeps sharing its storage with the undo images.
+        tovel::Track track = project.tracks.at(i);
+        if (syncTrack(track)) {
+            project.tracks[i] = std::move(track);
+            changed = true;
+        }
+    }
+    return changed;
+}
