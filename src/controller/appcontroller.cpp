@@ -27,6 +27,11 @@ AppController::AppController(AssetLibraryBase *assets, QObject *parent)
 
     if (m_assets)
         m_assets->setProject(&m_project);
+    // The player's pictures go to the shell's "clippreview" image slot.
+    m_clipPreview.setFrameSink([this](const QImage &image) {
+        if (m_views)
+            m_views->setClipPreviewFrame(image);
+    });
 
     makeConnections();
     loadShortcuts();
@@ -70,6 +75,14 @@ void AppController::makeConnections()
     connect(&m_undoStack, &QUndoStack::indexChanged, this, &AppController::undoStackChanged);
     m_undoStack.setUndoLimit(kUndoLimit);
     connect(&m_undoStack, &QUndoStack::indexChanged, this, &AppController::onUndoIndexChanged);
+    connect(&m_clipPreview, &ClipPreviewPlayer::frameChanged, this, [this] {
+        ++m_speedCurve.revision;
+        emit speedCurveFrameChanged();
+    });
+    connect(&m_clipPreview, &ClipPreviewPlayer::frameSizeChanged, this, &AppController::speedCurveFrameChanged);
+    connect(&m_clipPreview, &ClipPreviewPlayer::positionChanged, this, &AppController::speedCurvePositionChanged);
+    connect(&m_clipPreview, &ClipPreviewPlayer::playingChanged, this, &AppController::speedCurvePlayingChanged);
+    connect(&m_clipPreview, &ClipPreviewPlayer::durationChanged, this, &AppController::speedCurveChanged);
     m_playback.setProject(&m_project);
     connect(&m_playback, &EngineLink::playheadUsChanged, this, &AppController::onPlaybackPlayhead);
     connect(&m_playback, &EngineLink::playingChanged, this, &AppController::onPlaybackStopped);

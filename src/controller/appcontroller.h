@@ -7,6 +7,7 @@
 #include "model/project.h"
 #include "model/timelineedits.h"
 #include "model/timeus.h"
+#include "playback/clippreviewplayer.h"
 
 #include <QHash>
 #include <QList>
@@ -35,7 +36,7 @@ class QTimer;
 // The implementation is split by concern: appcontroller.cpp (construction, connections,
 // destruction), edits.cpp (edit transactions, undo, outcome messages), actions.cpp, newproject.cpp,
 // recentprojects.cpp, projectmetadata.cpp, projectsetup.cpp, playbackcontrol.cpp, viewsettings.cpp,
-// trimcursor.cpp, selection.cpp, and placeholders.cpp for the readers and commands whose behaviour
+// trimcursor.cpp, selection.cpp, speedcurvesession.cpp, and placeholders.cpp for the readers and commands whose behaviour
 // is still to be built.
 class AppController : public QObject {
     Q_OBJECT
@@ -258,6 +259,17 @@ public:
     bool recoveryAvailable() const { return m_recoveryAvailable; }
     QVariantMap recoveryInfo() const { return m_recoveryInfo; }
 
+    // ---- speed-curve session (speedcurvesession.cpp)
+    QSize speedCurveFrameSize() const;
+    double speedCurveSourceDuration() const;
+    double speedCurveRetimedDuration() const;
+    double speedCurvePosition() const;
+    double speedCurveSourcePosition() const;
+    bool speedCurvePlaying() const;
+    QString speedCurveClipName() const;
+    QString speedCurveClipPath() const;
+    QString speedCurveFilmstripPath() const;
+
     // ---- readers whose behaviour is still to be built (placeholders.cpp)
     QVariantList tracks() const;
     QVariantList bookmarks() const;
@@ -268,15 +280,6 @@ public:
     QVariantMap selectedTransitionData() const;
     QVariantList segmentPoints() const;
     QVariantList speedCurvePoints() const;
-    QSize speedCurveFrameSize() const;
-    double speedCurveSourceDuration() const;
-    double speedCurveRetimedDuration() const;
-    double speedCurvePosition() const;
-    double speedCurveSourcePosition() const;
-    bool speedCurvePlaying() const;
-    QString speedCurveClipName() const;
-    QString speedCurveClipPath() const;
-    QString speedCurveFilmstripPath() const;
     bool separateAudioAvailable() const;
     bool unlinkAvailable() const;
     bool mergeAvailable() const;
@@ -467,6 +470,8 @@ private:
     tovel::Project m_project;
     EngineLink m_playback;
     QUndoStack m_undoStack;
+    // The speed-curve window's player; its position is read through the clock, hence mutable.
+    mutable ClipPreviewPlayer m_clipPreview;
     tovel::Project m_preGestureProject;
     QString m_gestureUndoText = QStringLiteral("Edit clip");
     WaveformBlockCache m_waveformBlocks;

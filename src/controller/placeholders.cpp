@@ -49,51 +49,6 @@ QVariantList AppController::speedCurvePoints() const
     return {};
 }
 
-QSize AppController::speedCurveFrameSize() const
-{
-    return {};
-}
-
-double AppController::speedCurveSourceDuration() const
-{
-    return 0.0;
-}
-
-double AppController::speedCurveRetimedDuration() const
-{
-    return 0.0;
-}
-
-double AppController::speedCurvePosition() const
-{
-    return 0.0;
-}
-
-double AppController::speedCurveSourcePosition() const
-{
-    return 0.0;
-}
-
-bool AppController::speedCurvePlaying() const
-{
-    return false;
-}
-
-QString AppController::speedCurveClipName() const
-{
-    return {};
-}
-
-QString AppController::speedCurveClipPath() const
-{
-    return {};
-}
-
-QString AppController::speedCurveFilmstripPath() const
-{
-    return {};
-}
-
 bool AppController::separateAudioAvailable() const
 {
     return false;

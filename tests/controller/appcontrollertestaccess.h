@@ -28,5 +28,6 @@ public:
     static QTimer *autosaveTimer(const AppController &c) { return c.m_autosaveTimer; }
     static WaveformBlockCache &waveformBlocks(AppController &c) { return c.m_waveformBlocks; }
     static FilmstripTileCache &filmstripTiles(AppController &c) { return c.m_filmstripTiles; }
+    static ClipPreviewPlayer &clipPreview(AppController &c) { return c.m_clipPreview; }
     static int trimCursorSide(const AppController &c) { return c.m_trimCursorSide; }
 };

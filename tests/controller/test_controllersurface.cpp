@@ -2,6 +2,8 @@
 // headless construction starts with, the connections made at construction and clean destruction.
 #include "controller/controllerharness.h"
 #include "controller/settingskeys.h"
+#include "support/eventwait.h"
+#include "support/mediafixtures.h"
 
 #include <QMetaMethod>
 #include <QMetaProperty>
@@ -352,6 +354,37 @@ TEST_F(ControllerSurface, CacheAndLibrarySignalsAreRelayed)
     ASSERT_EQ(ranges.count(), 1);
     EXPECT_EQ(ranges.at(0).at(0).toString(), "/media/b.wav");
     EXPECT_EQ(capabilities.count(), 1);
+}
+
+TEST_F(ControllerSurface, TheClipPreviewPlayerFeedsTheSpeedCurveSignalsAndTheImageSlot)
+{
+    RecordingViews views;
+    auto c = makeController(nullptr, &views);
+    VideoFixture spec;
+    spec.seconds = 1.0;
+    const QString path = makeVideo(spec);
+    ASSERT_FALSE(path.isEmpty());
+    Clip clip;
+    clip.type = ClipType::Video;
+    clip.path = path;
+    clip.srcOutUs = 1000000;
+    clip.timelineDurationUs = 1000000;
+
+    QSignalSpy frames(c.get(), &AppController::speedCurveFrameChanged);
+    QSignalSpy durations(c.get(), &AppController::speedCurveChanged);
+    QSignalSpy positions(c.get(), &AppController::speedCurvePositionChanged);
+    AppControllerTestAccess::clipPreview(*c).open(clip, 48000, 25);
+    ASSERT_TRUE(waitUntil([&] { return c->speedCurveRevision() > 0 && !views.clipPreviewFrame.isNull(); }));
+    EXPECT_GE(frames.count(), c->speedCurveRevision()); // each new picture, and size changes besides
+    EXPECT_GE(durations.count(), 1);
+    EXPECT_EQ(c->speedCurveRetimedDuration(), 1.0);
+    EXPECT_EQ(c->speedCurveFrameSize(), QSize(320, 180));
+    EXPECT_EQ(views.clipPreviewFrame.size(), QSize(320, 180));
+
+    AppControllerTestAccess::clipPreview(*c).seek(500000);
+    EXPECT_GE(positions.count(), 1);
+    EXPECT_DOUBLE_EQ(c->speedCurvePosition(), 0.5);
+    EXPECT_FALSE(c->speedCurvePlaying());
 }
 
 TEST_F(ControllerSurface, DestroysCleanlyWithUndoStepsAndAnEditPending)
