@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#if defined(TOVEL_TEST_APP_widgets)
+#include <QApplication>
+#endif
 
 #include <memory>
 
@@ -12,7 +15,9 @@ int main(int argc, char **argv)
 {
     tovel::test::isolateUserFolders();
     std::unique_ptr<QCoreApplication> app;
-#if defined(TOVEL_TEST_APP_gui)
+#if defined(TOVEL_TEST_APP_widgets)
+    app = std::make_unique<QApplication>(argc, argv);
+#elif defined(TOVEL_TEST_APP_gui)
     app = std::make_unique<QGuiApplication>(argc, argv);
 #elif defined(TOVEL_TEST_APP_core)
     app = std::make_unique<QCoreApplication>(argc, argv);

@@ -1,11 +1,14 @@
 // The main of every test binary: isolated user folders, then the Qt application object the binary
-// asks for (none, QCoreApplication or QGuiApplication), then GoogleTest.
+// asks for (none, QCoreApplication, QGuiApplication or QApplication), then GoogleTest.
 #include "support/testenvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#if defined(TOVEL_TEST_APP_widgets)
+#include <QApplication>
+#endif
 
 #include <memory>
 
@@ -18,7 +21,9 @@ int main(int argc, char **argv)
     const bool listing = ::testing::GTEST_FLAG(list_tests);
     std::unique_ptr<QCoreApplication> app;
     if (!listing) {
-#if defined(TOVEL_TEST_APP_gui)
+#if defined(TOVEL_TEST_APP_widgets)
+        app = std::make_unique<QApplication>(argc, argv);
+#elif defined(TOVEL_TEST_APP_gui)
         app = std::make_unique<QGuiApplication>(argc, argv);
 #elif defined(TOVEL_TEST_APP_core)
         app = std::make_unique<QCoreApplication>(argc, argv);
