@@ -736,6 +736,40 @@ TEST_F(EmojiTitleTest, OutlineAndShadowFollowTheEmojisShape)
     EXPECT_EQ(glow.blue(), 0);
 }
 
+// Each thread that draws titles has font engines of its own: emoji come out the same on all of them.
+TEST_F(EmojiTitleTest, ThreadsDrawTheSameEmoji)
+{
+    QStringList texts;
+    for (const char *emoji : {"\xF0\x9F\x8E\x89", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7",
+                              "\xE2\x9C\xA8"})
+        for (const char *word : {"go ", "yes\u2014"})
+            texts << QString::fromUtf8(word) + QString::fromUtf8(emoji);
+    TextStyle style = emojiStyle();
+    style.outlineWidth = 3;
+    const tovel::Clip clip = clipWith(style);
+    QList<QImage> references;
+    for (const QString &text : texts)
+        references << tovel::renderStyledText(clip, text, m_rect, 1.0, -1).image;
+    FontCatalog::reload({tempPath(QStringLiteral("none"))}); // empties the caches
+
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int n = 0; n < texts.size(); ++n) {
+                const int i = (n + t * 3) % texts.size();
+                if (tovel::renderStyledText(clip, texts[i], m_rect, 1.0, -1).image != references[i])
+                    ++mismatches;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
+    for (const QImage &reference : references)
+        EXPECT_GT(colourfulPixels(reference, reference.rect()), 200);
+}
+
 // Pieces of one character keep emoji sequences whole.
 TEST_F(EmojiTitleTest, CharacterPiecesKeepAnEmojiSequenceWhole)
 {
