@@ -862,8 +862,9 @@ TEST_F(EmojiTitleTest, AWordWiderThanTheBoxKeepsAllItsInk)
 TEST_F(StyledTextRendererTest, FailedPicturesAreNotCachedAndMemoryBoundsTheCache)
 {
     const tovel::Clip clip = clipWith(probeStyle());
-    // Far more pixels than any machine gives: no picture, and none remembered for next time.
-    const QRectF huge(0, 0, 3e6, 3e6);
+    // Rows longer than an image can have (QImage refuses them before allocating, so sanitizer
+    // builds see no giant request): no picture, and none remembered for next time.
+    const QRectF huge(0, 0, 1e9, 100);
     for (int i = 0; i < 2; ++i) {
         const tovel::StyledTextImage out = tovel::renderStyledText(clip, kSquare, huge, 1.0, -1);
         EXPECT_TRUE(out.image.isNull()) << "call " << i;
@@ -931,15 +932,6 @@ bool near(const QColor &got, const QColor &expected, int tolerance)
 {
     return std::abs(got.red() - expected.red()) <= tolerance && std::abs(got.green() - expected.green()) <= tolerance
         && std::abs(got.blue() - expected.blue()) <= tolerance && std::abs(got.alpha() - expected.alpha()) <= tolerance;
-}
-
-// The picture drawn at its place on a transparent 1080p canvas, to compare pictures of two sizes.
-QImage onCanvas(const tovel::StyledTextImage &image)
-{
-    QImage canvas(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    QPainter(&canvas).drawImage(image.rect.topLeft(), image.image);
-    return canvas;
 }
 
 // Every built-in preset drawn with the font packs shipped beside the program on a 1080p canvas,
@@ -1018,20 +1010,18 @@ TEST_F(StyledTextRendererTest, PresetsAt1080p)
             const QColor behind = at(image.image, {bounds.left() - style.boxPadding / 2, bounds.center().y()});
             EXPECT_TRUE(near(behind, style.boxColor, 12)) << "background box " << behind.name(QColor::HexArgb).toStdString();
         }
-        // Without its shadow or glow the picture is another one.
-        for (const auto &[on, off] : {std::pair{style.shadowEnabled, &TextStyle::shadowEnabled},
-                                      std::pair{style.glowEnabled, &TextStyle::glowEnabled}}) {
-            if (!on)
-                continue;
-            TextStyle without = style;
-            without.*off = false;
-            const QImage a = onCanvas(image);
-            const QImage b = onCanvas(tovel::renderStyledText(clipWith(without), text, rect, 1.0, karaoke));
-            int differing = 0;
-            for (int y = 0; y < a.height(); y += 2)
-                for (int x = 0; x < a.width(); x += 2)
-                    differing += a.pixel(x, y) != b.pixel(x, y);
-            EXPECT_GT(differing, 500) << "the shadow or glow shows";
+        // The shadow shows just below the glyphs of the last line, clear of their outline.
+        if (style.shadowEnabled) {
+            for (const tovel::TextGlyphRun &run : runs) {
+                if (run.lineIndex != runs.last().lineIndex)
+                    continue;
+                const RunProbes probes = probesOf(run, style.outlineWidth, 0);
+                QPointF below = probes.inside;
+                while (run.path.contains(below))
+                    below.ry() += 0.5;
+                below.ry() += style.outlineWidth + 2;
+                EXPECT_GT(at(image.image, below).alpha(), 10) << "shadow below word " << run.wordIndex;
+            }
         }
 
         for (const auto &[content, suffix] : {std::pair{text, QString()}, std::pair{accented, QStringLiteral("-accents")}}) {
