@@ -558,8 +558,9 @@ TEST_F(StyledTextRendererTest, SeveralThreadsAtOnce)
     EXPECT_EQ(mismatches.load(), 0);
 }
 
-// Colour emoji have no outlines to fill: they are kept and drawn as pictures at their place.
-class EmojiTitleTest : public StyledTextRendererTest {
+// Titles as users write them, in a system face: colour emoji (which have no outlines to fill and
+// are drawn as pictures at their place) and words wider than their box.
+class UserTitleTest : public StyledTextRendererTest {
 protected:
     // Without the probe pack, whose squares stand for some emoji (a man, a woman) and would take
     // them from the emoji font.
@@ -569,7 +570,7 @@ protected:
         FontCatalog::reload({tempPath(QStringLiteral("none"))});
     }
 
-    static TextStyle emojiStyle()
+    static TextStyle plainStyle()
     {
         TextStyle style;
         style.fontFamily = QStringLiteral("DejaVu Sans"); // a system face; emoji come from the emoji font
@@ -612,7 +613,7 @@ protected:
     }
 };
 
-TEST_F(EmojiTitleTest, EmojiAreDrawnWhereTheLayoutPutsThem)
+TEST_F(UserTitleTest, EmojiAreDrawnWhereTheLayoutPutsThem)
 {
     ASSERT_TRUE(QFile::exists(QStringLiteral("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf")))
         << "Debian's fonts-noto-color-emoji draws the emoji of these titles";
@@ -629,7 +630,7 @@ TEST_F(EmojiTitleTest, EmojiAreDrawnWhereTheLayoutPutsThem)
     QDir().mkpath(outDir);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        TextStyle style = emojiStyle();
+        TextStyle style = plainStyle();
         style.underlineEnabled = true;
         style.underlineColor = QColor(255, 0, 0);
         const QString text = QStringLiteral("party ") + c.emoji;
@@ -680,11 +681,11 @@ TEST_F(EmojiTitleTest, EmojiAreDrawnWhereTheLayoutPutsThem)
 }
 
 // The outline, shadow and glow of an emoji follow its shape (the picture's alpha).
-TEST_F(EmojiTitleTest, OutlineAndShadowFollowTheEmojisShape)
+TEST_F(UserTitleTest, OutlineAndShadowFollowTheEmojisShape)
 {
     const QString text = QStringLiteral("hi ") + QString::fromUtf8("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7");
     const QRectF rect(0, 0, 800, 300);
-    TextStyle style = emojiStyle();
+    TextStyle style = plainStyle();
     style.outlineWidth = 5;
     style.outlineColor = QColor(0, 0, 255);
     const QList<tovel::TextGlyphRun> runs = runsInImage(text, style, rect);
@@ -709,7 +710,7 @@ TEST_F(EmojiTitleTest, OutlineAndShadowFollowTheEmojisShape)
     expectColor(outlined.image, {origin.x() + last + 4, y}, QColor(0, 0, 255), "outline right of the emoji");
     expectTransparent(outlined.image, {origin.x() + last + 9, y}, "past the outline");
 
-    TextStyle shadowed = emojiStyle();
+    TextStyle shadowed = plainStyle();
     shadowed.shadowEnabled = true;
     shadowed.shadowBlur = 0;
     shadowed.shadowOpacity = 1;
@@ -723,7 +724,7 @@ TEST_F(EmojiTitleTest, OutlineAndShadowFollowTheEmojisShape)
     expectColor(shadow.image, {shadowOrigin.x() + last + 15, shadowOrigin.y() + row + 0.5}, QColor(255, 0, 255),
                 "the emoji's shadow");
 
-    TextStyle glowing = emojiStyle();
+    TextStyle glowing = plainStyle();
     glowing.glowEnabled = true;
     glowing.glowColor = QColor(255, 255, 0);
     glowing.glowRadius = 6;
@@ -737,14 +738,14 @@ TEST_F(EmojiTitleTest, OutlineAndShadowFollowTheEmojisShape)
 }
 
 // Each thread that draws titles has font engines of its own: emoji come out the same on all of them.
-TEST_F(EmojiTitleTest, ThreadsDrawTheSameEmoji)
+TEST_F(UserTitleTest, ThreadsDrawTheSameEmoji)
 {
     QStringList texts;
     for (const char *emoji : {"\xF0\x9F\x8E\x89", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7",
                               "\xE2\x9C\xA8"})
         for (const char *word : {"go ", "yes\u2014"})
             texts << QString::fromUtf8(word) + QString::fromUtf8(emoji);
-    TextStyle style = emojiStyle();
+    TextStyle style = plainStyle();
     style.outlineWidth = 3;
     const tovel::Clip clip = clipWith(style);
     QList<QImage> references;
@@ -771,12 +772,12 @@ TEST_F(EmojiTitleTest, ThreadsDrawTheSameEmoji)
 }
 
 // Pieces of one character keep emoji sequences whole.
-TEST_F(EmojiTitleTest, CharacterPiecesKeepAnEmojiSequenceWhole)
+TEST_F(UserTitleTest, CharacterPiecesKeepAnEmojiSequenceWhole)
 {
     const QString family =
         QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
     const QString text = QStringLiteral("a") + family + QStringLiteral("b");
-    const TextStyle style = emojiStyle();
+    const TextStyle style = plainStyle();
     const tovel::TextFonts fonts = tovel::textStyleFonts(style, 1.0);
     const QList<tovel::TextGlyphRun> runs =
         tovel::layoutStyledText(text, style, fonts.font, fonts.accentFont, 800, 300, -1, true);
@@ -798,13 +799,13 @@ TEST_F(EmojiTitleTest, CharacterPiecesKeepAnEmojiSequenceWhole)
 
 // A word wider than its box is never cut: the picture, its underline and word box cover its ink,
 // and the word's sprite shows the same as the block picture.
-TEST_F(EmojiTitleTest, AWordWiderThanTheBoxKeepsAllItsInk)
+TEST_F(UserTitleTest, AWordWiderThanTheBoxKeepsAllItsInk)
 {
     const QString word = QStringLiteral("Honorificabilitudinitatibus");
     ASSERT_EQ(word.size(), 27);
     for (bool wrap : {true, false}) {
         SCOPED_TRACE(wrap ? "wrapping" : "not wrapping");
-        TextStyle style = emojiStyle();
+        TextStyle style = plainStyle();
         style.pixelSize = 100;
         style.wordWrap = wrap;
         style.underlineEnabled = true;
