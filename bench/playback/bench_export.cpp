@@ -1,0 +1,156 @@
+// A whole export of a 1920 x 1080, 30 fps project (two 20 s clips with sound joined by a 1 s
+// crossfade, and a title over all of it) with libx264 veryfast CRF 23 and AAC 192 kbit/s, beside one
+// `ffmpeg` command doing the same work in a single filter graph (xfade, acrossfade and drawtext, the
+// same encoder settings). Wall-clock seconds per export; the counter "vs_ffmpeg" is the export's
+// time over the command's (goal: at most 1.5). Run under Xvfb, the command first.
+#include "compositor/frametestutil.h"
+#include "playback/exportpipeline.h"
+#include "support/mediafixtures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr tovel::TimeUs kClipUs = 20000000;
+constexpr tovel::TimeUs kCrossfadeUs = 1000000;
+const char *const kTitleFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// Two different 1080p30 sources, each a little longer than its clip: the crossfade shows half a
+// second past the outgoing clip's end.
+QStringList sources()
+{
+    static const QStringList paths = [] {
+        QStringList out;
+        for (bool counter : {true, false}) {
+            tovel::test::VideoFixture spec;
+            spec.width = 1920;
+            spec.height = 1080;
+            spec.frameRate = QStringLiteral("30");
+            spec.seconds = 21.0;
+            spec.withAudio = true;
+            spec.audioSignal = counter ? QStringLiteral("sine") : QStringLiteral("clicks");
+            spec.counter = counter;
+            out << tovel::test::makeVideo(spec);
+        }
+        return out;
+    }();
+    return paths;
+}
+
+tovel::Project exportProject()
+{
+    const QStringList media = sources();
+    using frametest::clipOf;
+    tovel::Clip a = clipOf(tovel::ClipType::Video, QStringLiteral("a"), 0, kClipUs, media[0]);
+    tovel::Clip b = clipOf(tovel::ClipType::Video, QStringLiteral("b"), kClipUs, kClipUs, media[1]);
+    tovel::Track video = frametest::trackOf(tovel::TrackType::Video, {a, b});
+    tovel::Transition crossfade;
+    crossfade.fromClipId = a.id;
+    crossfade.toClipId = b.id;
+    crossfade.durationUs = kCrossfadeUs;
+    video.transitions = {crossfade};
+
+    tovel::Clip text = clipOf(tovel::ClipType::Text, QStringLiteral("title"), 0, 2 * kClipUs);
+    text.textContent = QStringLiteral("A title over the whole export");
+    text.textStyle.pixelSize = 96;
+    text.textStyle.shadowEnabled = true;
+    frametest::place(text, 160, 760, 1600, 200);
+    tovel::Track title = frametest::trackOf(tovel::TrackType::Text, {text});
+
+    // The first track is drawn on top.
+    return frametest::projectOf(1920, 1080, {title, video}, 30);
+}
+
+QString outputPath(const QString &name)
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(name);
+}
+
+double g_ffmpegSeconds = 0;
+
+void BM_FfmpegCommand(benchmark::State &state)
+{
+    const QStringList media = sources();
+    if (media.contains(QString())) {
+        state.SkipWithError("could not make the source media");
+        return;
+    }
+    const double clip = kClipUs / 1e6;
+    const double fade = kCrossfadeUs / 1e6;
+    // Both inputs run half the crossfade past their clip, as the timeline's transition shows them.
+    const QString inputSeconds = QString::number(clip + fade / 2);
+    const QString graph =
+        QStringLiteral("[0:v][1:v]xfade=transition=fade:duration=%1:offset=%2,"
+                       "drawtext=fontfile=%3:text='A title over the whole export':fontsize=96:fontcolor=white:"
+                       "shadowx=0:shadowy=4:x=(w-tw)/2:y=760[v];[0:a][1:a]acrossfade=d=%1[a]")
+            .arg(fade)
+            .arg(clip - fade / 2)
+            .arg(QString::fromLatin1(kTitleFont));
+    const QString out = outputPath(QStringLiteral("bench-export-ffmpeg.mp4"));
+    const QStringList arguments{"-t",    inputSeconds, "-i",        media[0],  "-t",    inputSeconds, "-i",
+                                media[1], "-filter_complex", graph,     "-map",   "[v]",  "-map",       "[a]",
+                                "-c:v",  "libx264",    "-preset",   "veryfast", "-crf", "23",         "-pix_fmt",
+                                "yuv420p", "-g",       "60",        "-bf",     "2",     "-c:a",       "aac",
+                                "-b:a",  "192k",       out};
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QString error;
+        if (!tovel::test::runFfmpeg(arguments, &error)) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(seconds);
+        g_ffmpegSeconds = seconds;
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()) * (2 * clip) * 30, benchmark::Counter::kIsRate);
+    QFile::remove(out);
+}
+
+void BM_ExportProject(benchmark::State &state)
+{
+    if (sources().contains(QString())) {
+        state.SkipWithError("could not make the source media");
+        return;
+    }
+    const tovel::Project project = exportProject();
+    tovel::ExportSettings settings;
+    settings.videoCodecId = QStringLiteral("h264");
+    settings.rateControl = QStringLiteral("crf");
+    settings.crf = 23;
+    settings.videoPreset = QStringLiteral("veryfast");
+    settings.audioCodecId = QStringLiteral("aac");
+    settings.audioBitrateKbps = 192;
+    const QString out = outputPath(QStringLiteral("bench-export.mp4"));
+    double seconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QString error;
+        if (!tovel::exportProjectVideo(project, settings, out, &error, {})) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        seconds = timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()) * (2 * kClipUs / 1e6) * 30, benchmark::Counter::kIsRate);
+    if (g_ffmpegSeconds > 0)
+        state.counters["vs_ffmpeg"] = seconds / g_ffmpegSeconds;
+    QFile::remove(out);
+}
+
+// Registered in this order: the command's time is what the export is compared with.
+BENCHMARK(BM_FfmpegCommand)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_ExportProject)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+
+} // namespace

@@ -1,5 +1,0 @@
-#include "app/editorstate.h"
-
-#include "app/assetlibrary.h"
-
-EditorState::EditorState(AssetLibrary *assets, QObject *parent) : AppController(assets, parent) {}

@@ -1,0 +1,558 @@
+#include "playback/exportpipeline.h"
+
+#include "compositor/framecompositor.h"
+#include "compositor/gpucompositor.h"
+#include "playback/timelineaudiomixer.h"
+
+#include <QFile>
+#include <QImage>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tovel {
+namespace {
+
+// Frames rendered ahead of the encoder; each is one project-sized RGBA picture.
+constexpr size_t kQueuedFrames = 4;
+
+// Pictures from the compositing thread to the encoding thread, bounded so that memory stays at a
+// few frames whichever side is slower.
+class FrameQueue {
+public:
+    // False when the consumer stopped (failure): the producer ends too.
+    bool push(QImage image)
+    {
+        std::unique_lock lock(m_mutex);
+        m_space.wait(lock, [this] { return m_frames.size() < kQueuedFrames || m_stopped; });
+        if (m_stopped)
+            return false;
+        m_frames.push_back(std::move(image));
+        m_ready.notify_one();
+        return true;
+    }
+    // False once the producer has finished and everything was taken.
+    bool pop(QImage *image)
+    {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [this] { return !m_frames.empty() || m_finished || m_stopped; });
+        if (m_frames.empty() || m_stopped)
+            return false;
+        *image = std::move(m_frames.front());
+        m_frames.pop_front();
+        m_space.notify_one();
+        return true;
+    }
+    void finish()
+    {
+        std::lock_guard lock(m_mutex);
+        m_finished = true;
+        m_ready.notify_all();
+    }
+    void stop()
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_frames.clear();
+        m_ready.notify_all();
+        m_space.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::condition_variable m_space;
+    std::deque<QImage> m_frames;
+    bool m_finished = false;
+    bool m_stopped = false;
+};
+
+struct ExportState {
+    AVFormatContext *format = nullptr;
+    AVStream *videoStream = nullptr;
+    AVStream *audioStream = nullptr;
+    AVCodecContext *video = nullptr;
+    AVCodecContext *audio = nullptr;
+    bool videoOpened = false;
+    bool audioOpened = false;
+    bool videoFed = false; // a picture went in
+    bool videoDrained = false;
+    bool audioDrained = false;
+    AVPacket *packet = nullptr;
+    AVFrame *videoFrame = nullptr;
+    AVFrame *audioFrame = nullptr;
+    SwsContext *scaler = nullptr;
+    bool headerWritten = false;
+
+    int fps = 30;
+    int sampleRate = 48000;
+    QSize projectSize;
+    long long frameCount = 1;
+    long long audioFramesTotal = 0;
+    int audioFrameSize = 1024;
+    long long audioFramesMixed = 0;
+    long long nextAudioPts = 0;
+    std::vector<float> pending;
+    TimelineAudioMixer mixer; // the export's own: it shares no clip state with the player
+};
+
+bool fail(QString *message, const char *text)
+{
+    if (message)
+        *message = QString::fromLatin1(text);
+    return false;
+}
+
+// SVT-AV1 never finishes a stream that no picture preceded, so an encoder that got none (a cancel
+// or a failure before the first frame) is given one black picture before its end of stream.
+void sendBlankPicture(AVCodecContext *encoder)
+{
+    AVFrame *frame = av_frame_alloc();
+    if (!frame)
+        return;
+    frame->format = encoder->pix_fmt;
+    frame->width = encoder->width;
+    frame->height = encoder->height;
+    if (av_frame_get_buffer(frame, 0) >= 0) {
+        ptrdiff_t linesizes[4];
+        for (int i = 0; i < 4; ++i)
+            linesizes[i] = frame->linesize[i];
+        av_image_fill_black(frame->data, linesizes, encoder->pix_fmt, AVCOL_RANGE_MPEG, frame->width,
+                            frame->height);
+        frame->pts = 0;
+        avcodec_send_frame(encoder, frame);
+    }
+    av_frame_free(&frame);
+}
+
+// Every opened encoder is drained before it is freed, whatever ended the export: SVT-AV1 blocks
+// forever when freed undrained. What comes out is dropped.
+void drainEncoder(AVCodecContext *encoder, bool fed)
+{
+    if (!fed && encoder->codec_type == AVMEDIA_TYPE_VIDEO)
+        sendBlankPicture(encoder);
+    const int sent = avcodec_send_frame(encoder, nullptr);
+    if (sent < 0 && sent != AVERROR_EOF) // AVERROR_EOF: the end was sent before
+        return;
+    AVPacket *packet = av_packet_alloc();
+    while (packet && avcodec_receive_packet(encoder, packet) >= 0)
+        av_packet_unref(packet);
+    av_packet_free(&packet);
+}
+
+void releaseEncoders(ExportState &s)
+{
+    if (s.video && s.videoOpened && !s.videoDrained)
+        drainEncoder(s.video, s.videoFed);
+    if (s.audio && s.audioOpened && !s.audioDrained)
+        drainEncoder(s.audio, true);
+    av_frame_free(&s.videoFrame);
+    av_frame_free(&s.audioFrame);
+    av_packet_free(&s.packet);
+    avcodec_free_context(&s.video);
+    avcodec_free_context(&s.audio);
+    sws_freeContext(s.scaler);
+    s.scaler = nullptr;
+}
+
+AVSampleFormat chooseSampleFormat(const AVCodec *codec)
+{
+    const AVSampleFormat *formats = codec->sample_fmts;
+    if (!formats)
+        return AV_SAMPLE_FMT_FLTP;
+    for (const AVSampleFormat *f = formats; *f != AV_SAMPLE_FMT_NONE; ++f)
+        if (*f == AV_SAMPLE_FMT_FLTP)
+            return *f;
+    for (const AVSampleFormat *f = formats; *f != AV_SAMPLE_FMT_NONE; ++f)
+        if (*f == AV_SAMPLE_FMT_S16P)
+            return *f;
+    return formats[0] != AV_SAMPLE_FMT_NONE ? formats[0] : AV_SAMPLE_FMT_FLTP;
+}
+
+bool encodeAudioChunk(ExportState &s, bool flush, QString *message)
+{
+    const auto sendFrames = [&](int count) {
+        if (av_frame_make_writable(s.audioFrame) < 0)
+            return fail(message, "Audio frame not writable");
+        s.audioFrame->nb_samples = count;
+        convertAudioSamples(s.audioFrame, s.audioFrame->format, s.pending.data(), count);
+        s.audioFrame->pts = s.nextAudioPts;
+        s.nextAudioPts += count;
+        if (!encodeAndWritePackets(s.format, s.audio, s.audioStream, s.audioFrame, s.packet, message))
+            return false;
+        s.pending.erase(s.pending.begin(), s.pending.begin() + qsizetype(count) * 2);
+        return true;
+    };
+    while (s.pending.size() >= size_t(s.audioFrameSize) * 2) {
+        if (!sendFrames(s.audioFrameSize))
+            return false;
+    }
+    if (flush && !s.pending.empty()) {
+        if (!sendFrames(int(s.pending.size() / 2)))
+            return false;
+        s.pending.clear();
+    }
+    return true;
+}
+
+// One picture of the project size into the encoder, then the sound up to the end of that frame.
+bool encodeFrame(ExportState &s, QImage image, long long index, QString *message)
+{
+    if (image.isNull()) {
+        image = QImage(s.projectSize, QImage::Format_RGBA8888);
+        image.fill(Qt::black);
+    } else if (image.format() != QImage::Format_RGBA8888) {
+        image = image.convertToFormat(QImage::Format_RGBA8888);
+    }
+    if (image.size() != s.projectSize)
+        image = image.scaled(s.projectSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (av_frame_make_writable(s.videoFrame) < 0)
+        return fail(message, "Video frame not writable");
+    const uint8_t *planes[1] = {image.constBits()};
+    const int strides[1] = {int(image.bytesPerLine())};
+    sws_scale(s.scaler, planes, strides, 0, s.projectSize.height(), s.videoFrame->data, s.videoFrame->linesize);
+    s.videoFrame->pts = index;
+    if (!encodeAndWritePackets(s.format, s.video, s.videoStream, s.videoFrame, s.packet, message))
+        return false;
+    s.videoFed = true;
+
+    const long long target = std::min(s.audioFramesTotal, (long long)s.sampleRate * (index + 1) / s.fps);
+    if (target > s.audioFramesMixed) {
+        const int count = int(target - s.audioFramesMixed);
+        const size_t offset = s.pending.size();
+        s.pending.resize(offset + size_t(count) * 2, 0.0f);
+        s.mixer.mixTimeline(TimeUs(s.audioFramesMixed * 1000000 / s.sampleRate), count, s.sampleRate,
+                            s.pending.data() + offset);
+        s.audioFramesMixed = target;
+    }
+    return encodeAudioChunk(s, false, message);
+}
+
+// Replaces the target in one step, so that it is never missing: the old file until the rename,
+// the new one after it.
+bool replaceTarget(const QString &partPath, const QString &path)
+{
+    return std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+} // namespace
+
+void applyRateControl(AVCodecContext *encoder, const ExportVideoCodec &row, const ExportSettings &settings)
+{
+    const QString id = QString::fromLatin1(row.id);
+    const bool quality = settings.rateControl == QLatin1String("crf") && row.rateMode == ExportRateMode::QualityOrBitrate;
+    const bool bitrate = settings.rateControl == QLatin1String("bitrate") && row.rateMode != ExportRateMode::Lossless;
+    if (quality) {
+        encoder->bit_rate = 0;
+        if (id.startsWith(QLatin1String("av1"))) {
+            av_opt_set_int(encoder->priv_data, "crf", settings.crf, 0);
+        } else if (id.startsWith(QLatin1String("vp8")) || id.startsWith(QLatin1String("vp9"))) {
+            av_opt_set_int(encoder->priv_data, "crf", settings.crf, 0);
+            av_opt_set_int(encoder, "b", 0, AV_OPT_SEARCH_CHILDREN);
+        } else {
+            av_opt_set(encoder->priv_data, "crf", QByteArray::number(settings.crf).constData(), 0);
+        }
+    } else if (bitrate || row.rateMode == ExportRateMode::BitrateOnly) {
+        encoder->bit_rate = qint64(std::max(settings.videoBitrateKbps, 100)) * 1000;
+    }
+}
+
+void applyEncoderPreset(AVCodecContext *encoder, const ExportVideoCodec &row, const ExportSettings &settings)
+{
+    if (!row.supportsPreset || !encoder->priv_data)
+        return;
+    QByteArray preset = settings.videoPreset.toUtf8();
+    if (preset.isEmpty() && row.defaultPreset)
+        preset = row.defaultPreset;
+    const QString id = QString::fromLatin1(row.id);
+    if (id.startsWith(QLatin1String("vp8")) || id.startsWith(QLatin1String("vp9"))) {
+        av_opt_set(encoder->priv_data, "cpu-used", preset.constData(), 0);
+        av_opt_set(encoder->priv_data, "deadline", "good", 0);
+    } else {
+        av_opt_set(encoder->priv_data, "preset", preset.constData(), 0);
+    }
+}
+
+bool encodeAndWritePackets(AVFormatContext *format, AVCodecContext *encoder, AVStream *stream, AVFrame *frame,
+                           AVPacket *packet, QString *error)
+{
+    if (avcodec_send_frame(encoder, frame) < 0)
+        return fail(error, "Encoder rejected a frame");
+    for (;;) {
+        const int received = avcodec_receive_packet(encoder, packet);
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
+            return true;
+        if (received < 0)
+            return fail(error, "Failed to read an encoded packet");
+        // x264 leaves picture durations unset, and MP4 ends a track where its last packet ends: without
+        // one the last picture would be cut off.
+        if (packet->duration == 0 && encoder->codec_type == AVMEDIA_TYPE_VIDEO && encoder->framerate.num > 0)
+            packet->duration = av_rescale_q(1, av_inv_q(encoder->framerate), encoder->time_base);
+        av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        const int written = av_interleaved_write_frame(format, packet);
+        av_packet_unref(packet);
+        if (written < 0)
+            return fail(error, "Failed to write a packet");
+    }
+}
+
+void convertAudioSamples(AVFrame *frame, int sampleFormat, const float *interleaved, int frameCount)
+{
+    const auto s16 = [](float v) { return int16_t(std::clamp(v, -1.0f, 1.0f) * 32767.0f); };
+    switch (sampleFormat) {
+    case AV_SAMPLE_FMT_FLT:
+        std::copy(interleaved, interleaved + qsizetype(frameCount) * 2, reinterpret_cast<float *>(frame->data[0]));
+        break;
+    case AV_SAMPLE_FMT_S16P: {
+        auto *left = reinterpret_cast<int16_t *>(frame->data[0]);
+        auto *right = reinterpret_cast<int16_t *>(frame->data[1]);
+        for (int i = 0; i < frameCount; ++i) {
+            left[i] = s16(interleaved[2 * i]);
+            right[i] = s16(interleaved[2 * i + 1]);
+        }
+        break;
+    }
+    case AV_SAMPLE_FMT_S16: {
+        auto *out = reinterpret_cast<int16_t *>(frame->data[0]);
+        for (int i = 0; i < frameCount * 2; ++i)
+            out[i] = s16(interleaved[i]);
+        break;
+    }
+    case AV_SAMPLE_FMT_FLTP:
+    default: {
+        auto *left = reinterpret_cast<float *>(frame->data[0]);
+        auto *right = reinterpret_cast<float *>(frame->data[1]);
+        for (int i = 0; i < frameCount; ++i) {
+            left[i] = interleaved[2 * i];
+            right[i] = interleaved[2 * i + 1];
+        }
+        break;
+    }
+    }
+}
+
+bool exportProjectVideo(const Project &project, const ExportSettings &settings, const QString &path, QString *error,
+                        const std::function<bool(double)> &progress)
+{
+    if (project.width < 1 || project.height < 1)
+        return fail(error, "Invalid project resolution");
+    const ExportVideoCodec *videoRow = findVideoCodecOption(settings.videoCodecId);
+    const ExportAudioCodec *audioRow = findAudioCodecOption(settings.audioCodecId);
+    if (!videoRow || !audioRow)
+        return fail(error, "Unknown codec selection");
+    const AVCodec *videoCodec = exportVideoEncoder(*videoRow);
+    const AVCodec *audioCodec = exportAudioEncoder(*audioRow);
+    if (!videoCodec || !audioCodec)
+        return fail(error, "Selected encoder is not available");
+    const TimeUs duration = projectDurationUs(project);
+    if (duration <= 0)
+        return fail(error, "Timeline is empty");
+
+    ExportState s;
+    s.fps = std::max(1, project.fps);
+    s.sampleRate = project.sampleRate >= 1 ? project.sampleRate : 48000;
+    s.projectSize = QSize(project.width, project.height);
+    const int targetHeight = settings.targetHeight >= 1 ? settings.targetHeight : project.height;
+    const int outHeight = std::max(2, targetHeight & ~1);
+    const int outWidth =
+        int(std::max(2LL, std::llround(double(targetHeight) * project.width / project.height) & ~1LL));
+    s.frameCount = std::max(1LL, std::llround(double(s.fps) * double(duration) / 1e6));
+    s.audioFramesTotal = std::max(0LL, std::llround(double(s.sampleRate) * double(duration) / 1e6));
+    s.mixer.setProject(std::make_shared<const Project>(project));
+
+    const QString partPath = path + QStringLiteral(".part");
+    const QByteArray pathBytes = QFile::encodeName(path);
+    const QByteArray partBytes = QFile::encodeName(partPath);
+    QString message;
+    bool cancelled = false;
+    bool success = false;
+
+    [&] {
+        if (QFile::exists(partPath))
+            QFile::remove(partPath);
+        if (avformat_alloc_output_context2(&s.format, nullptr, nullptr, pathBytes.constData()) < 0 || !s.format)
+            return fail(&message, "Could not determine output format");
+        s.videoStream = avformat_new_stream(s.format, nullptr);
+        s.audioStream = avformat_new_stream(s.format, nullptr);
+        if (!s.videoStream || !s.audioStream)
+            return fail(&message, "Could not create output streams");
+        s.video = avcodec_alloc_context3(videoCodec);
+        s.audio = avcodec_alloc_context3(audioCodec);
+        if (!s.video || !s.audio)
+            return fail(&message, "Could not allocate encoders");
+        const bool globalHeader = s.format->oformat->flags & AVFMT_GLOBALHEADER;
+
+        s.video->width = outWidth;
+        s.video->height = outHeight;
+        s.video->pix_fmt = av_get_pix_fmt(videoRow->pixelFormat);
+        s.video->time_base = AVRational{1, s.fps};
+        s.video->framerate = AVRational{s.fps, 1};
+        s.video->gop_size = 2 * s.fps;
+        s.video->max_b_frames = 2;
+        if (globalHeader)
+            s.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        applyRateControl(s.video, *videoRow, settings);
+        applyEncoderPreset(s.video, *videoRow, settings);
+        // DNxHR opens at any size only with a DNxHR profile.
+        if (QLatin1String(videoCodec->name) == QLatin1String("dnxhd"))
+            av_opt_set(s.video->priv_data, "profile",
+                       s.video->pix_fmt == AV_PIX_FMT_YUV422P10LE ? "dnxhr_hqx" : "dnxhr_hq", 0);
+
+        s.audio->sample_fmt = chooseSampleFormat(audioCodec);
+        s.audio->sample_rate = s.sampleRate;
+        av_channel_layout_default(&s.audio->ch_layout, 2);
+        if (!audioRow->lossless)
+            s.audio->bit_rate = qint64(std::max(settings.audioBitrateKbps, 32)) * 1000;
+        s.audio->time_base = AVRational{1, s.sampleRate};
+        if (globalHeader)
+            s.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+
+        if (avcodec_open2(s.video, videoCodec, nullptr) < 0)
+            return fail(&message, "Could not open the video encoder");
+        s.videoOpened = true;
+        if (avcodec_open2(s.audio, audioCodec, nullptr) < 0)
+            return fail(&message, "Could not open the audio encoder");
+        s.audioOpened = true;
+        avcodec_parameters_from_context(s.videoStream->codecpar, s.video);
+        avcodec_parameters_from_context(s.audioStream->codecpar, s.audio);
+        s.videoStream->time_base = s.video->time_base;
+        s.audioStream->time_base = s.audio->time_base;
+
+        if (!(s.format->oformat->flags & AVFMT_NOFILE)
+            && avio_open(&s.format->pb, partBytes.constData(), AVIO_FLAG_WRITE) < 0)
+            return fail(&message, "Could not open the output file");
+        if (avformat_write_header(s.format, nullptr) < 0)
+            return fail(&message, "Could not write the file header");
+        s.headerWritten = true;
+
+        s.scaler = sws_getContext(project.width, project.height, AV_PIX_FMT_RGBA, outWidth, outHeight, s.video->pix_fmt,
+                                  SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!s.scaler)
+            return fail(&message, "Could not create the scaler");
+        s.packet = av_packet_alloc();
+        s.videoFrame = av_frame_alloc();
+        s.audioFrame = av_frame_alloc();
+        if (!s.packet || !s.videoFrame || !s.audioFrame)
+            return fail(&message, "Out of memory");
+        s.videoFrame->format = s.video->pix_fmt;
+        s.videoFrame->width = outWidth;
+        s.videoFrame->height = outHeight;
+        if (av_frame_get_buffer(s.videoFrame, 32) < 0)
+            return fail(&message, "Could not allocate the video frame");
+        s.audioFrameSize = s.audio->frame_size > 0 ? s.audio->frame_size : 1024;
+        s.audioFrame->format = s.audio->sample_fmt;
+        s.audioFrame->sample_rate = s.sampleRate;
+        av_channel_layout_copy(&s.audioFrame->ch_layout, &s.audio->ch_layout);
+        s.audioFrame->nb_samples = s.audioFrameSize;
+        if (av_frame_get_buffer(s.audioFrame, 0) < 0)
+            return fail(&message, "Could not allocate the audio frame");
+
+        // Encoding (and muxing) on a thread of its own, while this one composites the next frames.
+        FrameQueue queue;
+        QString encodeMessage;
+        bool encodeFailed = false;
+        std::thread encoder([&] {
+            QImage image;
+            for (long long i = 0; queue.pop(&image); ++i) {
+                if (!encodeFrame(s, std::move(image), i, &encodeMessage)) {
+                    encodeFailed = true;
+                    queue.stop();
+                    return;
+                }
+            }
+        });
+
+        FrameCompositor compositor;
+        compositor.project = &project;
+        FrameCompositor::RenderOptions options;
+        // The readers decode the coming frames while this one is composited.
+        options.readAheadUs = 4 * 1000000LL / s.fps;
+        bool producing = true;
+        for (long long i = 0; i < s.frameCount && producing; ++i) {
+            if (progress && !progress(double(i) / double(s.frameCount))) {
+                cancelled = true;
+                break;
+            }
+            const TimeUs t = std::llround(double(i) * 1000000.0 / s.fps);
+            GpuScene scene;
+            int w = 0, h = 0;
+            double scale = 1.0;
+            QImage image;
+            if (compositor.buildScene(t, options, &scene, &w, &h, &scale))
+                image = GpuCompositor::render(scene);
+            producing = queue.push(std::move(image));
+        }
+        if (cancelled)
+            queue.stop();
+        else
+            queue.finish();
+        encoder.join();
+        if (encodeFailed) {
+            message = encodeMessage;
+            return false;
+        }
+        if (cancelled)
+            return false;
+
+        if (!encodeAudioChunk(s, true, &message))
+            return false;
+        if (!encodeAndWritePackets(s.format, s.video, s.videoStream, nullptr, s.packet, &message))
+            return false;
+        s.videoDrained = true;
+        if (!encodeAndWritePackets(s.format, s.audio, s.audioStream, nullptr, s.packet, &message))
+            return false;
+        s.audioDrained = true;
+        if (av_write_trailer(s.format) < 0)
+            return fail(&message, "Could not finalize the file");
+        success = true;
+        return true;
+    }();
+
+    releaseEncoders(s);
+    if (s.format) {
+        if (s.headerWritten && !success && s.format->pb)
+            av_write_trailer(s.format);
+        if (!(s.format->oformat->flags & AVFMT_NOFILE))
+            avio_closep(&s.format->pb);
+        avformat_free_context(s.format);
+        s.format = nullptr;
+    }
+
+    if (!success) {
+        if (QFile::exists(partPath))
+            QFile::remove(partPath);
+        if (error) {
+            if (cancelled)
+                *error = QStringLiteral("Export cancelled");
+            else
+                *error = message.isEmpty() ? QStringLiteral("Export failed") : message;
+        }
+        return false;
+    }
+    if (!replaceTarget(partPath, path)) {
+        // The finished export stays, under the name the message gives.
+        if (error)
+            *error = QStringLiteral("Could not finalize the output file; the export is kept at %1").arg(partPath);
+        return false;
+    }
+    return true;
+}
+
+} // namespace tovel

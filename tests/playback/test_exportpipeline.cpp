@@ -1,0 +1,433 @@
+// Whole exports of a generated 2 s project, checked with ffprobe and against the compositor's own
+// pictures; cancellation, validation and the final replacement of the target.
+#include "compositor/framecompositor.h"
+#include "compositor/gpucompositor.h"
+#include "playback/exportpipeline.h"
+#include "playback/timelineaudiomixer.h"
+#include "support/mediafixtures.h"
+#include "support/tempdirtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+using namespace tovel;
+
+namespace {
+
+Project twoSecondProject(int width = 64, int height = 36)
+{
+    test::VideoFixture spec;
+    spec.seconds = 2.0;
+    spec.withAudio = true;
+    QString error;
+    const QString video = test::makeVideo(spec, &error);
+    EXPECT_FALSE(video.isEmpty()) << error.toStdString();
+    Clip clip;
+    clip.id = QStringLiteral("v");
+    clip.type = ClipType::Video;
+    clip.path = video;
+    clip.timelineDurationUs = 2000000;
+    clip.srcOutUs = 2000000;
+    Track track;
+    track.clips = {clip};
+    Project project;
+    project.width = width;
+    project.height = height;
+    project.fps = 25;
+    project.tracks = {track};
+    return project;
+}
+
+QJsonObject probe(const QString &path)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), {"-v", "error", "-count_frames", "-show_entries",
+                                              "stream=codec_name,codec_type,nb_read_frames,width,height:format=duration",
+                                              "-of", "json", path});
+    EXPECT_TRUE(ffprobe.waitForFinished(60000));
+    return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
+}
+
+// The end of the last audio packet, in seconds.
+double audioSeconds(const QString &path)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "a", "-show_entries",
+                                              "packet=pts_time,duration_time", "-of", "json", path});
+    EXPECT_TRUE(ffprobe.waitForFinished(60000));
+    double end = 0;
+    for (const QJsonValue &p : QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object()["packets"].toArray())
+        end = std::max(end, p["pts_time"].toString().toDouble() + p["duration_time"].toString().toDouble());
+    return end;
+}
+
+// The file's sound as interleaved stereo float at 48 kHz, decoded by the ffmpeg command.
+std::vector<float> decodedAudio(const QString &path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-i", path, "-map", "0:a", "-f", "f32le", "-ac", "2", "-ar", "48000", "-"});
+    EXPECT_TRUE(ffmpeg.waitForFinished(60000));
+    const QByteArray bytes = ffmpeg.readAllStandardOutput();
+    std::vector<float> samples(size_t(bytes.size()) / sizeof(float));
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+    return samples;
+}
+
+// The timeline mixdown of the project's first frames, in blocks of one picture's length.
+std::vector<float> mixdown(const Project &project, int frames)
+{
+    TimelineAudioMixer mixer;
+    mixer.setProject(std::make_shared<const Project>(project));
+    std::vector<float> out(size_t(frames) * 2);
+    const int block = project.sampleRate / project.fps;
+    for (int start = 0; start < frames; start += block)
+        mixer.mixTimeline(TimeUs(start) * 1000000 / project.sampleRate, std::min(block, frames - start),
+                          project.sampleRate, out.data() + size_t(start) * 2);
+    return out;
+}
+
+// Root mean square of the interleaved samples from frame first to frame last.
+double rms(const std::vector<float> &samples, int first, int last)
+{
+    double sum = 0;
+    for (size_t i = size_t(first) * 2; i < size_t(last) * 2 && i < samples.size(); ++i)
+        sum += double(samples[i]) * samples[i];
+    return std::sqrt(sum / std::max(1, 2 * (last - first)));
+}
+
+// Frame n of the file as raw planes of the given pixel format, decoded by the ffmpeg command.
+QByteArray rawFrame(const QString &path, int n, const char *pixelFormat)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-vf", QStringLiteral("select=eq(n\\,%1)").arg(n),
+                                            "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", pixelFormat, "-"});
+    EXPECT_TRUE(ffmpeg.waitForFinished(60000));
+    return ffmpeg.readAllStandardOutput();
+}
+
+// The compositor's picture at t converted as the export converts it (RGBA to 4:2:0, bilinear).
+QByteArray compositorYuv(const Project &project, TimeUs t, int w, int h)
+{
+    FrameCompositor compositor;
+    compositor.project = &project;
+    const QImage image = compositor.render(t).convertToFormat(QImage::Format_RGBA8888);
+    QByteArray out(w * h * 3 / 2, Qt::Uninitialized);
+    SwsContext *sws = sws_getContext(image.width(), image.height(), AV_PIX_FMT_RGBA, w, h, AV_PIX_FMT_YUV420P,
+                                     SWS_BILINEAR, nullptr, nullptr, nullptr);
+    const uint8_t *src[1] = {image.constBits()};
+    const int srcStride[1] = {int(image.bytesPerLine())};
+    auto *bytes = reinterpret_cast<uint8_t *>(out.data());
+    uint8_t *dst[3] = {bytes, bytes + w * h, bytes + w * h + w * h / 4};
+    const int dstStride[3] = {w, w / 2, w / 2};
+    sws_scale(sws, src, srcStride, 0, image.height(), dst, dstStride);
+    sws_freeContext(sws);
+    return out;
+}
+
+double meanDifference(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size() || a.isEmpty())
+        return 1e9;
+    double sum = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        sum += std::abs(int(uchar(a[i])) - int(uchar(b[i])));
+    return sum / double(a.size());
+}
+
+class ExportPipelineTest : public test::TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        ASSERT_TRUE(GpuCompositor::isAvailable()) << "OpenGL is needed (run under Xvfb)";
+    }
+};
+
+TEST_F(ExportPipelineTest, EachContainerWithARepresentativeCodecPair)
+{
+    // DNxHR takes no picture below 256 x 120.
+    Project project = twoSecondProject(256, 144);
+    // A fade-in, so that the sound is the mixdown's and not the file's own.
+    project.tracks[0].clips[0].fadeInUs = 500000;
+    const std::vector<float> mixed = mixdown(project, 96000);
+    struct Case {
+        const char *file;
+        const char *video;
+        const char *audio;
+        const char *videoName;
+        const char *audioName;
+        double tolerance; // mean difference of the 4:2:0 planes from the compositor's picture
+        bool losslessAudio;
+    };
+    const Case cases[] = {
+        {"h264.mp4", "h264", "aac", "h264", "aac", 3.0, false},
+        {"ffv1.mkv", "ffv1", "flac", "ffv1", "flac", 0.0, true},
+        {"h264.mkv", "h264", "flac", "h264", "flac", 3.0, true},
+        {"vp9.webm", "vp9", "opus", "vp9", "opus", 4.0, false},
+        {"prores.mkv", "prores", "aac", "prores", "aac", 1.5, false},
+        {"dnxhr.mkv", "dnxhr", "aac", "dnxhd", "aac", 3.0, false},
+        {"dnxhr10.mkv", "dnxhr_10", "aac", "dnxhd", "aac", 3.0, false},
+        {"h265.mp4", "h265", "ac3", "hevc", "ac3", 3.0, false},
+        {"mpeg4.mp4", "mpeg4", "mp3", "mpeg4", "mp3", 4.0, false},
+        {"av1.mkv", "av1_svt", "opus", "av1", "opus", 4.0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        ExportSettings settings = defaultExportSettings();
+        settings.videoCodecId = c.video;
+        settings.audioCodecId = c.audio;
+        const QVariantMap row = videoCodecRow(*findVideoCodecOption(c.video));
+        settings.videoPreset = row.value("defaultPreset").toString();
+        if (QByteArray(c.video).startsWith("dnxhr"))
+            settings.videoBitrateKbps = 20000;
+        const QString path = tempPath(c.file);
+        QString error;
+        QList<double> fractions;
+        ASSERT_TRUE(exportProjectVideo(project, settings, path, &error, [&](double f) {
+            fractions.append(f);
+            return true;
+        })) << error.toStdString();
+        EXPECT_FALSE(QFile::exists(path + ".part"));
+        ASSERT_EQ(fractions.size(), 50);
+        EXPECT_DOUBLE_EQ(fractions.first(), 0.0);
+        EXPECT_DOUBLE_EQ(fractions.last(), 49.0 / 50.0);
+
+        const QJsonObject info = probe(path);
+        const QJsonArray streams = info["streams"].toArray();
+        ASSERT_EQ(streams.size(), 2);
+        EXPECT_EQ(streams[0]["codec_type"].toString(), "video");
+        EXPECT_EQ(streams[0]["codec_name"].toString(), c.videoName);
+        EXPECT_EQ(streams[0]["nb_read_frames"].toString().toInt(), 50);
+        EXPECT_EQ(streams[0]["width"].toInt(), 256);
+        EXPECT_EQ(streams[1]["codec_name"].toString(), c.audioName);
+        EXPECT_NEAR(info["format"].toObject()["duration"].toString().toDouble(), 2.0, 0.1);
+        EXPECT_NEAR(audioSeconds(path), 2.0, 0.05);
+
+        const std::vector<float> sound = decodedAudio(path);
+        if (c.losslessAudio) {
+            // The mixdown stored as 16-bit samples (times 32767, truncated toward zero), which the
+            // decoder hands out divided by 32768.
+            ASSERT_EQ(sound.size(), mixed.size());
+            size_t differing = 0;
+            for (size_t i = 0; i < sound.size(); ++i)
+                differing += std::lround(sound[i] * 32768.0f) != int(std::clamp(mixed[i], -1.0f, 1.0f) * 32767.0f);
+            EXPECT_EQ(differing, 0u);
+        } else {
+            EXPECT_NEAR(rms(sound, 28800, 91200), rms(mixed, 28800, 91200), 0.05 * rms(mixed, 28800, 91200));
+        }
+        EXPECT_GT(rms(mixed, 28800, 91200), 0.05) << "the fixture's tone";
+        EXPECT_LT(rms(sound, 0, 2400), 0.2 * rms(sound, 28800, 91200)) << "the fade-in";
+
+        const QByteArray frame = rawFrame(path, 30, "yuv420p");
+        const QByteArray expected = compositorYuv(project, 1200000, 256, 144);
+        const double difference = meanDifference(frame, expected);
+        if (c.tolerance == 0.0)
+            EXPECT_EQ(frame, expected) << "a lossless export keeps the compositor's picture exactly";
+        else
+            EXPECT_LE(difference, c.tolerance);
+    }
+}
+
+TEST_F(ExportPipelineTest, OutputSizeFollowsTheTargetHeight)
+{
+    const Project project = twoSecondProject(128, 72);
+    struct Case {
+        int targetHeight;
+        int width, height;
+    };
+    for (const Case &c : {Case{0, 128, 72}, Case{36, 64, 36}, Case{37, 66, 36}, Case{1081, 1922, 1080}}) {
+        ExportSettings settings = defaultExportSettings();
+        settings.targetHeight = c.targetHeight;
+        settings.videoPreset = QStringLiteral("ultrafast");
+        const QString path = tempPath(QStringLiteral("size%1.mp4").arg(c.targetHeight));
+        QString error;
+        ASSERT_TRUE(exportProjectVideo(project, settings, path, &error, {})) << error.toStdString();
+        const QJsonArray streams = probe(path)["streams"].toArray();
+        EXPECT_EQ(streams[0]["width"].toInt(), c.width) << c.targetHeight;
+        EXPECT_EQ(streams[0]["height"].toInt(), c.height) << c.targetHeight;
+    }
+}
+
+TEST_F(ExportPipelineTest, CancelLeavesNoPartAndTheEarlierFileUntouched)
+{
+    // SVT-AV1 takes no picture below 64 rows.
+    const Project project = twoSecondProject(128, 72);
+    struct Case {
+        const char *video;
+        int cancelAt;
+    };
+    // SVT-AV1 blocks when freed undrained: a cancelled AV1 export must still return.
+    for (const Case &c : {Case{"h264", 0}, Case{"h264", 20}, Case{"av1_svt", 0}, Case{"av1_svt", 12}}) {
+        const QString path = tempPath(QStringLiteral("cancel.mkv"));
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("earlier export");
+        old.close();
+        ExportSettings settings = defaultExportSettings();
+        settings.videoCodecId = c.video;
+        int calls = 0;
+        QString error;
+        EXPECT_FALSE(exportProjectVideo(project, settings, path, &error, [&](double) { return calls++ < c.cancelAt; }));
+        EXPECT_EQ(error, "Export cancelled") << c.video << c.cancelAt;
+        EXPECT_EQ(calls, c.cancelAt + 1);
+        EXPECT_FALSE(QFile::exists(path + ".part"));
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), "earlier export");
+        old.close();
+    }
+}
+
+TEST_F(ExportPipelineTest, ValidationMessages)
+{
+    const Project good = twoSecondProject();
+    Project noSize = good;
+    noSize.width = 0;
+    Project empty = good;
+    empty.tracks[0].clips[0].timelineDurationUs = 0;
+    // SVT-AV1 takes no picture below 64 rows.
+    const Project av1Sized = twoSecondProject(128, 72);
+    ExportSettings unknownVideo = defaultExportSettings();
+    unknownVideo.videoCodecId = QStringLiteral("no_such_codec");
+    ExportSettings unknownAudio = defaultExportSettings();
+    unknownAudio.audioCodecId = QStringLiteral("vorbis");
+    ExportSettings av1 = defaultExportSettings();
+    av1.videoCodecId = QStringLiteral("av1_svt");
+    // libopus takes 48000 Hz and a few lower rates, not 44100.
+    Project at44100 = good;
+    at44100.sampleRate = 44100;
+    ExportSettings opus = defaultExportSettings();
+    opus.audioCodecId = QStringLiteral("opus");
+    struct Case {
+        const Project *project;
+        ExportSettings settings;
+        const char *file;
+        const char *message;
+    };
+    const Case cases[] = {
+        {&noSize, defaultExportSettings(), "a.mp4", "Invalid project resolution"},
+        {&good, unknownVideo, "b.mp4", "Unknown codec selection"},
+        {&good, unknownAudio, "c.mp4", "Unknown codec selection"},
+        {&empty, defaultExportSettings(), "d.mp4", "Timeline is empty"},
+        {&good, defaultExportSettings(), "e.unknownsuffix", "Could not determine output format"},
+        {&good, av1, "g.mkv", "Could not open the video encoder"},
+        {&at44100, opus, "h.mkv", "Could not open the audio encoder"},
+        {&good, defaultExportSettings(), "missing-folder/f.mp4", "Could not open the output file"},
+        // WebM takes no H.264.
+        {&good, defaultExportSettings(), "i.webm", "Could not write the file header"},
+        // Both encoders are open and no picture went in: the SVT-AV1 encoder must still be let go.
+        {&av1Sized, av1, "missing-folder/j.mkv", "Could not open the output file"},
+    };
+    for (const Case &c : cases) {
+        QString error;
+        const QString path = tempPath(c.file);
+        EXPECT_FALSE(exportProjectVideo(*c.project, c.settings, path, &error, {}));
+        EXPECT_EQ(error, c.message) << c.file;
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_FALSE(QFile::exists(path + ".part"));
+    }
+}
+
+TEST_F(ExportPipelineTest, TargetReplacedInOneRenameOrTheExportKept)
+{
+    const Project project = twoSecondProject();
+    ExportSettings settings = defaultExportSettings();
+    settings.videoPreset = QStringLiteral("ultrafast");
+    const QString path = tempPath("out.mp4");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    QString error;
+    ASSERT_TRUE(exportProjectVideo(project, settings, path, &error, {})) << error.toStdString();
+    EXPECT_GT(QFileInfo(path).size(), 1000);
+
+    // A target the rename cannot replace (a folder with a file in it): the new export stays as
+    // ".part", named in the message, and the folder is untouched.
+    const QString blocked = tempPath("blocked.mp4");
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    QFile inside(blocked + "/keep");
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.close();
+    EXPECT_FALSE(exportProjectVideo(project, settings, blocked, &error, {}));
+    EXPECT_TRUE(error.startsWith("Could not finalize the output file")) << error.toStdString();
+    EXPECT_TRUE(error.contains(blocked + ".part"));
+    EXPECT_GT(QFileInfo(blocked + ".part").size(), 1000);
+    EXPECT_TRUE(QFile::exists(blocked + "/keep"));
+}
+
+TEST(ExportEncoders, RateControlPresetAndSampleConversion)
+{
+    struct Case {
+        const char *codec;
+        const char *rateControl;
+        int kbps;
+        long long bitRate; // -1: the encoder's default stays
+    };
+    const Case cases[] = {
+        {"h264", "bitrate", 50, 100000}, {"h264", "crf", 5000, 0},   {"mpeg4", "crf", 3000, 3000000},
+        {"ffv1", "bitrate", 3000, -1},   {"vp9", "bitrate", 800, 800000}, {"h264", "other", 800, -1},
+    };
+    for (const Case &c : cases) {
+        const ExportVideoCodec *row = findVideoCodecOption(c.codec);
+        AVCodecContext *encoder = avcodec_alloc_context3(exportVideoEncoder(*row));
+        const long long defaultRate = encoder->bit_rate;
+        ExportSettings settings;
+        settings.rateControl = c.rateControl;
+        settings.videoBitrateKbps = c.kbps;
+        applyRateControl(encoder, *row, settings);
+        EXPECT_EQ(encoder->bit_rate, c.bitRate < 0 ? defaultRate : c.bitRate) << c.codec << " " << c.rateControl;
+        avcodec_free_context(&encoder);
+    }
+
+    const ExportVideoCodec *x264 = findVideoCodecOption("h264");
+    AVCodecContext *encoder = avcodec_alloc_context3(exportVideoEncoder(*x264));
+    ExportSettings settings;
+    settings.crf = 19;
+    settings.videoPreset = QStringLiteral("veryfast");
+    applyRateControl(encoder, *x264, settings);
+    applyEncoderPreset(encoder, *x264, settings);
+    uint8_t *value = nullptr;
+    av_opt_get(encoder->priv_data, "preset", 0, &value);
+    EXPECT_STREQ(reinterpret_cast<char *>(value), "veryfast");
+    av_free(value);
+    double crf = 0;
+    av_opt_get_double(encoder->priv_data, "crf", 0, &crf);
+    EXPECT_DOUBLE_EQ(crf, 19.0);
+    avcodec_free_context(&encoder);
+
+    // Packed 16-bit (FLAC's format) gets clamped samples truncated toward zero.
+    AVFrame *frame = av_frame_alloc();
+    frame->format = AV_SAMPLE_FMT_S16;
+    frame->nb_samples = 2;
+    av_channel_layout_default(&frame->ch_layout, 2);
+    ASSERT_GE(av_frame_get_buffer(frame, 0), 0);
+    const float samples[] = {0.5f, -1.5f, 0.99999f, -0.00002f};
+    convertAudioSamples(frame, AV_SAMPLE_FMT_S16, samples, 2);
+    const auto *s16 = reinterpret_cast<const int16_t *>(frame->data[0]);
+    EXPECT_EQ(s16[0], 16383);
+    EXPECT_EQ(s16[1], -32767);
+    EXPECT_EQ(s16[2], 32766);
+    EXPECT_EQ(s16[3], 0);
+    av_frame_free(&frame);
+}
+
+} // namespace
