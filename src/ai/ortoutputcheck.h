@@ -8,12 +8,20 @@
 #include <vector>
 
 // What an engine reads of one output of a model run: its element type, its rank when the engine reads
-// it by shape (-1: any), and how many elements it reads.
+// it by shape (-1: any), and how many elements it reads: at least that many, or exactly that many when
+// the engine hands the values on as a tensor of a fixed shape.
 struct OrtOutputNeed {
     ONNXTensorElementDataType type = ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT;
     int rank = -1;
     size_t elements = 0;
+    bool exact = false;
 };
+
+// Checks one output, picked by name, before anything is read from it. On false `error` (when not
+// null) says what it held, e.g. "vision_encoder.onnx output feats2 holds 262144 values; 1048576 are
+// expected.".
+bool checkOrtOutput(const Ort::Value &output, const std::string &name, const OrtOutputNeed &need, const QString &model,
+                    QString *error);
 
 // Checks the outputs of a run before anything is read from them: one output per need, each a tensor
 // of the type, rank and at least the element count needed. On false `error` (when not null) names

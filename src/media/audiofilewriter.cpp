@@ -69,16 +69,22 @@ void releaseFlacWriterFfmpeg(AudioFileWriter *writer)
 {
     if (!writer)
         return;
-    av_frame_free(&writer->frame);
-    av_packet_free(&writer->packet);
-    avcodec_free_context(&writer->codec);
-    if (writer->format) {
-        if (writer->format->pb && !(writer->format->oformat->flags & AVFMT_NOFILE))
-            avio_closep(&writer->format->pb);
-        avformat_free_context(writer->format);
-        writer->format = nullptr;
+    releaseWriterFfmpeg(writer->format, writer->codec, writer->stream, writer->frame, writer->packet);
+}
+
+void releaseWriterFfmpeg(AVFormatContext *&format, AVCodecContext *&codec, AVStream *&stream, AVFrame *&frame,
+                         AVPacket *&packet)
+{
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    if (format) {
+        if (format->pb && !(format->oformat->flags & AVFMT_NOFILE))
+            avio_closep(&format->pb);
+        avformat_free_context(format);
+        format = nullptr;
     }
-    writer->stream = nullptr;
+    stream = nullptr;
 }
 
 bool openFlacWriter(AudioFileWriter *writer, const QString &path, int sampleRate, int channels, QString *error)

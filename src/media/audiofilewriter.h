@@ -46,3 +46,9 @@ bool writeFlacSamples(AudioFileWriter *writer, const float *interleaved, int fra
 bool finishFlacWriter(AudioFileWriter *writer, QString *error = nullptr);
 void abortFlacWriter(AudioFileWriter *writer);
 void releaseFlacWriterFfmpeg(AudioFileWriter *writer);
+
+// The release behind releaseFlacWriterFfmpeg, for any file writer holding these five objects: frees the
+// frame, the packet and the codec context, closes the file and frees the format context; every
+// pointer is null afterwards. Null pointers are skipped, so it may run on a partly built state.
+void releaseWriterFfmpeg(AVFormatContext *&format, AVCodecContext *&codec, AVStream *&stream, AVFrame *&frame,
+                         AVPacket *&packet);

@@ -76,6 +76,10 @@ class Graph:
         self.initializers.append(numpy_helper.from_array(np.asarray(value, dtype=dtype), name))
         return name
 
+    def ints(self, *values):
+        """A constant of 64-bit integers (indices, shapes, axes)."""
+        return self.const(np.array(values), np.int64)
+
     def op(self, op_type, *inputs, **attributes):
         out = self.fresh(op_type.lower())
         self.nodes.append(helper.make_node(op_type, list(inputs), [out], **attributes))
@@ -87,7 +91,8 @@ class Graph:
                                   producer_name="tovel-standins")
         # IR 8 is what ONNX 1.12 writes for opset 17; the runtime reads it.
         model.ir_version = 8
-        onnx.checker.check_model(model)
+        # With type and shape inference: a wrongly typed constant fails here, not in the runtime.
+        onnx.checker.check_model(model, full_check=True)
         onnx.save(model, str(path))
 
 
@@ -422,6 +427,350 @@ def whisper_unfed_input(folder):
 def whisper_failing_run(folder):
     # The cache decoder's runs fail inside the runtime (an index outside the script).
     whisper_folder(folder, failing_past=True)
+
+
+# --- Subject cut-out (model folder models/sam2) -----------------------------------------------------
+#
+# The five models of a SAM 2.1 video export with its names and shapes, and a constants.json.
+# vision_encoder.onnx: the normalised frame [1, 3, 1024, 1024] averaged over squares of 4, 8 and 16
+#   pixels; channel c of every map repeats colour plane c % 3 (0 red, 1 green, 2 blue): "feats0"
+#   [1, 32, 256, 256] and "feats1" [1, 64, 128, 128] the 4- and 8-pixel averages, "feats2_no_mem"
+#   [1, 256, 64, 64] the 16-pixel averages, "feats2" the same negated, "vision_pos_embed" half the
+#   16-pixel averages plus the channel index.
+# mask_decoder.onnx: "high_res_mask" [1, 1, 1024, 1024] holds the logits (96^2 - d^2) / (2 x 96) of a
+#   disc of radius 96 model pixels (d: distance from the pixel centre), around the first prompt point,
+#   or, when the first label is -1 (a tracked frame), around the centroid of the positive values of
+#   the image embedding's channel 0; "iou" [1, 1] = 0.1 x the number of points;
+#   "object_score_logits" [1, 1] = the largest value of the embedding's channel 1 (a frame with
+#   nothing bright has no object); "object_pointer" [1, 256] = the embedding's mean per channel.
+# memory_encoder.onnx: "memory_tokens" [4096, 1, 64] = channels 0 to 63 of the image features, token
+#   by token, plus 1000 for the seed frame (conditioning flag 1); "memory_pos" [4096, 1, 64] =
+#   channels 64 to 127 likewise.
+# memory_attention.onnx: the current tokens [4096, 1, 256] negated, back in the [1, 256, 64, 64]
+#   layout, so a tracked frame's embedding is its feats2_no_mem again.
+# pointer_tpos.onnx: row j of the output [16, 64] = relative position j plus the column index.
+# constants.json: row r of the temporal encoding holds (r + 1) x 1000 plus the column index; the
+#   model's name ends in "base-plus".
+
+SAM2_DISC_RADIUS = 96.0
+SAM2_CONSTANTS = {
+    "image_size": 1024, "feat_size": 64, "hidden_dim": 256, "mem_dim": 64, "num_maskmem": 7,
+    "max_object_pointers": 16,
+    "memory_temporal_positional_encoding": [[(r + 1) * 1000 + c for c in range(64)] for r in range(7)],
+    "model": "sam2.1-hiera-base-plus",
+}
+
+
+def sam2_vision_encoder(path, feats2_pool=16):
+    g = Graph("vision_encoder")
+    x = g.input("image", [1, 3, 1024, 1024])
+
+    def pooled(k):
+        return g.op("AveragePool", x, kernel_shape=[k, k], strides=[k, k])
+
+    def repeat(source, channels, scale=1.0, bias=None):
+        w = np.zeros((channels, 3, 1, 1), dtype=np.float32)
+        w[np.arange(channels), np.arange(channels) % 3] = scale
+        inputs = [source, g.const(w)] + ([g.const(bias)] if bias is not None else [])
+        return g.op("Conv", *inputs)
+
+    p16 = pooled(16)
+    g.output(repeat(pooled(4), 32), "feats0", [1, 32, 256, 256])
+    g.output(repeat(pooled(8), 64), "feats1", [1, 64, 128, 128])
+    side = 1024 // feats2_pool
+    g.output(repeat(p16 if feats2_pool == 16 else pooled(feats2_pool), 256, -1.0), "feats2", [1, 256, side, side])
+    g.output(repeat(p16, 256), "feats2_no_mem", [1, 256, 64, 64])
+    g.output(repeat(p16, 256, 0.5, np.arange(256, dtype=np.float32)), "vision_pos_embed", [1, 256, 64, 64])
+    g.save(path)
+
+
+def sam2_mask_decoder(path, logits="disc", flat_mask=False, iou_values=1, pointer_values=256):
+    """logits "disc" (see above) or "flat": three 256 x 256 masks, the first holding the mean of the
+    embedding's channel 0 everywhere, the other two 100 (on). flat_mask gives the mask as one
+    dimension; iou_values 0 an empty "iou"; pointer_values < 256 a shorter "object_pointer"."""
+    g = Graph("mask_decoder")
+    g.input("high_res_feats_0", [1, 32, 256, 256])
+    g.input("high_res_feats_1", [1, 64, 128, 128])
+    emb = g.input("image_embed", [1, 256, 64, 64])
+    coords = g.input("point_coords", [1, 1, "N", 2])
+    labels = g.input("point_labels", [1, 1, "N"], TensorProto.INT32)
+
+    def channel(c):
+        return g.op("Slice", emb, g.ints(c), g.ints(c + 1), g.ints(1))
+
+    if logits == "disc":
+        first = g.op("Reshape", g.op("Slice", coords, g.ints(0), g.ints(1), g.ints(2)),
+                     g.ints(2))
+        px = g.op("Slice", first, g.ints(0), g.ints(1), g.ints(0))
+        py = g.op("Slice", first, g.ints(1), g.ints(2), g.ints(0))
+        label = g.op("Reshape", g.op("Slice", labels, g.ints(0), g.ints(1), g.ints(2)),
+                     g.ints(1))
+        tracked = g.op("Equal", label, g.const([-1], np.int32))
+        weight = g.op("Relu", channel(0))
+        grid = (np.arange(64, dtype=np.float32) + 0.5) * 16.0
+        total = g.op("Add", g.op("ReduceSum", weight, keepdims=0), g.const(1e-6))
+        cx = g.op("Div", g.op("ReduceSum", g.op("Mul", weight, g.const(grid.reshape(1, 1, 1, 64))), keepdims=0), total)
+        cy = g.op("Div", g.op("ReduceSum", g.op("Mul", weight, g.const(grid.reshape(1, 1, 64, 1))), keepdims=0), total)
+        cx = g.op("Where", tracked, cx, px)
+        cy = g.op("Where", tracked, cy, py)
+        pixels = np.arange(1024, dtype=np.float32) + 0.5
+        dx = g.op("Sub", g.const(pixels.reshape(1, 1024)), cx)
+        dy = g.op("Sub", g.const(pixels.reshape(1024, 1)), cy)
+        d2 = g.op("Add", g.op("Mul", dx, dx), g.op("Mul", dy, dy))
+        r = SAM2_DISC_RADIUS
+        disc = g.op("Div", g.op("Sub", g.const(r * r), d2), g.const(2.0 * r))
+        mask = g.op("Reshape", disc, g.ints(1, 1, 1024, 1024))
+        shape = [1, 1, 1024, 1024]
+    else:
+        level = g.op("ReduceMean", channel(0), keepdims=0)
+        first = g.op("Expand", level, g.ints(1, 1, 256, 256))
+        on = g.op("Expand", g.const(100.0), g.ints(1, 2, 256, 256))
+        mask = g.op("Concat", first, on, axis=1)
+        shape = [1, 3, 256, 256]
+    if flat_mask:
+        mask = g.op("Reshape", mask, g.ints(-1))
+        shape = [int(np.prod(shape))]
+    g.output(mask, "high_res_mask", shape)
+
+    count = g.op("Cast", g.op("Slice", g.op("Shape", coords), g.ints(2), g.ints(3)), to=TensorProto.FLOAT)
+    iou = g.op("Reshape", g.op("Mul", count, g.const(0.1)), g.ints(1, 1))
+    if iou_values == 0:
+        iou = g.op("Slice", iou, g.ints(0), g.ints(0), g.ints(1))
+    g.output(iou, "iou", [1, iou_values])
+    g.output(g.op("Reshape", g.op("ReduceMax", channel(1), keepdims=0), g.ints(1, 1)),
+             "object_score_logits", [1, 1])
+    pointer = g.op("ReduceMean", emb, axes=[2, 3], keepdims=0)
+    if pointer_values < 256:
+        pointer = g.op("Slice", pointer, g.ints(0), g.ints(pointer_values), g.ints(1))
+    g.output(pointer, "object_pointer", [1, pointer_values])
+    g.save(path)
+
+
+def sam2_memory_encoder(path, token_count=4096, position_count=4096, with_positions=True):
+    g = Graph("memory_encoder")
+    feats = g.input("vision_features", [1, 256, 64, 64])
+    logits = g.input("masks", [1, 1, 1024, 1024])
+    score = g.input("object_score_logits", [1, 1])
+    conditioning = g.input("is_conditioning_frame", [])
+
+    def tokens(first, count):
+        part = g.op("Slice", feats, g.ints(first), g.ints(first + 64), g.ints(1))
+        t = g.op("Transpose", g.op("Reshape", part, g.ints(1, 64, 4096)), perm=[2, 0, 1])
+        if count < 4096:
+            t = g.op("Slice", t, g.ints(0), g.ints(count), g.ints(0))
+        return t
+
+    # The mask and the score take part with weight 0, so that their shapes are still checked.
+    unused = g.op("Add", g.op("Mul", g.op("ReduceMean", logits, keepdims=0), g.const(0.0)),
+                  g.op("Mul", g.op("ReduceMean", score, keepdims=0), g.const(0.0)))
+    memory = g.op("Add", g.op("Add", tokens(0, token_count), g.op("Mul", conditioning, g.const(1000.0))), unused)
+    g.output(memory, "memory_tokens", [token_count, 1, 64])
+    if with_positions:
+        g.output(tokens(64, position_count), "memory_pos", [position_count, 1, 64])
+    g.save(path)
+
+
+def sam2_memory_attention(path, side=64):
+    g = Graph("memory_attention")
+    current = g.input("current_vision_feat", [4096, 1, 256])
+    positions = g.input("current_vision_pos_embed", [4096, 1, 256])
+    memory = g.input("memory", [28736, 1, 64])
+    memory_positions = g.input("memory_pos_embed", [28736, 1, 64])
+    layout = g.op("Reshape", g.op("Transpose", current, perm=[1, 2, 0]), g.ints(1, 256, 64, 64))
+    unused = g.const(0.0)
+    for value in (positions, memory, memory_positions):
+        unused = g.op("Add", unused, g.op("Mul", g.op("ReduceMean", value, keepdims=0), g.const(0.0)))
+    out = g.op("Add", g.op("Neg", layout), unused)
+    if side < 64:
+        out = g.op("Slice", out, g.ints(0, 0), g.ints(side, side), g.ints(2, 3))
+    g.output(out, "image_embed", [1, 256, side, side])
+    g.save(path)
+
+
+def sam2_pointer_encoder(path, columns=64):
+    g = Graph("pointer_tpos")
+    relative = g.input("rel_pos", [16])
+    out = g.op("Add", g.op("Unsqueeze", relative, g.ints(1)),
+               g.const(np.arange(columns, dtype=np.float32).reshape(1, columns)))
+    g.output(out, "temporal_code", [16, columns])
+    g.save(path)
+
+
+@standin("sam2")
+def sam2_disc(folder):
+    sam2_vision_encoder(folder / "vision_encoder.onnx")
+    sam2_mask_decoder(folder / "mask_decoder.onnx")
+    sam2_memory_encoder(folder / "memory_encoder.onnx")
+    sam2_memory_attention(folder / "memory_attention.onnx")
+    sam2_pointer_encoder(folder / "pointer_tpos.onnx")
+    write_json(folder / "constants.json", SAM2_CONSTANTS)
+
+
+@standin("sam2-parts")
+def sam2_parts(folder):
+    # Files that tests put in place of one of the five of "sam2" (the part before the first "-" is the
+    # file they replace).
+    sam2_mask_decoder(folder / "mask_decoder-flat.onnx", logits="flat")
+    sam2_mask_decoder(folder / "mask_decoder-one-dimension.onnx", flat_mask=True)
+    sam2_mask_decoder(folder / "mask_decoder-empty-iou.onnx", iou_values=0)
+    sam2_mask_decoder(folder / "mask_decoder-short-pointer.onnx", pointer_values=128)
+    sam2_vision_encoder(folder / "vision_encoder-short-feats2.onnx", feats2_pool=32)
+    sam2_memory_encoder(folder / "memory_encoder-short-tokens.onnx", token_count=2048)
+    sam2_memory_encoder(folder / "memory_encoder-short-positions.onnx", position_count=2048)
+    sam2_memory_encoder(folder / "memory_encoder-no-positions.onnx", with_positions=False)
+    sam2_memory_attention(folder / "memory_attention-short.onnx", side=32)
+    sam2_pointer_encoder(folder / "pointer_tpos-short.onnx", columns=32)
+
+
+# --- Face detector and landmarker (model folder models/face) ---------------------------------------
+#
+# face_detector.onnx: input [1, 3, S, S], planes blue, green, red, bytes 0..255. For each stride s the
+#   cell of column i and row j reads the input pixel (i s + s/2, j s + s/2), a marker: "cls_s" and
+#   "obj_s" [1, n n, 1] are its blue / 255 (so the score is the blue level), "bbox_s" [1, n n, 4] puts
+#   the box's centre on the cell centre (offsets 0.5) with sides of max(red, 1) input pixels, and the
+#   first two of the five key points in "kps_s" [1, n n, 10] lie a quarter cell either side of the
+#   centre along the angle (green - 128) / 127 x pi / 2.
+# face_landmark.onnx: input [1, 3, N, N], red, green, blue / 255. The face is every pixel with
+#   red + green > 0.3 and blue < 0.5; the left eye the pixels with red > 0.5, green < 0.5, blue < 0.5;
+#   the right eye red > 0.5, green > 0.5, blue < 0.5. Each region gives its centroid (pixel centres
+#   at + 0.5) and the radius of a disc of its area. "output_mesh_identity" [1, 1404]: 468 points
+#   (x, y, 0) at the face's centroid, except the 36 outline points on a circle of the face's radius
+#   starting at the top and running clockwise (10 on top, 152 at the bottom), mouth points 13 and 14
+#   at 0.45 and 0.55 radii below the centroid, 61 and 291 at 0.3 radii left and right of 0.5 below.
+#   "output_left_iris" / "output_right_iris" [1, 10]: the eye's centroid, then the points one eye
+#   radius right, below, left and above it. "conv_faceflag" [1, 1] = 8 x (g - 0.5), g the largest
+#   green level among pixels with red and blue below 0.5.
+
+FACE_OUTLINE = [10, 338, 297, 332, 284, 251, 389, 356, 454, 323, 361, 288, 397, 365, 379, 378, 400, 377,
+                152, 148, 176, 149, 150, 136, 172, 58, 132, 93, 234, 127, 162, 21, 54, 103, 67, 109]
+FACE_CONSTANTS = {"detector_input_size": 128, "landmark_input_size": 64}
+
+
+def face_detector(path, size, strides=(8, 16, 32), short_output=None, missing_output=None):
+    """short_output ("cls_16") gives that output half its values; missing_output leaves it out."""
+    g = Graph("face_detector")
+    x = g.input("input", [1, 3, size, size])
+    for s in strides:
+        n = size // s
+
+        def marker(plane):
+            p = g.op("Slice", x, g.ints(plane, s // 2, s // 2), g.ints(plane + 1, size, size),
+                     g.ints(1, 2, 3), g.ints(1, s, s))
+            return g.op("Reshape", p, g.ints(1, n * n, 1))
+
+        blue, green, red = marker(0), marker(1), marker(2)
+        level = g.op("Mul", blue, g.const(1.0 / 255.0))
+        angle = g.op("Mul", g.op("Sub", green, g.const(128.0)), g.const(math.pi / 2.0 / 127.0))
+        cos = g.op("Mul", g.op("Cos", angle), g.const(0.25))
+        sin = g.op("Mul", g.op("Sin", angle), g.const(0.25))
+        half = g.op("Add", g.op("Mul", level, g.const(0.0)), g.const(0.5))
+        zero = g.op("Mul", level, g.const(0.0))
+        log_side = g.op("Log", g.op("Mul", g.op("Max", red, g.const(1.0)), g.const(1.0 / s)))
+        outputs = {
+            f"cls_{s}": (level, 1),
+            f"obj_{s}": (g.op("Identity", level), 1),
+            f"bbox_{s}": (g.op("Concat", half, half, log_side, log_side, axis=2), 4),
+            f"kps_{s}": (g.op("Concat", g.op("Sub", half, cos), g.op("Sub", half, sin), g.op("Add", half, cos),
+                              g.op("Add", half, sin), *([zero] * 6), axis=2), 10),
+        }
+        for name, (value, width) in outputs.items():
+            if name == missing_output:
+                continue
+            cells = n * n
+            if name == short_output:
+                cells //= 2
+                value = g.op("Slice", value, g.ints(0), g.ints(cells), g.ints(1))
+            g.output(value, name, [1, cells, width])
+    g.save(path)
+
+
+def face_landmark(path, size, mesh_points=468, iris_points=5, with_flag=True):
+    g = Graph("face_landmark")
+    x = g.input("input_1", [1, 3, size, size])
+
+    def plane(c):
+        return g.op("Slice", x, g.ints(c), g.ints(c + 1), g.ints(1))
+
+    red, green, blue = plane(0), plane(1), plane(2)
+
+    def above(value, level):
+        return g.op("Cast", g.op("Greater", value, g.const(level)), to=TensorProto.FLOAT)
+
+    def below(value, level):
+        return g.op("Cast", g.op("Less", value, g.const(level)), to=TensorProto.FLOAT)
+
+    def both(*masks):
+        out = masks[0]
+        for m in masks[1:]:
+            out = g.op("Mul", out, m)
+        return out
+
+    face = both(above(g.op("Add", red, green), 0.3), below(blue, 0.5))
+    left = both(above(red, 0.5), below(green, 0.5), below(blue, 0.5))
+    right = both(above(red, 0.5), above(green, 0.5), below(blue, 0.5))
+    skin = both(below(red, 0.5), below(blue, 0.5))
+    grid = np.arange(size, dtype=np.float32) + 0.5
+
+    def region(mask):
+        """[1, 4]: centroid x, centroid y, radius of a disc of the region's area, 1."""
+        area = g.op("ReduceSum", mask, keepdims=0)
+        total = g.op("Add", area, g.const(1e-6))
+        cx = g.op("Div", g.op("ReduceSum", g.op("Mul", mask, g.const(grid.reshape(1, 1, 1, size))), keepdims=0), total)
+        cy = g.op("Div", g.op("ReduceSum", g.op("Mul", mask, g.const(grid.reshape(1, 1, size, 1))), keepdims=0), total)
+        radius = g.op("Sqrt", g.op("Div", area, g.const(math.pi)))
+        one = g.const([[1.0]])
+        return g.op("Concat", *[g.op("Reshape", v, g.ints(1, 1)) for v in (cx, cy, radius)], one, axis=1)
+
+    def points(offsets, count, stride):
+        """A [4, stride * count] matrix placing point p at the centroid plus offsets[p] radii."""
+        m = np.zeros((4, stride * count), dtype=np.float32)
+        for p in range(count):
+            ox, oy = offsets.get(p, (0.0, 0.0))
+            m[0, stride * p] = 1.0
+            m[1, stride * p + 1] = 1.0
+            m[2, stride * p] = ox
+            m[2, stride * p + 1] = oy
+        return g.const(m)
+
+    mesh = {13: (0.0, 0.45), 14: (0.0, 0.55), 61: (-0.3, 0.5), 291: (0.3, 0.5)}
+    for k, index in enumerate(FACE_OUTLINE):
+        phi = -math.pi / 2.0 + 2.0 * math.pi * k / len(FACE_OUTLINE)
+        mesh[index] = (math.cos(phi), math.sin(phi))
+    iris = {1: (1.0, 0.0), 2: (0.0, 1.0), 3: (-1.0, 0.0), 4: (0.0, -1.0)}
+    g.output(g.op("MatMul", region(face), points(mesh, mesh_points, 3)), "output_mesh_identity", [1, 3 * mesh_points])
+    g.output(g.op("MatMul", region(left), points(iris, iris_points, 2)), "output_left_iris", [1, 2 * iris_points])
+    g.output(g.op("MatMul", region(right), points(iris, iris_points, 2)), "output_right_iris", [1, 2 * iris_points])
+    if with_flag:
+        level = g.op("ReduceMax", g.op("Mul", green, skin), keepdims=0)
+        flag = g.op("Mul", g.op("Sub", level, g.const(0.5)), g.const(8.0))
+        g.output(g.op("Reshape", flag, g.ints(1, 1)), "conv_faceflag", [1, 1])
+    g.save(path)
+
+
+@standin("face")
+def face_small(folder):
+    # A 128-pixel detector and a 64-pixel landmark model, set through constants.json.
+    face_detector(folder / "face_detector.onnx", 128)
+    face_landmark(folder / "face_landmark.onnx", 64)
+    write_json(folder / "constants.json", FACE_CONSTANTS)
+
+
+@standin("face-full-size")
+def face_full_size(folder):
+    # The default input sizes (640 and 192), for the benchmark.
+    face_detector(folder / "face_detector.onnx", 640)
+    face_landmark(folder / "face_landmark.onnx", 192)
+    write_json(folder / "constants.json", {})
+
+
+@standin("face-parts")
+def face_parts(folder):
+    # Files that tests put in place of one of "face" (the part before the first "-" is the file).
+    face_detector(folder / "face_detector-short-cls16.onnx", 128, short_output="cls_16")
+    face_detector(folder / "face_detector-no-kps32.onnx", 128, missing_output="kps_32")
+    face_landmark(folder / "face_landmark-short-mesh.onnx", 64, mesh_points=400)
+    face_landmark(folder / "face_landmark-short-iris.onnx", 64, iris_points=4)
+    face_landmark(folder / "face_landmark-no-flag.onnx", 64, with_flag=False)
 
 
 def main(argv):
