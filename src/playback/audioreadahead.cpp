@@ -177,6 +177,8 @@ void AudioReadAhead::run()
             if (written - readFrame + kBlockFrames > std::uint64_t(m_capacity))
                 break;
             const TimeUs t = m_originUs + framesToUs(std::int64_t(written - m_originFrame), m_rate);
+            // A source with nothing to play may leave the block as it is.
+            std::fill(block.begin(), block.end(), 0.0f);
             m_source(t, kBlockFrames, m_rate, block.data());
             // A restart asked for meanwhile makes this block worthless.
             if (m_requestEpoch.load(std::memory_order_acquire) != epoch)

@@ -76,23 +76,30 @@ void PlaybackClock::stopAndClear()
     m_running.store(false);
 }
 
+TimeUs PlaybackClock::candidate(std::int64_t nowNs) const
+{
+    const TimeUs startUs = m_startUs.load();
+    if (m_deviceStampNs != 0)
+        return startUs + m_deviceProcessedUs + std::max<std::int64_t>(0, (nowNs - m_deviceStampNs) / 1000);
+    const std::int64_t elapsed = nowNs - m_startStampNs;
+    return elapsed > kStartGraceNs ? startUs + (elapsed - kStartGraceNs) / 1000 : startUs;
+}
+
 TimeUs PlaybackClock::position()
 {
     if (!m_running.load())
         return m_heldUs.load();
     QMutexLocker lock(&m_mutex);
-    const TimeUs startUs = m_startUs.load();
-    const std::int64_t nowNs = now();
-    TimeUs candidate = startUs;
-    if (m_deviceStampNs != 0) {
-        candidate = startUs + m_deviceProcessedUs + std::max<std::int64_t>(0, (nowNs - m_deviceStampNs) / 1000);
-    } else {
-        const std::int64_t elapsed = nowNs - m_startStampNs;
-        if (elapsed > kStartGraceNs)
-            candidate = startUs + (elapsed - kStartGraceNs) / 1000;
-    }
-    m_lastReportedUs = std::max(m_lastReportedUs, candidate);
+    m_lastReportedUs = std::max(m_lastReportedUs, candidate(now()));
     return m_lastReportedUs;
+}
+
+TimeUs PlaybackClock::audioTimeUs()
+{
+    if (!m_running.load())
+        return m_heldUs.load();
+    QMutexLocker lock(&m_mutex);
+    return candidate(now());
 }
 
 TimeUs PlaybackClock::framePosition() const

@@ -37,6 +37,9 @@ public:
     void stopAndClear();
 
     tovel::TimeUs position();
+    // What the output's reports alone say now (position() without its never-backwards floor); the
+    // held position while stopped.
+    tovel::TimeUs audioTimeUs();
     tovel::TimeUs framePosition() const;
     void addFrames(std::int64_t frames);
     void updateFromDevice(std::int64_t processedUs);
@@ -46,6 +49,8 @@ public:
 
 private:
     std::int64_t now() const;
+    // With the mutex held.
+    tovel::TimeUs candidate(std::int64_t nowNs) const;
 
     std::atomic<tovel::TimeUs> m_startUs{0};
     std::atomic<tovel::TimeUs> m_heldUs{0};

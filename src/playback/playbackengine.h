@@ -1,0 +1,116 @@
+#pragma once
+
+#include "compositor/framecompositor.h"
+#include "compositor/gpuframetexture.h"
+#include "model/project.h"
+#include "playback/audioreadahead.h"
+#include "playback/compositorservice.h"
+#include "playback/playbackclock.h"
+#include "playback/pullaudiooutput.h"
+#include "playback/timelineaudiomixer.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+
+// Plays the timeline of the live project with picture and sound, and makes the still preview while
+// the user edits. "fast" mode (the default): sound through the audio output, the playhead following
+// the clock that the output drives, pictures requested on a frame timer at the clock's time (late
+// ones skipped, the scale adapting). "quality" mode: no sound; every frame is rendered and the
+// playhead moves one frame on after each finished composite. Preview qualities "full", "half" and
+// "quarter" set the render scale; quality and mode persist in the settings.
+//
+// The mixer and the compositor only ever see immutable snapshots of the project; the audio output's
+// thread only copies sound that the mixer made ahead on a thread of its own.
+class PlaybackEngine : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int previewTextureId READ previewTextureId NOTIFY currentFrameChanged)
+    Q_PROPERTY(QSize previewTextureSize READ previewTextureSize NOTIFY currentFrameChanged)
+    Q_PROPERTY(bool hasFrame READ hasFrame NOTIFY currentFrameChanged)
+    Q_PROPERTY(bool playing READ isPlaying NOTIFY playingChanged)
+    Q_PROPERTY(QString previewQuality READ previewQuality WRITE setPreviewQuality NOTIFY previewQualityChanged)
+    Q_PROPERTY(QString playbackMode READ playbackMode WRITE setPlaybackMode NOTIFY playbackModeChanged)
+public:
+    explicit PlaybackEngine(QObject *parent = nullptr);
+    ~PlaybackEngine() override;
+
+    // The live project (owned by the editor controller); called on a new or loaded project and
+    // whenever the tracks change.
+    void setProject(const tovel::Project *project);
+    // A seek: keeps playing or paused; emits nothing (the caller owns the playhead it set).
+    void setPlayheadUs(tovel::TimeUs us);
+    tovel::TimeUs playheadUs() const;
+    // The clip the preview leaves out while paused (the text clip edited on the canvas).
+    void setHiddenClipId(const QString &id);
+
+    Q_INVOKABLE void play();
+    Q_INVOKABLE void pause();
+    Q_INVOKABLE void refreshFrame();
+    Q_INVOKABLE void setPreviewRenderSize(int width, int height);
+
+    int previewTextureId() const;
+    QSize previewTextureSize() const;
+    bool hasFrame() const;
+    GpuFrameTexture currentFrame() const;
+    bool isPlaying() const;
+    QString previewQuality() const;
+    void setPreviewQuality(const QString &quality);
+    QString playbackMode() const;
+    void setPlaybackMode(const QString &mode);
+
+    // The options the next composite request would carry.
+    FrameCompositor::RenderOptions renderOptions() const;
+    // The frame timer's period for the present project.
+    int frameIntervalMs() const;
+    // For diagnostics and the playback figures.
+    const CompositorService &compositorService() const;
+    std::uint64_t audioUnderruns() const;
+    int audioSampleRate() const;
+    // Where the sound is, from the audio output's reports.
+    tovel::TimeUs audioTimeUs();
+
+signals:
+    void currentFrameChanged();
+    void playingChanged();
+    void previewQualityChanged();
+    void playbackModeChanged();
+    void playheadUsChanged(qulonglong us);
+
+private:
+    void interfaceTick();
+    void frameTick();
+    void endTest(tovel::TimeUs t);
+    void qualityStep();
+    void storeFrame(GpuFrameTexture frame);
+    void requestComposite(tovel::TimeUs t);
+    void snapshotForSound();
+    int fillAudio(float *out, int frames);
+
+    const tovel::Project *m_project = nullptr;
+    PlaybackClock m_clock;
+    CompositorService m_compositor;
+    TimelineAudioMixer m_mixer;
+    QTimer m_uiTimer;
+    QTimer m_frameTimer;
+    mutable QMutex m_frameMutex; // guards m_frame
+    GpuFrameTexture m_frame;
+    tovel::TimeUs m_playheadUs = 0;
+    std::atomic<bool> m_playing{false};
+    QString m_previewQuality = QStringLiteral("full");
+    QString m_playbackMode = QStringLiteral("fast");
+    tovel::TimeUs m_qualityRequestUs = -1;
+    QString m_hiddenClipId;
+    int m_previewWidth = 0;
+    int m_previewHeight = 0;
+    int m_sampleRate = 48000;
+    // Whether a project exists, for the audio thread.
+    std::atomic<bool> m_hasProject{false};
+
+    // Last, so that their threads end before what they use is destroyed.
+    AudioReadAhead m_readAhead;
+    PullAudioOutput m_output;
+};

@@ -1,0 +1,282 @@
+// The playback engine under Xvfb (OpenGL through llvmpipe) with the private sound server's null
+// output, recorded through its monitor: fast mode plays picture and sound in real time and pauses
+// at the end, quality mode steps one frame per finished composite, a project at another rate plays
+// at its own speed and pitch, and settings, render options and frame periods as tables.
+#include "mixtestutil.h"
+#include "outputrecorder.h"
+
+#include "playback/playbackengine.h"
+#include "support/messagecapture.h"
+
+#include <QQuickWindow>
+#include <QSettings>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace tovel;
+using namespace tovel::test;
+
+namespace {
+
+const bool kSharedContexts = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    return true;
+}();
+
+class PlaybackEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { QSettings().clear(); }
+    void TearDown() override { QSettings().clear(); }
+};
+
+// A 320 x 180 video with its sound (a 440 Hz tone at 1/8 of full scale) over `seconds`.
+Project videoProject(double seconds, int sampleRate = 48000, int fps = 30)
+{
+    VideoFixture spec;
+    spec.seconds = seconds + 0.5;
+    spec.withAudio = true;
+    spec.frameRate = QString::number(fps);
+    QString error;
+    const QString path = makeVideo(spec, &error);
+    EXPECT_FALSE(path.isEmpty()) << error.toStdString();
+    Project project;
+    project.width = 320;
+    project.height = 180;
+    project.fps = fps;
+    project.sampleRate = sampleRate;
+    project.tracks[0].clips << mediaClip("v", path, 0, TimeUs(seconds * kSecond), 0, ClipType::Video);
+    return project;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+TEST_F(PlaybackEngineTest, SettingsAreReadCheckedAndKept)
+{
+    struct Stored {
+        const char *quality;
+        const char *mode;
+        const char *expectedQuality;
+        const char *expectedMode;
+    };
+    const Stored stored[] = {
+        {"HALF", "Quality", "half", "quality"},
+        {"ultra", "turbo", "full", "fast"},
+        {"quarter", "fast", "quarter", "fast"},
+    };
+    for (const Stored &s : stored) {
+        QSettings().setValue("preview/quality", s.quality);
+        QSettings().setValue("preview/playbackMode", s.mode);
+        PlaybackEngine engine;
+        EXPECT_EQ(engine.previewQuality(), s.expectedQuality) << s.quality;
+        EXPECT_EQ(engine.playbackMode(), s.expectedMode) << s.mode;
+    }
+
+    QSettings().clear();
+    PlaybackEngine engine;
+    QSignalSpy qualityChanged(&engine, &PlaybackEngine::previewQualityChanged);
+    QSignalSpy modeChanged(&engine, &PlaybackEngine::playbackModeChanged);
+    MessageCapture messages;
+    engine.setPreviewQuality("Quarter");
+    engine.setPreviewQuality("quarter");
+    engine.setPreviewQuality("best");
+    engine.setPlaybackMode("QUALITY");
+    engine.setPlaybackMode("slow");
+    EXPECT_EQ(engine.previewQuality(), "quarter");
+    EXPECT_EQ(engine.playbackMode(), "quality");
+    EXPECT_EQ(qualityChanged.count(), 1);
+    EXPECT_EQ(modeChanged.count(), 1);
+    EXPECT_EQ(messages.count("PlaybackEngine: ignoring unknown preview quality 'best'"), 1);
+    EXPECT_EQ(messages.count("PlaybackEngine: ignoring unknown playback mode 'slow'"), 1);
+    EXPECT_EQ(QSettings().value("preview/quality").toString(), "quarter");
+    EXPECT_EQ(QSettings().value("preview/playbackMode").toString(), "quality");
+    PlaybackEngine later;
+    EXPECT_EQ(later.previewQuality(), "quarter");
+    EXPECT_EQ(later.playbackMode(), "quality");
+}
+
+TEST_F(PlaybackEngineTest, RenderOptionsAndFramePeriods)
+{
+    Project project;
+    project.width = 1920;
+    project.height = 1080;
+    struct Case {
+        const char *quality;
+        QSize preview;
+        bool withProject;
+        double scale;
+    };
+    const Case cases[] = {
+        {"full", {960, 400}, true, 400.0 / 1080.0},
+        {"full", {4000, 3000}, true, 1.0},
+        {"full", {100, 50}, true, 0.1},
+        {"full", {0, 0}, true, 1.0},
+        {"full", {960, 400}, false, 1.0},
+        {"half", {100, 50}, true, 0.5},
+        {"quarter", {4000, 3000}, true, 0.25},
+    };
+    for (const Case &c : cases) {
+        PlaybackEngine engine;
+        engine.setProject(c.withProject ? &project : nullptr);
+        engine.setPreviewQuality(c.quality);
+        engine.setPreviewRenderSize(c.preview.width(), c.preview.height());
+        engine.setHiddenClipId("edited");
+        const FrameCompositor::RenderOptions options = engine.renderOptions();
+        EXPECT_NEAR(options.scale, c.scale, 1e-12) << c.quality << " " << c.preview.width();
+        EXPECT_EQ(options.maxEchoFrames, -1);
+        EXPECT_EQ(options.readAheadUs, 0);
+        EXPECT_EQ(options.hiddenClipId, "edited") << "left out while paused";
+    }
+
+    struct Period {
+        int fps;
+        int ms;
+    };
+    for (const Period p : {Period{25, 40}, Period{120, 8}, Period{30, 33}, Period{60, 16}, Period{0, 1000}}) {
+        project.fps = p.fps;
+        PlaybackEngine engine;
+        engine.setProject(&project);
+        EXPECT_EQ(engine.frameIntervalMs(), p.ms) << p.fps;
+    }
+    PlaybackEngine empty;
+    EXPECT_EQ(empty.frameIntervalMs(), 33);
+}
+
+TEST_F(PlaybackEngineTest, FastModePlaysInRealTimeWithSoundAndPausesAtTheEnd)
+{
+    const Project project = videoProject(3.0);
+    PlaybackEngine engine;
+    engine.setProject(&project);
+    engine.setPreviewRenderSize(320, 180);
+    engine.setPlayheadUs(-5);
+    EXPECT_EQ(engine.playheadUs(), 0);
+
+    QSignalSpy playing(&engine, &PlaybackEngine::playingChanged);
+    QSignalSpy frames(&engine, &PlaybackEngine::currentFrameChanged);
+    std::vector<std::pair<double, TimeUs>> track; // wall seconds, playhead
+    double worstLead = 0.0;
+    const auto started = std::chrono::steady_clock::now();
+    QObject::connect(&engine, &PlaybackEngine::playheadUsChanged, [&](qulonglong us) {
+        track.emplace_back(secondsSince(started), TimeUs(us));
+        if (engine.isPlaying())
+            worstLead = std::max(worstLead, std::abs(double(TimeUs(us) - engine.audioTimeUs())));
+    });
+    OutputRecorder recorder;
+    QString error;
+    ASSERT_TRUE(recorder.start(&error)) << error.toStdString();
+    engine.play();
+    engine.play();
+    ASSERT_TRUE(engine.isPlaying());
+    const FrameCompositor::RenderOptions playingOptions = engine.renderOptions();
+    EXPECT_EQ(playingOptions.maxEchoFrames, 12);
+    EXPECT_EQ(playingOptions.readAheadUs, 2000000);
+    ASSERT_TRUE(runUntil([&] { return !engine.isPlaying(); }, 15000)) << "the end pauses";
+    const std::vector<float> recorded = recorder.stop();
+
+    EXPECT_EQ(playing.count(), 2) << "played once, paused once";
+    // The tick that reached the end set the playhead to it; the pause that followed took the clock.
+    EXPECT_GE(engine.playheadUs(), 3 * kSecond) << "paused at the end";
+    EXPECT_LT(engine.playheadUs(), 3 * kSecond + 50000);
+    EXPECT_TRUE(std::any_of(track.begin(), track.end(), [](const auto &p) { return p.second == 3 * kSecond; }));
+    EXPECT_GT(frames.count(), 45) << "pictures came along";
+    EXPECT_EQ(engine.audioUnderruns(), 0u);
+
+    // The playhead moves at real time: over the run after the output's start, the slope of playhead
+    // against wall time is 1 within a few per cent.
+    std::vector<std::pair<double, double>> points;
+    for (const auto &[wall, us] : track)
+        if (us > 300000 && us < 2900000)
+            points.emplace_back(wall, double(us) / kSecond);
+    ASSERT_GT(points.size(), 100u);
+    double mx = 0, my = 0;
+    for (const auto &[x, y] : points) {
+        mx += x;
+        my += y;
+    }
+    mx /= double(points.size());
+    my /= double(points.size());
+    double sxy = 0, sxx = 0;
+    for (const auto &[x, y] : points) {
+        sxy += (x - mx) * (y - my);
+        sxx += (x - mx) * (x - mx);
+    }
+    EXPECT_NEAR(sxy / sxx, 1.0, 0.03);
+    // And it stays within one interface tick of what the audio output reports.
+    EXPECT_LT(worstLead, 16667.0);
+
+    // The sound: the video's tone for about the three seconds.
+    const std::vector<float> left = channelOf(recorded, 0);
+    int loud = 0;
+    for (const double level : windowRms(left, 0, left.size(), 2400))
+        loud += level > 0.03 ? 1 : 0;
+    EXPECT_GE(loud, 54) << "of 60 windows of 50 ms";
+    EXPECT_LE(loud, 66);
+    const auto [first, last] = soundingRange(left, 0.05f);
+    EXPECT_NEAR(frequencyOf(left, first + 4800, last - 4800), 440.0, 2.0);
+
+    // Paused: a still picture at the playhead follows; pause again emits nothing.
+    engine.pause();
+    EXPECT_EQ(playing.count(), 2);
+}
+
+TEST_F(PlaybackEngineTest, ProjectAtAnotherRatePlaysAtItsOwnSpeedAndPitch)
+{
+    const Project first = videoProject(1.0, 48000);
+    const Project second = videoProject(1.5, 44100);
+    PlaybackEngine engine;
+    engine.setProject(&first);
+    engine.play();
+    ASSERT_TRUE(runUntil([&] { return !engine.isPlaying(); }, 10000));
+    EXPECT_EQ(engine.audioSampleRate(), 48000);
+
+    engine.setProject(&second);
+    engine.setPlayheadUs(0);
+    OutputRecorder recorder;
+    QString error;
+    ASSERT_TRUE(recorder.start(&error)) << error.toStdString();
+    const auto started = std::chrono::steady_clock::now();
+    engine.play();
+    ASSERT_TRUE(runUntil([&] { return !engine.isPlaying(); }, 10000));
+    const double seconds = secondsSince(started);
+    const std::vector<float> left = channelOf(recorder.stop(), 0);
+    EXPECT_EQ(engine.audioSampleRate(), 44100) << "the output is made again for the new rate";
+    const auto [from, to] = soundingRange(left, 0.05f);
+    ASSERT_GT(to, from + 9600);
+    // At the old rate the tone would be 479 Hz and the clip would end 8 % early.
+    EXPECT_NEAR(frequencyOf(left, from + 2400, to - 2400), 440.0, 2.0);
+    EXPECT_NEAR(double(to - from) / 48000.0, 1.5, 0.1);
+    EXPECT_GT(seconds, 1.45);
+}
+
+TEST_F(PlaybackEngineTest, QualityModeStepsOneFramePerFinishedComposite)
+{
+    Project project = videoProject(0.5, 48000, 30);
+    PlaybackEngine engine;
+    engine.setProject(&project);
+    engine.setPlaybackMode("quality");
+    std::vector<TimeUs> playheads;
+    QObject::connect(&engine, &PlaybackEngine::playheadUsChanged,
+                     [&](qulonglong us) { playheads.push_back(TimeUs(us)); });
+    QSignalSpy frames(&engine, &PlaybackEngine::currentFrameChanged);
+    const int framesBefore = frames.count();
+    engine.play();
+    ASSERT_TRUE(runUntil([&] { return !engine.isPlaying(); }, 30000));
+    ASSERT_GE(playheads.size(), 15u);
+    // 33333 us per finished composite, up to the end, where it is held at the duration.
+    for (std::size_t i = 0; i + 1 < playheads.size() && playheads[i] < 500000; ++i) {
+        const TimeUs expected = std::min<TimeUs>(TimeUs(i + 1) * 33333, 500000);
+        if (playheads[i] != expected && playheads[i] != 500000)
+            ADD_FAILURE() << "step " << i << ": " << playheads[i];
+    }
+    EXPECT_EQ(engine.playheadUs(), 500000);
+    EXPECT_GE(frames.count() - framesBefore, 15) << "every step showed its frame";
+    EXPECT_EQ(engine.audioUnderruns(), 0u);
+}
