@@ -8,7 +8,6 @@
 #include <QMutexLocker>
 
 #include <algorithm>
-#include <cstring>
 
 using tovel::TimeUs;
 
@@ -23,10 +22,12 @@ constexpr int kInterfaceTickMs = 16;
 
 ClipPreviewPlayer::ClipPreviewPlayer(QObject *parent)
     : QObject(parent)
-    , m_readAhead([this](TimeUs startUs, int frames, int sampleRate,
-                         float *out) { readSound(startUs, frames, sampleRate, out); },
-                  QStringLiteral("ClipPreviewMix"))
-    , m_output(QStringLiteral("ClipPreviewAudio"), [this](float *out, int frames) { return fillAudio(out, frames); })
+    , m_audio(
+          m_clock,
+          [this](TimeUs startUs, int frames, int sampleRate, float *out) {
+              readSound(startUs, frames, sampleRate, out);
+          },
+          QStringLiteral("ClipPreviewMix"), QStringLiteral("ClipPreviewAudio"))
 {
     m_worker = new ClipPreviewFrameWorker;
     m_worker->moveToThread(&m_decodeThread);
@@ -47,7 +48,7 @@ ClipPreviewPlayer::~ClipPreviewPlayer()
     m_frameTimer.stop();
     m_playing.store(false);
     m_clock.stopAndClear();
-    m_output.stop();
+    m_audio.stop();
     m_decodeThread.quit();
     m_decodeThread.wait();
     // The output (sink and audio thread) and the read-ahead thread end with their members.
@@ -141,10 +142,8 @@ void ClipPreviewPlayer::play()
     if (m_positionUs >= length)
         m_positionUs = 0;
     m_clock.reset(m_positionUs, m_sampleRate);
-    m_readAhead.start(m_positionUs, m_sampleRate);
-    m_clock.start();
     m_playing.store(true);
-    m_output.start(m_sampleRate);
+    m_audio.start(m_positionUs, m_sampleRate);
     emit playingChanged();
     m_uiTimer.start(kInterfaceTickMs);
     m_frameTimer.start(std::max(1, 1000 / m_fps));
@@ -159,8 +158,7 @@ void ClipPreviewPlayer::pause()
     m_frameTimer.stop();
     m_clock.stop();
     m_positionUs = m_clock.position();
-    m_output.stop();
-    m_readAhead.stop();
+    m_audio.stop();
     emit playingChanged();
     emit positionChanged();
 }
@@ -244,18 +242,6 @@ void ClipPreviewPlayer::interfaceTick()
 void ClipPreviewPlayer::frameTick()
 {
     requestFrame(m_playing.load() ? m_clock.position() : m_positionUs);
-}
-
-int ClipPreviewPlayer::fillAudio(float *out, int frames)
-{
-    if (!m_playing.load()) {
-        std::memset(out, 0, sizeof(float) * 2 * std::size_t(frames));
-        return frames;
-    }
-    m_readAhead.read(m_clock.framePosition(), frames, out);
-    m_clock.addFrames(frames);
-    m_clock.updateFromDevice(m_output.processedUSecs());
-    return frames;
 }
 
 void ClipPreviewPlayer::readSound(TimeUs startUs, int frames, int sampleRate, float *out)

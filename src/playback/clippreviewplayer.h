@@ -1,10 +1,9 @@
 #pragma once
 
 #include "model/project.h"
-#include "playback/audioreadahead.h"
 #include "playback/clipaudiostream.h"
+#include "playback/clockedaudiooutput.h"
 #include "playback/playbackclock.h"
-#include "playback/pullaudiooutput.h"
 
 #include <QImage>
 #include <QMutex>
@@ -64,7 +63,6 @@ private:
     void storeFrame(const QImage &image, qulonglong token);
     void interfaceTick();
     void frameTick();
-    int fillAudio(float *out, int frames);
     void readSound(tovel::TimeUs startUs, int frames, int sampleRate, float *out);
     void applyDuration(tovel::Clip &clip) const;
 
@@ -87,7 +85,6 @@ private:
     int m_fps = 30;
     FrameSink m_frameSink;
 
-    // Last, so that their threads end before the members they read are destroyed.
-    AudioReadAhead m_readAhead;
-    PullAudioOutput m_output;
+    // Last, so that its threads end before the members they read are destroyed.
+    ClockedAudioOutput m_audio;
 };

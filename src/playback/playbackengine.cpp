@@ -5,7 +5,6 @@
 #include <QSettings>
 
 #include <algorithm>
-#include <cstring>
 
 using tovel::TimeUs;
 
@@ -29,10 +28,12 @@ bool isMode(const QString &value)
 
 PlaybackEngine::PlaybackEngine(QObject *parent)
     : QObject(parent)
-    , m_readAhead([this](TimeUs startUs, int frames, int sampleRate,
-                         float *out) { m_mixer.mixTimeline(startUs, frames, sampleRate, out); },
-                  QStringLiteral("PlaybackMix"))
-    , m_output(QStringLiteral("PlaybackAudio"), [this](float *out, int frames) { return fillAudio(out, frames); })
+    , m_audio(
+          m_clock,
+          [this](TimeUs startUs, int frames, int sampleRate, float *out) {
+              m_mixer.mixTimeline(startUs, frames, sampleRate, out);
+          },
+          QStringLiteral("PlaybackMix"), QStringLiteral("PlaybackAudio"))
 {
     const QSettings settings;
     const QString quality = settings.value(kQualityKey).toString().toLower();
@@ -57,7 +58,7 @@ PlaybackEngine::~PlaybackEngine()
     m_uiTimer.stop();
     m_frameTimer.stop();
     m_clock.stopAndClear();
-    m_output.stop();
+    m_audio.stop();
     // The output (sink and audio thread), the read-ahead thread and the compositor's thread end
     // with their members.
 }
@@ -65,7 +66,6 @@ PlaybackEngine::~PlaybackEngine()
 void PlaybackEngine::setProject(const tovel::Project *project)
 {
     m_project = project;
-    m_hasProject.store(project != nullptr);
     snapshotForSound();
     m_compositor.setProject(project);
     m_compositor.invalidateSnapshot();
@@ -126,9 +126,7 @@ void PlaybackEngine::play()
     // The sound is made ahead from the playhead before the output starts pulling it; an output
     // made for another rate is made again (a project at another rate would otherwise play at the
     // wrong speed and pitch and drift from the picture).
-    m_readAhead.start(m_playheadUs, m_sampleRate);
-    m_clock.start();
-    m_output.start(m_sampleRate);
+    m_audio.start(m_playheadUs, m_sampleRate);
     emit playingChanged();
     m_uiTimer.start(kInterfaceTickMs);
     m_frameTimer.start(frameIntervalMs());
@@ -148,8 +146,7 @@ void PlaybackEngine::pause()
         m_playheadUs = m_clock.position();
     m_qualityRequestUs = -1;
     m_mixer.clearRacks();
-    m_output.stop();
-    m_readAhead.stop();
+    m_audio.stop();
     emit playingChanged();
     emit playheadUsChanged(qulonglong(m_playheadUs));
     m_compositor.invalidateSnapshot();
@@ -288,12 +285,12 @@ const CompositorService &PlaybackEngine::compositorService() const
 
 std::uint64_t PlaybackEngine::audioUnderruns() const
 {
-    return m_readAhead.underruns();
+    return m_audio.underruns();
 }
 
 int PlaybackEngine::audioSampleRate() const
 {
-    return m_output.sampleRate();
+    return m_audio.sampleRate();
 }
 
 TimeUs PlaybackEngine::audioTimeUs()
@@ -362,16 +359,4 @@ void PlaybackEngine::storeFrame(GpuFrameTexture frame)
         m_frame = frame;
     }
     emit currentFrameChanged();
-}
-
-int PlaybackEngine::fillAudio(float *out, int frames)
-{
-    if (!m_playing.load() || !m_hasProject.load()) {
-        std::memset(out, 0, sizeof(float) * 2 * std::size_t(frames));
-        return frames;
-    }
-    m_readAhead.read(m_clock.framePosition(), frames, out);
-    m_clock.addFrames(frames);
-    m_clock.updateFromDevice(m_output.processedUSecs());
-    return frames;
 }

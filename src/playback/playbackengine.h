@@ -3,10 +3,9 @@
 #include "compositor/framecompositor.h"
 #include "compositor/gpuframetexture.h"
 #include "model/project.h"
-#include "playback/audioreadahead.h"
+#include "playback/clockedaudiooutput.h"
 #include "playback/compositorservice.h"
 #include "playback/playbackclock.h"
-#include "playback/pullaudiooutput.h"
 #include "playback/timelineaudiomixer.h"
 
 #include <QMutex>
@@ -88,7 +87,6 @@ private:
     void storeFrame(GpuFrameTexture frame);
     void requestComposite(tovel::TimeUs t);
     void snapshotForSound();
-    int fillAudio(float *out, int frames);
 
     const tovel::Project *m_project = nullptr;
     PlaybackClock m_clock;
@@ -107,10 +105,7 @@ private:
     int m_previewWidth = 0;
     int m_previewHeight = 0;
     int m_sampleRate = 48000;
-    // Whether a project exists, for the audio thread.
-    std::atomic<bool> m_hasProject{false};
 
-    // Last, so that their threads end before what they use is destroyed.
-    AudioReadAhead m_readAhead;
-    PullAudioOutput m_output;
+    // Last, so that its threads end before what they use (the mixer, the clock) is destroyed.
+    ClockedAudioOutput m_audio;
 };

@@ -158,6 +158,7 @@ TEST_F(PlaybackEngineTest, FastModePlaysInRealTimeWithSoundAndPausesAtTheEnd)
     engine.setPreviewRenderSize(320, 180);
     engine.setPlayheadUs(-5);
     EXPECT_EQ(engine.playheadUs(), 0);
+    engine.setHiddenClipId("v");
 
     QSignalSpy playing(&engine, &PlaybackEngine::playingChanged);
     QSignalSpy frames(&engine, &PlaybackEngine::currentFrameChanged);
@@ -178,6 +179,7 @@ TEST_F(PlaybackEngineTest, FastModePlaysInRealTimeWithSoundAndPausesAtTheEnd)
     const FrameCompositor::RenderOptions playingOptions = engine.renderOptions();
     EXPECT_EQ(playingOptions.maxEchoFrames, 12);
     EXPECT_EQ(playingOptions.readAheadUs, 2000000);
+    EXPECT_TRUE(playingOptions.hiddenClipId.isEmpty()) << "shown while playing";
     ASSERT_TRUE(runUntil([&] { return !engine.isPlaying(); }, 15000)) << "the end pauses";
     const std::vector<float> recorded = recorder.stop();
 

@@ -1,0 +1,53 @@
+#include "playback/clockedaudiooutput.h"
+
+#include <cstring>
+
+ClockedAudioOutput::ClockedAudioOutput(PlaybackClock &clock, AudioReadAhead::Source source,
+                                       const QString &sourceThreadName, const QString &outputThreadName)
+    : m_clock(clock)
+    , m_readAhead(std::move(source), sourceThreadName)
+    , m_output(outputThreadName, [this](float *out, int frames) { return fill(out, frames); })
+{
+}
+
+ClockedAudioOutput::~ClockedAudioOutput()
+{
+    stop();
+}
+
+void ClockedAudioOutput::start(tovel::TimeUs startUs, int sampleRate)
+{
+    m_readAhead.start(startUs, sampleRate);
+    m_clock.start();
+    m_running.store(true);
+    m_output.start(sampleRate);
+}
+
+void ClockedAudioOutput::stop()
+{
+    m_running.store(false);
+    m_output.stop();
+    m_readAhead.stop();
+}
+
+std::uint64_t ClockedAudioOutput::underruns() const
+{
+    return m_readAhead.underruns();
+}
+
+int ClockedAudioOutput::sampleRate() const
+{
+    return m_output.sampleRate();
+}
+
+int ClockedAudioOutput::fill(float *out, int frames)
+{
+    if (!m_running.load()) {
+        std::memset(out, 0, sizeof(float) * 2 * std::size_t(frames));
+        return frames;
+    }
+    m_readAhead.read(m_clock.framePosition(), frames, out);
+    m_clock.addFrames(frames);
+    m_clock.updateFromDevice(m_output.processedUSecs());
+    return frames;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "model/timeus.h"
+#include "playback/audioreadahead.h"
+#include "playback/playbackclock.h"
+#include "playback/pullaudiooutput.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+
+// The sound side of a player: a source read ahead on a thread of its own, pulled by the audio
+// output on another, each block taken at the player's clock's frame position and counted into it
+// together with the output's own report of what it has played.
+class ClockedAudioOutput {
+public:
+    ClockedAudioOutput(PlaybackClock &clock, AudioReadAhead::Source source, const QString &sourceThreadName,
+                       const QString &outputThreadName);
+    ~ClockedAudioOutput();
+
+    // With the clock reset at startUs: primes the source there, starts the clock and then the
+    // output (made again when its rate differs).
+    void start(tovel::TimeUs startUs, int sampleRate);
+    // The output falls silent, then stops; the source stops being read ahead.
+    void stop();
+
+    std::uint64_t underruns() const;
+    // The output's rate; 0 before the first start.
+    int sampleRate() const;
+
+private:
+    int fill(float *out, int frames);
+
+    PlaybackClock &m_clock;
+    std::atomic<bool> m_running{false};
+    AudioReadAhead m_readAhead;
+    PullAudioOutput m_output; // last: its thread ends before the rest goes
+};
