@@ -530,31 +530,16 @@ FboHandle GlRuntime::cachedImageFbo(QOpenGLExtraFunctions *f, const QImage &imag
 FboHandle GlRuntime::nv12ToFbo(QOpenGLExtraFunctions *f, const QByteArray &nv12, int w, int h,
                                const YuvConversion &conversion)
 {
-    if (!f || w < 1 || h < 1 || (w % 2) != 0 || (h % 2) != 0)
-        return {};
-    const qint64 needed = qint64(w) * h + qint64(w) * (h / 2);
-    if (qint64(nv12.size()) < needed)
-        return {};
-    FboHandle handle = acquireFbo(w, h);
-    if (!handle.isValid())
-        return {};
     QOpenGLShaderProgram *program =
         builtinProgram(GpuPrograms::nv12Name, GpuPrograms::fullScreenVertex, GpuPrograms::nv12Fragment);
-    if (!program) {
-        releaseFbo(handle);
+    GLuint planes[2] = {0, 0};
+    if (!program || !uploadNv12Planes(f, nv12, w, h, planes))
+        return {};
+    FboHandle handle = acquireFbo(w, h);
+    if (!handle.isValid()) {
+        f->glDeleteTextures(2, planes);
         return {};
     }
-
-    GLuint planes[2] = {0, 0};
-    f->glGenTextures(2, planes);
-    const auto *bytes = reinterpret_cast<const uchar *>(nv12.constData());
-    f->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    f->glBindTexture(GL_TEXTURE_2D, planes[0]);
-    setLinearClamp(f);
-    f->glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, bytes);
-    f->glBindTexture(GL_TEXTURE_2D, planes[1]);
-    setLinearClamp(f);
-    f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, w / 2, h / 2, 0, GL_RG, GL_UNSIGNED_BYTE, bytes + qint64(w) * h);
 
     handle.fbo->bind();
     f->glViewport(0, 0, w, h);
@@ -580,6 +565,25 @@ FboHandle GlRuntime::nv12ToFbo(QOpenGLExtraFunctions *f, const QByteArray &nv12,
 
     f->glDeleteTextures(2, planes);
     return handle;
+}
+
+bool GlRuntime::uploadNv12Planes(QOpenGLExtraFunctions *f, const QByteArray &nv12, int w, int h, GLuint planes[2])
+{
+    if (!f || w < 1 || h < 1 || (w % 2) != 0 || (h % 2) != 0)
+        return false;
+    if (qint64(nv12.size()) < qint64(w) * h + qint64(w) * (h / 2))
+        return false;
+    f->glGenTextures(2, planes);
+    const auto *bytes = reinterpret_cast<const uchar *>(nv12.constData());
+    f->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    f->glBindTexture(GL_TEXTURE_2D, planes[0]);
+    setLinearClamp(f);
+    f->glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, bytes);
+    f->glBindTexture(GL_TEXTURE_2D, planes[1]);
+    setLinearClamp(f);
+    f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, w / 2, h / 2, 0, GL_RG, GL_UNSIGNED_BYTE, bytes + qint64(w) * h);
+    f->glBindTexture(GL_TEXTURE_2D, 0);
+    return true;
 }
 
 QImage GlRuntime::readPixels(QOpenGLExtraFunctions *f, const FboHandle &handle)

@@ -77,6 +77,9 @@ public:
     // matrix (YuvConversion::make(frame.colorRange, frame.colorMatrix)).
     FboHandle nv12ToFbo(QOpenGLExtraFunctions *f, const QByteArray &nv12, int w, int h,
                         const YuvConversion &conversion);
+    // The frame's Y (GL_R8) and UV (GL_RG8, half size) planes in two new textures owned by the
+    // caller, linear and clamped; false (nothing made) for an odd or empty size or too few bytes.
+    bool uploadNv12Planes(QOpenGLExtraFunctions *f, const QByteArray &nv12, int w, int h, GLuint planes[2]);
 
     QOpenGLShaderProgram *builtinProgram(const QString &name, const char *vertexSource, const char *fragmentSource);
     // The programs of a package pipeline, one per pass, rebuilt when the shader texts change; null

@@ -72,6 +72,79 @@ QOpenGLShaderProgram *premultipliedLayerProgram(GlRuntime *glr)
                                GpuPrograms::layerPremultipliedFragment);
 }
 
+// The mask a layer is drawn through, for a picture of the given size: its matte frame or its
+// rasterized shape (which already holds the inversion); texture 0 for none.
+struct LayerMask {
+    GLuint texture = 0;
+    float invert = 0.0f;
+    FboHandle matte; // holds the matte frame's texture until the drawing is done
+};
+
+LayerMask layerMask(GlRuntime *glr, QOpenGLExtraFunctions *f, const GpuLayer &layer, QSize pictureSize)
+{
+    LayerMask mask;
+    if (layer.maskImage.isNull()) {
+        mask.texture = maskTexture(glr, f, layer.mask, pictureSize);
+    } else {
+        mask.matte = glr->cachedImageFbo(f, layer.maskImage, layer.maskImage.size());
+        mask.texture = mask.matte.isValid() ? mask.matte.texture() : 0;
+        mask.invert = layer.mask.invert ? 1.0f : 0.0f;
+    }
+    return mask;
+}
+
+// A video frame without effects in a plain or added blend goes from its planes straight onto the
+// canvas: turning it into a picture of its own first would cost a whole pass more per frame.
+bool drawsFromPlanes(const GpuLayer &layer, int blendMode)
+{
+    return layer.visible && !layer.nv12.isEmpty() && layer.nv12Size.width() > 0 && layer.nv12Size.height() > 0
+        && layer.effects.isEmpty() && (blendMode == 0 || blendMode == 4);
+}
+
+void drawLayerPlanes(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, const GpuLayer &layer,
+                     int blendMode, QSize canvasSize)
+{
+    if (layer.rect.width() < 0.5 || layer.rect.height() < 0.5 || !(layer.opacity > 0.0))
+        return;
+    QOpenGLShaderProgram *program =
+        glr->builtinProgram(GpuPrograms::layerNv12Name, GpuPrograms::layerVertex, GpuPrograms::layerNv12Fragment);
+    GLuint planes[2] = {0, 0};
+    if (!program || !glr->uploadNv12Planes(f, layer.nv12, layer.nv12Size.width(), layer.nv12Size.height(), planes))
+        return;
+    LayerMask mask = layerMask(glr, f, layer, layer.nv12Size);
+    const YuvConversion conversion = YuvConversion::make(layer.nv12Range, layer.nv12Matrix);
+
+    target.fbo->bind();
+    f->glViewport(0, 0, target.width, target.height);
+    f->glEnable(GL_BLEND);
+    f->glBlendFunc(GL_ONE, blendMode == 4 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    program->bind();
+    program->setUniformValue("u_model", modelMatrix(layer, canvasSize));
+    program->setUniformValue("u_opacity", float(layer.opacity));
+    program->setUniformValue("u_hasMask", mask.texture != 0 ? 1.0f : 0.0f);
+    program->setUniformValue("u_maskInvert", mask.invert);
+    program->setUniformValue("u_yuvOffset", conversion.offset);
+    program->setUniformValue("u_yuvScale", conversion.scale);
+    program->setUniformValue("u_yuvToRgb", conversion.toRgb);
+    program->setUniformValue("u_y", 0);
+    program->setUniformValue("u_uv", 1);
+    program->setUniformValue("u_mask", 2);
+    f->glActiveTexture(GL_TEXTURE0);
+    f->glBindTexture(GL_TEXTURE_2D, planes[0]);
+    f->glActiveTexture(GL_TEXTURE1);
+    f->glBindTexture(GL_TEXTURE_2D, planes[1]);
+    f->glActiveTexture(GL_TEXTURE2);
+    f->glBindTexture(GL_TEXTURE_2D, mask.texture);
+    drawQuad(glr, f);
+    unbindUnits(f, 3);
+    program->release();
+    f->glDisable(GL_BLEND);
+    target.fbo->release();
+
+    f->glDeleteTextures(2, planes);
+    glr->releaseFbo(mask.matte);
+}
+
 // Draws a prepared picture with fixed-function blending, colour and alpha alike: source factor one
 // (the program applies the opacity and the mask), the destination factor given; a constant factor
 // takes constantAlpha.
@@ -149,6 +222,11 @@ bool isAvailable()
 
 QImage render(const GpuScene &scene)
 {
+    return renderPremultiplied(scene).convertToFormat(QImage::Format_RGBA8888);
+}
+
+QImage renderPremultiplied(const GpuScene &scene)
+{
     if (scene.canvasSize.isEmpty())
         return {};
     GlRuntime *glr = GlRuntime::instance();
@@ -159,7 +237,9 @@ QImage render(const GpuScene &scene)
         FboHandle target = glr->acquireFbo(scene.canvasSize.width(), scene.canvasSize.height());
         if (target.isValid()) {
             drawScene(glr, scene, target);
-            result = target.fbo->toImage(false).convertToFormat(QImage::Format_RGBA8888);
+            // The framebuffer's rows as they are: the scene is drawn top row first.
+            result = glr->readPixels(glr->extraFunctions(), target);
+            result.reinterpretAsFormat(QImage::Format_RGBA8888_Premultiplied);
         }
         glr->releaseFbo(target);
     });
@@ -199,7 +279,9 @@ void drawScene(GlRuntime *glr, const GpuScene &scene, FboHandle &target)
     drawBackground(glr, f, target, scene);
     const QSize canvasSize = scene.canvasSize;
     for (const GpuScene::Item &item : scene.items) {
-        if (item.kind == 0) {
+        if (item.kind == 0 && drawsFromPlanes(item.layer, item.blendMode)) {
+            drawLayerPlanes(glr, f, target, item.layer, item.blendMode, canvasSize);
+        } else if (item.kind == 0) {
             FboHandle source = prepareLayer(glr, f, item.layer);
             if (source.isValid())
                 drawLayer(glr, f, target, source, item.layer, item.blendMode, canvasSize);
@@ -328,17 +410,9 @@ void drawLayer(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, cons
     if (!source.isValid() || layer.rect.width() < 0.5 || layer.rect.height() < 0.5 || !(layer.opacity > 0.0))
         return;
 
-    GLuint mask = 0;
-    float maskInvert = 0.0f;
-    FboHandle maskFbo;
-    if (layer.maskImage.isNull()) {
-        // The rasterized shape already holds the inversion.
-        mask = maskTexture(glr, f, layer.mask, QSize(source.width, source.height));
-    } else {
-        maskFbo = glr->cachedImageFbo(f, layer.maskImage, layer.maskImage.size());
-        mask = maskFbo.isValid() ? maskFbo.texture() : 0;
-        maskInvert = layer.mask.invert ? 1.0f : 0.0f;
-    }
+    LayerMask masking = layerMask(glr, f, layer, QSize(source.width, source.height));
+    const GLuint mask = masking.texture;
+    const float maskInvert = masking.invert;
     const float hasMask = mask != 0 ? 1.0f : 0.0f;
     const QMatrix4x4 model = modelMatrix(layer, canvasSize);
 
@@ -384,7 +458,7 @@ void drawLayer(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, cons
         }
         glr->releaseFbo(copy);
     }
-    glr->releaseFbo(maskFbo);
+    glr->releaseFbo(masking.matte);
 }
 
 FboHandle renderTransitionSide(GlRuntime *glr, QOpenGLExtraFunctions *f, const GpuLayer &side, QSize canvasSize)
@@ -395,6 +469,10 @@ FboHandle renderTransitionSide(GlRuntime *glr, QOpenGLExtraFunctions *f, const G
         return {};
     }
     clearToTransparent(f, canvas);
+    if (drawsFromPlanes(side, 0)) {
+        drawLayerPlanes(glr, f, canvas, side, 0, canvasSize);
+        return canvas;
+    }
     FboHandle source = prepareLayer(glr, f, side);
     if (source.isValid())
         drawLayer(glr, f, canvas, source, side, 0, canvasSize);

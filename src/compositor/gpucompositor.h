@@ -30,6 +30,9 @@ bool isAvailable();
 // The picture as straight-alpha RGBA8888 of the canvas size; null for an empty canvas, without a
 // GL runtime or when no framebuffer could be made.
 QImage render(const GpuScene &scene);
+// The same picture as drawn, with premultiplied colour (RGBA8888_Premultiplied): one conversion
+// less, for callers that need no straight alpha (an export, whose canvas is opaque).
+QImage renderPremultiplied(const GpuScene &scene);
 // The picture (premultiplied) in the next output framebuffer of the runtime's ring; texture 0 and
 // an invalid size for an empty canvas, without a GL runtime or without a valid framebuffer.
 GpuFrameTexture renderToTexture(const GpuScene &scene);

@@ -140,22 +140,50 @@ void main()
 }
 )";
 
-// YUV to RGB with the frame's range and matrix: rgb = u_yuvToRgb * ((yuv - u_yuvOffset) * u_yuvScale).
+// YUV to RGB with the frame's range and matrix: rgb = u_yuvToRgb * ((yuv - u_yuvOffset) * u_yuvScale),
+// shared by the frame conversion and the layer drawn from its planes.
+#define TOVEL_NV12_TO_RGB                                                                                  \
+    "uniform sampler2D u_y;\n"                                                                             \
+    "uniform sampler2D u_uv;\n"                                                                            \
+    "uniform vec3 u_yuvOffset;\n"                                                                          \
+    "uniform vec3 u_yuvScale;\n"                                                                           \
+    "uniform mat3 u_yuvToRgb;\n"                                                                           \
+    "vec3 nv12Rgb(vec2 at)\n"                                                                              \
+    "{\n"                                                                                                  \
+    "    vec3 yuv = vec3(texture(u_y, at).r, texture(u_uv, at).rg);\n"                                     \
+    "    return clamp(u_yuvToRgb * ((yuv - u_yuvOffset) * u_yuvScale), 0.0, 1.0);\n"                       \
+    "}\n"
+
 const char *const nv12Fragment = R"(#version 330 core
 in vec2 v_texCoord;
 out vec4 fragColor;
-uniform sampler2D u_y;
-uniform sampler2D u_uv;
-uniform vec3 u_yuvOffset;
-uniform vec3 u_yuvScale;
-uniform mat3 u_yuvToRgb;
+)" TOVEL_NV12_TO_RGB R"(
 void main()
 {
-    vec3 yuv = vec3(texture(u_y, v_texCoord).r, texture(u_uv, v_texCoord).rg);
-    vec3 rgb = u_yuvToRgb * ((yuv - u_yuvOffset) * u_yuvScale);
-    fragColor = vec4(clamp(rgb, 0.0, 1.0), 1.0);
+    fragColor = vec4(nv12Rgb(v_texCoord), 1.0);
 }
 )";
+
+const char *const layerNv12Fragment = R"(#version 330 core
+in vec2 v_texCoord;
+out vec4 fragColor;
+uniform sampler2D u_mask;
+uniform float u_opacity;
+uniform float u_hasMask;
+uniform float u_maskInvert;
+)" TOVEL_NV12_TO_RGB R"(
+void main()
+{
+    float a = u_opacity;
+    if (u_hasMask > 0.5) {
+        float m = texture(u_mask, v_texCoord).r;
+        a *= mix(m, 1.0 - m, u_maskInvert);
+    }
+    fragColor = vec4(nv12Rgb(v_texCoord) * a, a);
+}
+)";
+
+#undef TOVEL_NV12_TO_RGB
 
 // Blends a newer frame (u_currentTexture) over the accumulated older ones (u_texture1).
 const char *const timeEchoBlendFragment = R"(#version 330 core

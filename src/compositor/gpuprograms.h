@@ -13,6 +13,7 @@ inline const QString layerPremultipliedName = QStringLiteral("__layer_premultipl
 inline const QString layerBlendName = QStringLiteral("__layer_blend__");
 inline const QString backgroundBlurName = QStringLiteral("__bg_blur__");
 inline const QString nv12Name = QStringLiteral("__nv12__");
+inline const QString layerNv12Name = QStringLiteral("__layer_nv12__");
 inline const QString timeEchoBlendName = QStringLiteral("__time_echo_blend__");
 
 // The key of an effect package's programs. Prefixed, as transitions' keys are ("transition:" and the
@@ -34,6 +35,9 @@ extern const char *const layerBlendFragment; // plus u_dst, u_canvasSize, u_blen
 extern const char *const backgroundBlurFragment; // u_currentTexture, u_texel, u_radius (17 taps)
 // u_y, u_uv, and the conversion uniforms u_yuvOffset (vec3), u_yuvScale (vec3), u_yuvToRgb (mat3).
 extern const char *const nv12Fragment;
+// A video frame drawn from its planes as a layer: the NV12 uniforms, then u_mask, u_opacity,
+// u_hasMask and u_maskInvert as in layerFragment.
+extern const char *const layerNv12Fragment;
 extern const char *const timeEchoBlendFragment; // u_currentTexture, u_texture1, opacity, blendMode
 extern const char *const copyFragment;          // u_currentTexture
 

@@ -217,7 +217,8 @@ bool encodeFrame(ExportState &s, QImage image, long long index, QString *message
     if (image.isNull()) {
         image = QImage(s.projectSize, QImage::Format_RGBA8888);
         image.fill(Qt::black);
-    } else if (image.format() != QImage::Format_RGBA8888) {
+    } else if (image.format() != QImage::Format_RGBA8888 && image.format() != QImage::Format_RGBA8888_Premultiplied) {
+        // The compositor's picture comes premultiplied, which on its opaque canvas is the same.
         image = image.convertToFormat(QImage::Format_RGBA8888);
     }
     if (image.size() != s.projectSize)
@@ -496,7 +497,7 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
             double scale = 1.0;
             QImage image;
             if (compositor.buildScene(t, options, &scene, &w, &h, &scale))
-                image = GpuCompositor::render(scene);
+                image = GpuCompositor::renderPremultiplied(scene);
             producing = queue.push(std::move(image));
         }
         if (cancelled)

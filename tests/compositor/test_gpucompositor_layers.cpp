@@ -437,3 +437,81 @@ TEST_F(GpuCompositorLayers, ItemsDrawInListOrder)
     EXPECT_TRUE(colourNear(image, 60, 10, green));
     EXPECT_TRUE(colourNear(image, 32, 33, white));
 }
+
+// A video frame without effects is drawn from its planes; it must look as its converted picture
+// drawn as a layer does, through every placement, opacity, mask, added blend and transition side.
+TEST_F(GpuCompositorLayers, VideoFramesFromTheirPlanesLookAsTheirPicture)
+{
+    // Smooth ramps in luma and both chroma channels, so that the two routes' filtering agrees.
+    const int w = 32, h = 18;
+    QByteArray nv12(w * h * 3 / 2, Qt::Uninitialized);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            nv12[y * w + x] = char(40 + x * 5 + y * 3);
+    for (int y = 0; y < h / 2; ++y)
+        for (int x = 0; x < w / 2; ++x) {
+            nv12[w * h + y * w + 2 * x] = char(90 + x * 4);
+            nv12[w * h + y * w + 2 * x + 1] = char(170 - y * 6);
+        }
+    QImage picture;
+    onGl([&](GlRuntime *glr, QOpenGLExtraFunctions *f) {
+        const YuvConversion bt709 = YuvConversion::make(Nv12ColorRange::Limited, Nv12ColorMatrix::Bt709);
+        FboHandle converted = glr->nv12ToFbo(f, nv12, w, h, bt709);
+        picture = glr->readPixels(f, converted);
+        glr->releaseFbo(converted);
+    });
+    ASSERT_EQ(picture.size(), QSize(w, h));
+
+    struct Case {
+        const char *name;
+        QRectF rect;
+        double rotation;
+        double opacity;
+        bool masked;
+        int blendMode;
+        bool transitionSide;
+        int maxDifference; // 8-bit levels; 1:1 placements differ by rounding alone
+    };
+    const Case cases[] = {
+        {"1:1", QRectF(8, 4, w, h), 0, 1.0, false, 0, false, 1},
+        {"faded and masked", QRectF(8, 4, w, h), 0, 0.6, true, 0, false, 1},
+        {"added", QRectF(8, 4, w, h), 0, 0.8, false, 4, false, 1},
+        {"scaled and turned", QRectF(2, 1, 60, 34), 30, 1.0, true, 0, false, 6},
+        {"transition side", QRectF(0, 0, 64, 36), 0, 1.0, false, 0, true, 6},
+    };
+    for (const Case &c : cases) {
+        GpuLayer planes;
+        planes.nv12 = nv12;
+        planes.nv12Size = QSize(w, h);
+        planes.nv12Range = Nv12ColorRange::Limited;
+        planes.nv12Matrix = Nv12ColorMatrix::Bt709;
+        planes.visible = true;
+        planes.rect = c.rect;
+        planes.rotation = c.rotation;
+        planes.opacity = c.opacity;
+        if (c.masked)
+            planes.mask = rectangleMask(0.1, 0.2, 0.6, 0.5);
+        GpuLayer converted = planes;
+        converted.nv12.clear();
+        converted.nv12Size = QSize(0, 0);
+        converted.image = picture;
+
+        const GpuLayer red = fullLayer(solid(QSize(4, 4), Qt::red));
+        const auto draw = [&](const GpuLayer &layer) {
+            if (c.transitionSide)
+                return GpuCompositor::render(sceneOf(Qt::blue, {transitionItem(layer, red, 0.4)}));
+            return GpuCompositor::render(sceneOf(QColor(30, 60, 90), {layerItem(layer, c.blendMode)}));
+        };
+        const QImage fromPlanes = draw(planes);
+        const QImage fromPicture = draw(converted);
+        ASSERT_EQ(fromPlanes.size(), fromPicture.size());
+        int worst = 0;
+        for (int y = 0; y < fromPlanes.height(); ++y)
+            for (int x = 0; x < fromPlanes.width() * 4; ++x)
+                worst = std::max(worst,
+                                 std::abs(int(fromPlanes.constScanLine(y)[x]) - int(fromPicture.constScanLine(y)[x])));
+        EXPECT_LE(worst, c.maxDifference) << c.name;
+        // Not vacuous: the frame shows.
+        EXPECT_NE(fromPlanes, draw(GpuLayer())) << c.name;
+    }
+}
