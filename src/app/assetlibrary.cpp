@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-AssetLibrary::AssetLibrary(QObject *parent) : QAbstractListModel(parent), m_gate(std::make_shared<JobGate>(this))
+AssetLibrary::AssetLibrary(QObject *parent) : AssetLibraryBase(parent), m_gate(std::make_shared<JobGate>(this))
 {
     connect(this, &QAbstractItemModel::rowsInserted, this, &AssetLibrary::countChanged);
     connect(this, &QAbstractItemModel::rowsRemoved, this, &AssetLibrary::countChanged);

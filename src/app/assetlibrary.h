@@ -1,8 +1,8 @@
 #pragma once
 
+#include "controller/assetlibrarybase.h"
 #include "model/project.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -21,7 +21,7 @@
 // live project.
 //
 // assetlibrary.cpp holds the model and its queries, assetimport.cpp the import and the media jobs.
-class AssetLibrary : public QAbstractListModel {
+class AssetLibrary : public AssetLibraryBase {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
@@ -49,18 +49,18 @@ public:
 
     // Resets the model onto that project (not owned; null empties it) and forgets every running job:
     // results that arrive later for assets the project does not hold are dropped.
-    void setProject(tovel::Project *project);
+    void setProject(tovel::Project *project) override;
 
     // The row as a map with the keys "id", "name", "kind", "duration", "durationSeconds", "path",
     // "width", "height", "fps", "rotationDegrees", "thumbnailPath", "filmstripPath", "assetIndex";
     // empty for a row out of range or without a record.
-    Q_INVOKABLE QVariantMap assetAt(int index) const;
-    Q_INVOKABLE QString assetIdAt(int index) const;
+    Q_INVOKABLE QVariantMap assetAt(int index) const override;
+    Q_INVOKABLE QString assetIdAt(int index) const override;
     Q_INVOKABLE int indexOfId(const QString &id) const;
-    Q_INVOKABLE QString thumbnailAt(int index) const;
-    Q_INVOKABLE QString filmstripAt(int index) const;
+    Q_INVOKABLE QString thumbnailAt(int index) const override;
+    Q_INVOKABLE QString filmstripAt(int index) const override;
     // Starts the thumbnail job of the row when its pictures are missing and none runs for it.
-    Q_INVOKABLE void ensureMedia(int index);
+    Q_INVOKABLE void ensureMedia(int index) override;
     Q_INVOKABLE void ensureAllMedia();
     // Reorder the project's asset order (case-insensitive names; kinds by their text, then names).
     // Not an edit: no undo step, the project is not marked changed.
@@ -72,12 +72,10 @@ public:
     Q_INVOKABLE void importUrls(const QList<QUrl> &urls);
 
     // Makes sure the asset's audio presence becomes known, probing the file when nothing tells yet.
-    void ensureAudioPresence(const QString &assetId);
+    void ensureAudioPresence(const QString &assetId) override;
 
 signals:
     void countChanged();
-    // A probe result, a thumbnail or filmstrip, or the audio presence of that asset arrived.
-    void assetMetadataChanged(QString assetId);
     // The library changed what the project saves: an import added media to its asset table.
     void projectAssetsEdited();
 

@@ -1,0 +1,12 @@
+// The editor's entry point. The program takes no options: the arguments only reach the application
+// object.
+#include "app/startup.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(TovelPlugin)
+
+int main(int argc, char **argv)
+{
+    return tovel::startup::run(argc, argv);
+}

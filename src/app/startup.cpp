@@ -1,0 +1,109 @@
+#include "app/startup.h"
+
+#include "app/addonmanager.h"
+#include "app/assetlibrary.h"
+#include "app/clippreviewimageprovider.h"
+#include "app/editorstate.h"
+#include "app/filedialogs.h"
+#include "app/segmentimageprovider.h"
+#include "app/shellviews.h"
+#include "app/textstylepreviewimageprovider.h"
+#include "app/tovelimageprovider.h"
+#include "app/updatechecker.h"
+#include "graphics/emojicatalog.h"
+#include "graphics/fontcatalog.h"
+#include "media/denoisecache.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+namespace tovel::startup {
+
+namespace {
+
+const char *const kModule = "Tovel";
+
+} // namespace
+
+void prepareGraphics()
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // The GL thread's textures are drawn by the Qt Quick render thread.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+}
+
+void nameApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Pelmark Tovel"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Pelmark Tovel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.pelmark.Tovel"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/app/tovel.png")));
+}
+
+void runStartupScans()
+{
+    FontCatalog::reload({});
+    EmojiCatalog::reload({});
+    purgeDenoiseCache();
+}
+
+void registerQmlObjects(AssetLibrary *assets, EditorState *editor, FileDialogs *dialogs, AddonManager *addons,
+                        UpdateChecker *updates)
+{
+    qmlRegisterSingletonInstance(kModule, 1, 0, "AssetLibrary", assets);
+    qmlRegisterSingletonInstance(kModule, 1, 0, "EditorState", editor);
+    qmlRegisterSingletonInstance<AppController>(kModule, 1, 0, "AppController", editor);
+    qmlRegisterSingletonInstance(kModule, 1, 0, "FileDialogs", dialogs);
+    qmlRegisterSingletonInstance(kModule, 1, 0, "Addons", addons);
+    qmlRegisterSingletonInstance(kModule, 1, 0, "Updates", updates);
+}
+
+void addImageProviders(QQmlEngine &engine)
+{
+    engine.addImageProvider(QStringLiteral("tovel"), new TovelImageProvider);
+    engine.addImageProvider(QStringLiteral("segment"), new SegmentImageProvider);
+    engine.addImageProvider(QStringLiteral("clippreview"), new ClipPreviewImageProvider);
+    engine.addImageProvider(QStringLiteral("textstyle"), new TextStylePreviewImageProvider);
+}
+
+int run(int argc, char **argv, const Hooks &hooks)
+{
+    prepareGraphics();
+    // A widgets application: the file dialogs are widget dialogs.
+    QApplication app(argc, argv);
+    nameApplication();
+    runStartupScans();
+
+    // Created once, in this order, and destroyed after this function has returned, in the reverse
+    // order (each owner of a thread joins it in its destructor). The views the controller drives are
+    // made before it and so outlive it.
+    static AssetLibrary assets;
+    static ShellViews views;
+    static EditorState editor(&assets);
+    static FileDialogs dialogs;
+    static AddonManager addons;
+    static UpdateChecker updates;
+    editor.setViews(&views);
+    registerQmlObjects(&assets, &editor, &dialogs, &addons, &updates);
+
+    int result = 0;
+    {
+        QQmlApplicationEngine engine;
+        // The module's own resources, where Qt 6.4 does not look by itself.
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        addImageProviders(engine);
+        QObject::connect(
+            &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(-1); },
+            Qt::QueuedConnection);
+        if (hooks.engineCreated)
+            hooks.engineCreated(engine);
+        engine.load(hooks.rootUrl);
+        result = app.exec();
+    }
+    return result;
+}
+
+} // namespace tovel::startup
