@@ -13,6 +13,7 @@
 #include "graphics/emojicatalog.h"
 #include "graphics/fontcatalog.h"
 #include "media/denoisecache.h"
+#include "playback/previewitem.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -50,6 +51,11 @@ void runStartupScans()
     purgeDenoiseCache();
 }
 
+void registerQmlTypes()
+{
+    qmlRegisterType<PreviewItem>(kModule, 1, 0, "PreviewItem");
+}
+
 void registerQmlObjects(AssetLibrary *assets, EditorState *editor, FileDialogs *dialogs, AddonManager *addons,
                         UpdateChecker *updates)
 {
@@ -76,6 +82,7 @@ int run(int argc, char **argv, const Hooks &hooks)
     QApplication app(argc, argv);
     nameApplication();
     runStartupScans();
+    registerQmlTypes();
 
     // Created once, in this order, and destroyed after this function has returned, in the reverse
     // order (each owner of a thread joins it in its destructor). The views the controller drives are

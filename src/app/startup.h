@@ -35,9 +35,11 @@ void nameApplication();
 // The font packs and the emoji font registered before the first window; stale noise-removal files
 // deleted.
 void runStartupScans();
+// "PreviewItem", the creatable type of the module Tovel 1.0.
+void registerQmlTypes();
 // The QML-facing objects as singletons of the module Tovel 1.0 ("AssetLibrary", "EditorState" and
-// "AppController" for the one controller, "FileDialogs", "Addons", "Updates"), and "PreviewItem".
-// The objects stay owned by the caller.
+// "AppController" for the one controller, "FileDialogs", "Addons", "Updates"). The objects stay
+// owned by the caller.
 void registerQmlObjects(AssetLibrary *assets, EditorState *editor, FileDialogs *dialogs, AddonManager *addons,
                         UpdateChecker *updates);
 // "tovel", "segment", "clippreview" and "textstyle", owned by the engine.
