@@ -1,19 +1,27 @@
+#include "app/addonmanager.h"
 #include "app/assetlibrary.h"
 #include "app/clippreviewimageprovider.h"
 #include "app/cliplistmodel.h"
 #include "app/editorstate.h"
+#include "app/filedialogs.h"
 #include "app/segmentimageprovider.h"
 #include "app/shellviews.h"
+#include "app/startup.h"
 #include "app/timelinemodel.h"
+#include "app/updatechecker.h"
 #include "support/eventwait.h"
 #include "support/tempdirtest.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <QUrl>
+
+#include <memory>
 
 using namespace tovel::test;
 
@@ -105,4 +113,34 @@ TEST_F(ShellSeamTest, ImageSlotsReachTheProviders)
     EXPECT_TRUE(SegmentImageProvider::frameImage().isNull());
     EXPECT_TRUE(SegmentImageProvider::maskImage().isNull());
     EXPECT_TRUE(ClipPreviewImageProvider::frame().isNull());
+}
+
+TEST_F(ShellSeamTest, RegisteredForQml)
+{
+    FileDialogs dialogs;
+    AddonManager addons{AddonManager::Config{}};
+    UpdateChecker updates{UpdateChecker::Config{}};
+    tovel::startup::registerQmlTypes();
+    tovel::startup::registerQmlObjects(&assets, &editor, &dialogs, &addons, &updates);
+
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Tovel\nPreviewItem {\n"
+                      "    property bool same: AppController === EditorState\n"
+                      "    property string written: { AppController.projectName = 'Through one name'; return EditorState.projectName }\n"
+                      "    property int media: AssetLibrary.count\n"
+                      "    property bool services: FileDialogs !== null && typeof Addons.status === 'string' && !Updates.supported\n"
+                      "}\n",
+                      QUrl());
+    std::unique_ptr<QObject> item(component.create());
+    ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+    EXPECT_STREQ(item->metaObject()->superClass()->className(), "PreviewItem");
+    EXPECT_TRUE(item->property("same").toBool());
+    EXPECT_EQ(item->property("written").toString(), QStringLiteral("Through one name"));
+    EXPECT_EQ(editor.projectName(), QStringLiteral("Through one name"));
+    EXPECT_EQ(item->property("media").toInt(), 0);
+    EXPECT_TRUE(item->property("services").toBool());
+    item.reset();
+    // The objects stay the caller's: the engine going does not take them along.
+    EXPECT_EQ(editor.assetLibrary(), &assets);
 }
