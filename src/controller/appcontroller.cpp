@@ -84,8 +84,8 @@ void AppController::makeConnections()
     connect(&m_clipPreview, &ClipPreviewPlayer::playingChanged, this, &AppController::speedCurvePlayingChanged);
     connect(&m_clipPreview, &ClipPreviewPlayer::durationChanged, this, &AppController::speedCurveChanged);
     m_playback.setProject(&m_project);
-    connect(&m_playback, &EngineLink::playheadUsChanged, this, &AppController::onPlaybackPlayhead);
-    connect(&m_playback, &EngineLink::playingChanged, this, &AppController::onPlaybackStopped);
+    connect(&m_playback, &PlaybackEngine::playheadUsChanged, this, &AppController::onPlaybackPlayhead);
+    connect(&m_playback, &PlaybackEngine::playingChanged, this, &AppController::onPlaybackStopped);
     connect(this, &AppController::tracksChanged, this, &AppController::onTracksChanged);
     connect(this, &AppController::selectionChanged, this, &AppController::onSelectionChanged);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "controller/assetlibrarybase.h"
-#include "controller/enginelink.h"
 #include "media/filmstriptilecache.h"
 #include "media/waveformblockcache.h"
 #include "model/project.h"
 #include "model/timelineedits.h"
 #include "model/timeus.h"
 #include "playback/clippreviewplayer.h"
+#include "playback/playbackengine.h"
 
 #include <QHash>
 #include <QList>
@@ -43,7 +43,7 @@ class AppController : public QObject {
     Q_PROPERTY(AssetLibraryBase *assetLibrary READ assetLibrary CONSTANT)
     Q_PROPERTY(QAbstractItemModel *timelineModel READ timelineModel CONSTANT)
     Q_PROPERTY(QAbstractItemModel *clipListModel READ clipListModel CONSTANT)
-    Q_PROPERTY(EngineLink *playback READ playback CONSTANT)
+    Q_PROPERTY(PlaybackEngine *playback READ playback CONSTANT)
     Q_PROPERTY(QVariantList tracks READ tracks NOTIFY tracksChanged)
     Q_PROPERTY(double playheadSeconds READ playheadSeconds WRITE setPlayheadSeconds NOTIFY playheadSecondsChanged)
     Q_PROPERTY(double durationSeconds READ durationSeconds NOTIFY tracksChanged)
@@ -141,7 +141,7 @@ public:
     AssetLibraryBase *assetLibrary() const { return m_assets; }
     QAbstractItemModel *timelineModel() const;
     QAbstractItemModel *clipListModel() const;
-    EngineLink *playback() { return &m_playback; }
+    PlaybackEngine *playback() { return &m_playback; }
     const tovel::Project &project() const { return m_project; }
 
     // ---- edit transactions, undo and outcome messages (edits.cpp)
@@ -468,7 +468,7 @@ private:
     AssetLibraryBase *m_assets = nullptr;
     EditorViews *m_views = nullptr;
     tovel::Project m_project;
-    EngineLink m_playback;
+    PlaybackEngine m_playback;
     QUndoStack m_undoStack;
     // The speed-curve window's player; its position is read through the clock, hence mutable.
     mutable ClipPreviewPlayer m_clipPreview;

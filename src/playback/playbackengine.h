@@ -40,6 +40,7 @@ public:
     // The live project (owned by the editor controller); called on a new or loaded project and
     // whenever the tracks change.
     void setProject(const tovel::Project *project);
+    const tovel::Project *project() const { return m_project; }
     // A seek: keeps playing or paused; emits nothing (the caller owns the playhead it set).
     void setPlayheadUs(tovel::TimeUs us);
     tovel::TimeUs playheadUs() const;

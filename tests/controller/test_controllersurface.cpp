@@ -28,7 +28,7 @@ const PropertyRow kProperties[] = {
     {"assetLibrary", "AssetLibraryBase*", "constant", ""},
     {"timelineModel", "QAbstractItemModel*", "constant", ""},
     {"clipListModel", "QAbstractItemModel*", "constant", ""},
-    {"playback", "EngineLink*", "constant", ""},
+    {"playback", "PlaybackEngine*", "constant", ""},
     {"tracks", "QVariantList", "read", "tracksChanged"},
     {"playheadSeconds", "double", "read, write", "playheadSecondsChanged"},
     {"durationSeconds", "double", "read", "tracksChanged"},
@@ -316,13 +316,13 @@ TEST_F(ControllerSurface, TracksChangedIsFollowedByEachRelayOnce)
     RecordingViews views;
     auto c = makeController(nullptr, &views);
     SignalRecorder rec(c.get());
-    const int framesBefore = c->playback()->compositeRequests();
+    ASSERT_TRUE(tovel::test::waitUntil([&] { return !c->playback()->compositorService().isBusy(); }));
     emit c->tracksChanged();
     // The relays run inside the emission, so they are recorded first.
     EXPECT_EQ(rec.names(), (QStringList{"editCapabilitiesChanged", "selectedClipDataChanged",
                                         "selectedTransitionDataChanged", "tracksChanged"}));
     EXPECT_EQ(views.refreshCount, 1);
-    EXPECT_EQ(c->playback()->compositeRequests(), framesBefore + 1); // the project handed over again
+    EXPECT_TRUE(c->playback()->compositorService().isBusy()); // the project handed over again
 }
 
 TEST_F(ControllerSurface, SelectionChangedIsFollowedByItsRelaysAndTheClipListTrack)

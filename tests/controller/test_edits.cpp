@@ -1,6 +1,7 @@
 // Edit transactions: one step per edit, undo and redo, the dirty flag, outcome messages, the undo
 // limit, selection repair and the transition upkeep that belongs to the step.
 #include "controller/controllerharness.h"
+#include "support/eventwait.h"
 
 #include <QSignalSpy>
 
@@ -66,7 +67,8 @@ TEST_F(Edits, OneEditIsOneStepThatUndoesAndRedoes)
 TEST_F(Edits, TheStepRefreshesWhatTheInterfaceReads)
 {
     SignalRecorder rec(c.get());
-    const int frames = c->playback()->compositeRequests();
+    // The engine idle first, so that a composite in flight afterwards was asked for by the step.
+    ASSERT_TRUE(tovel::test::waitUntil([&] { return !c->playback()->compositorService().isBusy(); }));
     const int refreshes = views.refreshCount;
     ASSERT_TRUE(moveClip(0, 0, 6));
     // The push (undo index change) and then the after-edit refresh.
@@ -78,7 +80,7 @@ TEST_F(Edits, TheStepRefreshesWhatTheInterfaceReads)
     EXPECT_EQ(rec.count("selectedTransitionDataChanged"), 2);
     // Models: once on the index change, once per tracksChanged.
     EXPECT_EQ(views.refreshCount - refreshes, 3);
-    EXPECT_GT(c->playback()->compositeRequests(), frames);
+    EXPECT_TRUE(c->playback()->compositorService().isBusy());
     EXPECT_EQ(c->durationSeconds(), 8.0);
 }
 

@@ -28,6 +28,9 @@ protected:
                                                      .build());
     }
 
+    // The clip the engine leaves out of its next picture (none while playing).
+    QString hiddenClipId() const { return c->playback()->renderOptions().hiddenClipId; }
+
     std::unique_ptr<AppController> c;
 };
 
@@ -169,30 +172,30 @@ TEST_F(PlaybackControl, TheSelectedTextClipUnderTheStoppedPlayheadIsLeftOutOfThe
     const QString titleId = c->project().tracks.at(0).clips.at(0).id;
     AppControllerTestAccess::select(*c, 0, 0, {{0, 0}});
     c->setPlayheadSeconds(5.0);
-    EXPECT_EQ(c->playback()->hiddenClipId(), titleId);
+    EXPECT_EQ(hiddenClipId(), titleId);
     // Playing shows it again; stopping hides it again.
     c->setPlaying(true);
-    EXPECT_TRUE(c->playback()->hiddenClipId().isEmpty());
+    EXPECT_TRUE(hiddenClipId().isEmpty());
     c->setPlaying(false);
-    EXPECT_EQ(c->playback()->hiddenClipId(), titleId);
+    EXPECT_EQ(hiddenClipId(), titleId);
     // Its end is outside its span.
     c->setPlayheadSeconds(6.0);
-    EXPECT_TRUE(c->playback()->hiddenClipId().isEmpty());
+    EXPECT_TRUE(hiddenClipId().isEmpty());
     c->setPlayheadSeconds(4.0);
-    EXPECT_EQ(c->playback()->hiddenClipId(), titleId);
+    EXPECT_EQ(hiddenClipId(), titleId);
     // A video clip is never hidden.
     AppControllerTestAccess::select(*c, 1, 0, {{1, 0}});
     c->setPlayheadSeconds(4.5);
-    EXPECT_TRUE(c->playback()->hiddenClipId().isEmpty());
+    EXPECT_TRUE(hiddenClipId().isEmpty());
     // While the inline editor is open it keeps the clip hidden itself.
     AppControllerTestAccess::select(*c, 0, 0, {{0, 0}});
     c->setPlayheadSeconds(5.0);
     AppControllerTestAccess::setInlineTextEditing(*c, true);
     c->clearSelection();
-    EXPECT_EQ(c->playback()->hiddenClipId(), titleId);
+    EXPECT_EQ(hiddenClipId(), titleId);
     AppControllerTestAccess::setInlineTextEditing(*c, false);
     c->setPlayheadSeconds(5.5);
-    EXPECT_TRUE(c->playback()->hiddenClipId().isEmpty());
+    EXPECT_TRUE(hiddenClipId().isEmpty());
 }
 
 TEST_F(PlaybackControl, ViewFlagsAnnounceChangesOnlyAndPersistWhereTheyShould)
