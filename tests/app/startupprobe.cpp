@@ -1,0 +1,139 @@
+// Runs the editor's start-up as the program does, for the tests and the start-up benchmark, and
+// reports what it saw as JSON on standard output when the event loop ends:
+//   tovel_startup_probe [--root <url>] [--light] [--import <file>]... [--screenshot <png>]
+// With the default root it quits once the window has shown its first frame (after the imported
+// media have their thumbnails, and after writing the screenshot); a root that fails ends the loop by
+// itself.
+#include "app/startup.h"
+#include "graphics/fontcatalog.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlError>
+#include <QQmlExpression>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(TovelPlugin)
+
+namespace {
+
+// Counts windows that were shown, whatever the root component did.
+class ShowCounter : public QObject {
+public:
+    int shown = 0;
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && object->isWindowType())
+            ++shown;
+        return false;
+    }
+};
+
+QVariant evaluate(QObject *scope, const QString &script)
+{
+    QQmlExpression expression(qmlContext(scope), scope, script);
+    const QVariant value = expression.evaluate();
+    if (expression.hasError())
+        std::fprintf(stderr, "probe: %s\n", qPrintable(expression.error().toString()));
+    return value;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+
+    tovel::startup::Hooks hooks;
+    bool light = false;
+    QString screenshot;
+    QStringList imports;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--root" && i + 1 < argc)
+            hooks.rootUrl = QUrl(QString::fromLocal8Bit(argv[++i]));
+        else if (arg == "--light")
+            light = true;
+        else if (arg == "--screenshot" && i + 1 < argc)
+            screenshot = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == "--import" && i + 1 < argc)
+            imports.append(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[++i])).toString());
+    }
+
+    ShowCounter counter;
+    QJsonObject report;
+    hooks.engineCreated = [&](QQmlApplicationEngine &engine) {
+        qApp->installEventFilter(&counter);
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] {
+            report["windowsShown"] = counter.shown;
+            report["settingsFile"] = QSettings().fileName();
+            report["appData"] = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+            report["cache"] = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+            report["applicationName"] = QCoreApplication::applicationName();
+            report["organizationName"] = QCoreApplication::organizationName();
+            report["desktopFileName"] = QGuiApplication::desktopFileName();
+            report["windowIcon"] = !QGuiApplication::windowIcon().isNull();
+            report["fontFamilies"] = int(FontCatalog::families().size());
+            std::fputs(QJsonDocument(report).toJson(QJsonDocument::Compact).constData(), stdout);
+            std::fputs("\n", stdout);
+            std::fflush(stdout);
+        });
+        QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &engine, [&](QObject *root) {
+            auto *window = qobject_cast<QQuickWindow *>(root);
+            if (!window)
+                return;
+            report["title"] = window->title();
+            if (light)
+                evaluate(root, QStringLiteral("Theme.toggleDarkMode()"));
+            if (!imports.isEmpty())
+                evaluate(root,
+                         QStringLiteral("AssetLibrary.importUrls(%1)")
+                             .arg(QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(imports)).toJson())));
+            // Swaps are reported from the render thread; several may be queued before the first is seen.
+            QObject::connect(window, &QQuickWindow::frameSwapped, window, [&, window, root] {
+                if (report.contains(QStringLiteral("firstFrameMs")))
+                    return;
+                report["firstFrameMs"] = double(sinceStart.nsecsElapsed()) / 1e6;
+                if (screenshot.isEmpty() && imports.isEmpty()) {
+                    QCoreApplication::quit();
+                    return;
+                }
+                // Wait for the imported media's pictures, then let them draw.
+                auto *poll = new QTimer(window);
+                QObject::connect(poll, &QTimer::timeout, window, [&, window, root, poll] {
+                    const bool ready = evaluate(root,
+                                                QStringLiteral("(function() { for (let i = 0; i < AssetLibrary.count; ++i)"
+                                                               " if (AssetLibrary.thumbnailAt(i) === '' && "
+                                                               "AssetLibrary.assetAt(i).kind !== 'audio') return false;"
+                                                               " return true })()"))
+                                           .toBool();
+                    const int rows = evaluate(root, QStringLiteral("AssetLibrary.count")).toInt();
+                    if ((!ready || rows < imports.size()) && sinceStart.elapsed() < 30000)
+                        return;
+                    poll->stop();
+                    QTimer::singleShot(500, window, [&, window] {
+                        if (!screenshot.isEmpty())
+                            report["screenshotSaved"] = window->grabWindow().save(screenshot);
+                        QCoreApplication::quit();
+                    });
+                });
+                poll->start(50);
+            });
+        });
+    };
+    return tovel::startup::run(argc, argv, hooks);
+}

@@ -1,0 +1,184 @@
+// The editor's start-up as the program runs it, in processes of their own with private user folders:
+// the probe runs the very start-up of `tovel` and reports what it saw.
+#include "support/mediafixtures.h"
+#include "support/tempdirtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+using namespace tovel::test;
+
+namespace {
+
+class StartupTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        home = tempPath(QStringLiteral("home"));
+        ASSERT_TRUE(QDir().mkpath(home));
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        return env;
+    }
+
+    // Runs the probe to its end; the report it printed, and its exit code.
+    QJsonObject probe(const QStringList &arguments, int *exitCode)
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(QStringLiteral(TOVEL_STARTUP_PROBE), arguments);
+        EXPECT_TRUE(process.waitForFinished(120000)) << "the start-up did not end";
+        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1000;
+        errors = QString::fromLocal8Bit(process.readAllStandardError());
+        const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+        for (const QByteArray &line : lines) {
+            if (line.startsWith('{'))
+                return QJsonDocument::fromJson(line).object();
+        }
+        return QJsonObject();
+    }
+
+    QString home;
+    QString errors;
+};
+
+} // namespace
+
+TEST_F(StartupTest, TheWindowOpensWithTheApplicationsNamesAndFolders)
+{
+    int exitCode = 0;
+    const QJsonObject report = probe({}, &exitCode);
+    ASSERT_EQ(exitCode, 0) << errors.toStdString();
+    EXPECT_EQ(report.value("windowsShown").toInt(), 1);
+    EXPECT_GT(report.value("firstFrameMs").toDouble(), 0.0);
+    EXPECT_EQ(report.value("title").toString(), QStringLiteral("Tovel"));
+    EXPECT_EQ(report.value("applicationName").toString(), QStringLiteral("Pelmark Tovel"));
+    EXPECT_EQ(report.value("organizationName").toString(), QStringLiteral("Pelmark Tovel"));
+    EXPECT_EQ(report.value("desktopFileName").toString(), QStringLiteral("com.pelmark.Tovel"));
+    EXPECT_TRUE(report.value("windowIcon").toBool());
+    // Keyed by the one name twice: organisation, then application.
+    EXPECT_EQ(report.value("settingsFile").toString(), home + QStringLiteral("/.config/Pelmark Tovel/Pelmark Tovel.conf"));
+    EXPECT_EQ(report.value("appData").toString(), home + QStringLiteral("/.local/share/Pelmark Tovel/Pelmark Tovel"));
+    EXPECT_EQ(report.value("cache").toString(), home + QStringLiteral("/.cache/Pelmark Tovel/Pelmark Tovel"));
+    // The font packs beside the program were registered before the window.
+    EXPECT_GT(report.value("fontFamilies").toInt(), 0);
+    // The add-on manager made its folders under the application data.
+    EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/.local/share/Pelmark Tovel/Pelmark Tovel/addons/cache")));
+    // Nothing was written under another name.
+    EXPECT_EQ(QDir(home + QStringLiteral("/.local/share")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Pelmark Tovel")});
+}
+
+TEST_F(StartupTest, ABrokenRootComponentExitsWithMinusOneAndNoWindow)
+{
+    const struct {
+        const char *name;
+        const char *source;
+    } roots[] = {
+        {"syntax.qml", "import QtQuick\nItem { width: \n"},
+        {"unknown-type.qml", "import QtQuick\nimport Tovel\nNoSuchWindow { visible: true }\n"},
+        {"bad-child.qml", "import QtQuick\nimport QtQuick.Window\nWindow { visible: true; Missing {} }\n"},
+    };
+    for (const auto &root : roots) {
+        SCOPED_TRACE(root.name);
+        const QString path = tempPath(QString::fromLatin1(root.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(root.source);
+        file.close();
+        int exitCode = 0;
+        const QJsonObject report = probe({QStringLiteral("--root"), QUrl::fromLocalFile(path).toString()}, &exitCode);
+        EXPECT_EQ(exitCode, 255); // -1 as the process's exit status
+        EXPECT_EQ(report.value("windowsShown").toInt(-1), 0);
+        EXPECT_FALSE(report.contains("firstFrameMs"));
+    }
+    // A root that loads ends normally.
+    const QString good = tempPath(QStringLiteral("good.qml"));
+    QFile file(good);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("import QtQuick\nimport QtQuick.Window\nimport Tovel\nWindow { width: 320; height: 200; visible: true; title: AppController.projectName }\n");
+    file.close();
+    int exitCode = -5;
+    const QJsonObject report = probe({QStringLiteral("--root"), QUrl::fromLocalFile(good).toString()}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(report.value("title").toString(), QStringLiteral("Untitled Project"));
+}
+
+TEST_F(StartupTest, ScreenshotsOfTheStartedWindow)
+{
+    QString error;
+    VideoFixture portrait;
+    portrait.width = 180;
+    portrait.height = 320;
+    const QString tall = makeVideo(portrait, &error);
+    ASSERT_FALSE(tall.isEmpty()) << error.toStdString();
+    VideoFixture wideSpec;
+    wideSpec.withAudio = true;
+    wideSpec.seconds = 3.0;
+    const QString wide = makeVideo(wideSpec, &error);
+    ASSERT_FALSE(wide.isEmpty()) << error.toStdString();
+    AudioFixture songSpec;
+    songSpec.format = QStringLiteral("mp3");
+    const QString song = makeAudio(songSpec, &error);
+    ASSERT_FALSE(song.isEmpty()) << error.toStdString();
+    const QString picture = tempPath(QStringLiteral("still picture.png"));
+    QImage still(400, 300, QImage::Format_RGB32);
+    still.fill(QColor(40, 120, 200));
+    ASSERT_TRUE(still.save(picture));
+
+    QDir().mkpath(QStringLiteral(TOVEL_TEST_OUTPUT_DIR));
+    for (const char *mode : {"dark", "light"}) {
+        SCOPED_TRACE(mode);
+        const QString shot = QStringLiteral(TOVEL_TEST_OUTPUT_DIR "/window-%1.png").arg(QLatin1String(mode));
+        QFile::remove(shot);
+        QStringList arguments{QStringLiteral("--screenshot"), shot};
+        for (const QString &file : {tall, wide, song, picture})
+            arguments << QStringLiteral("--import") << file;
+        if (QByteArray(mode) == "light")
+            arguments << QStringLiteral("--light");
+        int exitCode = 0;
+        const QJsonObject report = probe(arguments, &exitCode);
+        EXPECT_EQ(exitCode, 0) << errors.toStdString();
+        EXPECT_TRUE(report.value("screenshotSaved").toBool());
+        const QImage image(shot);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(1280, 800));
+        // The light window is light and the dark one dark, at the free middle of the media panel.
+        const int lightness = QColor(image.pixel(250, 500)).lightness();
+        EXPECT_EQ(lightness > 128, QByteArray(mode) == "light") << lightness;
+    }
+}
+
+TEST_F(StartupTest, TheProgramItselfStarts)
+{
+    // The program has no hooks: it runs until it is stopped. It must still be running after its
+    // start-up, with its folders made under the application's names.
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(QStringLiteral(TOVEL_EDITOR), {});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    const QString addons = home + QStringLiteral("/.local/share/Pelmark Tovel/Pelmark Tovel/addons/cache");
+    for (int i = 0; i < 200 && !QFileInfo::exists(addons); ++i)
+        process.waitForFinished(50);
+    EXPECT_TRUE(QFileInfo::exists(addons));
+    EXPECT_FALSE(process.waitForFinished(1500)) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.state(), QProcess::Running);
+    process.terminate();
+    if (!process.waitForFinished(10000))
+        process.kill();
+}
