@@ -1,6 +1,7 @@
 #include "controller/appcontroller.h"
 
 #include "controller/editorviews.h"
+#include "controller/joblink.h"
 #include "controller/settingskeys.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,8 @@ constexpr int kAutosaveIntervalMs = 15000;
 AppController::AppController(AssetLibraryBase *assets, QObject *parent)
     : QObject(parent)
     , m_assets(assets)
+    , m_jobLink(std::make_shared<JobLink>(this))
+    , m_ai(processAiEngines())
 {
     // The default project is already a new one (one empty video track, a fresh id, created now);
     // it starts with the author of the last metadata edit.
@@ -54,6 +57,8 @@ AppController::AppController(AssetLibraryBase *assets, QObject *parent)
 
 AppController::~AppController()
 {
+    // Tasks still running post nothing more and read no flag of ours from here on.
+    m_jobLink->detach();
     // Destroying the stack's commands must not reach a half-destroyed controller.
     m_undoStack.disconnect(this);
     if (m_trimCursorSide != 0) {
@@ -97,6 +102,12 @@ void AppController::setViews(EditorViews *views)
         return;
     m_views->setModelProject(&m_project);
     m_views->setClipListTrack(std::max(m_selection.track, 0));
+}
+
+void AppController::setAiEngines(const AiEngines &engines)
+{
+    const AiEngines process = processAiEngines();
+    m_ai.speech = engines.speech ? engines.speech : process.speech;
 }
 
 QAbstractItemModel *AppController::timelineModel() const

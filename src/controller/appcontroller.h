@@ -1,14 +1,18 @@
 #pragma once
 
+#include "controller/aiengines.h"
 #include "controller/assetlibrarybase.h"
 #include "media/filmstriptilecache.h"
+#include "media/onsetdetector.h"
 #include "media/waveformblockcache.h"
+#include "media/waveformpeaks.h"
 #include "model/project.h"
 #include "model/timelineedits.h"
 #include "model/timeus.h"
 #include "playback/clippreviewplayer.h"
 #include "playback/playbackengine.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -23,8 +27,10 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class EditorViews;
+class JobLink;
 class QAbstractItemModel;
 class QTimer;
 
@@ -36,8 +42,9 @@ class QTimer;
 // The implementation is split by concern: appcontroller.cpp (construction, connections,
 // destruction), edits.cpp (edit transactions, undo, outcome messages), actions.cpp, newproject.cpp,
 // recentprojects.cpp, projectmetadata.cpp, projectsetup.cpp, playbackcontrol.cpp, viewsettings.cpp,
-// trimcursor.cpp, selection.cpp, speedcurvesession.cpp, and placeholders.cpp for the readers and commands whose behaviour
-// is still to be built.
+// trimcursor.cpp, selection.cpp, speedcurvesession.cpp, subtitleediting.cpp, beatanalysis.cpp,
+// waveforms.cpp, and placeholders.cpp for the readers and commands whose behaviour is still to be
+// built.
 class AppController : public QObject {
     Q_OBJECT
     Q_PROPERTY(AssetLibraryBase *assetLibrary READ assetLibrary CONSTANT)
@@ -115,6 +122,7 @@ class AppController : public QObject {
     Q_PROPERTY(bool packaging READ packaging NOTIFY packagingChanged)
     Q_PROPERTY(double packageProgress READ packageProgress NOTIFY packageProgressChanged)
     Q_PROPERTY(QString lastMessage READ lastMessage NOTIFY lastMessageChanged)
+    Q_PROPERTY(bool lastMessageIsError READ lastMessageIsError NOTIFY lastMessageChanged)
     Q_PROPERTY(int draggingAssetIndex READ draggingAssetIndex WRITE setDraggingAssetIndex
                    NOTIFY draggingAssetIndexChanged)
     Q_PROPERTY(bool hasUnsavedChanges READ hasUnsavedChanges NOTIFY dirtyChanged)
@@ -143,12 +151,17 @@ public:
     QAbstractItemModel *clipListModel() const;
     PlaybackEngine *playback() { return &m_playback; }
     const tovel::Project &project() const { return m_project; }
+    // The AI engines later jobs call; an empty slot takes the process-wide engine. A job already
+    // running keeps the engine it started with.
+    void setAiEngines(const AiEngines &engines);
 
     // ---- edit transactions, undo and outcome messages (edits.cpp)
     bool undoAvailable() const { return m_undoStack.canUndo(); }
     bool redoAvailable() const { return m_undoStack.canRedo(); }
     bool hasUnsavedChanges() const { return m_dirty; }
     QString lastMessage() const { return m_lastMessage; }
+    // The message reports a failure (the interface shows it as an error), not a refusal or a result.
+    bool lastMessageIsError() const { return m_lastMessageIsError; }
     Q_INVOKABLE void undo();
     Q_INVOKABLE void redo();
     // One undoable edit: change runs on the live project and returns whether it changed anything;
@@ -270,6 +283,24 @@ public:
     QString speedCurveClipPath() const;
     QString speedCurveFilmstripPath() const;
 
+    // ---- subtitle cues and SubRip files (subtitleediting.cpp)
+    Q_INVOKABLE void setSubtitleCues(int trackIndex, int clipIndex, const QVariantList &cues);
+    Q_INVOKABLE void upsertSubtitleCueAtPlayhead(int trackIndex, int clipIndex, const QString &text);
+    Q_INVOKABLE bool importSubtitleFileIntoClip(int trackIndex, int clipIndex, const QUrl &url);
+    Q_INVOKABLE bool exportSubtitleFile(int trackIndex, int clipIndex, const QUrl &url);
+    Q_INVOKABLE double subtitleLocalPlayheadSeconds(int trackIndex, int clipIndex) const;
+    Q_INVOKABLE void seekToSubtitleCue(int trackIndex, int clipIndex, int cueIndex);
+    Q_INVOKABLE QVariantList subtitleWaveformPeaks(double startSeconds, double durSeconds, int sampleCount);
+    Q_INVOKABLE QVariantList subtitleWaveformPeaks(double startSeconds, double durSeconds);
+
+    // ---- beat analysis (beatanalysis.cpp)
+    Q_INVOKABLE void analyzeBeats(double startSeconds, double durSeconds);
+    Q_INVOKABLE void clearBeatAnalysis();
+
+    // ---- waveform peaks (waveforms.cpp)
+    Q_INVOKABLE QVariantList waveformPeaks(const QString &path);
+    Q_INVOKABLE QVariantList waveformPeaksRange(const QString &path, double startSeconds, double durSeconds, int buckets);
+
     // ---- readers whose behaviour is still to be built (placeholders.cpp)
     QVariantList tracks() const;
     QVariantList bookmarks() const;
@@ -371,6 +402,11 @@ signals:
     void openRequested();
     void saveRequested();
 
+protected:
+    // The cached whole-file peaks of a path (valid until the cache changes; use it at once), or null
+    // while they are not known; the first ask starts the one job for that path.
+    const MediaWaveform::Dense *densePeaksFor(const QString &path);
+
 private:
     friend class AppControllerTestAccess;
 
@@ -386,7 +422,8 @@ private:
     // The after-edit refresh: transition upkeep, selection repair, a new still picture at the
     // playhead when paused, stale caches dropped, the change signals, lastMessage cleared.
     void finishEdit();
-    void setLastMessage(const QString &text);
+    // error: the text reports a failure (lastMessageIsError).
+    void setLastMessage(const QString &text, bool error = false);
     void setDirty(bool dirty);
     void onUndoIndexChanged();
     // Drops selected pairs that no longer exist and moves an invalid primary to the last pair.
@@ -405,13 +442,35 @@ private:
     // ---- recentprojects.cpp: the path goes to the front of the list, which keeps the ten newest.
     void addRecentProject(const QString &path);
 
+    // ---- subtitleediting.cpp
+    // The interface's cue rows (maps of "start" and "end" in seconds from the clip's start, and
+    // "text"): every row becomes a cue, missing keys read 0 and empty, no time clamped, an end before
+    // its start kept as it came; sorted by start and end.
+    static QList<tovel::SubtitleCue> subtitleCuesFromList(const QVariantList &list);
+    // The subtitle clip at the address, or null (any other clip, an address out of range).
+    const tovel::Clip *subtitleClipAt(int trackIndex, int clipIndex) const;
+    void dropSubtitleWaveformCache();
+    void onSubtitleWaveformDone(const QString &key, const QVariantList &peaks, double startSeconds,
+                                double durSeconds, int sampleCount, quint64 editGeneration);
+
+    // ---- beatanalysis.cpp
+    QByteArray audioFingerprint() const;
+    void startBeatAnalysis(double startSeconds, double durSeconds);
+    void onBeatAnalysisDone(const OnsetAnalysis &result, double startSeconds, double durSeconds, qint64 generation,
+                            const QByteArray &fingerprint, bool outOfMemory);
+    // The completion of an analysis: publishes it, keeps it for templates and snapping.
+    void setBeatAnalysisResult(const OnsetAnalysis &result, double rangeStart, double rangeDuration,
+                               const QByteArray &fingerprint);
+    // Drops a stored analysis whose audio an edit changed.
+    void beatAnalysisUpkeep();
+    void clearBeatState();
+    void rebuildSnapMarks();
+
     // ---- placeholders.cpp: upkeep and lifecycle steps still to be built
     void autosaveTick();
     void probeRecovery();
     void sweepUnpackedMedia();
-    void rebuildSnapMarks();
-    void dropSubtitleWaveformCache();
-    void beatAnalysisUpkeep();
+    void resumePendingEffectTemplate();
 
     // The state of a long job with a busy flag (export, subtitles, cut-out, noise removal, face
     // detection, shareable copy); the task reads only the cancel flag.
@@ -451,8 +510,18 @@ private:
         bool running = false;
         bool gridVisible = false;
         bool onsetsVisible = false;
-        int generation = 0;
+        // Raised on every start, clear and invalidation; a result of another generation is dropped.
+        qint64 generation = 0;
+        OnsetAnalysis result;
+        QByteArray fingerprint; // of the project when the stored analysis started
         QList<tovel::TimeUs> snapMarks;
+    };
+
+    struct WaveformState {
+        QHash<QString, MediaWaveform::Dense> dense; // whole files, kept for good
+        QSet<QString> denseRunning;
+        QHash<QString, QVariantList> subtitlePeaks; // by "start:duration:count", dropped by every edit
+        QSet<QString> subtitlePending;
     };
 
     struct PendingEffectTemplate {
@@ -496,6 +565,7 @@ private:
     QHash<QString, QString> m_shortcuts;
     int m_draggingAssetIndex = -1;
     QString m_lastMessage;
+    bool m_lastMessageIsError = false;
     bool m_inlineTextEditing = false;
     bool m_previewGestureActive = false;
     bool m_dirty = false;
@@ -505,7 +575,11 @@ private:
     bool m_projectLayoutChosen = false;
     QSet<QString> m_embeddedMediaPaths;
 
-    // Jobs and sessions.
+    // Jobs and sessions. Every task holds the link; results of a job that depend on the project
+    // carry the edit generation they started at, raised by every change of the project.
+    std::shared_ptr<JobLink> m_jobLink;
+    AiEngines m_ai;
+    quint64 m_editGeneration = 0;
     JobState m_export;
     JobState m_subtitleGen;
     JobState m_segment;
@@ -515,5 +589,6 @@ private:
     SegmentSession m_segmentSession;
     SpeedCurveSession m_speedCurve;
     BeatState m_beat;
+    WaveformState m_waveforms;
     PendingEffectTemplate m_pendingEffectTemplate;
 };

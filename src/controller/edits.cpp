@@ -45,6 +45,7 @@ void AppController::finishEdit()
     normalizeSelection();
     if (!m_playback.isPlaying())
         m_playback.setPlayheadUs(m_playheadUs);
+    ++m_editGeneration;
     dropSubtitleWaveformCache();
     beatAnalysisUpkeep();
     emit tracksChanged();
@@ -53,11 +54,14 @@ void AppController::finishEdit()
     setLastMessage(QString());
 }
 
-void AppController::setLastMessage(const QString &text)
+void AppController::setLastMessage(const QString &text, bool error)
 {
-    if (text == m_lastMessage)
+    // An empty text is never an error.
+    error = error && !text.isEmpty();
+    if (text == m_lastMessage && error == m_lastMessageIsError)
         return;
     m_lastMessage = text;
+    m_lastMessageIsError = error;
     emit lastMessageChanged();
 }
 
@@ -74,6 +78,11 @@ void AppController::onUndoIndexChanged()
     if (m_views)
         m_views->refreshModels();
     normalizeSelection();
+    // Undo and redo change the project as much as the edit did: what was worked out from the
+    // project before is as stale.
+    ++m_editGeneration;
+    dropSubtitleWaveformCache();
+    beatAnalysisUpkeep();
     setDirty(true);
     emit tracksChanged();
     emit bookmarksChanged();

@@ -79,6 +79,4 @@ void AppController::loadProject(const QUrl &) {}
 void AppController::autosaveTick() {}
 void AppController::probeRecovery() {}
 void AppController::sweepUnpackedMedia() {}
-void AppController::rebuildSnapMarks() {}
-void AppController::dropSubtitleWaveformCache() {}
-void AppController::beatAnalysisUpkeep() {}
+void AppController::resumePendingEffectTemplate() {}

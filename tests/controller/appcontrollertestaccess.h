@@ -30,4 +30,10 @@ public:
     static FilmstripTileCache &filmstripTiles(AppController &c) { return c.m_filmstripTiles; }
     static ClipPreviewPlayer &clipPreview(AppController &c) { return c.m_clipPreview; }
     static int trimCursorSide(const AppController &c) { return c.m_trimCursorSide; }
+    // A beat analysis as a finished job hands it in, for the project as it is now.
+    static void setBeatResult(AppController &c, const OnsetAnalysis &result, double start, double duration)
+    {
+        c.setBeatAnalysisResult(result, start, duration, c.audioFingerprint());
+    }
+    static QList<tovel::TimeUs> snapMarks(const AppController &c) { return c.m_beat.snapMarks; }
 };

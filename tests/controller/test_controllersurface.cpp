@@ -98,6 +98,7 @@ const PropertyRow kProperties[] = {
     {"packaging", "bool", "read", "packagingChanged"},
     {"packageProgress", "double", "read", "packageProgressChanged"},
     {"lastMessage", "QString", "read", "lastMessageChanged"},
+    {"lastMessageIsError", "bool", "read", "lastMessageChanged"},
     {"draggingAssetIndex", "int", "read, write", "draggingAssetIndexChanged"},
     {"hasUnsavedChanges", "bool", "read", "dirtyChanged"},
     {"currentProjectPath", "QString", "read", "currentProjectPathChanged"},
