@@ -267,6 +267,30 @@ TEST_F(ExportPipelineTest, OutputSizeFollowsTheTargetHeight)
     }
 }
 
+TEST_F(ExportPipelineTest, FrameCountFollowsTheDuration)
+{
+    struct Case {
+        TimeUs durationUs;
+        int fps;
+        int frames;
+    };
+    for (const Case &c : {Case{1000, 30, 1}, Case{1500000, 30, 45}, Case{1010000, 25, 25}}) {
+        Project project = twoSecondProject();
+        project.fps = c.fps;
+        project.tracks[0].clips[0].timelineDurationUs = c.durationUs;
+        ExportSettings settings = defaultExportSettings();
+        settings.videoPreset = QStringLiteral("ultrafast");
+        const QString path = tempPath(QStringLiteral("frames%1.mp4").arg(c.durationUs));
+        int calls = 0;
+        QString error;
+        ASSERT_TRUE(exportProjectVideo(project, settings, path, &error, [&](double) { return ++calls > 0; }))
+            << error.toStdString();
+        EXPECT_EQ(calls, c.frames) << c.durationUs;
+        const QJsonObject video = probe(path)["streams"].toArray().at(0).toObject();
+        EXPECT_EQ(video["nb_read_frames"].toString().toInt(), c.frames) << c.durationUs;
+    }
+}
+
 TEST_F(ExportPipelineTest, CancelLeavesNoPartAndTheEarlierFileUntouched)
 {
     // SVT-AV1 takes no picture below 64 rows.
