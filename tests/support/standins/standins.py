@@ -631,15 +631,16 @@ def sam2_parts(folder):
 #   first two of the five key points in "kps_s" [1, n n, 10] lie a quarter cell either side of the
 #   centre along the angle (green - 128) / 127 x pi / 2.
 # face_landmark.onnx: input [1, 3, N, N], red, green, blue / 255. The face is every pixel with
-#   red + green > 0.3 and blue < 0.5; the left eye the pixels with red > 0.5, green < 0.5, blue < 0.5;
-#   the right eye red > 0.5, green > 0.5, blue < 0.5. Each region gives its centroid (pixel centres
+#   red + green > 0.3 and blue < 0.5; the left eye the pixels with red > 0.5, green < 0.5, blue < 0.2;
+#   the right eye red > 0.5, green < 0.5, blue 0.2 to 0.5. Each region gives its centroid (pixel centres
 #   at + 0.5) and the radius of a disc of its area. "output_mesh_identity" [1, 1404]: 468 points
 #   (x, y, 0) at the face's centroid, except the 36 outline points on a circle of the face's radius
 #   starting at the top and running clockwise (10 on top, 152 at the bottom), mouth points 13 and 14
 #   at 0.45 and 0.55 radii below the centroid, 61 and 291 at 0.3 radii left and right of 0.5 below.
 #   "output_left_iris" / "output_right_iris" [1, 10]: the eye's centroid, then the points one eye
 #   radius right, below, left and above it. "conv_faceflag" [1, 1] = 8 x (g - 0.5), g the largest
-#   green level among pixels with red and blue below 0.5.
+#   green level among pixels with red below 0.5 and blue below 0.1 (the skin, which no blend with an
+#   eye makes greener).
 
 FACE_OUTLINE = [10, 338, 297, 332, 284, 251, 389, 356, 454, 323, 361, 288, 397, 365, 379, 378, 400, 377,
                 152, 148, 176, 149, 150, 136, 172, 58, 132, 93, 234, 127, 162, 21, 54, 103, 67, 109]
@@ -706,9 +707,9 @@ def face_landmark(path, size, mesh_points=468, iris_points=5, with_flag=True):
         return out
 
     face = both(above(g.op("Add", red, green), 0.3), below(blue, 0.5))
-    left = both(above(red, 0.5), below(green, 0.5), below(blue, 0.5))
-    right = both(above(red, 0.5), above(green, 0.5), below(blue, 0.5))
-    skin = both(below(red, 0.5), below(blue, 0.5))
+    left = both(above(red, 0.5), below(green, 0.5), below(blue, 0.2))
+    right = both(above(red, 0.5), below(green, 0.5), above(blue, 0.2), below(blue, 0.5))
+    skin = both(below(red, 0.5), below(blue, 0.1))
     grid = np.arange(size, dtype=np.float32) + 0.5
 
     def region(mask):

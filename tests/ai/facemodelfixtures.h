@@ -1,0 +1,147 @@
+#pragma once
+
+#include "support/standinmodels.h"
+#include "support/tempdirtest.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QList>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+// Frames for the stand-in "face" (see the stand-in script): a detector of 128 pixels and a landmark
+// model of 64. A drawn face is a green disc with a red left eye and a crimson right eye; the detector
+// finds it by a marker placed on its box centre, whose red is the box side in detector pixels, green
+// its angle code and blue its score.
+namespace facedrawing {
+
+constexpr int kDetectorSide = 128;
+
+// Where a frame sits in the detector's square (worked out here from the frame, independently of the
+// engine).
+struct Fit {
+    double scale = 1.0;
+    int padX = 0;
+    int padY = 0;
+};
+inline Fit fitOf(QSize frame)
+{
+    Fit f;
+    f.scale = double(kDetectorSide) / std::max(frame.width(), frame.height());
+    f.padX = (kDetectorSide - int(std::lround(frame.width() * f.scale))) / 2;
+    f.padY = (kDetectorSide - int(std::lround(frame.height() * f.scale))) / 2;
+    return f;
+}
+
+struct Face {
+    QPointF centre; // frame pixels
+    double radius = 0.0;
+    double angle = 0.0; // of the eye line, radians
+    int skin = 255;     // the green level of the skin
+    // The detector's marker, none when box is 0: a box of that many detector pixels.
+    int box = 0;
+    int score = 230;     // blue, the score x 255
+    int angleCode = 128; // green: (code - 128) / 127 x pi / 2
+};
+
+// A face on the centre of grid cell (col, row) of a stride, as large as its box.
+inline Face cellFace(QSize frame, int stride, int col, int row, int box, int score = 230)
+{
+    const Fit fit = fitOf(frame);
+    Face f;
+    f.centre = QPointF((col * stride + stride / 2 - fit.padX) / fit.scale, (row * stride + stride / 2 - fit.padY) / fit.scale);
+    f.radius = box / 2.0 / fit.scale;
+    f.box = box;
+    f.score = score;
+    return f;
+}
+
+inline QPointF rotated(const Face &f, double x, double y)
+{
+    const double c = std::cos(f.angle);
+    const double s = std::sin(f.angle);
+    return f.centre + QPointF(x * c - y * s, x * s + y * c) * f.radius;
+}
+inline QPointF leftEyeOf(const Face &f)
+{
+    return rotated(f, -0.4, -0.25);
+}
+inline QPointF rightEyeOf(const Face &f)
+{
+    return rotated(f, 0.4, -0.25);
+}
+
+inline QImage drawFaces(QSize size, const QList<Face> &faces)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (const Face &f : faces) {
+        painter.setBrush(QColor(0, f.skin, 0));
+        painter.drawEllipse(f.centre, f.radius, f.radius);
+        painter.setBrush(QColor(255, 0, 0));
+        painter.drawEllipse(leftEyeOf(f), 0.15 * f.radius, 0.15 * f.radius);
+        painter.setBrush(QColor(255, 0, 100));
+        painter.drawEllipse(rightEyeOf(f), 0.15 * f.radius, 0.15 * f.radius);
+    }
+    // Each marker covers the frame pixels that become its one detector pixel.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const double cell = 1.0 / fitOf(size).scale;
+    for (const Face &f : faces) {
+        if (f.box > 0)
+            painter.fillRect(QRectF(f.centre, QSizeF(cell, cell)), QColor(f.box, f.angleCode, f.score));
+    }
+    return image;
+}
+
+// Normalised to the frame, as the landmarks are.
+inline QPointF normalised(QPointF p, QSize frame)
+{
+    return QPointF(p.x() / frame.width(), p.y() / frame.height());
+}
+
+} // namespace facedrawing
+
+// Points the model search at folders for the life of a test, and makes model folders from the
+// stand-ins that a test may change.
+class FaceModelTest : public tovel::test::TempDirTest {
+protected:
+    void TearDown() override { qunsetenv("TOVEL_FACE_MODEL_DIR"); }
+
+    static void useModels(const QStringList &dirs)
+    {
+        qputenv("TOVEL_FACE_MODEL_DIR", QFile::encodeName(dirs.join(QDir::listSeparator())));
+    }
+    static void useModel(const QString &dir) { useModels({dir}); }
+
+    // A copy of the stand-in "face", with one file replaced by a file of "face-parts" when given
+    // ("face_landmark-short-mesh.onnx" replaces "face_landmark.onnx").
+    QString modelCopy(const QString &name, const QString &part = QString())
+    {
+        const QString dir = tempPath(name);
+        QDir().mkpath(dir);
+        const QDir source(tovel::test::standinModelDir(QStringLiteral("face")));
+        for (const char *file : {"face_detector.onnx", "face_landmark.onnx", "constants.json"})
+            EXPECT_TRUE(QFile::copy(source.filePath(QLatin1String(file)), QDir(dir).filePath(QLatin1String(file))));
+        if (!part.isEmpty()) {
+            const QString target = QDir(dir).filePath(part.section(QLatin1Char('-'), 0, 0) + QStringLiteral(".onnx"));
+            QFile::remove(target);
+            EXPECT_TRUE(QFile::copy(QDir(tovel::test::standinModelDir(QStringLiteral("face-parts"))).filePath(part), target));
+        }
+        return dir;
+    }
+
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile::remove(path);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+};
