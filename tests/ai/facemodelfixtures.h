@@ -1,7 +1,6 @@
 #pragma once
 
-#include "support/standinmodels.h"
-#include "support/tempdirtest.h"
+#include "modelfoldertest.h"
 
 #include <QColor>
 #include <QDir>
@@ -108,40 +107,20 @@ inline QPointF normalised(QPointF p, QSize frame)
 
 } // namespace facedrawing
 
-// Points the model search at folders for the life of a test, and makes model folders from the
-// stand-ins that a test may change.
-class FaceModelTest : public tovel::test::TempDirTest {
+// Model folders made from the stand-in "face".
+class FaceModelTest : public ModelFolderTest {
 protected:
-    void TearDown() override { qunsetenv("TOVEL_FACE_MODEL_DIR"); }
+    FaceModelTest() : ModelFolderTest("TOVEL_FACE_MODEL_DIR") {}
 
-    static void useModels(const QStringList &dirs)
-    {
-        qputenv("TOVEL_FACE_MODEL_DIR", QFile::encodeName(dirs.join(QDir::listSeparator())));
-    }
-    static void useModel(const QString &dir) { useModels({dir}); }
-
-    // A copy of the stand-in "face", with one file replaced by a file of "face-parts" when given
-    // ("face_landmark-short-mesh.onnx" replaces "face_landmark.onnx").
+    // A copy of the stand-in "face", with one file replaced by a file of "face-parts" when given.
     QString modelCopy(const QString &name, const QString &part = QString())
     {
         const QString dir = tempPath(name);
-        QDir().mkpath(dir);
-        const QDir source(tovel::test::standinModelDir(QStringLiteral("face")));
-        for (const char *file : {"face_detector.onnx", "face_landmark.onnx", "constants.json"})
-            EXPECT_TRUE(QFile::copy(source.filePath(QLatin1String(file)), QDir(dir).filePath(QLatin1String(file))));
-        if (!part.isEmpty()) {
-            const QString target = QDir(dir).filePath(part.section(QLatin1Char('-'), 0, 0) + QStringLiteral(".onnx"));
-            QFile::remove(target);
-            EXPECT_TRUE(QFile::copy(QDir(tovel::test::standinModelDir(QStringLiteral("face-parts"))).filePath(part), target));
-        }
+        copyStandin(QStringLiteral("face"),
+                    {QStringLiteral("face_detector.onnx"), QStringLiteral("face_landmark.onnx"), QStringLiteral("constants.json")},
+                    dir);
+        if (!part.isEmpty())
+            replaceWithPart(dir, QStringLiteral("face-parts"), part);
         return dir;
-    }
-
-    static void writeFile(const QString &path, const QByteArray &bytes)
-    {
-        QFile::remove(path);
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
     }
 };

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "ai/sam2segmenter.h"
+#include "modelfoldertest.h"
 #include "support/qtprinters.h"
-#include "support/standinmodels.h"
-#include "support/tempdirtest.h"
 
 #include <QColor>
 #include <QDir>
@@ -25,54 +24,29 @@ inline float temporalEncoding(int row, int column)
 inline const char *const kModelFiles[] = {"vision_encoder.onnx", "mask_decoder.onnx", "memory_encoder.onnx",
                                           "memory_attention.onnx", "pointer_tpos.onnx"};
 
-// Points the model search at folders for the life of a test, and makes model folders from the
-// stand-ins that a test may change.
-class Sam2Test : public tovel::test::TempDirTest {
+// Model folders made from the stand-in "sam2".
+class Sam2Test : public ModelFolderTest {
 protected:
-    void TearDown() override { qunsetenv("TOVEL_SAM2_MODEL_DIR"); }
-
-    static void useModels(const QStringList &dirs)
-    {
-        qputenv("TOVEL_SAM2_MODEL_DIR", QFile::encodeName(dirs.join(QDir::listSeparator())));
-    }
-    static void useModel(const QString &dir) { useModels({dir}); }
+    Sam2Test() : ModelFolderTest("TOVEL_SAM2_MODEL_DIR") {}
 
     // A copy of the stand-in "sam2"; the model files go into an "onnx" folder when `nested`.
     QString modelCopy(const QString &name, bool nested = false)
     {
         const QString dir = tempPath(name);
-        const QString files = nested ? QDir(dir).filePath(QStringLiteral("onnx")) : dir;
-        QDir().mkpath(files);
-        const QDir source(tovel::test::standinModelDir(QStringLiteral("sam2")));
-        EXPECT_TRUE(QFile::copy(source.filePath(QStringLiteral("constants.json")), QDir(dir).filePath(QStringLiteral("constants.json"))));
+        copyStandin(QStringLiteral("sam2"), {QStringLiteral("constants.json")}, dir);
+        QStringList files;
         for (const char *file : kModelFiles)
-            EXPECT_TRUE(QFile::copy(source.filePath(QLatin1String(file)), QDir(files).filePath(QLatin1String(file))));
+            files.append(QLatin1String(file));
+        copyStandin(QStringLiteral("sam2"), files, nested ? QDir(dir).filePath(QStringLiteral("onnx")) : dir);
         return dir;
     }
 
-    // A copy of "sam2" with one model file replaced by a file of "sam2-parts" ("mask_decoder-flat.onnx"
-    // replaces "mask_decoder.onnx").
+    // A copy of "sam2" with one model file replaced by a file of "sam2-parts".
     QString modelWithPart(const QString &part)
     {
         const QString dir = modelCopy(part);
-        const QString target = QDir(dir).filePath(part.section(QLatin1Char('-'), 0, 0) + QStringLiteral(".onnx"));
-        QFile::remove(target);
-        EXPECT_TRUE(QFile::copy(QDir(tovel::test::standinModelDir(QStringLiteral("sam2-parts"))).filePath(part), target));
+        replaceWithPart(dir, QStringLiteral("sam2-parts"), part);
         return dir;
-    }
-
-    static QByteArray readFile(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    static void writeFile(const QString &path, const QByteArray &bytes)
-    {
-        QFile::remove(path);
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
     }
 };
 
