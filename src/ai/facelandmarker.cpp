@@ -322,6 +322,8 @@ QList<FaceBox> FaceLandmarker::suppressOverlaps(const QList<FaceBox> &sorted, do
 
 QList<FaceRoi> FaceLandmarker::detectBoxes(const QImage &rgbFrame)
 {
+    if (rgbFrame.isNull() || !load())
+        return {};
     const int side = d->detectorInputSize;
     const Letterbox l = letterbox(rgbFrame.size(), side);
     const QImage resized = rgbFrame.scaled(l.width, l.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
@@ -431,6 +433,8 @@ std::array<float, 3> FaceLandmarker::sampleBilinear(const QImage &rgbFrame, doub
 FaceLandmarks FaceLandmarker::landmarksFor(const QImage &rgbFrame, const FaceRoi &roi)
 {
     FaceLandmarks face;
+    if (rgbFrame.isNull() || !load())
+        return face;
     const int n = d->landmarkInputSize;
     const double c = std::cos(roi.angle);
     const double sn = std::sin(roi.angle);

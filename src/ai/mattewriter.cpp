@@ -63,6 +63,7 @@ bool MatteWriter::open(const QString &path, const QSize &size, int fpsNumerator,
 {
     if (size.isEmpty() || fpsNumerator <= 0 || fpsDenominator <= 0)
         return d->fail(error, "Invalid matte dimensions or frame rate", true);
+    d->release();
     d->finalPath = path;
     d->partPath = path + QStringLiteral(".part");
     d->size = size;
