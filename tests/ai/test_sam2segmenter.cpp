@@ -362,6 +362,16 @@ TEST_F(Sam2Test, AMissingModelIsSearchedAgainButAFailedSessionIsFinal)
     EXPECT_EQ(failing.lastError(), error);
 }
 
+TEST_F(Sam2Test, AModelTakingFewerInputsThanAreFedIsRefused)
+{
+    useModel(modelWithPart(QStringLiteral("mask_decoder-four-inputs.onnx")));
+    Sam2Segmenter engine;
+    EXPECT_FALSE(engine.ensureLoaded());
+    EXPECT_EQ(engine.lastError(),
+              QStringLiteral("Failed to load SAM2 model: mask_decoder.onnx has 4 inputs and 1 outputs; 5 inputs are fed."));
+    EXPECT_FALSE(engine.encodeFrame(sam2fixtures::discFrame({8, 8}, {}, 0)).valid);
+}
+
 TEST_F(Sam2Test, OutputsOfOtherSizesFailCleanly)
 {
     struct Case {

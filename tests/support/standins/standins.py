@@ -620,6 +620,14 @@ def sam2_parts(folder):
     sam2_memory_encoder(folder / "memory_encoder-no-positions.onnx", with_positions=False)
     sam2_memory_attention(folder / "memory_attention-short.onnx", side=32)
     sam2_pointer_encoder(folder / "pointer_tpos-short.onnx", columns=32)
+    # A decoder without the labels input: four inputs where five are fed.
+    g = Graph("mask_decoder")
+    for name, shape in (("high_res_feats_0", [1, 32, 256, 256]), ("high_res_feats_1", [1, 64, 128, 128]),
+                        ("image_embed", [1, 256, 64, 64])):
+        g.input(name, shape)
+    coords = g.input("point_coords", [1, 1, "N", 2])
+    g.output(g.op("Mul", coords, g.const(0.0)), "high_res_mask", [1, 1, "N", 2])
+    g.save(folder / "mask_decoder-four-inputs.onnx")
 
 
 # --- Face detector and landmarker (model folder models/face) ---------------------------------------
