@@ -42,9 +42,9 @@ class QTimer;
 // The implementation is split by concern: appcontroller.cpp (construction, connections,
 // destruction), edits.cpp (edit transactions, undo, outcome messages), actions.cpp, newproject.cpp,
 // recentprojects.cpp, projectmetadata.cpp, projectsetup.cpp, playbackcontrol.cpp, viewsettings.cpp,
-// trimcursor.cpp, selection.cpp, speedcurvesession.cpp, subtitleediting.cpp, beatanalysis.cpp,
-// waveforms.cpp, and placeholders.cpp for the readers and commands whose behaviour is still to be
-// built.
+// trimcursor.cpp, tracks.cpp, bookmarks.cpp, selection.cpp, clipmaps.cpp, transitionmaps.cpp,
+// speedcurvesession.cpp, subtitleediting.cpp, beatanalysis.cpp, waveforms.cpp, and
+// placeholders.cpp for the readers and commands whose behaviour is still to be built.
 class AppController : public QObject {
     Q_OBJECT
     Q_PROPERTY(AssetLibraryBase *assetLibrary READ assetLibrary CONSTANT)
@@ -231,15 +231,64 @@ public:
     Q_INVOKABLE void setTimelineTrimCursor(int side, int heightPx);
     Q_INVOKABLE void setTimelineTrimCursor(int side);
 
+    // ---- tracks and bookmarks (tracks.cpp, bookmarks.cpp)
+    QVariantList tracks() const;
+    Q_INVOKABLE void addTrack(const QString &type);
+    Q_INVOKABLE void removeTrack(int trackIndex);
+    Q_INVOKABLE void moveTrack(int fromIndex, int toIndex);
+    Q_INVOKABLE void setTrackMuted(int trackIndex, bool muted);
+    Q_INVOKABLE void setTrackHidden(int trackIndex, bool hidden);
+    Q_INVOKABLE void setTrackShowWaveform(int trackIndex, bool show);
+    Q_INVOKABLE void setTrackHeightScale(int trackIndex, double scale);
+    Q_INVOKABLE void nudgeTrackHeightScale(int trackIndex, int steps);
+    Q_INVOKABLE bool trackMuted(int trackIndex) const;
+    Q_INVOKABLE bool trackHidden(int trackIndex) const;
+    Q_INVOKABLE bool trackShowWaveform(int trackIndex) const;
+    Q_INVOKABLE double trackHeightScale(int trackIndex) const;
+    Q_INVOKABLE double trackHeightScaleMin() const { return 0.6; }
+    Q_INVOKABLE double trackHeightScaleMax() const { return 4.0; }
+    Q_INVOKABLE bool trackAcceptsAsset(int trackIndex, int assetIndex) const;
+    Q_INVOKABLE QString trackTypeForAsset(int assetIndex) const;
+    Q_INVOKABLE bool timelineHasVisualClips() const;
+    QVariantList bookmarks() const;
+    Q_INVOKABLE void addBookmark(double seconds, const QString &label);
+    Q_INVOKABLE void removeBookmark(int index);
+    Q_INVOKABLE void goToBookmark(int index);
+
     // ---- selection (selection.cpp)
     int selectedTrack() const { return m_selection.track; }
     int selectedClip() const { return m_selection.clip; }
     QVariantList selection() const;
+    QVariantMap selectedClipData() const;
     int selectedSubtitleCue() const { return m_selectedSubtitleCue; }
     void setSelectedSubtitleCue(int index);
     int selectedTransitionTrack() const { return m_selection.transitionTrack; }
     int selectedTransitionLeftClip() const { return m_selection.transitionLeftClip; }
+    QVariantMap selectedTransitionData() const;
+    Q_INVOKABLE void selectClip(int trackIndex, int clipIndex);
+    Q_INVOKABLE void addToSelection(int trackIndex, int clipIndex);
+    Q_INVOKABLE void setSelection(const QVariantList &pairs);
+    Q_INVOKABLE void selectAllClips();
     Q_INVOKABLE void clearSelection();
+    Q_INVOKABLE void clearTransitionSelection();
+    Q_INVOKABLE void selectTransition(int trackIndex, int leftClipIndex);
+    Q_INVOKABLE bool selectionContains(int trackIndex, int clipIndex) const;
+
+    // ---- clip data maps and clip queries (clipmaps.cpp)
+    Q_INVOKABLE QVariantMap clipAt(int trackIndex, int clipIndex) const;
+    Q_INVOKABLE QVariantMap activeVideoClipAtPlayhead() const;
+    Q_INVOKABLE QVariantMap activeAudioClipAtPlayhead() const;
+    Q_INVOKABLE QVariantList previewClipsAtPlayhead() const;
+    // "image://tovel/" and the path's UTF-8 bytes percent-encoded (all but letters, digits and
+    // "-._~"); empty for an empty path.
+    Q_INVOKABLE QString imageUrl(const QString &path) const;
+    Q_INVOKABLE QUrl fileUrl(const QString &path) const;
+    Q_INVOKABLE QString filmstripFrameUrl(const QString &path, int frame, int count) const;
+    // Empty while the tile is not rendered; the cache then queues it and filmstripTileReady follows.
+    Q_INVOKABLE QString filmstripTileUrl(const QString &path, int level, double index);
+
+    // ---- transition queries (transitionmaps.cpp)
+    Q_INVOKABLE QVariantMap transitionBetweenClips(int trackIndex, int clipIndex) const;
 
     // ---- job and session state, set by the jobs' own files
     bool exportInProgress() const { return m_export.busy; }
@@ -302,13 +351,9 @@ public:
     Q_INVOKABLE QVariantList waveformPeaksRange(const QString &path, double startSeconds, double durSeconds, int buckets);
 
     // ---- readers whose behaviour is still to be built (placeholders.cpp)
-    QVariantList tracks() const;
-    QVariantList bookmarks() const;
     QVariantMap background() const;
-    QVariantMap selectedClipData() const;
     QVariantList selectedClipEffects() const;
     QVariantList selectedClipAudioEffects() const;
-    QVariantMap selectedTransitionData() const;
     QVariantList segmentPoints() const;
     QVariantList speedCurvePoints() const;
     bool separateAudioAvailable() const;
@@ -325,7 +370,6 @@ public:
     Q_INVOKABLE void mergeSelectedClips();
     Q_INVOKABLE void separateAudioFromSelection();
     Q_INVOKABLE void unlinkSelectedClips();
-    Q_INVOKABLE void selectAllClips();
     Q_INVOKABLE void loadProject(const QUrl &url);
 
 signals:
@@ -428,6 +472,34 @@ private:
     void onUndoIndexChanged();
     // Drops selected pairs that no longer exist and moves an invalid primary to the last pair.
     void normalizeSelection();
+
+    // ---- selection.cpp
+    // The clip followed by its linked partners in track and clip order; empty for an invalid address.
+    QList<tovel::ClipLocation> linkedSelectionFor(int trackIndex, int clipIndex) const;
+
+    // ---- tracks.cpp
+    // Points every track index the controller keeps (the primary, the selected pairs, the selected
+    // transition) through remap, after tracks were inserted, removed or reordered; remap gives -1
+    // for a track that is gone. Negative indexes stay as they are.
+    void remapStoredTrackIndexes(const std::function<int(int)> &remap);
+
+    // ---- clipmaps.cpp: the one builder of the clip data map, used by every reader of clips
+    QVariantMap clipMap(const tovel::Clip &clip) const;
+    QVariantMap previewClipMap(int trackIndex, int clipIndex, const tovel::Clip &clip) const;
+
+    // ---- transitionmaps.cpp
+    // The transition with its outgoing and incoming clips (null when missing from the track).
+    static QVariantMap transitionMap(const tovel::Transition &transition, const tovel::Clip *from,
+                                     const tovel::Clip *to);
+
+    // ---- placeholders.cpp: the sub-maps of the clip data map that later features build
+    static QVariantMap textStyleMap(const tovel::TextStyle &style);
+    static QVariantList subtitleCuesToList(const QList<tovel::SubtitleCue> &cues);
+    static QVariantMap shapeStyleMap(const tovel::ShapeStyle &style);
+    static QVariantMap maskToMap(const tovel::ClipMask &mask);
+    static QVariantMap effectMap(const tovel::EffectInstance &effect, int index, tovel::TimeUs clipStartUs);
+    static QVariantMap audioEffectMap(const tovel::EffectInstance &effect);
+    static QVariantMap clipKeyframesToMap(const tovel::Clip &clip);
 
     // ---- playbackcontrol.cpp
     void setPlayheadUs(tovel::TimeUs us);

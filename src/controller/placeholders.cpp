@@ -4,22 +4,7 @@
 // file of that feature.
 #include "controller/appcontroller.h"
 
-QVariantList AppController::tracks() const
-{
-    return {};
-}
-
-QVariantList AppController::bookmarks() const
-{
-    return {};
-}
-
 QVariantMap AppController::background() const
-{
-    return {};
-}
-
-QVariantMap AppController::selectedClipData() const
 {
     return {};
 }
@@ -30,11 +15,6 @@ QVariantList AppController::selectedClipEffects() const
 }
 
 QVariantList AppController::selectedClipAudioEffects() const
-{
-    return {};
-}
-
-QVariantMap AppController::selectedTransitionData() const
 {
     return {};
 }
@@ -73,8 +53,43 @@ void AppController::splitAtPlayhead() {}
 void AppController::mergeSelectedClips() {}
 void AppController::separateAudioFromSelection() {}
 void AppController::unlinkSelectedClips() {}
-void AppController::selectAllClips() {}
 void AppController::loadProject(const QUrl &) {}
+
+// The sub-maps of the clip data map: each feature that owns the record builds its map here.
+QVariantMap AppController::textStyleMap(const tovel::TextStyle &)
+{
+    return {};
+}
+
+QVariantList AppController::subtitleCuesToList(const QList<tovel::SubtitleCue> &)
+{
+    return {};
+}
+
+QVariantMap AppController::shapeStyleMap(const tovel::ShapeStyle &)
+{
+    return {};
+}
+
+QVariantMap AppController::maskToMap(const tovel::ClipMask &)
+{
+    return {};
+}
+
+QVariantMap AppController::effectMap(const tovel::EffectInstance &, int, tovel::TimeUs)
+{
+    return {};
+}
+
+QVariantMap AppController::audioEffectMap(const tovel::EffectInstance &)
+{
+    return {};
+}
+
+QVariantMap AppController::clipKeyframesToMap(const tovel::Clip &)
+{
+    return {};
+}
 
 void AppController::autosaveTick() {}
 void AppController::probeRecovery() {}

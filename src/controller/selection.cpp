@@ -1,6 +1,10 @@
 #include "controller/appcontroller.h"
 
+#include "model/keyframetrack.h"
+
 #include <QSet>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -12,6 +16,147 @@ bool validAddress(const tovel::Project &project, int track, int clip)
 }
 
 } // namespace
+
+QList<tovel::ClipLocation> AppController::linkedSelectionFor(int trackIndex, int clipIndex) const
+{
+    if (!validAddress(m_project, trackIndex, clipIndex))
+        return {};
+    QList<tovel::ClipLocation> group{{trackIndex, clipIndex}};
+    group.append(tovel::linkedClips(m_project, m_project.tracks.at(trackIndex).clips.at(clipIndex)));
+    return group;
+}
+
+void AppController::selectClip(int trackIndex, int clipIndex)
+{
+    QList<tovel::ClipLocation> group = linkedSelectionFor(trackIndex, clipIndex);
+    if (group.isEmpty())
+        return;
+    m_selection.track = trackIndex;
+    m_selection.clip = clipIndex;
+    m_selection.pairs = std::move(group);
+    m_selection.transitionTrack = -1;
+    m_selection.transitionLeftClip = -1;
+    emit selectionChanged();
+    emit selectedTransitionDataChanged();
+    syncHiddenClip();
+}
+
+void AppController::addToSelection(int trackIndex, int clipIndex)
+{
+    const QList<tovel::ClipLocation> group = linkedSelectionFor(trackIndex, clipIndex);
+    if (group.isEmpty())
+        return;
+    for (const tovel::ClipLocation &pair : group) {
+        if (!m_selection.pairs.contains(pair))
+            m_selection.pairs.append(pair);
+    }
+    m_selection.track = trackIndex;
+    m_selection.clip = clipIndex;
+    emit selectionChanged();
+}
+
+void AppController::setSelection(const QVariantList &pairs)
+{
+    QList<tovel::ClipLocation> list;
+    QSet<tovel::ClipLocation> seen;
+    for (const QVariant &element : pairs) {
+        const QVariantMap ref = element.toMap();
+        const int track = ref.value(QStringLiteral("track")).toInt();
+        const int clip = ref.value(QStringLiteral("clip")).toInt();
+        for (const tovel::ClipLocation &pair : linkedSelectionFor(track, clip)) {
+            if (!seen.contains(pair)) {
+                seen.insert(pair);
+                list.append(pair);
+            }
+        }
+    }
+    m_selection.pairs = std::move(list);
+    m_selection.transitionTrack = -1;
+    m_selection.transitionLeftClip = -1;
+    // The last pair, which may be a linked partner of the last element named.
+    if (m_selection.pairs.isEmpty()) {
+        m_selection.track = -1;
+        m_selection.clip = -1;
+    } else {
+        m_selection.track = m_selection.pairs.constLast().first;
+        m_selection.clip = m_selection.pairs.constLast().second;
+    }
+    emit selectionChanged();
+    emit selectedTransitionDataChanged();
+    syncHiddenClip();
+}
+
+void AppController::selectAllClips()
+{
+    QVariantList all;
+    for (qsizetype t = 0; t < m_project.tracks.size(); ++t) {
+        for (qsizetype c = 0; c < m_project.tracks.at(t).clips.size(); ++c)
+            all.append(QVariantMap{{QStringLiteral("track"), int(t)}, {QStringLiteral("clip"), int(c)}});
+    }
+    setSelection(all);
+}
+
+void AppController::clearTransitionSelection()
+{
+    if (m_selection.transitionTrack < 0 && m_selection.transitionLeftClip < 0)
+        return;
+    m_selection.transitionTrack = -1;
+    m_selection.transitionLeftClip = -1;
+    emit selectedTransitionDataChanged();
+}
+
+void AppController::selectTransition(int trackIndex, int leftClipIndex)
+{
+    if (transitionBetweenClips(trackIndex, leftClipIndex).isEmpty())
+        return;
+    m_selection.transitionTrack = trackIndex;
+    m_selection.transitionLeftClip = leftClipIndex;
+    // The left clip alone, without its linked partners.
+    m_selection.track = trackIndex;
+    m_selection.clip = leftClipIndex;
+    m_selection.pairs = {{trackIndex, leftClipIndex}};
+    emit selectionChanged();
+    emit selectedTransitionDataChanged();
+}
+
+bool AppController::selectionContains(int trackIndex, int clipIndex) const
+{
+    return m_selection.pairs.contains(tovel::ClipLocation(trackIndex, clipIndex));
+}
+
+QVariantMap AppController::selectedClipData() const
+{
+    if (m_selection.track < 0 || m_selection.clip < 0)
+        return {};
+    const auto withRotation = [this](int track, int clip) {
+        QVariantMap map = clipAt(track, clip);
+        if (map.isEmpty())
+            return map;
+        const tovel::Clip &c = m_project.tracks.at(track).clips.at(clip);
+        double rotation = 0.0;
+        if (!c.rotation.keyframes.isEmpty())
+            rotation = tovel::evaluateKeyframeTrack(c.rotation, std::max<tovel::TimeUs>(m_playheadUs - c.timelineStartUs, 0));
+        map.insert(QStringLiteral("rotationAtPlayhead"), rotation);
+        return map;
+    };
+    QVariantMap map = withRotation(m_selection.track, m_selection.clip);
+    if (!map.isEmpty())
+        return map;
+    // A stale primary: the first selected pair that still exists stands in.
+    for (const tovel::ClipLocation &pair : m_selection.pairs) {
+        map = withRotation(pair.first, pair.second);
+        if (!map.isEmpty())
+            return map;
+    }
+    return {};
+}
+
+QVariantMap AppController::selectedTransitionData() const
+{
+    if (m_selection.transitionTrack < 0 || m_selection.transitionLeftClip < 0)
+        return {};
+    return transitionBetweenClips(m_selection.transitionTrack, m_selection.transitionLeftClip);
+}
 
 QVariantList AppController::selection() const
 {

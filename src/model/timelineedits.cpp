@@ -51,21 +51,24 @@ bool transitionWindow(const Track &track, const Transition &transition, TimeUs *
 {
     const Clip *from = findClipInTrack(track, transition.fromClipId);
     const Clip *to = findClipInTrack(track, transition.toClipId);
-    if (!from || !to)
-        return false;
+    return from && to && transitionWindow(*from, *to, transition, start, end);
+}
+
+bool transitionWindow(const Clip &from, const Clip &to, const Transition &transition, TimeUs *start, TimeUs *end)
+{
     TimeUs s = 0;
     TimeUs e = 0;
-    if (clipStartsInside(*from, *to)) {
-        s = to->timelineStartUs;
-        e = clipEnd(*from);
+    if (clipStartsInside(from, to)) {
+        s = to.timelineStartUs;
+        e = clipEnd(from);
         if (e <= s)
             return false;
     } else {
         if (transition.durationUs < 1)
             return false;
         const TimeUs half = transition.durationUs / 2;
-        s = clipEnd(*from) - half;
-        e = clipEnd(*from) + half;
+        s = clipEnd(from) - half;
+        e = clipEnd(from) + half;
     }
     if (start)
         *start = s;

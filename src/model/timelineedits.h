@@ -32,6 +32,8 @@ TimeUs clipOverlapUs(const Clip &a, const Clip &b);
 // Where a transition lies: the overlap of its clips, or durationUs centred on the outgoing clip's
 // end when they butt or stand apart. False when a clip is missing or the window is empty.
 bool transitionWindow(const Track &track, const Transition &transition, TimeUs *start, TimeUs *end);
+// The same for the transition's two clips, already found.
+bool transitionWindow(const Clip &from, const Clip &to, const Transition &transition, TimeUs *start, TimeUs *end);
 // The first transition of the track whose window holds t, with that window; null when none.
 const Transition *transitionAt(const Track &track, TimeUs t, TimeUs *start, TimeUs *end);
 // (t - start) / (end - start) within [0, 1]; 0 for an empty window.

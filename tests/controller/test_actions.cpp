@@ -115,7 +115,7 @@ TEST_F(Actions, UnknownIdsWriteNothingAndRunNothing)
 TEST_F(Actions, EachActionRunsItsCommand)
 {
     auto c = makeController();
-    AppControllerTestAccess::loadProject(*c, ProjectBuilder().track(TrackType::Video).clip(0, 4).build());
+    AppControllerTestAccess::loadProject(*c, ProjectBuilder().track(TrackType::Video).clip(0, 4).clip(4, 1).build());
 
     struct Case {
         const char *id;
@@ -143,7 +143,8 @@ TEST_F(Actions, EachActionRunsItsCommand)
          [&] { return c->guidesEnabled() && QSettings().value(settingskeys::guidesEnabled).toBool(); }},
         {"toggleGuides", nullptr,
          [&] { return !c->guidesEnabled() && !QSettings().value(settingskeys::guidesEnabled).toBool(); }},
-        {"clearSelection", [&] { AppControllerTestAccess::select(*c, 0, 0, {{0, 0}}); },
+        {"selectAll", nullptr, [&] { return c->selection().size() == 2 && c->selectedClip() == 1; }},
+        {"clearSelection", [&] { c->selectClip(0, 0); },
          [&] { return c->selectedClip() == -1 && c->selection().isEmpty(); }},
     };
     for (const Case &k : cases) {

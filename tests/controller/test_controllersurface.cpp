@@ -333,10 +333,10 @@ TEST_F(ControllerSurface, SelectionChangedIsFollowedByItsRelaysAndTheClipListTra
     AppControllerTestAccess::loadProject(*c, ProjectBuilder().track(TrackType::Video).clip(0, 2)
                                                  .track(TrackType::Audio).clip(0, 2).build());
     SignalRecorder rec(c.get());
-    AppControllerTestAccess::select(*c, 1, 0, {{1, 0}});
+    c->addToSelection(1, 0);
     EXPECT_EQ(rec.names(), (QStringList{"selectedClipDataChanged", "editCapabilitiesChanged", "selectionChanged"}));
     EXPECT_EQ(views.clipListTrack, 1);
-    AppControllerTestAccess::select(*c, -1, -1, {});
+    c->clearSelection();
     EXPECT_EQ(views.clipListTrack, 0);
 }
 

@@ -199,7 +199,7 @@ TEST_F(Edits, SelectionIsRepairedAfterEditsAndUndo)
         p.tracks[0].clips.append(extra);
         return true;
     }));
-    AppControllerTestAccess::select(*c, 0, 2, {{0, 2}});
+    c->selectClip(0, 2);
     QSignalSpy selection(c.get(), &AppController::selectionChanged);
     c->undo();
     EXPECT_EQ(c->selectedTrack(), -1);

@@ -170,7 +170,7 @@ TEST_F(PlaybackControl, TheSelectedTextClipUnderTheStoppedPlayheadIsLeftOutOfThe
 {
     loadTenSeconds();
     const QString titleId = c->project().tracks.at(0).clips.at(0).id;
-    AppControllerTestAccess::select(*c, 0, 0, {{0, 0}});
+    c->selectClip(0, 0);
     c->setPlayheadSeconds(5.0);
     EXPECT_EQ(hiddenClipId(), titleId);
     // Playing shows it again; stopping hides it again.
@@ -184,11 +184,11 @@ TEST_F(PlaybackControl, TheSelectedTextClipUnderTheStoppedPlayheadIsLeftOutOfThe
     c->setPlayheadSeconds(4.0);
     EXPECT_EQ(hiddenClipId(), titleId);
     // A video clip is never hidden.
-    AppControllerTestAccess::select(*c, 1, 0, {{1, 0}});
+    c->selectClip(1, 0);
     c->setPlayheadSeconds(4.5);
     EXPECT_TRUE(hiddenClipId().isEmpty());
     // While the inline editor is open it keeps the clip hidden itself.
-    AppControllerTestAccess::select(*c, 0, 0, {{0, 0}});
+    c->selectClip(0, 0);
     c->setPlayheadSeconds(5.0);
     AppControllerTestAccess::setInlineTextEditing(*c, true);
     c->clearSelection();

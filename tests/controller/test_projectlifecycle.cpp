@@ -39,7 +39,7 @@ TEST_F(ProjectLifecycle, NewProjectDuringPlaybackEndsStoppedCleanAndEmpty)
         p.description = "draft";
         return true;
     });
-    AppControllerTestAccess::select(*c, 0, 0, {{0, 0}});
+    c->selectClip(0, 0);
     c->markProjectLayoutChosen();
     c->setPlayheadSeconds(2.0);
     c->setPlaying(true);

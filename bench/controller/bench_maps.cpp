@@ -1,0 +1,48 @@
+// The maps the interface reads after every edit: the whole track list with every clip and
+// transition map, and the inspector's map of the selected clip, on projects of 10, 100 and 1000
+// clips with keyframes, effects and transitions.
+#include "controller/controllerharness.h"
+
+#include "support/projectfixtures.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace tovel;
+using namespace tovel::test;
+
+namespace {
+
+void clipCounts(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("clips")->Arg(10)->Arg(100)->Arg(1000);
+}
+
+void BM_TrackAndClipMaps(benchmark::State &state)
+{
+    AppController c(nullptr);
+    AppControllerTestAccess::loadProject(c, makeSizedProject(int(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(c.tracks());
+}
+BENCHMARK(BM_TrackAndClipMaps)->Apply(clipCounts)->Unit(benchmark::kMillisecond);
+
+void BM_SelectedClipData(benchmark::State &state)
+{
+    AppController c(nullptr);
+    AppControllerTestAccess::loadProject(c, makeSizedProject(int(state.range(0))));
+    c.selectClip(0, 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(c.selectedClipData());
+}
+BENCHMARK(BM_SelectedClipData)->Apply(clipCounts)->Unit(benchmark::kMicrosecond);
+
+void BM_SelectAllClips(benchmark::State &state)
+{
+    AppController c(nullptr);
+    AppControllerTestAccess::loadProject(c, makeSizedProject(int(state.range(0))));
+    for (auto _ : state)
+        c.selectAllClips();
+}
+BENCHMARK(BM_SelectAllClips)->Apply(clipCounts)->Unit(benchmark::kMicrosecond);
+
+} // namespace
