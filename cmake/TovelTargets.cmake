@@ -57,3 +57,28 @@ function(tovel_add_bench name)
   target_link_libraries(${name} PRIVATE tovel_benchmain_${ARG_APP} ${ARG_LIBS})
   tovel_warnings(${name})
 endfunction()
+
+# tovel_add_quick_test(<name> [DIR folder] [SOURCES files...] [LIBS targets...])
+# A Quick Test binary for the QML module Tovel, built on tests/support/quicktestmain.cpp. Each
+# tst_*.qml file of DIR (default: the current source folder) is a CTest test of its own, named
+# <name>.<file>, labelled <name>, run in a process of its own under Xvfb with the OpenGL scene graph.
+# Screenshots go to <build>/test-output/<name>.
+function(tovel_add_quick_test name)
+  cmake_parse_arguments(ARG "" "DIR" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/support/quicktestmain.cpp ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE tovel_testsupport_quick tovel_qmlplugin ${ARG_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    TOVEL_QUICK_TEST_NAME="${name}"
+    TOVEL_QUICK_TEST_DIR="${ARG_DIR}"
+    TOVEL_QUICK_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output/${name}")
+  tovel_warnings(${name})
+  file(GLOB test_files CONFIGURE_DEPENDS ${ARG_DIR}/tst_*.qml)
+  foreach(file ${test_files})
+    get_filename_component(base ${file} NAME_WE)
+    add_test(NAME ${name}.${base} COMMAND ${name} -input ${file})
+    set_tests_properties(${name}.${base} PROPERTIES TIMEOUT 600 LABELS ${name})
+  endforeach()
+endfunction()

@@ -1,0 +1,115 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tovel
+
+// The text button of the interface, with an optional icon before its label, in four variants:
+// "primary", "secondary" (the default), "ghost" and "destructive".
+Button {
+    id: control
+
+    property string variant: "secondary"
+    property string glyph: ""
+    property real glyphSize: Theme.iconSizeMd
+    property string tooltip: ""
+
+    readonly property color _fg: variant === "primary" ? Theme.primaryForeground
+                               : variant === "destructive" ? Theme.destructive
+                               : Theme.panelForeground
+    readonly property color _bg: {
+        if (variant === "primary") {
+            if (!enabled) return Qt.darker(Theme.primary, 1.5)
+            if (down) return Qt.darker(Theme.primary, 1.12)
+            if (hovered) return Qt.lighter(Theme.primary, 1.08)
+            return Theme.primary
+        }
+        if (variant === "ghost" || variant === "destructive") {
+            if (!enabled) return "transparent"
+            if (down) return Theme.panelMuted
+            if (hovered) return Theme.popoverHover
+            return "transparent"
+        }
+        if (!enabled) return Theme.panelAccent
+        if (down) return Theme.panelMuted
+        if (hovered) return Theme.popoverHover
+        return Theme.panelAccent
+    }
+    readonly property bool _drawBorder: variant === "secondary" || variant === "ghost" || variant === "destructive"
+
+    font.family: Theme.fontFamily
+    font.pixelSize: Theme.fontSizeSm
+    font.weight: variant === "primary" ? Font.Medium : Font.Normal
+    leftPadding: glyph.length > 0 ? Theme.spacingXl : Theme.spacing2xl - Theme.spacingXs
+    rightPadding: Theme.spacing2xl - Theme.spacingXs
+    topPadding: Theme.spacingMd + 1
+    bottomPadding: Theme.spacingMd + 1
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: Math.max(Theme.controlHeight, implicitContentHeight + topPadding + bottomPadding)
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+
+    Accessible.role: Accessible.Button
+    Accessible.name: text.length > 0 ? text : tooltip
+
+    Keys.onShortcutOverride: (event) => { event.accepted = event.key === Qt.Key_Space && event.modifiers === Qt.NoModifier }
+
+    background: Rectangle {
+        implicitHeight: Theme.controlHeight
+        radius: Theme.radiusSm
+        color: control._bg
+        border.width: control._drawBorder ? Theme.borderWidth : 0
+        border.color: Theme.panelBorder
+        opacity: control.enabled ? 1 : 0.6
+
+        Behavior on color { ColorAnimation { duration: Theme.durationFast; easing.type: Theme.easing } }
+
+        FocusRing { shown: control.visualFocus }
+    }
+
+    contentItem: Item {
+        id: content
+
+        // Implicit sizes only: the label's laid-out width depends on this item's width.
+        readonly property real glyphSpace: control.glyph.length > 0 ? buttonGlyph.implicitWidth + row.spacing : 0
+
+        implicitWidth: glyphSpace + label.implicitWidth
+        implicitHeight: Math.max(label.implicitHeight, Theme.iconSizeBase)
+
+        Row {
+            id: row
+            anchors.centerIn: parent
+            width: Math.min(content.implicitWidth, content.width)
+            spacing: Theme.spacingMd
+
+            IconGlyph {
+                id: buttonGlyph
+                anchors.verticalCenter: parent.verticalCenter
+                glyph: control.glyph
+                iconSize: control.glyphSize
+                iconColor: control._fg
+                visible: control.glyph.length > 0
+                width: visible ? implicitWidth : 0
+                opacity: control.enabled ? 1 : 0.5
+            }
+
+            Text {
+                id: label
+                anchors.verticalCenter: parent.verticalCenter
+                text: control.text
+                font: control.font
+                color: control._fg
+                opacity: control.enabled ? 1 : 0.5
+                elide: Text.ElideRight
+                width: Math.max(0, Math.min(implicitWidth, content.width - content.glyphSpace))
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+    }
+
+    ThemedToolTip {
+        text: control.tooltip
+        visible: control.tooltip.length > 0 && (control.hovered || control.visualFocus)
+    }
+
+    CursorOverlay { control: control }
+}

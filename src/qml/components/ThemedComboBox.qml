@@ -1,0 +1,151 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tovel
+
+// The drop-down choice: the current choice beside a chevron, and a list of every choice below the
+// field while open. Entries whose `available` is false are greyed out.
+ComboBox {
+    id: control
+
+    property string tooltip: ""
+
+    font.family: Theme.fontFamily
+    font.pixelSize: Theme.fontSizeSm
+    implicitHeight: Theme.controlHeight
+    leftPadding: Theme.spacingLg
+    rightPadding: Theme.spacing3xl + Theme.spacingSm
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+
+    Accessible.role: Accessible.ComboBox
+    Accessible.name: displayText
+
+    Keys.onShortcutOverride: (event) => { event.accepted = event.key === Qt.Key_Space && event.modifiers === Qt.NoModifier }
+
+    contentItem: Text {
+        text: control.displayText
+        font: control.font
+        color: Theme.panelForeground
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        leftPadding: control.leftPadding
+        rightPadding: control.indicator.width + control.spacing
+        opacity: control.enabled ? 1 : 0.5
+    }
+
+    background: Rectangle {
+        radius: Theme.radiusSm
+        color: Theme.panelAccent
+        opacity: control.enabled ? 1 : 0.5
+        border.width: control.activeFocus || control.down ? Theme.borderWidthFocus
+                    : control.hovered ? Theme.borderWidth : 0
+        border.color: control.activeFocus ? Theme.focusRing : Theme.panelMuted
+
+        Behavior on opacity { NumberAnimation { duration: Theme.durationFast; easing.type: Theme.easing } }
+        Behavior on border.width { NumberAnimation { duration: Theme.durationFast; easing.type: Theme.easing } }
+        Behavior on border.color { ColorAnimation { duration: Theme.durationFast; easing.type: Theme.easing } }
+    }
+
+    indicator: IconGlyph {
+        x: control.width - width - Theme.spacingLg
+        y: control.topPadding + (control.availableHeight - height) / 2
+        glyph: Theme.icons.chevronDown
+        iconSize: Theme.iconSizeSm
+        iconColor: Theme.mutedForeground
+        opacity: control.enabled ? 1 : 0.5
+        // The chevron points up while the list is open.
+        rotation: control.popup.visible ? 180 : 0
+
+        Behavior on rotation { NumberAnimation { duration: Theme.durationBase; easing.type: Theme.easing } }
+    }
+
+    ThemedToolTip {
+        text: control.tooltip
+        visible: control.tooltip.length > 0 && !control.popup.visible && (control.hovered || control.visualFocus)
+    }
+
+    CursorOverlay { control: control }
+
+    popup: Popup {
+        y: control.height + Theme.spacingXs
+        width: control.width
+        padding: 1
+        implicitHeight: Math.min(240, list.implicitHeight + 2)
+
+        background: Rectangle {
+            radius: Theme.radiusSm
+            color: Theme.panelBackground
+            border.width: Theme.borderWidth
+            border.color: Theme.panelBorder
+        }
+
+        enter: Transition {
+            NumberAnimation { property: "opacity"; from: 0.0; to: 1.0; duration: Theme.durationFast; easing.type: Theme.easing }
+        }
+        exit: Transition {
+            NumberAnimation { property: "opacity"; from: 1.0; to: 0.0; duration: Theme.durationFast; easing.type: Theme.easing }
+        }
+
+        contentItem: ListView {
+            id: list
+            clip: true
+            implicitHeight: contentHeight
+            // Rows exist only while the list is open, however long the model.
+            model: control.popup.visible ? control.delegateModel : null
+            currentIndex: control.highlightedIndex
+            keyNavigationEnabled: true
+            highlightMoveDuration: Theme.durationFast
+            highlightRangeMode: ListView.ApplyRange
+            preferredHighlightBegin: 0
+            preferredHighlightEnd: height
+
+            ScrollBar.vertical: AppScrollBar {}
+        }
+    }
+
+    delegate: ItemDelegate {
+        id: row
+
+        // Plain values show themselves; objects and item-model rows show their `textRole`.
+        readonly property var _text: {
+            const role = control.textRole
+            if (role.length === 0)
+                return modelData
+            if (modelData !== null && modelData !== undefined && modelData[role] !== undefined)
+                return modelData[role]
+            if (model && model[role] !== undefined)
+                return model[role]
+            return modelData
+        }
+
+        width: control.width
+        height: Theme.iconButtonSize
+        highlighted: control.highlightedIndex === index
+        hoverEnabled: true
+        enabled: {
+            if (modelData && modelData.available !== undefined)
+                return !!modelData.available
+            if (model && model.available !== undefined)
+                return !!model.available
+            return true
+        }
+
+        contentItem: Text {
+            text: row._text === undefined ? "" : String(row._text)
+            color: Theme.panelForeground
+            font: control.font
+            elide: Text.ElideRight
+            verticalAlignment: Text.AlignVCenter
+            leftPadding: Theme.spacingLg
+            opacity: row.enabled ? 1 : 0.4
+        }
+
+        background: Rectangle {
+            color: row.highlighted ? Theme.panelSecondaryBg : row.hovered ? Theme.panelAccent : "transparent"
+
+            Behavior on color { ColorAnimation { duration: Theme.durationFast; easing.type: Theme.easing } }
+        }
+
+        CursorOverlay { control: row }
+    }
+}

@@ -1,0 +1,97 @@
+import QtQuick
+import Tovel
+
+// A bounded number entry. Typed text is committed on Enter and when the field loses focus; the arrow
+// keys step the committed value (Shift: ten steps). A clamped or unreadable entry is never corrected
+// silently: a message flashes in the field's error chrome for 2200 ms.
+ThemedTextField {
+    id: control
+
+    property real value: 0
+    property real from: -1e9
+    property real to: 1e9
+    property real step: 1
+    property int decimals: 0
+    property string unit: ""
+    readonly property string rangeHint: _bounded
+        ? qsTr("Allowed range: %1 – %2%3").arg(format(from)).arg(format(to)).arg(unit.length > 0 ? " " + unit : "")
+        : ""
+
+    // A bound equal to its default counts as absent.
+    readonly property bool _bounded: from > -1e9 || to < 1e9
+    property string _flashMessage: ""
+
+    // A commit or an arrow key changed the value; setting `value` from outside never emits it.
+    signal edited(real value)
+
+    inputMethodHints: Qt.ImhFormattedNumbersOnly
+    errorText: _flashMessage
+
+    function clamp(v) {
+        return Math.min(to, Math.max(from, v))
+    }
+
+    function format(v) {
+        if (decimals > 0)
+            return Number(v).toFixed(decimals)
+        return String(Math.round(v))
+    }
+
+    function applyValue(v) {
+        const clamped = clamp(v)
+        if (Math.abs(clamped - v) > 1e-9)
+            _flash(rangeHint.length > 0 ? rangeHint : qsTr("Value clamped to %1").arg(format(clamped)))
+        const changed = decimals === 0 ? Math.round(clamped) !== Math.round(value)
+                                       : Math.abs(clamped - value) > 1e-9
+        value = clamped
+        text = format(clamped)
+        if (changed)
+            edited(clamped)
+    }
+
+    function parseAndCommit() {
+        // The longest leading number: "12abc" reads 12, "1,5" reads 1.
+        const parsed = parseFloat(text)
+        if (isNaN(parsed)) {
+            _flash(qsTr("Enter a number"))
+            text = format(value)
+            return
+        }
+        applyValue(parsed)
+    }
+
+    function _flash(message) {
+        _flashMessage = message
+        flashTimer.restart()
+    }
+
+    Component.onCompleted: text = format(value)
+    onValueChanged: if (!activeFocus) text = format(value)
+
+    // Losing focus ends editing too: that commit is the focus handler's alone, so that one focus
+    // loss writes the value once.
+    onEditingFinished: if (activeFocus) parseAndCommit()
+    onActiveFocusChanged: if (!activeFocus) parseAndCommit()
+
+    Keys.onPressed: (event) => {
+        if (event.key !== Qt.Key_Up && event.key !== Qt.Key_Down) {
+            event.accepted = false
+            return
+        }
+        const steps = (event.modifiers & Qt.ShiftModifier) ? 10 : 1
+        applyValue(value + (event.key === Qt.Key_Up ? steps : -steps) * step)
+        event.accepted = true
+    }
+
+    Timer {
+        id: flashTimer
+        interval: 2200
+        onTriggered: control._flashMessage = ""
+    }
+
+    ThemedToolTip {
+        text: control.rangeHint
+        visible: control.rangeHint.length > 0 && control._flashMessage.length === 0
+                 && (control.hovered || control.activeFocus)
+    }
+}

@@ -1,0 +1,16 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tovel
+
+// The text beside the indicator of a switch or a check box, starting `spacing` after it.
+Text {
+    required property AbstractButton control
+
+    text: control.text
+    font: control.font
+    color: Theme.panelForeground
+    leftPadding: control.indicator.width + control.spacing
+    verticalAlignment: Text.AlignVCenter
+    elide: Text.ElideRight
+    opacity: control.enabled ? 1 : 0.5
+}

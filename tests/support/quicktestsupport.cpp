@@ -1,0 +1,109 @@
+#include "support/quicktestsupport.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPointingDevice>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QUrl>
+#include <QWheelEvent>
+
+namespace tovel::test {
+namespace {
+
+QString localPath(const QString &url)
+{
+    if (url.startsWith(QLatin1String("qrc:")))
+        return url.mid(3); // ":/..."
+    if (url.startsWith(QLatin1String("file:")))
+        return QUrl(url).toLocalFile();
+    return url;
+}
+
+} // namespace
+
+QuickTestSupport::QuickTestSupport(QString outputDir, QObject *parent)
+    : QObject(parent)
+    , m_outputDir(std::move(outputDir))
+{
+}
+
+QString QuickTestSupport::outputDir() const
+{
+    QDir().mkpath(m_outputDir);
+    return m_outputDir;
+}
+
+bool QuickTestSupport::wheel(QQuickItem *item, qreal x, qreal y, int angleX, int angleY, int pixelX, int pixelY)
+{
+    if (!item || !item->window())
+        return false;
+    const QPointF local(x, y);
+    const QPointF scenePos = item->mapToScene(local);
+    const QPointF globalPos = item->window()->mapToGlobal(scenePos);
+    QWheelEvent event(scenePos, globalPos, QPoint(pixelX, pixelY), QPoint(angleX, angleY), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false, Qt::MouseEventNotSynthesized,
+                      QPointingDevice::primaryPointingDevice());
+    QCoreApplication::sendEvent(item->window(), &event);
+    return event.isAccepted();
+}
+
+bool QuickTestSupport::accessibleAction(QQuickItem *item, const QString &action)
+{
+    if (!item)
+        return false;
+    QAccessible::setActive(true);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+    QAccessibleActionInterface *actions = iface ? iface->actionInterface() : nullptr;
+    if (!actions)
+        return false;
+    const QString name = action == QLatin1String("toggle") ? QAccessibleActionInterface::toggleAction()
+                                                            : QAccessibleActionInterface::pressAction();
+    if (!actions->actionNames().contains(name))
+        return false;
+    actions->doAction(name);
+    return true;
+}
+
+QVariantMap QuickTestSupport::imageFacts(const QString &url) const
+{
+    QImage image(localPath(url));
+    if (image.isNull())
+        return {};
+    const bool hasAlpha = image.hasAlphaChannel();
+    const int depth = image.depth();
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    int opaque = 0;
+    int nonWhite = 0;
+    int unclean = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = line[x];
+            if (qAlpha(p) == 0) {
+                unclean += p != 0 ? 1 : 0;
+                continue;
+            }
+            ++opaque;
+            nonWhite += (qRed(p) != 255 || qGreen(p) != 255 || qBlue(p) != 255) ? 1 : 0;
+        }
+    }
+    return {{QStringLiteral("width"), image.width()},
+            {QStringLiteral("height"), image.height()},
+            {QStringLiteral("depth"), depth},
+            {QStringLiteral("hasAlpha"), hasAlpha},
+            {QStringLiteral("opaque"), opaque},
+            {QStringLiteral("nonWhite"), nonWhite},
+            {QStringLiteral("unclean"), unclean}};
+}
+
+QStringList QuickTestSupport::entries(const QString &folder) const
+{
+    return QDir(localPath(folder)).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace tovel::test

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+class QQuickItem;
+
+namespace tovel::test {
+
+// What QML tests cannot do themselves, as the singleton "TestSupport" of the module "TovelTest":
+// events that Quick Test's own helpers cannot send, accessibility actions, a look into image files
+// and resource folders, and the folder where tests write their screenshots.
+class QuickTestSupport : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString outputDir READ outputDir CONSTANT)
+
+public:
+    explicit QuickTestSupport(QString outputDir, QObject *parent = nullptr);
+
+    // The folder for this binary's screenshots, created on first read.
+    QString outputDir() const;
+
+    // A wheel event at (x, y) in the item's coordinates, delivered through its window, with an
+    // angle delta and a pixel delta (Quick Test's mouseWheel sends no pixel delta). True when an
+    // item accepted it.
+    Q_INVOKABLE bool wheel(QQuickItem *item, qreal x, qreal y, int angleX, int angleY, int pixelX = 0,
+                           int pixelY = 0);
+
+    // Carries out an accessibility action ("press" or "toggle") on the item, as an assistive tool
+    // would. False when the item has no such action.
+    Q_INVOKABLE bool accessibleAction(QQuickItem *item, const QString &action);
+
+    // The facts of an image file (a "qrc:" or file URL, or a path) that a mask must meet: width,
+    // height, depth, hasAlpha, opaque (pixels with any alpha), nonWhite (pixels that show and are
+    // not white), unclean (fully transparent pixels that are not (0, 0, 0, 0)). Empty when the file
+    // does not load.
+    Q_INVOKABLE QVariantMap imageFacts(const QString &url) const;
+
+    // The file names in a resource or file folder ("qrc:/..." or a path), sorted.
+    Q_INVOKABLE QStringList entries(const QString &folder) const;
+
+private:
+    QString m_outputDir;
+};
+
+} // namespace tovel::test
