@@ -4,6 +4,7 @@
 #include <QAccessibleActionInterface>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPointingDevice>
@@ -48,6 +49,13 @@ bool QuickTestSupport::wheel(QQuickItem *item, qreal x, qreal y, int angleX, int
     QWheelEvent event(scenePos, globalPos, QPoint(pixelX, pixelY), QPoint(angleX, angleY), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false, Qt::MouseEventNotSynthesized,
                       QPointingDevice::primaryPointingDevice());
+    // Flickable judges wheel events by their time: give each its own, as a real device would.
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    static qint64 last = 0;
+    last = qMax(last + 20, clock.elapsed() + 1000);
+    event.setTimestamp(ulong(last));
     QCoreApplication::sendEvent(item->window(), &event);
     return event.isAccepted();
 }

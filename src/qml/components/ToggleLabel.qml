@@ -1,10 +1,10 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Tovel
 
 // The text beside the indicator of a switch or a check box, starting `spacing` after it.
 Text {
-    required property AbstractButton control
+    required property T.AbstractButton control
 
     text: control.text
     font: control.font
