@@ -155,7 +155,7 @@ QtObject {
     // picked by a hash of the id, so that an effect parameter keeps its colour across runs.
     function keyframeCurveColor(prop) {
         const id = String(prop)
-        if (Object.prototype.hasOwnProperty.call(keyframeCurveColors, id))
+        if (keyframeCurveColors.hasOwnProperty(id))
             return keyframeCurveColors[id]
         let h = 0
         for (let i = 0; i < id.length; ++i)

@@ -64,14 +64,21 @@ Item {
                 border.width: Theme.borderWidth
                 border.color: Theme.panelBorder
 
-                // Severity shows in this bar alone, so that the message reads well in both modes.
-                Rectangle {
+                // Severity shows in this bar alone, so that the message reads well in both modes. It
+                // is the left edge of a card-shaped fill, so that it follows the card's corners.
+                Item {
                     anchors.left: parent.left
                     anchors.top: parent.top
                     anchors.bottom: parent.bottom
                     width: 3
-                    radius: Theme.radiusMd
-                    color: root._accent(toast.severity)
+                    clip: true
+
+                    Rectangle {
+                        width: 2 * Theme.radiusMd + 1
+                        height: parent.height
+                        radius: Theme.radiusMd
+                        color: root._accent(toast.severity)
+                    }
                 }
 
                 Row {

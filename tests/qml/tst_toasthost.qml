@@ -73,9 +73,9 @@ Item {
             }
             tryVerify(() => list[1].y - (list[0].y + list[0].height) === Theme.spacingLg, 1000, "cards 8 apart")
             compareColor(list[0].color, Theme.panelBackground)
-            compareColor(list[0].children[0].color, Theme.primary, "info accent")
-            compareColor(list[1].children[0].color, Theme.destructive, "error accent")
-            compareColor(list[2].children[0].color, Theme.constructive, "success accent")
+            compareColor(list[0].children[0].children[0].color, Theme.primary, "info accent")
+            compareColor(list[1].children[0].children[0].color, Theme.destructive, "error accent")
+            compareColor(list[2].children[0].children[0].color, Theme.constructive, "success accent")
             compare(row(list[1]).children[0].glyph, Theme.icons.error)
             compare(dismissButton(list[0]).glyph, Theme.icons.x)
             compare(dismissButton(list[0]).Accessible.name, "Dismiss")
@@ -103,7 +103,7 @@ Item {
             Toasts.post(data.post, "Message", 0)
             tryCompare(column.children, "length", 2)
             const card = cards()[0]
-            compareColor(card.children[0].color, data.accent)
+            compareColor(card.children[0].children[0].color, data.accent)
             compare(row(card).children[0].glyph, data.glyph)
             compareColor(row(card).children[0].iconColor, data.accent)
         }

@@ -35,7 +35,9 @@ AbstractButton {
                                    : variant === "secondary" ? Theme.panelSecondaryBorder
                                    : variant === "outline" ? Theme.panelBorder
                                    : accentColor
-    readonly property color _fg: selected && variant === "primary" ? Theme.primaryForeground
+    // A disabled chip loses the accent fill, so the dark accent label would vanish on the dark
+    // palette's disabled fill: it takes the panel's text colour there.
+    readonly property color _fg: selected && variant === "primary" ? (enabled ? Theme.primaryForeground : Theme.panelForeground)
                                : selected && variant === "secondary" ? Theme.panelSecondaryForeground
                                : Theme.panelForeground
 

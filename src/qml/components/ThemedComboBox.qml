@@ -106,16 +106,18 @@ ComboBox {
     delegate: ItemDelegate {
         id: row
 
+        // An item model with several roles gives its rows no modelData.
+        readonly property var _entry: typeof modelData !== "undefined" ? modelData : undefined
         // Plain values show themselves; objects and item-model rows show their `textRole`.
         readonly property var _text: {
             const role = control.textRole
             if (role.length === 0)
-                return modelData
-            if (modelData !== null && modelData !== undefined && modelData[role] !== undefined)
-                return modelData[role]
+                return _entry
+            if (_entry !== null && _entry !== undefined && _entry[role] !== undefined)
+                return _entry[role]
             if (model && model[role] !== undefined)
                 return model[role]
-            return modelData
+            return _entry
         }
 
         width: control.width
@@ -123,8 +125,8 @@ ComboBox {
         highlighted: control.highlightedIndex === index
         hoverEnabled: true
         enabled: {
-            if (modelData && modelData.available !== undefined)
-                return !!modelData.available
+            if (_entry && _entry.available !== undefined)
+                return !!_entry.available
             if (model && model.available !== undefined)
                 return !!model.available
             return true

@@ -54,6 +54,9 @@ Slider {
         target: control
         function onPressedChanged() {
             if (control.pressed) {
+                // A reveal that hover started keeps its delay: open the readout at once.
+                if (control.showValueTooltip)
+                    valueTip.open()
                 control._flickable = control.findFlickable(control.parent)
                 if (control._flickable) {
                     control._flickableWasInteractive = control._flickable.interactive
@@ -112,6 +115,7 @@ Slider {
 
         // Hung on the handle, so that it travels with it; at once while pressed.
         ThemedToolTip {
+            id: valueTip
             visible: control.showValueTooltip && (control.pressed || control.hovered)
             delay: control.pressed ? 0 : Theme.tooltipDelay
             text: control.valueFormatter(control.value)

@@ -1,0 +1,194 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtTest
+import Tovel
+
+Item {
+    id: root
+    width: 800
+    height: 600
+
+    Component {
+        id: comboComponent
+        ThemedComboBox { x: 20; y: 20; width: 200 }
+    }
+    Rectangle { id: elsewhere; x: 700; y: 560; width: 20; height: 20 }
+
+    ListModel {
+        id: itemModel
+        ListElement { label: "H.264"; available: true }
+        ListElement { label: "AV1 (hardware)"; available: false }
+        ListElement { label: "VP9"; available: true }
+    }
+
+    ThemedTestCase {
+        name: "ThemedComboBox"
+
+        function reset() {
+            elsewhere.forceActiveFocus()
+            mouseMove(root, 790, 590)
+        }
+
+        function list(combo) { return combo.popup.contentItem }
+
+        function openAndRows(combo) {
+            combo.popup.open()
+            tryCompare(combo.popup, "opened", true)
+            waitForItemPolished(list(combo))
+            const rows = []
+            for (let i = 0; i < combo.count; ++i)
+                rows.push(list(combo).itemAtIndex(i))
+            return rows
+        }
+
+        function test_rows_data() {
+            return [
+                { tag: "plain strings", model: ["Low", "Medium", "High"], textRole: "",
+                  texts: ["Low", "Medium", "High"], enabled: [true, true, true] },
+                { tag: "objects with availability", textRole: "label",
+                  model: [{ label: "x264", available: true }, { label: "NVENC", available: false },
+                          { label: "Zero", available: 0 }, { label: "Empty", available: "" },
+                          { label: "Yes", available: "yes" }, { label: "Unsaid" }],
+                  texts: ["x264", "NVENC", "Zero", "Empty", "Yes", "Unsaid"],
+                  enabled: [true, false, false, false, true, true] },
+                { tag: "present but falsy labels are shown", textRole: "label",
+                  model: [{ label: 0 }, { label: false }, { label: "" }], texts: ["0", "false", ""],
+                  enabled: [true, true, true] },
+                { tag: "an item model", textRole: "label", model: itemModel,
+                  texts: ["H.264", "AV1 (hardware)", "VP9"], enabled: [true, false, true] }
+            ]
+        }
+
+        function test_rows(data) {
+            const combo = createTemporaryObject(comboComponent, root, { textRole: data.textRole, model: data.model })
+            const rows = openAndRows(combo)
+            for (let i = 0; i < rows.length; ++i) {
+                compare(rows[i].contentItem.text, data.texts[i], "row " + i)
+                compare(rows[i].enabled, data.enabled[i], "row " + i + " enabled")
+                compare(rows[i].contentItem.opacity, data.enabled[i] ? 1 : 0.4)
+                compare(rows[i].height, Theme.iconButtonSize)
+                compare(rows[i].width, combo.width)
+                let overlay = null
+                for (let c = 0; c < rows[i].children.length; ++c)
+                    if (rows[i].children[c].acceptedButtons === Qt.NoButton)
+                        overlay = rows[i].children[c]
+                compare(overlay.cursorShape, data.enabled[i] ? Qt.PointingHandCursor : Qt.ArrowCursor)
+            }
+            combo.popup.close()
+        }
+
+        function test_popupHeight_data() {
+            return [
+                { tag: "three entries", n: 3, height: 3 * 28 + 2, scrolls: false },
+                { tag: "twenty entries", n: 20, height: 240, scrolls: true }
+            ]
+        }
+
+        function test_popupHeight(data) {
+            const entries = []
+            for (let i = 0; i < data.n; ++i)
+                entries.push("Entry " + i)
+            const combo = createTemporaryObject(comboComponent, root, { model: entries })
+            compare(list(combo).count, 0, "no rows while closed")
+            openAndRows(combo)
+            compare(combo.popup.height, data.height)
+            compare(combo.popup.y, combo.height + Theme.spacingXs)
+            compare(combo.popup.width, combo.width)
+            verify(list(combo).count > 0)
+            const bar = list(combo).ScrollBar.vertical
+            compare(bar.size < 1, data.scrolls)
+            if (data.scrolls) {
+                mouseWheel(list(combo), 50, 50, 0, -240)
+                tryVerify(() => list(combo).contentY > 0, 1000, "the wheel scrolls the open list")
+            }
+            combo.popup.close()
+            tryCompare(combo.popup, "visible", false)
+            compare(list(combo).count, 0, "rows released when closed")
+        }
+
+        function test_fieldBorder() {
+            const combo = createTemporaryObject(comboComponent, root, { model: ["A", "B"] })
+            compare(combo.background.border.width, 0)
+            mouseMove(combo)
+            tryCompare(combo.background.border, "width", 1)
+            compareColor(combo.background.border.color, Theme.panelMuted)
+            // Open without focus: the wide border in the muted colour.
+            combo.popup.open()
+            tryCompare(combo.background.border, "width", 2)
+            compareColor(combo.background.border.color, Theme.panelMuted)
+            combo.popup.close()
+            tryCompare(combo.popup, "visible", false)
+            // A click gives active focus: the focus colour, no separate ring.
+            mouseClick(combo)
+            verify(combo.activeFocus)
+            tryCompareColor(combo.background.border, "color", Theme.focusRing)
+            compare(combo.background.border.width, 2)
+            combo.popup.close()
+        }
+
+        function test_chevronTurnsWithThePopup() {
+            const combo = createTemporaryObject(comboComponent, root, { model: ["A", "B"] })
+            const chevron = combo.indicator
+            compare(chevron.glyph, Theme.icons.chevronDown)
+            compare(chevron.width, Theme.iconSizeSm)
+            compare(chevron.x, combo.width - Theme.iconSizeSm - Theme.spacingLg)
+            compare(chevron.rotation, 0)
+            combo.popup.open()
+            verify(chevron.rotation < 180, "turns over the base duration")
+            tryCompare(chevron, "rotation", 180, 1000)
+            combo.popup.close()
+            tryCompare(chevron, "rotation", 0, 1000)
+        }
+
+        function test_tooltipHidesWhileOpen() {
+            const combo = createTemporaryObject(comboComponent, root, { model: ["A", "B"], tooltip: "Quality" })
+            let tip = null
+            for (let i = 0; i < combo.data.length; ++i)
+                if (combo.data[i].delay !== undefined && combo.data[i].timeout !== undefined)
+                    tip = combo.data[i]
+            mouseMove(combo)
+            tryCompare(tip, "opened", true, 1500)
+            combo.popup.open()
+            tryCompare(tip, "visible", false)
+            wait(Theme.tooltipDelay + 100)
+            verify(!tip.visible, "hidden while open, even under the pointer")
+            combo.popup.close()
+        }
+
+        function test_disabled() {
+            const combo = createTemporaryObject(comboComponent, root, { model: ["A", "B"] })
+            combo.enabled = false
+            compare(combo.contentItem.opacity, 0.5)
+            compare(combo.indicator.opacity, 0.5)
+            verify(combo.background.opacity > 0.5, "the field's background fades")
+            tryCompare(combo.background, "opacity", 0.5)
+        }
+
+        function test_rowFill() {
+            const combo = createTemporaryObject(comboComponent, root, { textRole: "label", model: itemModel })
+            combo.forceActiveFocus(Qt.TabFocusReason)
+            const rows = openAndRows(combo)
+            // The keyboard can highlight an unavailable row.
+            keyClick(Qt.Key_Down)
+            compare(combo.highlightedIndex, 1)
+            verify(rows[1].highlighted)
+            tryCompareColor(rows[1].background, "color", Theme.panelSecondaryBg)
+            compare(rows[1].contentItem.opacity, 0.4)
+            mouseMove(rows[2])
+            tryCompareColor(rows[2].background, "color", rows[2].highlighted ? Theme.panelSecondaryBg : Theme.panelAccent)
+            tryCompareColor(rows[0].background, "color", "transparent")
+            combo.popup.close()
+        }
+
+        function test_textAndName() {
+            const combo = createTemporaryObject(comboComponent, root, { model: ["Low", "Medium"], currentIndex: 1 })
+            compare(combo.contentItem.text, "Medium")
+            compare(combo.Accessible.name, "Medium")
+            compare(combo.Accessible.role, Accessible.ComboBox)
+            compare(combo.contentItem.leftPadding, Theme.spacingLg)
+            compare(combo.contentItem.rightPadding, combo.indicator.width + combo.spacing)
+            compare(combo.implicitHeight, Theme.controlHeight)
+            compare(combo.font.pixelSize, 12)
+        }
+    }
+}
