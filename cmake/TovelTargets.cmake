@@ -62,7 +62,9 @@ endfunction()
 # A Quick Test binary for the QML module Tovel, built on tests/support/quicktestmain.cpp. Each
 # tst_*.qml file of DIR (default: the current source folder) is a CTest test of its own, named
 # <name>.<file>, labelled <name>, run in a process of its own under Xvfb with the OpenGL scene graph.
-# Screenshots go to <build>/test-output/<name>.
+# Screenshots go to <build>/test-output/<name>. Windows on the one display without a window manager
+# take the keyboard focus from each other, so tests that show windows hold the lock
+# "tovel_display_focus" and run one at a time.
 function(tovel_add_quick_test name)
   cmake_parse_arguments(ARG "" "DIR" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_DIR)
@@ -79,6 +81,7 @@ function(tovel_add_quick_test name)
   foreach(file ${test_files})
     get_filename_component(base ${file} NAME_WE)
     add_test(NAME ${name}.${base} COMMAND ${name} -input ${file})
-    set_tests_properties(${name}.${base} PROPERTIES TIMEOUT 600 LABELS ${name})
+    set_tests_properties(${name}.${base} PROPERTIES TIMEOUT 600 LABELS ${name}
+      RESOURCE_LOCK tovel_display_focus)
   endforeach()
 endfunction()

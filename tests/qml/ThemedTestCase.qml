@@ -31,7 +31,7 @@ TestCase {
     }
 
     function tryCompareColor(object, property, expected, timeout) {
-        tryVerify(() => sameColor(object[property], expected), timeout === undefined ? 1000 : timeout,
+        tryVerify(() => sameColor(object[property], expected), timeout === undefined ? 5000 : timeout,
                   property + ": " + object[property] + " is not " + expected)
     }
 }

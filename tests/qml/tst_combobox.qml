@@ -34,6 +34,8 @@ Item {
         function openAndRows(combo) {
             combo.popup.open()
             tryCompare(combo.popup, "opened", true)
+            // The list is laid out once the popup has its full height.
+            tryCompare(combo.popup, "height", Math.min(240, combo.count * Theme.iconButtonSize + 2))
             waitForItemPolished(list(combo))
             const rows = []
             for (let i = 0; i < combo.count; ++i)
@@ -171,12 +173,16 @@ Item {
             // The keyboard can highlight an unavailable row.
             keyClick(Qt.Key_Down)
             compare(combo.highlightedIndex, 1)
-            verify(rows[1].highlighted)
-            tryCompareColor(rows[1].background, "color", Theme.panelSecondaryBg)
-            compare(rows[1].contentItem.opacity, 0.4)
-            mouseMove(rows[2])
-            tryCompareColor(rows[2].background, "color", rows[2].highlighted ? Theme.panelSecondaryBg : Theme.panelAccent)
-            tryCompareColor(rows[0].background, "color", "transparent")
+            const row = i => list(combo).itemAtIndex(i)
+            verify(row(1).highlighted)
+            tryCompareColor(row(1).background, "color", Theme.panelSecondaryBg)
+            compare(row(1).contentItem.opacity, 0.4)
+            tryCompareColor(row(0).background, "color", "transparent")
+            // The pointer over a row highlights it as well.
+            mouseMove(row(2))
+            tryCompare(combo, "highlightedIndex", 2)
+            tryCompareColor(row(2).background, "color", Theme.panelSecondaryBg)
+            tryCompareColor(row(1).background, "color", "transparent")
             combo.popup.close()
         }
 
