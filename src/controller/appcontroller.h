@@ -43,8 +43,9 @@ class QTimer;
 // destruction), edits.cpp (edit transactions, undo, outcome messages), actions.cpp, newproject.cpp,
 // recentprojects.cpp, projectmetadata.cpp, projectsetup.cpp, playbackcontrol.cpp, viewsettings.cpp,
 // trimcursor.cpp, tracks.cpp, bookmarks.cpp, selection.cpp, clipmaps.cpp, transitionmaps.cpp,
-// speedcurvesession.cpp, subtitleediting.cpp, beatanalysis.cpp, waveforms.cpp, and
-// placeholders.cpp for the readers and commands whose behaviour is still to be built.
+// speedcurvesession.cpp, subtitlegeneration.cpp, subtitleediting.cpp, beatanalysis.cpp,
+// waveforms.cpp, freezeframe.cpp, and placeholders.cpp for the readers and commands whose
+// behaviour is still to be built.
 class AppController : public QObject {
     Q_OBJECT
     Q_PROPERTY(AssetLibraryBase *assetLibrary READ assetLibrary CONSTANT)
@@ -332,9 +333,17 @@ public:
     QString speedCurveClipPath() const;
     QString speedCurveFilmstripPath() const;
 
+    // ---- subtitle generation (subtitlegeneration.cpp)
+    Q_INVOKABLE void generateSubtitlesForClip(int trackIndex, int clipIndex, const QString &language);
+    Q_INVOKABLE void generateSubtitlesForClip(int trackIndex, int clipIndex);
+    Q_INVOKABLE void cancelSubtitleGeneration();
+    Q_INVOKABLE QVariantList whisperLanguages() const;
+
     // ---- subtitle cues and SubRip files (subtitleediting.cpp)
     Q_INVOKABLE void setSubtitleCues(int trackIndex, int clipIndex, const QVariantList &cues);
     Q_INVOKABLE void upsertSubtitleCueAtPlayhead(int trackIndex, int clipIndex, const QString &text);
+    Q_INVOKABLE bool importSubtitleFile(const QUrl &url, double atSeconds);
+    Q_INVOKABLE bool importSubtitleFile(const QUrl &url);
     Q_INVOKABLE bool importSubtitleFileIntoClip(int trackIndex, int clipIndex, const QUrl &url);
     Q_INVOKABLE bool exportSubtitleFile(int trackIndex, int clipIndex, const QUrl &url);
     Q_INVOKABLE double subtitleLocalPlayheadSeconds(int trackIndex, int clipIndex) const;
@@ -346,9 +355,14 @@ public:
     Q_INVOKABLE void analyzeBeats(double startSeconds, double durSeconds);
     Q_INVOKABLE void clearBeatAnalysis();
 
-    // ---- waveform peaks (waveforms.cpp)
+    // ---- waveform peaks (waveforms.cpp) and freeze frame (freezeframe.cpp)
     Q_INVOKABLE QVariantList waveformPeaks(const QString &path);
     Q_INVOKABLE QVariantList waveformPeaksRange(const QString &path, double startSeconds, double durSeconds, int buckets);
+    Q_INVOKABLE void freezeFrameAtPlayhead();
+    // The source time (seconds) of the playhead in a clip map: through the clip's speed curve when
+    // it has one, else by its constant speed (not clamped to the clip), backwards for a reversed clip.
+    Q_INVOKABLE double sourceTimeForClip(const QVariantMap &clip) const;
+    Q_INVOKABLE double sourceTimeAtPlayhead() const;
 
     // ---- readers whose behaviour is still to be built (placeholders.cpp)
     QVariantMap background() const;
@@ -494,7 +508,6 @@ private:
 
     // ---- placeholders.cpp: the sub-maps of the clip data map that later features build
     static QVariantMap textStyleMap(const tovel::TextStyle &style);
-    static QVariantList subtitleCuesToList(const QList<tovel::SubtitleCue> &cues);
     static QVariantMap shapeStyleMap(const tovel::ShapeStyle &style);
     static QVariantMap maskToMap(const tovel::ClipMask &mask);
     static QVariantMap effectMap(const tovel::EffectInstance &effect, int index, tovel::TimeUs clipStartUs);
@@ -514,11 +527,24 @@ private:
     // ---- recentprojects.cpp: the path goes to the front of the list, which keeps the ten newest.
     void addRecentProject(const QString &path);
 
+    // ---- subtitlegeneration.cpp
+    void onSubtitleGenProgress(double progress, const QString &status);
+    // error: the message reports a failure (not a cancel).
+    void finishSubtitleJob(bool ok, bool error, const QString &message, const QList<tovel::SubtitleCue> &cues,
+                           tovel::TimeUs timelineStartUs, tovel::TimeUs durationUs);
+    void finalizeSubtitles(tovel::TimeUs timelineStartUs, tovel::TimeUs durationUs,
+                           const QList<tovel::SubtitleCue> &cues);
+
+    // ---- freezeframe.cpp: the still as a five-second picture clip where the playhead was.
+    void addFreezeFrame(const QString &still, tovel::TimeUs atUs);
+
     // ---- subtitleediting.cpp
     // The interface's cue rows (maps of "start" and "end" in seconds from the clip's start, and
     // "text"): every row becomes a cue, missing keys read 0 and empty, no time clamped, an end before
     // its start kept as it came; sorted by start and end.
     static QList<tovel::SubtitleCue> subtitleCuesFromList(const QVariantList &list);
+    // The same rows from cues, in list order (also the clip map's "subtitleCues").
+    static QVariantList subtitleCuesToList(const QList<tovel::SubtitleCue> &cues);
     // The subtitle clip at the address, or null (any other clip, an address out of range).
     const tovel::Clip *subtitleClipAt(int trackIndex, int clipIndex) const;
     void dropSubtitleWaveformCache();

@@ -61,11 +61,6 @@ QVariantMap AppController::textStyleMap(const tovel::TextStyle &)
     return {};
 }
 
-QVariantList AppController::subtitleCuesToList(const QList<tovel::SubtitleCue> &)
-{
-    return {};
-}
-
 QVariantMap AppController::shapeStyleMap(const tovel::ShapeStyle &)
 {
     return {};

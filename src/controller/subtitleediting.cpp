@@ -5,9 +5,11 @@
 #include "controller/joblink.h"
 #include "model/subripfile.h"
 #include "model/subtitlecues.h"
+#include "model/textstylepresets.h"
 #include "playback/timelineaudiomixer.h"
 
 #include <QThreadPool>
+#include <QUuid>
 
 #include <algorithm>
 #include <new>
@@ -78,6 +80,18 @@ QList<tovel::SubtitleCue> AppController::subtitleCuesFromList(const QVariantList
     return cues;
 }
 
+QVariantList AppController::subtitleCuesToList(const QList<tovel::SubtitleCue> &cues)
+{
+    QVariantList list;
+    list.reserve(cues.size());
+    for (const tovel::SubtitleCue &cue : cues) {
+        list.append(QVariantMap{{QStringLiteral("start"), usToSeconds(cue.startUs)},
+                                {QStringLiteral("end"), usToSeconds(cue.endUs)},
+                                {QStringLiteral("text"), cue.text}});
+    }
+    return list;
+}
+
 const tovel::Clip *AppController::subtitleClipAt(int trackIndex, int clipIndex) const
 {
     if (trackIndex < 0 || trackIndex >= m_project.tracks.size())
@@ -130,6 +144,52 @@ void AppController::upsertSubtitleCueAtPlayhead(int trackIndex, int clipIndex, c
         clip.name = tovel::subtitleClipName(clip.subtitleCues);
         return true;
     });
+}
+
+bool AppController::importSubtitleFile(const QUrl &url)
+{
+    return importSubtitleFile(url, -1.0);
+}
+
+bool AppController::importSubtitleFile(const QUrl &url, double atSeconds)
+{
+    QList<tovel::SubtitleCue> cues;
+    QString message;
+    if (!readSubtitleFile(url, &cues, &message)) {
+        setLastMessage(message, !url.toLocalFile().isEmpty());
+        return false;
+    }
+    const tovel::TimeUs length = std::max(kShortestImportUs, lastCueEnd(cues));
+    const tovel::Project before = m_project;
+    const int trackIndex = tovel::findOrCreateTrackFor(m_project, tovel::ClipType::Subtitle, true);
+    if (trackIndex < 0)
+        return false;
+    const tovel::TimeUs wanted = atSeconds >= 0.0 ? secondsToUs(atSeconds) : m_playheadUs;
+    tovel::Track &track = m_project.tracks[trackIndex];
+
+    tovel::Clip clip;
+    clip.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    clip.type = tovel::ClipType::Subtitle;
+    clip.timelineStartUs =
+        tovel::findFreeClipStart(m_project, track, -1, wanted, length, m_snapEnabled, m_playheadUs, {});
+    clip.timelineDurationUs = length;
+    clip.srcInUs = 0;
+    clip.srcOutUs = length;
+    clip.subtitleCues = cues;
+    clip.name = tovel::subtitleClipName(cues);
+    if (const tovel::TextStyle *style = tovel::findTextStylePreset(QStringLiteral("subtitle")))
+        clip.textStyle = *style;
+    const double width = std::max(1, m_project.width);
+    const double height = std::max(1, m_project.height);
+    tovel::setClipGeometry(clip, 0.0, 0.78 * height, width, 0.18 * height);
+    track.clips.append(clip);
+    const int clipIndex = int(track.clips.size()) - 1;
+
+    pushUndoSnapshot(before, QStringLiteral("Subtitles imported"));
+    finishEdit();
+    selectClip(trackIndex, clipIndex);
+    setLastMessage(QStringLiteral("Imported %1 subtitle(s)").arg(cues.size()));
+    return true;
 }
 
 bool AppController::importSubtitleFileIntoClip(int trackIndex, int clipIndex, const QUrl &url)
