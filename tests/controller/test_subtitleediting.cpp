@@ -2,6 +2,7 @@
 // exporting, the playhead inside a clip, and the voice waveform of the cue lane with its cache.
 #include "controller/controllerharness.h"
 #include "model/subripfile.h"
+#include "model/textstylepresets.h"
 #include "support/eventwait.h"
 #include "support/mediafixtures.h"
 
@@ -64,6 +65,10 @@ TEST_F(SubtitleEditing, ReplacingTheCuesKeepsEveryRowSortedInOneStep)
     ASSERT_EQ(undo().count(), 1);
     EXPECT_EQ(undo().text(0), "Subtitles updated");
     EXPECT_TRUE(c->lastMessage().isEmpty());
+    // The clip map carries the same rows.
+    const QVariantList rows = c->clipAt(0, 0).value("subtitleCues").toList();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[3].toMap(), row(5.5, 5.0, "backwards"));
 
     c->setSubtitleCues(0, 0, {});
     EXPECT_EQ(clip(0, 0).name, "Subtitles");
@@ -122,6 +127,67 @@ TEST_F(SubtitleEditing, UpsertingAtThePlayheadWritesTheCueUnderItOrANewOne)
     EXPECT_EQ(undo().count(), 1); // only the step of the last case, undone
     EXPECT_EQ(undo().index(), 0);
     EXPECT_EQ(c->project(), start);
+}
+
+TEST_F(SubtitleEditing, ImportingAFileMakesASubtitleClipInAFreePlace)
+{
+    struct Case {
+        const char *name;
+        bool withSubtitleTrack;
+        double at; // below 0: the playhead, which is at 5 s
+        TimeUs lastEnd;
+        int track;
+        TimeUs start;
+        TimeUs length;
+    };
+    const Case cases[] = {
+        // Clips at 2-12 s and 20-80 s on the subtitle track: a 30 s clip fits only after them.
+        {"at the playhead, after what the track holds", true, -1.0, 12 * kSec, 0, 80 * kSec, 30 * kSec},
+        {"at a time, the file's length when longer", true, 85.5, 95 * kSec, 0, 85500000, 95 * kSec},
+        {"no subtitle track: a new one at the top", false, 1.0, 3 * kSec, 0, 1 * kSec, 30 * kSec},
+    };
+    const Project start = c->project();
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        Project p = start;
+        if (!k.withSubtitleTrack)
+            p.tracks.removeFirst();
+        AppControllerTestAccess::loadProject(*c, p);
+        c->setSnapEnabled(false);
+        c->setPlayheadSeconds(5.0);
+        const QList<SubtitleCue> cues{{0, kSec, "first"}, {k.lastEnd - kSec, k.lastEnd, "last"}};
+        const QUrl url = QUrl::fromLocalFile(srtFile(QStringLiteral("new.srt"), cues));
+        EXPECT_TRUE(k.at < 0 ? c->importSubtitleFile(url) : c->importSubtitleFile(url, k.at));
+        const Track &track = c->project().tracks.at(k.track);
+        ASSERT_EQ(track.type, TrackType::Subtitle);
+        const Clip &added = track.clips.constLast();
+        EXPECT_EQ(added.type, ClipType::Subtitle);
+        EXPECT_EQ(added.timelineStartUs, k.start);
+        EXPECT_EQ(added.timelineDurationUs, k.length);
+        EXPECT_EQ(added.srcInUs, 0);
+        EXPECT_EQ(added.srcOutUs, k.length);
+        EXPECT_EQ(added.subtitleCues, cues);
+        EXPECT_EQ(added.name, "Subtitles (2)");
+        EXPECT_EQ(added.textStyle, *findTextStylePreset(QStringLiteral("subtitle")));
+        EXPECT_DOUBLE_EQ(added.y.keyframes.value(0).value, 0.78 * c->project().height);
+        EXPECT_DOUBLE_EQ(added.height.keyframes.value(0).value, 0.18 * c->project().height);
+        EXPECT_EQ(c->selectedTrack(), k.track);
+        EXPECT_EQ(c->selectedClip(), int(track.clips.size()) - 1);
+        EXPECT_EQ(c->lastMessage(), "Imported 2 subtitle(s)");
+        ASSERT_EQ(undo().count(), 1);
+        EXPECT_EQ(undo().text(0), "Subtitles imported");
+        c->undo();
+        EXPECT_EQ(c->project(), p); // a track made for it goes with it
+    }
+
+    AppControllerTestAccess::loadProject(*c, start);
+    EXPECT_FALSE(c->importSubtitleFile(QUrl()));
+    EXPECT_EQ(c->lastMessage(), "No subtitle file selected");
+    EXPECT_FALSE(c->lastMessageIsError());
+    EXPECT_FALSE(c->importSubtitleFile(QUrl::fromLocalFile(tempPath("missing.srt")), 0.0));
+    EXPECT_EQ(c->lastMessage(), "Could not open subtitle file");
+    EXPECT_TRUE(c->lastMessageIsError());
+    EXPECT_EQ(undo().count(), 0);
 }
 
 TEST_F(SubtitleEditing, ImportingIntoAClipReplacesItsCuesAndOnlyEverLengthensIt)
