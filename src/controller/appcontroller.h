@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QRectF>
 #include <QSet>
 #include <QSize>
 #include <QString>
@@ -42,10 +43,10 @@ class QTimer;
 // The implementation is split by concern: appcontroller.cpp (construction, connections,
 // destruction), edits.cpp (edit transactions, undo, outcome messages), actions.cpp, newproject.cpp,
 // recentprojects.cpp, projectmetadata.cpp, projectsetup.cpp, playbackcontrol.cpp, viewsettings.cpp,
-// trimcursor.cpp, tracks.cpp, bookmarks.cpp, selection.cpp, clipmaps.cpp, transitionmaps.cpp,
-// speedcurvesession.cpp, subtitlegeneration.cpp, subtitleediting.cpp, beatanalysis.cpp,
-// waveforms.cpp, freezeframe.cpp, and placeholders.cpp for the readers and commands whose
-// behaviour is still to be built.
+// trimcursor.cpp, tracks.cpp, bookmarks.cpp, addclips.cpp, selection.cpp, clipmaps.cpp,
+// transitionmaps.cpp, speedcurvesession.cpp, subtitlegeneration.cpp, subtitleediting.cpp,
+// beatanalysis.cpp, waveforms.cpp, freezeframe.cpp, and placeholders.cpp for the readers and
+// commands whose behaviour is still to be built.
 class AppController : public QObject {
     Q_OBJECT
     Q_PROPERTY(AssetLibraryBase *assetLibrary READ assetLibrary CONSTANT)
@@ -255,6 +256,18 @@ public:
     Q_INVOKABLE void addBookmark(double seconds, const QString &label);
     Q_INVOKABLE void removeBookmark(int index);
     Q_INVOKABLE void goToBookmark(int index);
+
+    // ---- adding clips (addclips.cpp); times in timeline seconds, below 0 for the playhead where
+    // the interface passes -1
+    Q_INVOKABLE void addClipFromAsset(int assetIndex);
+    Q_INVOKABLE void addClipFromAssetAt(int assetIndex, int trackIndex, double atSeconds);
+    Q_INVOKABLE void addClipFromAssetOnNewTrack(int assetIndex, double atSeconds);
+    Q_INVOKABLE void addEmojiClip(const QString &emoji, const QString &name, double atSeconds);
+    Q_INVOKABLE void addStickerClip(const QString &stickerId, double atSeconds);
+    Q_INVOKABLE void addShapeClip(const QString &shapeKind, double atSeconds);
+    Q_INVOKABLE void addShapeClipAt(const QString &shapeId, int trackIndex, double atSeconds);
+    Q_INVOKABLE void addTextClip(const QString &text, double atSeconds);
+    Q_INVOKABLE void addSubtitleClip(double atSeconds);
 
     // ---- selection (selection.cpp)
     int selectedTrack() const { return m_selection.track; }
@@ -496,6 +509,23 @@ private:
     // transition) through remap, after tracks were inserted, removed or reordered; remap gives -1
     // for a track that is gone. Negative indexes stay as they are.
     void remapStoredTrackIndexes(const std::function<int(int)> &remap);
+
+    // ---- addclips.cpp
+    enum class AssetTrackChoice { FirstAccepting, Given, NewAtTop };
+    void addAssetClip(int assetIndex, AssetTrackChoice choice, int trackIndex, tovel::TimeUs desiredStart);
+    // An image clip showing a picture file (an emoji's rendering, a sticker).
+    void addPictureClip(const QString &picture, const QString &name, const QString &emoji, double atSeconds,
+                        const QString &undoText);
+    // A clip of that type and length at the start the placement rule finds on that track, with its
+    // box; the caller fills in the rest.
+    tovel::Clip newPlacedClip(int trackIndex, tovel::ClipType type, tovel::TimeUs desiredStart,
+                              tovel::TimeUs lengthUs, const QRectF &box) const;
+    // The common end of every add command: the clip goes to the end of the track's list, the step
+    // is recorded from before (taken before any track was made for it), and the clip is selected.
+    // Returns the new clip's index.
+    int commitAddedClip(const tovel::Project &before, int trackIndex, tovel::Clip clip, const QString &undoText);
+    // The playhead for a negative time, else the time.
+    tovel::TimeUs desiredStartUs(double atSeconds) const;
 
     // ---- clipmaps.cpp: the one builder of the clip data map, used by every reader of clips
     QVariantMap clipMap(const tovel::Clip &clip) const;

@@ -10,10 +10,13 @@
 #include "app/timelinemodel.h"
 #include "app/updatechecker.h"
 #include "support/eventwait.h"
+#include "support/mediafixtures.h"
 #include "support/tempdirtest.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -95,6 +98,63 @@ TEST_F(ShellSeamTest, TheControllerDrivesTheShellModels)
     QCoreApplication::processEvents();
     EXPECT_EQ(assets.count(), 0); // the old project's answer is dropped
     EXPECT_TRUE(editor.project().assetOrder.isEmpty());
+}
+
+TEST_F(ShellSeamTest, ImportedMediaAreAddedAtTheSizeTheyAreShown)
+{
+    // A video stored 320x180 and shown turned a quarter, and a picture stored 64x32 whose EXIF
+    // orientation turns it upright: both are shown portrait, so on the 1920x1080 canvas their
+    // boxes are as high as the canvas.
+    VideoFixture turned;
+    turned.rotation = 90;
+    QString error;
+    const QString video = makeVideo(turned, &error);
+    ASSERT_FALSE(video.isEmpty()) << error.toStdString();
+    QImage upright(64, 32, QImage::Format_RGB32);
+    upright.fill(Qt::darkGreen);
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        upright.save(&buffer, "JPEG");
+    }
+    // APP1 "Exif" with one IFD entry: Orientation (0x0112) = 6, "turn 90 degrees clockwise".
+    const QByteArray exif = QByteArray("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 32);
+    QByteArray app1("\xFF\xE1", 2);
+    app1.append(char(0)).append(char(exif.size() + 2)).append(exif);
+    const QString picturePath = tempPath(QStringLiteral("upright.jpg"));
+    QFile file(picturePath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(jpeg.left(2) + app1 + jpeg.mid(2));
+    file.close();
+
+    assets.importUrls({QUrl::fromLocalFile(video), QUrl::fromLocalFile(picturePath)});
+    ASSERT_TRUE(waitUntil([&] {
+        return !assets.thumbnailAt(0).isEmpty() && !assets.thumbnailAt(1).isEmpty()
+            && assets.assetAt(0).value(QStringLiteral("width")).toInt() > 0;
+    }, 60000));
+    ASSERT_EQ(assets.assetAt(0).value(QStringLiteral("rotationDegrees")).toInt(), 270);
+
+    struct Case {
+        int row;
+        double width;
+        tovel::ClipType type;
+    };
+    for (const Case &k : {Case{0, 607.5, tovel::ClipType::Video}, Case{1, 540.0, tovel::ClipType::Image}}) {
+        SCOPED_TRACE(k.row);
+        editor.addClipFromAsset(k.row);
+        const tovel::Clip &clip = editor.project().tracks.at(editor.selectedTrack()).clips.at(editor.selectedClip());
+        EXPECT_EQ(clip.type, k.type);
+        EXPECT_EQ(clip.assetId, assets.assetIdAt(k.row));
+        EXPECT_EQ(clip.path, assets.assetAt(k.row).value(QStringLiteral("path")).toString());
+        EXPECT_EQ(clip.thumbnailPath, assets.thumbnailAt(k.row));
+        EXPECT_EQ(clip.filmstripPath, assets.filmstripAt(k.row));
+        EXPECT_DOUBLE_EQ(clip.width.keyframes.value(0).value, k.width);
+        EXPECT_DOUBLE_EQ(clip.height.keyframes.value(0).value, 1080.0);
+    }
+    // The picture went to a shape track made below the video track.
+    ASSERT_EQ(editor.project().tracks.size(), 2);
+    EXPECT_EQ(editor.project().tracks.at(1).type, tovel::TrackType::Shape);
 }
 
 TEST_F(ShellSeamTest, ImageSlotsReachTheProviders)
