@@ -1,5 +1,6 @@
 #include "controller/appcontroller.h"
 
+#include "controller/clipaddress.h"
 #include "controller/interfacetime.h"
 #include "controller/jobbounds.h"
 #include "controller/joblink.h"
@@ -94,13 +95,8 @@ QVariantList AppController::subtitleCuesToList(const QList<tovel::SubtitleCue> &
 
 const tovel::Clip *AppController::subtitleClipAt(int trackIndex, int clipIndex) const
 {
-    if (trackIndex < 0 || trackIndex >= m_project.tracks.size())
-        return nullptr;
-    const tovel::Track &track = m_project.tracks.at(trackIndex);
-    if (clipIndex < 0 || clipIndex >= track.clips.size())
-        return nullptr;
-    const tovel::Clip &clip = track.clips.at(clipIndex);
-    return clip.type == tovel::ClipType::Subtitle ? &clip : nullptr;
+    const tovel::Clip *clip = clipAtAddress(m_project, trackIndex, clipIndex);
+    return clip && clip->type == tovel::ClipType::Subtitle ? clip : nullptr;
 }
 
 void AppController::setSubtitleCues(int trackIndex, int clipIndex, const QVariantList &cues)
@@ -194,8 +190,7 @@ bool AppController::importSubtitleFile(const QUrl &url, double atSeconds)
 
 bool AppController::importSubtitleFileIntoClip(int trackIndex, int clipIndex, const QUrl &url)
 {
-    if (trackIndex < 0 || trackIndex >= m_project.tracks.size() || clipIndex < 0
-        || clipIndex >= m_project.tracks.at(trackIndex).clips.size())
+    if (!clipAtAddress(m_project, trackIndex, clipIndex))
         return false;
     if (!subtitleClipAt(trackIndex, clipIndex)) {
         setLastMessage(QStringLiteral("Select a subtitle clip to import into"));
@@ -225,8 +220,7 @@ bool AppController::importSubtitleFileIntoClip(int trackIndex, int clipIndex, co
 
 bool AppController::exportSubtitleFile(int trackIndex, int clipIndex, const QUrl &url)
 {
-    if (trackIndex < 0 || trackIndex >= m_project.tracks.size() || clipIndex < 0
-        || clipIndex >= m_project.tracks.at(trackIndex).clips.size())
+    if (!clipAtAddress(m_project, trackIndex, clipIndex))
         return false;
     const tovel::Clip *clip = subtitleClipAt(trackIndex, clipIndex);
     if (!clip) {

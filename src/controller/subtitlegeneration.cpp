@@ -1,6 +1,7 @@
 #include "controller/appcontroller.h"
 
 #include "controller/captiontiming.h"
+#include "controller/clipaddress.h"
 #include "controller/jobbounds.h"
 #include "controller/joblink.h"
 #include "media/clipreaderregistry.h"
@@ -116,10 +117,10 @@ void AppController::generateSubtitlesForClip(int trackIndex, int clipIndex, cons
         setLastMessage(QStringLiteral("Subtitle generation already in progress"));
         return;
     }
-    if (trackIndex < 0 || trackIndex >= m_project.tracks.size() || clipIndex < 0
-        || clipIndex >= m_project.tracks.at(trackIndex).clips.size())
+    const tovel::Clip *found = clipAtAddress(m_project, trackIndex, clipIndex);
+    if (!found)
         return;
-    const tovel::Clip &source = m_project.tracks.at(trackIndex).clips.at(clipIndex);
+    const tovel::Clip &source = *found;
     if (source.type != tovel::ClipType::Video && source.type != tovel::ClipType::Audio) {
         setLastMessage(QStringLiteral("Select a video or audio clip to create captions"));
         return;

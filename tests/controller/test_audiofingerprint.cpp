@@ -38,6 +38,19 @@ struct Case {
     std::function<void(Project &)> edit;
 };
 
+// Each edit of the sample changes the fingerprint, or each leaves it as it was.
+template <std::size_t N>
+void expectEach(const Case (&cases)[N], bool changes)
+{
+    const QByteArray before = audioFingerprint(sample());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Project p = sample();
+        c.edit(p);
+        EXPECT_EQ(audioFingerprint(p) != before, changes);
+    }
+}
+
 TEST(AudioFingerprint, EditsThatChangeTheSoundChangeIt)
 {
     const Case cases[] = {
@@ -83,13 +96,7 @@ TEST(AudioFingerprint, EditsThatChangeTheSoundChangeIt)
              setSpeedCurvePoints(p.tracks[0].clips[0].speedCurve, points);
          }},
     };
-    const QByteArray before = audioFingerprint(sample());
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        Project p = sample();
-        c.edit(p);
-        EXPECT_NE(audioFingerprint(p), before);
-    }
+    expectEach(cases, true);
 }
 
 TEST(AudioFingerprint, EditsThatLeaveTheSoundAloneKeepIt)
@@ -121,13 +128,7 @@ TEST(AudioFingerprint, EditsThatLeaveTheSoundAloneKeepIt)
              setSpeedCurvePoints(p.tracks[0].clips[0].speedCurve, points);
          }},
     };
-    const QByteArray before = audioFingerprint(sample());
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        Project p = sample();
-        c.edit(p);
-        EXPECT_EQ(audioFingerprint(p), before);
-    }
+    expectEach(cases, false);
 }
 
 TEST(AudioFingerprint, IsTheDigestOfTheTracksThatSound)
