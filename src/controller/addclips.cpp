@@ -245,11 +245,6 @@ void AppController::addSubtitleClip(double atSeconds)
 {
     const tovel::Project before = m_project;
     const int track = tovel::findOrCreateTrackFor(m_project, tovel::ClipType::Subtitle, true);
-    const QSizeF canvas = canvasOf(m_project);
-    tovel::Clip clip = newPlacedClip(track, tovel::ClipType::Subtitle, desiredStartUs(atSeconds), kSubtitleLengthUs,
-                                     QRectF(0, 0.78 * canvas.height(), canvas.width(), 0.18 * canvas.height()));
-    clip.name = QStringLiteral("Subtitles");
-    if (const tovel::TextStyle *preset = tovel::findTextStylePreset(QStringLiteral("subtitle")))
-        clip.textStyle = *preset;
-    commitAddedClip(before, track, std::move(clip), QStringLiteral("Subtitle clip added"));
+    commitAddedClip(before, track, newSubtitleClip(track, desiredStartUs(atSeconds), kSubtitleLengthUs, {}),
+                    QStringLiteral("Subtitle clip added"));
 }

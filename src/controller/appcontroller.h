@@ -575,6 +575,10 @@ private:
     static QList<tovel::SubtitleCue> subtitleCuesFromList(const QVariantList &list);
     // The same rows from cues, in list order (also the clip map's "subtitleCues").
     static QVariantList subtitleCuesToList(const QList<tovel::SubtitleCue> &cues);
+    // A subtitle clip of that length at the start the placement rule finds on the track: the
+    // canvas's lower band, the "subtitle" text style, the cues and the name they give.
+    tovel::Clip newSubtitleClip(int trackIndex, tovel::TimeUs desiredStart, tovel::TimeUs lengthUs,
+                                const QList<tovel::SubtitleCue> &cues) const;
     // The subtitle clip at the address, or null (any other clip, an address out of range).
     const tovel::Clip *subtitleClipAt(int trackIndex, int clipIndex) const;
     void dropSubtitleWaveformCache();

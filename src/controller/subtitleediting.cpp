@@ -10,7 +10,6 @@
 #include "playback/timelineaudiomixer.h"
 
 #include <QThreadPool>
-#include <QUuid>
 
 #include <algorithm>
 #include <new>
@@ -79,6 +78,20 @@ QList<tovel::SubtitleCue> AppController::subtitleCuesFromList(const QVariantList
     }
     tovel::sortSubtitleCues(cues);
     return cues;
+}
+
+tovel::Clip AppController::newSubtitleClip(int trackIndex, tovel::TimeUs desiredStart, tovel::TimeUs lengthUs,
+                                           const QList<tovel::SubtitleCue> &cues) const
+{
+    const double width = std::max(1, m_project.width);
+    const double height = std::max(1, m_project.height);
+    tovel::Clip clip = newPlacedClip(trackIndex, tovel::ClipType::Subtitle, desiredStart, lengthUs,
+                                     QRectF(0.0, 0.78 * height, width, 0.18 * height));
+    if (const tovel::TextStyle *style = tovel::findTextStylePreset(QStringLiteral("subtitle")))
+        clip.textStyle = *style;
+    clip.subtitleCues = cues;
+    clip.name = tovel::subtitleClipName(cues);
+    return clip;
 }
 
 QVariantList AppController::subtitleCuesToList(const QList<tovel::SubtitleCue> &cues)
@@ -160,30 +173,8 @@ bool AppController::importSubtitleFile(const QUrl &url, double atSeconds)
     const int trackIndex = tovel::findOrCreateTrackFor(m_project, tovel::ClipType::Subtitle, true);
     if (trackIndex < 0)
         return false;
-    const tovel::TimeUs wanted = atSeconds >= 0.0 ? secondsToUs(atSeconds) : m_playheadUs;
-    tovel::Track &track = m_project.tracks[trackIndex];
-
-    tovel::Clip clip;
-    clip.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    clip.type = tovel::ClipType::Subtitle;
-    clip.timelineStartUs =
-        tovel::findFreeClipStart(m_project, track, -1, wanted, length, m_snapEnabled, m_playheadUs, {});
-    clip.timelineDurationUs = length;
-    clip.srcInUs = 0;
-    clip.srcOutUs = length;
-    clip.subtitleCues = cues;
-    clip.name = tovel::subtitleClipName(cues);
-    if (const tovel::TextStyle *style = tovel::findTextStylePreset(QStringLiteral("subtitle")))
-        clip.textStyle = *style;
-    const double width = std::max(1, m_project.width);
-    const double height = std::max(1, m_project.height);
-    tovel::setClipGeometry(clip, 0.0, 0.78 * height, width, 0.18 * height);
-    track.clips.append(clip);
-    const int clipIndex = int(track.clips.size()) - 1;
-
-    pushUndoSnapshot(before, QStringLiteral("Subtitles imported"));
-    finishEdit();
-    selectClip(trackIndex, clipIndex);
+    commitAddedClip(before, trackIndex, newSubtitleClip(trackIndex, desiredStartUs(atSeconds), length, cues),
+                    QStringLiteral("Subtitles imported"));
     setLastMessage(QStringLiteral("Imported %1 subtitle(s)").arg(cues.size()));
     return true;
 }

@@ -6,11 +6,9 @@
 #include "controller/joblink.h"
 #include "media/clipreaderregistry.h"
 #include "model/subtitlecues.h"
-#include "model/textstylepresets.h"
 
 #include <QDebug>
 #include <QThreadPool>
-#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -220,28 +218,10 @@ void AppController::finalizeSubtitles(tovel::TimeUs timelineStartUs, tovel::Time
                << timelineStartUs << "duration" << durationUs;
     if (trackIndex < 0)
         return;
-
-    tovel::Clip clip;
-    clip.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    clip.type = tovel::ClipType::Subtitle;
+    tovel::Clip clip = newSubtitleClip(trackIndex, timelineStartUs, durationUs, cues);
+    // Over the source as it was, even where the track already holds a clip: no free place is sought.
     clip.timelineStartUs = timelineStartUs;
-    clip.timelineDurationUs = durationUs;
-    clip.srcInUs = 0;
-    clip.srcOutUs = durationUs;
-    if (const tovel::TextStyle *style = tovel::findTextStylePreset(QStringLiteral("subtitle")))
-        clip.textStyle = *style;
-    const double width = std::max(1, m_project.width);
-    const double height = std::max(1, m_project.height);
-    tovel::setClipGeometry(clip, 0.0, 0.78 * height, width, 0.18 * height);
-    clip.subtitleCues = cues;
-    clip.name = tovel::subtitleClipName(cues);
-
-    tovel::Track &track = m_project.tracks[trackIndex];
-    track.clips.append(clip);
-    const int clipIndex = int(track.clips.size()) - 1;
-    pushUndoSnapshot(before, QStringLiteral("Subtitles generated"));
-    finishEdit();
-    selectClip(trackIndex, clipIndex);
+    commitAddedClip(before, trackIndex, std::move(clip), QStringLiteral("Subtitles generated"));
     setLastMessage(QStringLiteral("Subtitles generated"));
     emit subtitleGenerationFinished(true, QStringLiteral("Subtitles generated"));
 }
