@@ -503,12 +503,16 @@ private:
     // ---- selection.cpp
     // The clip followed by its linked partners in track and clip order; empty for an invalid address.
     QList<tovel::ClipLocation> linkedSelectionFor(int trackIndex, int clipIndex) const;
+    // The primary becomes the last selected pair, or none when the list is empty.
+    void makeLastPairPrimary();
 
     // ---- tracks.cpp
     // Points every track index the controller keeps (the primary, the selected pairs, the selected
     // transition) through remap, after tracks were inserted, removed or reordered; remap gives -1
     // for a track that is gone. Negative indexes stay as they are.
     void remapStoredTrackIndexes(const std::function<int(int)> &remap);
+    // An undoable change of one of the track's flags, recorded only when the value differs.
+    void setTrackFlag(int trackIndex, bool tovel::Track::*flag, bool value, const QString &undoText);
 
     // ---- addclips.cpp
     enum class AssetTrackChoice { FirstAccepting, Given, NewAtTop };

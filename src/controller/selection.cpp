@@ -5,7 +5,6 @@
 #include <QSet>
 
 #include <algorithm>
-
 #include <utility>
 
 namespace {
@@ -24,6 +23,17 @@ QList<tovel::ClipLocation> AppController::linkedSelectionFor(int trackIndex, int
     QList<tovel::ClipLocation> group{{trackIndex, clipIndex}};
     group.append(tovel::linkedClips(m_project, m_project.tracks.at(trackIndex).clips.at(clipIndex)));
     return group;
+}
+
+void AppController::makeLastPairPrimary()
+{
+    if (m_selection.pairs.isEmpty()) {
+        m_selection.track = -1;
+        m_selection.clip = -1;
+    } else {
+        m_selection.track = m_selection.pairs.constLast().first;
+        m_selection.clip = m_selection.pairs.constLast().second;
+    }
 }
 
 void AppController::selectClip(int trackIndex, int clipIndex)
@@ -74,13 +84,7 @@ void AppController::setSelection(const QVariantList &pairs)
     m_selection.transitionTrack = -1;
     m_selection.transitionLeftClip = -1;
     // The last pair, which may be a linked partner of the last element named.
-    if (m_selection.pairs.isEmpty()) {
-        m_selection.track = -1;
-        m_selection.clip = -1;
-    } else {
-        m_selection.track = m_selection.pairs.constLast().first;
-        m_selection.clip = m_selection.pairs.constLast().second;
-    }
+    makeLastPairPrimary();
     emit selectionChanged();
     emit selectedTransitionDataChanged();
     syncHiddenClip();
@@ -134,8 +138,10 @@ QVariantMap AppController::selectedClipData() const
             return map;
         const tovel::Clip &c = m_project.tracks.at(track).clips.at(clip);
         double rotation = 0.0;
-        if (!c.rotation.keyframes.isEmpty())
-            rotation = tovel::evaluateKeyframeTrack(c.rotation, std::max<tovel::TimeUs>(m_playheadUs - c.timelineStartUs, 0));
+        if (!c.rotation.keyframes.isEmpty()) {
+            const tovel::TimeUs local = std::max<tovel::TimeUs>(m_playheadUs - c.timelineStartUs, 0);
+            rotation = tovel::evaluateKeyframeTrack(c.rotation, local);
+        }
         map.insert(QStringLiteral("rotationAtPlayhead"), rotation);
         return map;
     };

@@ -99,13 +99,7 @@ void AppController::removeTrack(int trackIndex)
         return index > trackIndex ? index - 1 : index;
     });
     m_selection.pairs.removeIf([](const tovel::ClipLocation &pair) { return pair.first < 0; });
-    if (m_selection.pairs.isEmpty()) {
-        m_selection.track = -1;
-        m_selection.clip = -1;
-    } else {
-        m_selection.track = m_selection.pairs.constLast().first;
-        m_selection.clip = m_selection.pairs.constLast().second;
-    }
+    makeLastPairPrimary();
     pushUndoSnapshot(before, QStringLiteral("Delete track"));
     finishEdit();
 }
@@ -129,24 +123,24 @@ void AppController::moveTrack(int fromIndex, int toIndex)
     finishEdit();
 }
 
-void AppController::setTrackMuted(int trackIndex, bool muted)
+void AppController::setTrackFlag(int trackIndex, bool tovel::Track::*flag, bool value, const QString &undoText)
 {
-    if (!validTrack(m_project, trackIndex) || m_project.tracks.at(trackIndex).muted == muted)
+    if (!validTrack(m_project, trackIndex) || m_project.tracks.at(trackIndex).*flag == value)
         return;
-    editProject(QStringLiteral("Track mute"), [=](tovel::Project &p) {
-        p.tracks[trackIndex].muted = muted;
+    editProject(undoText, [=](tovel::Project &p) {
+        p.tracks[trackIndex].*flag = value;
         return true;
     });
 }
 
+void AppController::setTrackMuted(int trackIndex, bool muted)
+{
+    setTrackFlag(trackIndex, &tovel::Track::muted, muted, QStringLiteral("Track mute"));
+}
+
 void AppController::setTrackHidden(int trackIndex, bool hidden)
 {
-    if (!validTrack(m_project, trackIndex) || m_project.tracks.at(trackIndex).hidden == hidden)
-        return;
-    editProject(QStringLiteral("Track visibility"), [=](tovel::Project &p) {
-        p.tracks[trackIndex].hidden = hidden;
-        return true;
-    });
+    setTrackFlag(trackIndex, &tovel::Track::hidden, hidden, QStringLiteral("Track visibility"));
 }
 
 void AppController::setTrackShowWaveform(int trackIndex, bool show)

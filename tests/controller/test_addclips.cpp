@@ -103,7 +103,8 @@ protected:
     // The clip the last command added: the primary selection, alone in the list.
     const Clip &added() const
     {
-        EXPECT_EQ(c->selection(), (QVariantList{QVariantMap{{"track", c->selectedTrack()}, {"clip", c->selectedClip()}}}));
+        const QVariantMap primary{{"track", c->selectedTrack()}, {"clip", c->selectedClip()}};
+        EXPECT_EQ(c->selection(), QVariantList{primary});
         return c->project().tracks.at(c->selectedTrack()).clips.at(c->selectedClip());
     }
 
@@ -161,7 +162,8 @@ TEST_F(AddClips, MediaClipsTakeTheirKindLengthAndTheFittedBox)
         Box box;
     };
     const Case cases[] = {
-        {"a landscape video fills the canvas", Landscape, ClipType::Video, TrackType::Video, 0, true, {0, 0, 1920, 1080}},
+        {"a landscape video fills the canvas", Landscape, ClipType::Video, TrackType::Video, 0, true,
+         {0, 0, 1920, 1080}},
         {"a portrait video is as high as the canvas", Portrait, ClipType::Video, TrackType::Video, 0, true,
          {0, 0, 607.5, 1080}},
         {"a video shown turned a quarter is sized as shown", Rotated, ClipType::Video, TrackType::Video, 0, true,
@@ -231,8 +233,8 @@ TEST_F(AddClips, ANewClipLandsInTheFirstGapLongEnough)
         // From inside a, past a, then past b (no room before it), then past c (no room before it).
         {"at the playhead inside a clip", true, 1.0, [](AppController &a) { a.addClipFromAsset(Landscape); },
          7500000},
-        {"snapped to a clip end 0.1 s before", true, 0, [](AppController &a) { a.addClipFromAssetAt(Landscape, 0, 7.6); },
-         7500000},
+        {"snapped to a clip end 0.1 s before", true, 0,
+         [](AppController &a) { a.addClipFromAssetAt(Landscape, 0, 7.6); }, 7500000},
         {"exactly the snapping distance away stays", true, 0,
          [](AppController &a) { a.addClipFromAssetAt(Landscape, 0, 7.65); }, 7650000},
         {"snapping off", false, 0, [](AppController &a) { a.addClipFromAssetAt(Landscape, 0, 7.6); }, 7600000},
