@@ -2,6 +2,7 @@
 
 #include "controller/aiengines.h"
 #include "controller/assetlibrarybase.h"
+#include "files/projectcontainerformat.h"
 #include "media/filmstriptilecache.h"
 #include "media/onsetdetector.h"
 #include "media/waveformblockcache.h"
@@ -14,6 +15,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QRectF>
@@ -45,8 +47,9 @@ class QTimer;
 // recentprojects.cpp, projectmetadata.cpp, projectsetup.cpp, playbackcontrol.cpp, viewsettings.cpp,
 // trimcursor.cpp, tracks.cpp, bookmarks.cpp, addclips.cpp, selection.cpp, clipmaps.cpp,
 // transitionmaps.cpp, speedcurvesession.cpp, subtitlegeneration.cpp, subtitleediting.cpp,
-// beatanalysis.cpp, waveforms.cpp, freezeframe.cpp, and placeholders.cpp for the readers and
-// commands whose behaviour is still to be built.
+// beatanalysis.cpp, waveforms.cpp, freezeframe.cpp, projectsave.cpp, projectopen.cpp, autosave.cpp,
+// exportjob.cpp, and placeholders.cpp for the readers and commands whose behaviour is still to be
+// built.
 class AppController : public QObject {
     Q_OBJECT
     Q_PROPERTY(AssetLibraryBase *assetLibrary READ assetLibrary CONSTANT)
@@ -377,6 +380,38 @@ public:
     Q_INVOKABLE double sourceTimeForClip(const QVariantMap &clip) const;
     Q_INVOKABLE double sourceTimeAtPlayhead() const;
 
+    // ---- save and shareable copy (projectsave.cpp)
+    Q_INVOKABLE void saveProject(const QUrl &url);
+    Q_INVOKABLE void packageProject(const QUrl &url);
+    Q_INVOKABLE void cancelPackage();
+    // The project document with the interface state (playhead, snapping, ripple), indented JSON.
+    QByteArray projectJsonWithUiState() const;
+
+    // ---- opening a project (projectopen.cpp)
+    Q_INVOKABLE void loadProject(const QUrl &url);
+    // Makes a project document with interface state the open project: clean, no undo steps, no
+    // selection. False with the reason for bytes that are not a JSON object.
+    bool applyProjectJson(const QByteArray &json, QString *error);
+
+    // ---- autosave and recovery (autosave.cpp)
+    Q_INVOKABLE void restoreAutosave();
+    Q_INVOKABLE void discardAutosave();
+    Q_INVOKABLE void discardUnsavedChanges();
+
+    // ---- export (exportjob.cpp)
+    Q_INVOKABLE QVariantList exportPresets() const;
+    Q_INVOKABLE QVariantList exportScaleOptions() const;
+    Q_INVOKABLE QVariantList exportVideoCodecs() const;
+    Q_INVOKABLE QVariantList exportAudioCodecs() const;
+    Q_INVOKABLE QVariantMap exportDefaultSettings() const;
+    Q_INVOKABLE QString exportPreferredContainer(const QString &videoCodecId, const QString &audioCodecId) const;
+    Q_INVOKABLE QStringList exportSaveFilters(const QString &container) const;
+    Q_INVOKABLE QString exportDefaultSuffix(const QString &container) const;
+    Q_INVOKABLE void exportProject(const QUrl &outputUrl);
+    Q_INVOKABLE void exportWithPreset(const QUrl &outputUrl, const QString &presetId);
+    Q_INVOKABLE void exportWithSettings(const QUrl &outputUrl, const QVariantMap &settings);
+    Q_INVOKABLE void cancelExport();
+
     // ---- readers whose behaviour is still to be built (placeholders.cpp)
     QVariantMap background() const;
     QVariantList selectedClipEffects() const;
@@ -397,7 +432,6 @@ public:
     Q_INVOKABLE void mergeSelectedClips();
     Q_INVOKABLE void separateAudioFromSelection();
     Q_INVOKABLE void unlinkSelectedClips();
-    Q_INVOKABLE void loadProject(const QUrl &url);
 
 signals:
     void inlineTextEditRequested(int trackIndex, int clipIndex);
@@ -602,10 +636,47 @@ private:
     void clearBeatState();
     void rebuildSnapMarks();
 
-    // ---- placeholders.cpp: upkeep and lifecycle steps still to be built
+    // ---- projectsave.cpp
+    // The document with interface state as an object.
+    QJsonObject projectDocumentWithUiState() const;
+    void buildProjectDocument(ProjectSaveRequest *out, bool forShareable);
+    // Gives the open project the id its file is saved under, so that every save keeps one id.
+    void adoptSavedProjectId();
+    void rememberEmbeddedMedia(const QList<ProjectMediaEntry> &media);
+    // The saved file becomes the open project: path, recent list, clean, no autosave. Dirty and the
+    // autosave stay when the project changed after the save's copy was taken.
+    void becomeSavedProject(const QString &path, const QList<ProjectMediaEntry> &media, quint64 changesAtCopy);
+    void finishPackage(bool ok, const QString &error, const QString &path, const ProjectSaveRequest &request,
+                       quint64 changesAtStart);
+
+    // ---- projectopen.cpp
+    // One open on its way: the file, its manifest and the open's generation.
+    struct ProjectLoadRequest {
+        QString path;
+        ProjectManifestInfo manifest;
+        int generation = 0;
+    };
+    void finishProjectLoad(const ProjectLoadRequest &request, const QHash<QString, QString> &pathMap,
+                           const QString &error, bool ok);
+    void applyProjectDocument(const QJsonObject &document);
+    void applyMediaPathMap();
+    void fillMissingFilmstripPaths();
+    void reportMissingCatalogItems();
+    void reportMissingAddons(const QList<ProjectAddonRef> &refs);
+
+    // ---- autosave.cpp
     void autosaveTick();
+    void writeAutosave();
+    void deleteAutosaveFile();
     void probeRecovery();
+    // Removes the unpacked media folders that no recent project, no autosave and not the open
+    // project needs.
     void sweepUnpackedMedia();
+
+    // ---- exportjob.cpp
+    void finishExport(bool ok, const QString &error);
+
+    // ---- placeholders.cpp: upkeep steps still to be built
     void resumePendingEffectTemplate();
 
     // The state of a long job with a busy flag (export, subtitles, cut-out, noise removal, face
@@ -710,6 +781,12 @@ private:
     QVariantMap m_recoveryInfo;
     bool m_projectLayoutChosen = false;
     QSet<QString> m_embeddedMediaPaths;
+    // Counts the changes that made the project unsaved; a save of a copy taken earlier leaves the
+    // project dirty when it moved on.
+    quint64 m_unsavedChangeCount = 0;
+    int m_loadGeneration = 0;
+    // Media paths as the document names them, mapped to their unpacked files; only while applying.
+    QHash<QString, QString> m_mediaPathMap;
 
     // Jobs and sessions. Every task holds the link; results of a job that depend on the project
     // carry the edit generation they started at, raised by every change of the project.

@@ -67,6 +67,9 @@ void AppController::setLastMessage(const QString &text, bool error)
 
 void AppController::setDirty(bool dirty)
 {
+    // Counted while already dirty too: a save of a copy taken before this change must not clear it.
+    if (dirty)
+        ++m_unsavedChangeCount;
     if (dirty == m_dirty)
         return;
     m_dirty = dirty;

@@ -1,9 +1,7 @@
 #include "controller/appcontroller.h"
 
-#include "controller/autosavepath.h"
 #include "controller/settingskeys.h"
 
-#include <QFile>
 #include <QSettings>
 
 void AppController::newProject()
@@ -39,7 +37,7 @@ void AppController::newProject()
         emit currentProjectPathChanged();
     }
     setDirty(false);
-    QFile::remove(autosaveFilePath());
+    deleteAutosaveFile();
 
     // Always announced: the interface answers by offering the canvas layouts.
     m_projectLayoutChosen = false;

@@ -53,8 +53,6 @@ void AppController::splitAtPlayhead() {}
 void AppController::mergeSelectedClips() {}
 void AppController::separateAudioFromSelection() {}
 void AppController::unlinkSelectedClips() {}
-void AppController::loadProject(const QUrl &) {}
-
 // The sub-maps of the clip data map: each feature that owns the record builds its map here.
 QVariantMap AppController::textStyleMap(const tovel::TextStyle &)
 {
@@ -86,7 +84,4 @@ QVariantMap AppController::clipKeyframesToMap(const tovel::Clip &)
     return {};
 }
 
-void AppController::autosaveTick() {}
-void AppController::probeRecovery() {}
-void AppController::sweepUnpackedMedia() {}
 void AppController::resumePendingEffectTemplate() {}

@@ -26,6 +26,8 @@ public:
     static tovel::TimeUs playheadUs(const AppController &c) { return c.m_playheadUs; }
     static QUndoStack &undoStack(AppController &c) { return c.m_undoStack; }
     static QTimer *autosaveTimer(const AppController &c) { return c.m_autosaveTimer; }
+    // What the autosave timer's timeout runs.
+    static void autosaveTick(AppController &c) { c.autosaveTick(); }
     static WaveformBlockCache &waveformBlocks(AppController &c) { return c.m_waveformBlocks; }
     static FilmstripTileCache &filmstripTiles(AppController &c) { return c.m_filmstripTiles; }
     static ClipPreviewPlayer &clipPreview(AppController &c) { return c.m_clipPreview; }

@@ -1,0 +1,150 @@
+#include "controller/appcontroller.h"
+
+#include "controller/autosavepath.h"
+#include "controller/projectmediafolders.h"
+#include "controller/settingskeys.h"
+#include "files/projectcontainer.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QSettings>
+
+namespace {
+
+const QString kRecoveryKey = QStringLiteral("__recovery");
+
+QJsonObject readAutosaveObject()
+{
+    QFile file(autosaveFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+} // namespace
+
+void AppController::autosaveTick()
+{
+    if (m_dirty)
+        writeAutosave();
+}
+
+void AppController::writeAutosave()
+{
+    const QString path = autosaveFilePath();
+    QDir().mkpath(QFileInfo(path).path());
+    QJsonObject document = projectDocumentWithUiState();
+    document.insert(kRecoveryKey,
+                    QJsonObject{{QStringLiteral("originalPath"), m_currentProjectPath},
+                                {QStringLiteral("projectName"), m_project.projectName},
+                                {QStringLiteral("savedAt"),
+                                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))}});
+    // The previous autosave is replaced only by a complete new one, in one rename: a full disk or a
+    // crash while writing leaves it as it was. Unbuffered, so that a short write (the disk filled up
+    // part way) shows in the count written, which is all a partial write reports.
+    const QByteArray bytes = QJsonDocument(document).toJson(QJsonDocument::Indented);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return;
+    }
+    file.commit();
+}
+
+void AppController::deleteAutosaveFile()
+{
+    const QString path = autosaveFilePath();
+    if (QFileInfo::exists(path))
+        QFile::remove(path);
+    if (m_recoveryAvailable) {
+        m_recoveryAvailable = false;
+        m_recoveryInfo.clear();
+        emit recoveryChanged();
+    }
+}
+
+void AppController::probeRecovery()
+{
+    QFile file(autosaveFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    // A file that opens is offered even when its content is no project.
+    const QJsonObject recovery = QJsonDocument::fromJson(file.readAll()).object().value(kRecoveryKey).toObject();
+    m_recoveryInfo = QVariantMap{
+        {QStringLiteral("originalPath"), recovery.value(QLatin1String("originalPath")).toString()},
+        {QStringLiteral("projectName"), recovery.value(QLatin1String("projectName")).toString()},
+        {QStringLiteral("savedAt"), recovery.value(QLatin1String("savedAt")).toString()},
+    };
+    m_recoveryAvailable = true;
+    emit recoveryChanged();
+}
+
+void AppController::restoreAutosave()
+{
+    QFile file(autosaveFilePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        setLastMessage(QStringLiteral("No recovery file found"));
+        return;
+    }
+    const QByteArray json = file.readAll();
+    file.close();
+    const QString originalPath = m_recoveryInfo.value(QStringLiteral("originalPath")).toString();
+
+    QString error;
+    if (!applyProjectJson(json, &error)) {
+        setLastMessage(error, true);
+        return;
+    }
+    if (m_currentProjectPath != originalPath) {
+        m_currentProjectPath = originalPath;
+        emit currentProjectPathChanged();
+    }
+    // The recovered work is unsaved; the next tick writes the autosave again from it.
+    setDirty(true);
+    m_recoveryAvailable = false;
+    m_recoveryInfo.clear();
+    emit recoveryChanged();
+    if (!m_projectLayoutChosen) {
+        m_projectLayoutChosen = true;
+        emit projectLayoutChosenChanged();
+    }
+    setLastMessage(QStringLiteral("Recovered unsaved work"));
+}
+
+void AppController::discardAutosave()
+{
+    newProject();
+    setLastMessage(QStringLiteral("Started new session"));
+}
+
+void AppController::discardUnsavedChanges()
+{
+    setDirty(false);
+    deleteAutosaveFile();
+}
+
+void AppController::sweepUnpackedMedia()
+{
+    const QString root = projectsFolder();
+    if (root.isEmpty() || !QFileInfo(root).isDir())
+        return;
+    QSet<QString> keep;
+    const QStringList recent = QSettings().value(settingskeys::recentProjects).toStringList();
+    for (const QString &path : recent) {
+        if (const std::optional<ProjectManifestInfo> info = ProjectContainer::readInfo(path, nullptr))
+            keep.insert(info->id);
+    }
+    // The work a pending recovery holds may use the media of a project that left the recent list,
+    // and so may the open project.
+    const QString autosavedId = readAutosaveObject().value(QLatin1String("id")).toString();
+    if (ProjectContainer::isValidProjectId(autosavedId))
+        keep.insert(autosavedId);
+    keep.insert(m_project.id);
+    removeUnpackedProjectsExcept(keep);
+}

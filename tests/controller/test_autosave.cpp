@@ -1,0 +1,273 @@
+// The autosave file, the recovery offer at the next start and the start-up sweep of unpacked media.
+#include "controller/autosavepath.h"
+#include "controller/controllerharness.h"
+#include "files/projectcontainer.h"
+#include "model/projectdocument.h"
+#include "support/eventwait.h"
+#include "support/projectfixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace tovel;
+using namespace tovel::test;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QString appData(const QString &relative)
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(relative);
+}
+
+class Autosave : public ControllerTest {
+protected:
+    QUrl url(const QString &name) const { return QUrl::fromLocalFile(tempPath(name)); }
+
+    // A saved project file, written by a session of its own.
+    QString savedProject(const Project &project, const QString &name)
+    {
+        auto writer = makeController();
+        AppControllerTestAccess::loadProject(*writer, project);
+        writer->saveProject(url(name));
+        EXPECT_EQ(writer->lastMessage(), "Project saved");
+        return tempPath(name);
+    }
+};
+
+TEST_F(Autosave, WrittenOnlyWhileThereAreUnsavedChanges)
+{
+    auto c = makeController();
+    EXPECT_EQ(AppControllerTestAccess::autosaveTimer(*c)->interval(), 15000);
+    AppControllerTestAccess::autosaveTick(*c);
+    EXPECT_FALSE(QFile::exists(autosaveFilePath()));
+
+    AppControllerTestAccess::loadProject(*c, ProjectBuilder().track(TrackType::Video).clip(0, 4, "a").build());
+    c->setPlayheadSeconds(1.25);
+    c->setRippleEnabled(true);
+    ASSERT_TRUE(c->editProject("Add track", [](Project &p) {
+        p.tracks.append(Track());
+        return true;
+    }));
+    AppControllerTestAccess::autosaveTick(*c);
+    const QJsonObject written = QJsonDocument::fromJson(readAll(autosaveFilePath())).object();
+    QJsonObject document = projectToJson(c->project());
+    document.insert("playheadUs", 1250000.0);
+    document.insert("snapEnabled", true);
+    document.insert("rippleEnabled", true);
+    QJsonObject withoutRecovery = written;
+    withoutRecovery.remove("__recovery");
+    EXPECT_EQ(withoutRecovery, document);
+    const QJsonObject recovery = written.value("__recovery").toObject();
+    EXPECT_EQ(recovery.value("originalPath").toString(), "");
+    EXPECT_EQ(recovery.value("projectName").toString(), c->projectName());
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$")
+                    .match(recovery.value("savedAt").toString())
+                    .hasMatch())
+        << recovery.value("savedAt").toString().toStdString();
+    // Still dirty: rewritten at every tick.
+    EXPECT_TRUE(c->hasUnsavedChanges());
+
+    // Saving makes it clean and removes the file; no tick writes it again.
+    c->saveProject(url("p.tovel"));
+    EXPECT_FALSE(QFile::exists(autosaveFilePath()));
+    AppControllerTestAccess::autosaveTick(*c);
+    EXPECT_FALSE(QFile::exists(autosaveFilePath()));
+    // Declining to save before quitting leaves nothing to recover either.
+    c->setProjectName("Thrown away");
+    AppControllerTestAccess::autosaveTick(*c);
+    ASSERT_TRUE(QFile::exists(autosaveFilePath()));
+    c->discardUnsavedChanges();
+    EXPECT_FALSE(c->hasUnsavedChanges());
+    EXPECT_FALSE(QFile::exists(autosaveFilePath()));
+}
+
+// On a full disk the new autosave does not fit: the last good one must survive, not a truncated file.
+TEST_F(Autosave, AWriteThatDoesNotFitLeavesThePreviousAutosave)
+{
+    auto c = makeController();
+    c->setProjectName("Small");
+    AppControllerTestAccess::autosaveTick(*c);
+    const QByteArray previous = readAll(autosaveFilePath());
+    ASSERT_FALSE(previous.isEmpty());
+
+    AppControllerTestAccess::loadProject(*c, makeSizedProject(300));
+    c->setProjectName("Large");
+    const qint64 limit = previous.size() + 8192;
+    ASSERT_GT(c->projectJsonWithUiState().size(), limit * 4);
+
+    // Writes past the limit fail with EFBIG instead of stopping the process.
+    auto *const oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = rlim_t(limit);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    AppControllerTestAccess::autosaveTick(*c);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(readAll(autosaveFilePath()), previous);
+    EXPECT_EQ(QDir(QFileInfo(autosaveFilePath()).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"autosave.json"});
+    // Room again: the next tick writes the whole project.
+    AppControllerTestAccess::autosaveTick(*c);
+    EXPECT_EQ(QJsonDocument::fromJson(readAll(autosaveFilePath())).object().value("projectName").toString(), "Large");
+}
+
+TEST_F(Autosave, TheNextStartOffersTheAutosaveAndRestoresIt)
+{
+    Project edited = ProjectBuilder().track(TrackType::Video).clip(0, 4, "a").clip(4, 2, "b").build();
+    {
+        auto first = makeController();
+        AppControllerTestAccess::loadProject(*first, edited);
+        first->setProjectName("Recovered work");
+        first->setPlayheadSeconds(3.0);
+        AppControllerTestAccess::autosaveTick(*first);
+        edited = first->project();
+    }
+    auto c = makeController();
+    EXPECT_TRUE(c->recoveryAvailable());
+    EXPECT_EQ(c->recoveryInfo().value("projectName"), "Recovered work");
+    EXPECT_EQ(c->recoveryInfo().value("originalPath"), "");
+    EXPECT_EQ(c->recoveryInfo().keys(), (QStringList{"originalPath", "projectName", "savedAt"}));
+
+    SignalRecorder rec(c.get());
+    c->restoreAutosave();
+    EXPECT_EQ(c->lastMessage(), "Recovered unsaved work");
+    EXPECT_EQ(projectToJson(c->project()), projectToJson(edited));
+    EXPECT_EQ(c->playheadSeconds(), 3.0);
+    // Recovered work is unsaved work without a file: the next save asks for a name.
+    EXPECT_TRUE(c->hasUnsavedChanges());
+    EXPECT_TRUE(c->currentProjectPath().isEmpty());
+    EXPECT_FALSE(c->recoveryAvailable());
+    EXPECT_TRUE(c->recoveryInfo().isEmpty());
+    EXPECT_TRUE(c->projectLayoutChosen());
+    EXPECT_FALSE(c->undoAvailable());
+    EXPECT_EQ(rec.only({"dirtyChanged", "recoveryChanged", "projectLayoutChosenChanged", "lastMessageChanged"}),
+              (QStringList{"dirtyChanged", "recoveryChanged", "projectLayoutChosenChanged", "lastMessageChanged"}));
+    // The file stays until the next tick rewrites it from the recovered project.
+    EXPECT_TRUE(QFile::exists(autosaveFilePath()));
+}
+
+TEST_F(Autosave, AFileThatIsNoProjectIsOfferedButNotRestored)
+{
+    writeAll(autosaveFilePath(), "{ this is not json");
+    auto c = makeController();
+    ASSERT_TRUE(c->recoveryAvailable());
+    EXPECT_EQ(c->recoveryInfo(),
+              (QVariantMap{{"originalPath", QString()}, {"projectName", QString()}, {"savedAt", QString()}}));
+    const Project before = c->project();
+    c->restoreAutosave();
+    EXPECT_EQ(c->lastMessage(), "Invalid project file");
+    EXPECT_TRUE(c->recoveryAvailable());
+    EXPECT_EQ(c->project(), before);
+
+    // Gone meanwhile: nothing to restore.
+    ASSERT_TRUE(QFile::remove(autosaveFilePath()));
+    c->restoreAutosave();
+    EXPECT_EQ(c->lastMessage(), "No recovery file found");
+
+    // Discarding starts afresh and withdraws the offer, announcing both steps.
+    writeAll(autosaveFilePath(), "{}");
+    auto d = makeController();
+    ASSERT_TRUE(d->recoveryAvailable());
+    QStringList messages;
+    QObject::connect(d.get(), &AppController::lastMessageChanged, [&] { messages << d->lastMessage(); });
+    QSignalSpy recovery(d.get(), &AppController::recoveryChanged);
+    d->discardAutosave();
+    EXPECT_EQ(messages, (QStringList{"New project", "Started new session"}));
+    EXPECT_EQ(recovery.size(), 1);
+    EXPECT_FALSE(d->recoveryAvailable());
+    EXPECT_FALSE(QFile::exists(autosaveFilePath()));
+}
+
+// A session killed while it had unsaved changes: the next one finds its autosave.
+TEST_F(Autosave, ASessionKilledMidWorkIsRecoveredByTheNext)
+{
+    const QString path = savedProject(ProjectBuilder().track(TrackType::Video).clip(0, 4, "a").build(), "work.tovel");
+    QProcess session;
+    session.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    session.start(QStringLiteral(TOVEL_RECOVERY_SESSION), {path});
+    ASSERT_TRUE(session.waitForStarted());
+    QByteArray said;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            session.waitForReadyRead(10);
+            said += session.readAllStandardOutput();
+            return said.contains("autosaved");
+        },
+        60000))
+        << said.toStdString();
+    // It goes on rewriting the file until it is killed, with no chance to clean up.
+    session.kill();
+    ASSERT_TRUE(session.waitForFinished());
+    EXPECT_EQ(session.exitStatus(), QProcess::CrashExit);
+
+    auto c = makeController();
+    ASSERT_TRUE(c->recoveryAvailable());
+    EXPECT_EQ(c->recoveryInfo().value("originalPath").toString(), path);
+    EXPECT_EQ(c->recoveryInfo().value("projectName").toString(), "Killed mid-session");
+    c->restoreAutosave();
+    EXPECT_EQ(c->lastMessage(), "Recovered unsaved work");
+    EXPECT_EQ(c->projectName(), "Killed mid-session");
+    EXPECT_EQ(c->project().tracks.size(), 2);
+    EXPECT_EQ(c->currentProjectPath(), path);
+    EXPECT_TRUE(c->hasUnsavedChanges());
+}
+
+TEST_F(Autosave, TheStartUpSweepKeepsTheFoldersThatRecentProjectsAndTheRecoveryNeed)
+{
+    Project kept = ProjectBuilder().track(TrackType::Video).clip(0, 2, "a").build();
+    Project deleted = ProjectBuilder().track(TrackType::Video).clip(0, 2, "b").build();
+    Project recovered = ProjectBuilder().track(TrackType::Video).clip(0, 2, "c").build();
+    savedProject(kept, "kept.tovel");
+    const QString gone = savedProject(deleted, "deleted.tovel");
+    ASSERT_TRUE(QFile::remove(gone));
+    {
+        auto session = makeController();
+        AppControllerTestAccess::loadProject(*session, recovered);
+        session->setProjectName("Pending recovery");
+        AppControllerTestAccess::autosaveTick(*session);
+    }
+    const QString projects = appData("projects");
+    for (const QString &id : {kept.id, deleted.id, recovered.id, QStringLiteral("stray")})
+        writeAll(QDir(projects).filePath(id + "/media/clip.mp4"), "media");
+    // A link under "projects" to a folder elsewhere: never followed, so what it points to stays.
+    writeAll(tempPath("elsewhere/precious.txt"), "keep me");
+    ASSERT_TRUE(QFile::link(tempPath("elsewhere"), QDir(projects).filePath("linked")));
+
+    auto c = makeController();
+    EXPECT_TRUE(c->recoveryAvailable());
+    QStringList left = QDir(projects).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    left.sort();
+    QStringList want{kept.id, recovered.id, "linked"};
+    want.sort();
+    EXPECT_EQ(left, want);
+    EXPECT_EQ(readAll(tempPath("elsewhere/precious.txt")), "keep me");
+    EXPECT_TRUE(QFile::exists(QDir(projects).filePath(kept.id + "/media/clip.mp4")));
+}
+
+} // namespace

@@ -1,0 +1,371 @@
+// Opening project files through the controller: refusals, unpacking on the pool, staleness, the
+// document's interface state and what the opening side reports missing.
+#include "controller/controllerharness.h"
+#include "files/installedaddonregistry.h"
+#include "files/projectcontainer.h"
+#include "files/zstdcodec.h"
+#include "media/denoisecache.h"
+#include "model/projectdocument.h"
+#include "support/eventwait.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <QtEndian>
+
+#include <cstring>
+
+using namespace tovel;
+using namespace tovel::test;
+
+namespace {
+
+class ProjectOpen : public ControllerTest {
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        c = makeController(&assets);
+        QObject::connect(c.get(), &AppController::lastMessageChanged, [this] { messages << c->lastMessage(); });
+        QDir(addonsRootDir()).removeRecursively();
+        InstalledAddonRegistry::reload();
+    }
+
+    void TearDown() override
+    {
+        c.reset();
+        QDir(addonsRootDir()).removeRecursively();
+        InstalledAddonRegistry::reload();
+        ControllerTest::TearDown();
+    }
+
+    QUrl url(const QString &name) const { return QUrl::fromLocalFile(tempPath(name)); }
+
+    // Saves the project through another controller, as another session would have.
+    QString saveElsewhere(const Project &project, const QString &name)
+    {
+        auto writer = makeController();
+        AppControllerTestAccess::loadProject(*writer, project);
+        writer->saveProject(url(name));
+        EXPECT_EQ(writer->lastMessage(), "Project saved") << writer->lastMessage().toStdString();
+        return tempPath(name);
+    }
+
+    // A project whose one clip's file travels embedded (it lies in the noise-removal folder).
+    QString saveWithEmbeddedMedia(const QString &name, const QString &projectName, qsizetype bytes)
+    {
+        const QString media = QDir(denoiseCacheDir()).filePath(projectName + ".flac");
+        QFile f(media);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(bytes, 'a'));
+        f.close();
+        Project p = ProjectBuilder().track(TrackType::Audio).clip(0, 2, projectName).build();
+        p.projectName = projectName;
+        p.tracks[0].clips[0].path = media;
+        const QString path = saveElsewhere(p, name);
+        EXPECT_TRUE(QFile::remove(media));
+        return path;
+    }
+
+    static void installAddon(const QString &id, const QString &version, const QString &name)
+    {
+        PackageMetadata m;
+        m.id = id;
+        m.version = version;
+        m.name = name;
+        PackageProvides provides;
+        provides.kind = "stickers";
+        provides.root = "stickers";
+        m.provides = {provides};
+        ASSERT_TRUE(QDir().mkpath(QDir(addonInstallDir(id)).filePath("stickers")));
+        QString error;
+        ASSERT_TRUE(InstalledAddonRegistry::recordInstalled(m, &error)) << error.toStdString();
+    }
+
+    FixtureAssetLibrary assets;
+    std::unique_ptr<AppController> c;
+    QStringList messages;
+};
+
+// The manifest of a container file replaced by the given one (header made to match).
+QByteArray withManifest(const QByteArray &file, const std::function<void(QJsonObject &)> &change)
+{
+    const quint32 storedSize = qFromLittleEndian<quint32>(file.constData() + 12);
+    const quint32 size = qFromLittleEndian<quint32>(file.constData() + 16);
+    QByteArray json;
+    EXPECT_TRUE(zstdDecompress(file.mid(52, storedSize), size, &json, nullptr));
+    QJsonObject manifest = QJsonDocument::fromJson(json).object();
+    change(manifest);
+    json = QJsonDocument(manifest).toJson(QJsonDocument::Compact);
+    const QByteArray stored = zstdCompress(json, 3);
+    QByteArray header = file.left(52);
+    qToLittleEndian<quint32>(quint32(stored.size()), header.data() + 12);
+    qToLittleEndian<quint32>(quint32(json.size()), header.data() + 16);
+    const QByteArray digest = QCryptographicHash::hash(json, QCryptographicHash::Sha256);
+    std::memcpy(header.data() + 20, digest.constData(), 32);
+    return header + stored + file.mid(52 + storedSize);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+TEST_F(ProjectOpen, FilesThatAreNoProjectAreRefusedWithTheReadersWords)
+{
+    const QString good = saveElsewhere(ProjectBuilder().track(TrackType::Video).clip(0, 2, "a").build(), "good.tovel");
+    writeAll(tempPath("document.json"), QJsonDocument(projectToJson(Project())).toJson());
+    writeAll(tempPath("empty.tovel"), {});
+    writeAll(tempPath("trailing.tovel"), readAll(good) + "x");
+    const Project before = c->project();
+    struct Case {
+        QUrl url;
+        QString message;
+    };
+    const Case cases[] = {
+        {QUrl(), QString::fromUtf8("That project location isn\u2019t valid")},
+        {QUrl("https://example.invalid/a.tovel"), QString::fromUtf8("That project location isn\u2019t valid")},
+        {url("missing.tovel"), "cannot open missing.tovel"},
+        {url("document.json"), "not a Tovel project (bad magic)"},
+        {url("empty.tovel"), "file is too short to be a Tovel project"},
+        {url("trailing.tovel"), "project file is truncated or has trailing data"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.url.toString().toStdString());
+        c->loadProject(k.url);
+        EXPECT_EQ(c->lastMessage(), k.message);
+        EXPECT_EQ(c->project(), before);
+        EXPECT_TRUE(c->currentProjectPath().isEmpty());
+    }
+}
+
+// The project id names the folder media are unpacked into: one climbing out of it is refused
+// before anything is written.
+TEST_F(ProjectOpen, AnIdThatIsNoSafeFolderNameWritesNothing)
+{
+    const QString good = saveWithEmbeddedMedia("good.tovel", "voice", 1000);
+    const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString escape = "../../escaped";
+    writeAll(tempPath("crafted.tovel"), withManifest(readAll(good), [&](QJsonObject &manifest) {
+                 QJsonObject project = manifest.value("project").toObject();
+                 project.insert("id", escape);
+                 manifest.insert("project", project);
+             }));
+    c->loadProject(url("crafted.tovel"));
+    EXPECT_EQ(c->lastMessage(), "project manifest has an invalid project id");
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFileInfo::exists(QDir(appData).filePath("projects/" + escape)));
+    EXPECT_FALSE(QFileInfo::exists(QDir(appData).filePath("projects")));
+    EXPECT_TRUE(c->currentProjectPath().isEmpty());
+}
+
+TEST_F(ProjectOpen, OfTwoQuickOpensOnlyTheSecondApplies)
+{
+    const QString first = saveWithEmbeddedMedia("first.tovel", "first", 8 << 20);
+    const QString second = saveWithEmbeddedMedia("second.tovel", "second", 1000);
+    const QString firstId = ProjectContainer::readInfo(first, nullptr)->id;
+    c->loadProject(url("first.tovel"));
+    c->loadProject(url("second.tovel"));
+    ASSERT_TRUE(waitUntil([&] { return c->lastMessage() == "Project loaded"; }));
+    // The first still unpacks to its own folder; its completion then changes nothing.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFileInfo::exists(QDir(ProjectContainer::unpackDirFor(firstId)).filePath("first.flac")));
+    EXPECT_EQ(c->projectName(), "second");
+    EXPECT_EQ(c->currentProjectPath(), second);
+    EXPECT_EQ(messages.count("Project loaded"), 1);
+    EXPECT_EQ(c->recentProjects().value(0).toMap().value("path").toString(), second);
+}
+
+TEST_F(ProjectOpen, OpeningLeavesACleanProjectWithoutUndoStepsOrSelection)
+{
+    saveElsewhere(ProjectBuilder().track(TrackType::Video).clip(0, 3, "a").clip(3, 2, "b").build(), "p.tovel");
+    ASSERT_TRUE(c->editProject("Add track", [](Project &p) {
+        p.tracks.append(Track());
+        return true;
+    }));
+    AppControllerTestAccess::select(*c, 0, 0, {{0, 0}});
+    c->setPlaying(true);
+    SignalRecorder rec(c.get());
+    messages.clear();
+    c->loadProject(url("p.tovel"));
+    EXPECT_EQ(messages, QStringList{"Project loaded"});
+    EXPECT_FALSE(c->hasUnsavedChanges());
+    EXPECT_FALSE(c->undoAvailable());
+    EXPECT_EQ(c->selectedTrack(), -1);
+    EXPECT_FALSE(c->playing());
+    EXPECT_FALSE(c->playback()->isPlaying());
+    EXPECT_EQ(c->project().tracks.at(0).clips.size(), 2);
+    EXPECT_EQ(assets.project, &c->project());
+    // The playing flag goes first; the announcements close the apply in their order.
+    EXPECT_EQ(rec.only({"playingChanged", "snapEnabledChanged", "rippleEnabledChanged", "bookmarksChanged",
+                        "projectNameChanged", "backgroundChanged", "currentProjectPathChanged",
+                        "recentProjectsChanged", "projectLayoutChosenChanged", "lastMessageChanged"})
+                  .mid(0, 1),
+              QStringList{"playingChanged"});
+    const QStringList tail = rec.only({"snapEnabledChanged", "rippleEnabledChanged", "currentProjectPathChanged",
+                                       "recentProjectsChanged", "projectLayoutChosenChanged", "lastMessageChanged"});
+    EXPECT_EQ(tail, (QStringList{"snapEnabledChanged", "rippleEnabledChanged", "currentProjectPathChanged",
+                                 "recentProjectsChanged", "projectLayoutChosenChanged", "lastMessageChanged"}));
+}
+
+TEST_F(ProjectOpen, TheDocumentsInterfaceStateIsTakenBack)
+{
+    // A 3-second project.
+    const QJsonObject base = projectToJson(ProjectBuilder().track(TrackType::Video).clip(0, 3, "a").build());
+    struct Case {
+        const char *name;
+        QJsonObject keys;
+        double playhead;
+        bool snap;
+        bool ripple;
+    };
+    const Case cases[] = {
+        {"beyond the end", {{"playheadUs", 5000000.0}, {"snapEnabled", false}, {"rippleEnabled", true}}, 3.0, false, true},
+        {"negative", {{"playheadUs", -20.0}}, 0.0, true, false},
+        {"seconds only", {{"playheadSeconds", 1.5}}, 1.5, true, false},
+        {"micro seconds win", {{"playheadUs", 2000000.0}, {"playheadSeconds", 1.5}}, 2.0, true, false},
+        {"below one", {{"playheadUs", 0.75}}, 0.0, true, false},
+        {"no keys", {}, 0.0, true, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        c->setSnapEnabled(!k.snap);
+        c->setRippleEnabled(!k.ripple);
+        c->setPlayheadSeconds(0.25);
+        QJsonObject document = base;
+        for (auto it = k.keys.begin(); it != k.keys.end(); ++it)
+            document.insert(it.key(), it.value());
+        QString error;
+        ASSERT_TRUE(c->applyProjectJson(QJsonDocument(document).toJson(), &error));
+        EXPECT_EQ(c->playheadSeconds(), k.playhead);
+        EXPECT_EQ(AppControllerTestAccess::playheadUs(*c), c->playback()->playheadUs());
+        EXPECT_EQ(c->snapEnabled(), k.snap);
+        EXPECT_EQ(c->rippleEnabled(), k.ripple);
+    }
+    QString error;
+    EXPECT_FALSE(c->applyProjectJson("[1, 2]", &error));
+    EXPECT_EQ(error, "Invalid project file");
+    EXPECT_FALSE(c->applyProjectJson("not json", &error));
+}
+
+TEST_F(ProjectOpen, EffectsAndTransitionsTheCataloguesLackAreNamed)
+{
+    auto withEffects = [](const QStringList &effectIds, const QStringList &transitionKinds) {
+        Project p = ProjectBuilder().track(TrackType::Video).clip(0, 2, "a").clip(2, 2, "b").build();
+        for (const QString &id : effectIds) {
+            EffectInstance e;
+            e.catalogId = id;
+            p.tracks[0].clips[0].effects.append(e);
+        }
+        for (const QString &kind : transitionKinds) {
+            Transition t;
+            t.kind = kind;
+            t.fromClipId = p.tracks[0].clips[0].id;
+            t.toClipId = p.tracks[0].clips[1].id;
+            p.tracks[0].transitions.append(t);
+        }
+        return p;
+    };
+    struct Case {
+        QStringList effects;
+        QStringList transitions;
+        QString message; // empty: none before "Project loaded"
+    };
+    const Case cases[] = {
+        {{"d", "b", "a", "c", "a"},
+         {"x"},
+         QString::fromUtf8("This project uses 5 effects or transitions that aren\u2019t installed (a, b, c, \u2026) "
+                           "\u2014 they won\u2019t show. Open Extras to install them.")},
+        {{"zoom"},
+         {"flip"},
+         QString::fromUtf8("This project uses 2 effects or transitions that aren\u2019t installed (flip, zoom) "
+                           "\u2014 they won\u2019t show. Open Extras to install them.")},
+        {{"a"},
+         {},
+         QString::fromUtf8("This project uses \"a\", which isn\u2019t installed \u2014 it won\u2019t show. Open "
+                           "Extras to install it.")},
+        // The built-in crossfade and effects without a catalogue id are never missing.
+        {{""}, {"crossfade"}, QString()},
+    };
+    int n = 0;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.message.toStdString());
+        const QString name = QString("p%1.tovel").arg(n++);
+        saveElsewhere(withEffects(k.effects, k.transitions), name);
+        AppControllerTestAccess::refuse(*c, QString());
+        messages.clear();
+        c->loadProject(url(name));
+        const QStringList want = k.message.isEmpty() ? QStringList{"Project loaded"}
+                                                     : QStringList{k.message, "Project loaded"};
+        EXPECT_EQ(messages, want);
+    }
+}
+
+TEST_F(ProjectOpen, AddonsTheProjectWasMadeWithAreReportedWhenMissing)
+{
+    installAddon("pack-kept", "1.0.0", "Kept pack");
+    installAddon("pack-gone", "2.0.0", "Gone pack");
+    installAddon("pack-nameless", "0.1.0", "");
+    Project p = ProjectBuilder().track(TrackType::Shape).clip(0, 2, ClipType::Image, "s").clip(2, 2, ClipType::Image, "t").clip(4, 2, ClipType::Image, "u").build();
+    p.tracks[0].clips[0].path = QDir(addonInstallDir("pack-kept")).filePath("stickers/a.png");
+    p.tracks[0].clips[1].path = QDir(addonInstallDir("pack-gone")).filePath("stickers/b.png");
+    p.tracks[0].clips[2].path = QDir(addonInstallDir("pack-nameless")).filePath("stickers/c.png");
+    saveElsewhere(p, "stickers.tovel");
+    // Here: the first in another version, the other two not at all.
+    installAddon("pack-kept", "3.0.0", "Kept pack");
+    QString error;
+    ASSERT_TRUE(InstalledAddonRegistry::remove("pack-gone", &error));
+    ASSERT_TRUE(InstalledAddonRegistry::remove("pack-nameless", &error));
+
+    QSignalSpy missing(c.get(), &AppController::missingAddons);
+    c->loadProject(url("stickers.tovel"));
+    ASSERT_EQ(missing.size(), 1);
+    const QVariantList rows = missing.at(0).at(0).toList();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0).toMap(), (QVariantMap{{"id", "pack-gone"},
+                                               {"name", "Gone pack"},
+                                               {"version", "2.0.0"},
+                                               {"kinds", QStringList{"stickers"}}}));
+    EXPECT_EQ(rows.at(1).toMap().value("name"), "pack-nameless");
+
+    // Nothing missing: no signal.
+    saveElsewhere(ProjectBuilder().track(TrackType::Video).clip(0, 2, "a").build(), "plain.tovel");
+    missing.clear();
+    c->loadProject(url("plain.tovel"));
+    EXPECT_TRUE(missing.isEmpty());
+}
+
+TEST_F(ProjectOpen, ClipsWithoutAFilmstripTakeTheirAssetsOrTheirThumbnail)
+{
+    Project p = ProjectBuilder().track(TrackType::Video).clip(0, 2, "with asset").clip(2, 2, "no strip").build();
+    Asset asset;
+    asset.path = "/media/a.mp4";
+    asset.filmstripPath = "/cache/a-strip.jpg";
+    p.tracks[0].clips[0].assetId = addAsset(p, asset);
+    Asset bare;
+    bare.path = "/media/b.mp4";
+    p.tracks[0].clips[1].assetId = addAsset(p, bare);
+    p.tracks[0].clips[1].thumbnailPath = "/cache/b-thumb.jpg";
+    saveElsewhere(p, "strips.tovel");
+    c->loadProject(url("strips.tovel"));
+    ASSERT_EQ(c->lastMessage(), "Project loaded");
+    EXPECT_EQ(c->project().tracks.at(0).clips.at(0).filmstripPath, "/cache/a-strip.jpg");
+    EXPECT_EQ(c->project().tracks.at(0).clips.at(1).filmstripPath, "/cache/b-thumb.jpg");
+    EXPECT_EQ(assets.ensureMediaCalls, (QList<int>{0, 1}));
+}
+
+} // namespace
