@@ -76,8 +76,6 @@ public:
 
 signals:
     void countChanged();
-    // The library changed what the project saves: an import added media to its asset table.
-    void projectAssetsEdited();
 
 private:
     // Lets pool jobs hand their results back for as long as the library exists.

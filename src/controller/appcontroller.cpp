@@ -73,8 +73,11 @@ void AppController::makeConnections()
     connect(this, &AppController::selectionChanged, this, &AppController::editCapabilitiesChanged);
     connect(this, &AppController::tracksChanged, this, &AppController::editCapabilitiesChanged);
     connect(this, &AppController::tracksChanged, this, &AppController::selectedClipDataChanged);
-    if (m_assets)
+    if (m_assets) {
         connect(m_assets, &AssetLibraryBase::assetMetadataChanged, this, &AppController::editCapabilitiesChanged);
+        // New library entries are saved with the project, but are no timeline edit to undo.
+        connect(m_assets, &AssetLibraryBase::projectAssetsEdited, this, [this] { setDirty(true); });
+    }
     connect(&m_filmstripTiles, &FilmstripTileCache::tileReady, this, &AppController::filmstripTileReady);
     connect(&m_waveformBlocks, &WaveformBlockCache::rangeReady, this, &AppController::waveformRangeReady);
     connect(&m_undoStack, &QUndoStack::indexChanged, this, &AppController::undoStackChanged);

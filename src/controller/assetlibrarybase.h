@@ -36,4 +36,6 @@ public:
 signals:
     // A probe result, a thumbnail, a filmstrip or the audio presence of that asset arrived.
     void assetMetadataChanged(QString assetId);
+    // The library changed what the project saves: an import added media to its asset table.
+    void projectAssetsEdited();
 };

@@ -222,6 +222,53 @@ TEST_F(ProjectLifecycle, TheAuthorCarriesToTheNextNewProjectAndTheNameIsNotUndoa
     EXPECT_EQ(c->projectName(), "Cut 2");
 }
 
+TEST_F(ProjectLifecycle, ImportsMarkTheProjectDirtyWithoutAnUndoStepAndFactsDoNot)
+{
+    FixtureAssetLibrary assets;
+    auto c = makeController(&assets);
+    ASSERT_EQ(assets.project, &c->project());
+    QSignalSpy dirty(c.get(), &AppController::dirtyChanged);
+
+    // An import as the shell's library makes it: the row goes into the live asset table, then the
+    // library says the saved project changed.
+    const auto import = [&](const QString &name) {
+        Asset asset;
+        asset.path = tempPath(name);
+        asset.name = name;
+        asset.kind = AssetKind::Video;
+        const QString id = addAsset(*assets.project, asset);
+        emit assets.projectAssetsEdited();
+        return id;
+    };
+    const QString first = import("first.mp4");
+    EXPECT_TRUE(c->hasUnsavedChanges());
+    EXPECT_EQ(dirty.count(), 1);
+    EXPECT_FALSE(c->undoAvailable());
+    c->undo();
+    EXPECT_TRUE(c->project().assetOrder.contains(first));
+    EXPECT_TRUE(c->hasUnsavedChanges());
+    import("second.mp4");
+    EXPECT_EQ(dirty.count(), 1);
+
+    // On the next project: a thumbnail or probe filling in facts of its media leaves it clean (they
+    // are made again on open); an import still marks it.
+    c->newProject();
+    ASSERT_FALSE(c->hasUnsavedChanges());
+    ASSERT_EQ(assets.project, &c->project());
+    dirty.clear();
+    Asset known;
+    known.path = tempPath("known.mp4");
+    const QString knownId = addAsset(*assets.project, known);
+    findAsset(*assets.project, knownId)->thumbnailPath = tempPath("known.jpg");
+    emit assets.assetMetadataChanged(knownId);
+    EXPECT_FALSE(c->hasUnsavedChanges());
+    EXPECT_EQ(dirty.count(), 0);
+    import("third.mp4");
+    EXPECT_TRUE(c->hasUnsavedChanges());
+    EXPECT_EQ(dirty.count(), 1);
+    EXPECT_FALSE(c->undoAvailable());
+}
+
 TEST_F(ProjectLifecycle, OpeningARecentEntryWithAnEmptyPathDoesNothing)
 {
     auto c = makeController();
