@@ -592,6 +592,9 @@ private:
     // ---- actions.cpp
     void loadShortcuts();
 
+    // ---- newproject.cpp: the change signals of a project that replaced the open one, in their order.
+    void announceProjectReplaced();
+
     // ---- recentprojects.cpp: the path goes to the front of the list, which keeps the ten newest.
     void addRecentProject(const QString &path);
 

@@ -43,6 +43,12 @@ void AppController::newProject()
     m_projectLayoutChosen = false;
     emit projectLayoutChosenChanged();
 
+    announceProjectReplaced();
+    setLastMessage(QStringLiteral("New project"));
+}
+
+void AppController::announceProjectReplaced()
+{
     emit snapEnabledChanged();
     emit rippleEnabledChanged();
     emit tracksChanged();
@@ -50,5 +56,4 @@ void AppController::newProject()
     emit projectNameChanged();
     emit projectMetadataChanged();
     emit backgroundChanged();
-    setLastMessage(QStringLiteral("New project"));
 }

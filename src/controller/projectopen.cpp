@@ -170,13 +170,7 @@ void AppController::applyProjectDocument(const QJsonObject &document)
     // After the stack was cleared, whose index change marked the project dirty.
     setDirty(false);
 
-    emit snapEnabledChanged();
-    emit rippleEnabledChanged();
-    emit tracksChanged();
-    emit bookmarksChanged();
-    emit projectNameChanged();
-    emit projectMetadataChanged();
-    emit backgroundChanged();
+    announceProjectReplaced();
 }
 
 void AppController::applyMediaPathMap()
