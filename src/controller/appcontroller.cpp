@@ -109,8 +109,7 @@ void AppController::setViews(EditorViews *views)
 
 void AppController::setAiEngines(const AiEngines &engines)
 {
-    const AiEngines process = processAiEngines();
-    m_ai.speech = engines.speech ? engines.speech : process.speech;
+    m_ai = withProcessAiEngines(engines);
 }
 
 QAbstractItemModel *AppController::timelineModel() const

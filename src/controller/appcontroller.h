@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compositor/effecttemplate.h"
 #include "controller/aiengines.h"
 #include "controller/assetlibrarybase.h"
 #include "files/projectcontainerformat.h"
@@ -15,6 +16,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QImage>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -48,8 +50,9 @@ class QTimer;
 // trimcursor.cpp, tracks.cpp, bookmarks.cpp, addclips.cpp, selection.cpp, clipmaps.cpp,
 // transitionmaps.cpp, speedcurvesession.cpp, subtitlegeneration.cpp, subtitleediting.cpp,
 // beatanalysis.cpp, waveforms.cpp, freezeframe.cpp, projectsave.cpp, projectopen.cpp, autosave.cpp,
-// exportjob.cpp, and placeholders.cpp for the readers and commands whose behaviour is still to be
-// built.
+// exportjob.cpp, cutoutsession.cpp, cutoutjob.cpp, facedetection.cpp, noiseremoval.cpp,
+// effecttemplates.cpp, and placeholders.cpp for the readers and commands whose behaviour is still
+// to be built.
 class AppController : public QObject {
     Q_OBJECT
     Q_PROPERTY(AssetLibraryBase *assetLibrary READ assetLibrary CONSTANT)
@@ -338,7 +341,47 @@ public:
     bool recoveryAvailable() const { return m_recoveryAvailable; }
     QVariantMap recoveryInfo() const { return m_recoveryInfo; }
 
+    // ---- subject cut-out session (cutoutsession.cpp) and job (cutoutjob.cpp)
+    QVariantList segmentPoints() const { return m_segmentSession.points; }
+    Q_INVOKABLE void beginSegmentationSession(int trackIndex, int clipIndex, double seconds, bool forTemplate);
+    Q_INVOKABLE void beginSegmentationSession(int trackIndex, int clipIndex, double seconds);
+    Q_INVOKABLE void setSegmentationFrame(double seconds);
+    Q_INVOKABLE void addSegmentationPoint(double x, double y, bool include);
+    Q_INVOKABLE void removeSegmentationPoint(int index);
+    Q_INVOKABLE void clearSegmentationPoints();
+    Q_INVOKABLE void runSegmentationSession(const QString &outputMode);
+    Q_INVOKABLE void endSegmentationSession();
+    Q_INVOKABLE void segmentClip(int trackIndex, int clipIndex, const QVariantList &points, const QString &outputMode);
+    Q_INVOKABLE void cancelSegmentation();
+    Q_INVOKABLE bool segmentationAvailable() const;
+    Q_INVOKABLE QString segmentationModelVariant() const;
+
+    // ---- face detection (facedetection.cpp)
+    Q_INVOKABLE void detectFacesForClip(int trackIndex, int clipIndex);
+    Q_INVOKABLE void cancelFaceDetection();
+    Q_INVOKABLE void clearFaceTrack(int trackIndex, int clipIndex);
+    Q_INVOKABLE bool faceDetectionAvailable() const;
+
+    // ---- noise removal (noiseremoval.cpp)
+    Q_INVOKABLE void previewDenoise(int trackIndex, int clipIndex, double atSeconds);
+    Q_INVOKABLE void applyDenoise(int trackIndex, int clipIndex);
+    Q_INVOKABLE void cancelDenoise();
+    Q_INVOKABLE bool denoiseAvailable() const;
+
+    // ---- effect templates (effecttemplates.cpp)
+    Q_INVOKABLE void applyEffectTemplate(int trackIndex, int clipIndex, const QString &templateId);
+
     // ---- speed-curve session (speedcurvesession.cpp)
+    QVariantList speedCurvePoints() const;
+    Q_INVOKABLE void beginSpeedCurveSession(int trackIndex, int clipIndex);
+    Q_INVOKABLE void endSpeedCurveSession();
+    Q_INVOKABLE void setSpeedCurvePoints(const QVariantList &points);
+    Q_INVOKABLE void playSpeedCurvePreview();
+    Q_INVOKABLE void pauseSpeedCurvePreview();
+    Q_INVOKABLE void seekSpeedCurvePreview(double seconds);
+    Q_INVOKABLE void seekSpeedCurvePreviewAtSource(double position);
+    Q_INVOKABLE void applySpeedCurve();
+    Q_INVOKABLE void clearClipSpeedCurve(int trackIndex, int clipIndex);
     QSize speedCurveFrameSize() const;
     double speedCurveSourceDuration() const;
     double speedCurveRetimedDuration() const;
@@ -416,8 +459,6 @@ public:
     QVariantMap background() const;
     QVariantList selectedClipEffects() const;
     QVariantList selectedClipAudioEffects() const;
-    QVariantList segmentPoints() const;
-    QVariantList speedCurvePoints() const;
     bool separateAudioAvailable() const;
     bool unlinkAvailable() const;
     bool mergeAvailable() const;
@@ -639,6 +680,65 @@ private:
     void clearBeatState();
     void rebuildSnapMarks();
 
+    // ---- cutoutsession.cpp
+    // Opens a session on the clip (a video clip at a valid address) and asks for the frame at seconds.
+    void openSegmentationSession(int trackIndex, int clipIndex, double seconds, bool forTemplate);
+    // Where the session's clip is now, found by its id; (-1, -1) when it is gone.
+    tovel::ClipLocation segmentSessionLocation() const;
+    void requestSegmentationMask();
+    void runSegmentationSeed(int generation);
+    void onSegmentationFrame(const QImage &image, const std::shared_ptr<const Sam2Embedding> &embedding,
+                             const QString &error, int generation);
+    void onSegmentationMask(const Sam2MaskResult &result, int generation);
+
+    // ---- cutoutjob.cpp
+    void onSegmentProgress(double progress, const QString &status);
+    // error: the message reports a failure (not a cancel).
+    void onSegmentationDone(bool ok, bool error, const QString &message, const QString &mattePath,
+                            const QString &clipId, tovel::TimeUs srcInUs, const QString &outputMode);
+    // A matte made for a clip: the clip keeps only the subject ("mask") or gets a subject and a
+    // background copy above it (any other mode).
+    // False (the matte deleted) when the clip is gone.
+    bool finishCutout(const QString &clipId, const QString &mattePath, tovel::TimeUs srcInUs, const QString &outputMode);
+
+    // ---- facedetection.cpp
+    void onFaceDetectProgress(double progress, const QString &status);
+    void onFaceDetectionDone(bool ok, bool error, const QString &message, const QString &trackPath,
+                             const QString &clipId, tovel::TimeUs startSrcUs);
+    // Attaches the track to the clip; false (the file deleted) when the clip is gone.
+    bool finalizeFaceDetection(const QString &clipId, const QString &trackPath, tovel::TimeUs startSrcUs);
+
+    // ---- noiseremoval.cpp
+    // The checks both noise-removal commands start with; the clip, or null when refused.
+    const tovel::Clip *denoiseSourceClip(int trackIndex, int clipIndex);
+    void startDenoiseJob();
+    void onDenoiseProgress(double progress, const QString &status);
+    // error: the message reports a failure (not a cancel).
+    void onDenoisePreviewDone(bool ok, bool error, const QString &message, const QString &cleanPath,
+                              const QString &originalPath);
+    void onDenoiseApplyDone(bool ok, bool error, const QString &message, const QString &outputPath,
+                            const QString &clipId, tovel::TimeUs srcInUs, tovel::TimeUs srcOutUs);
+    // The cleaned file of the source range [srcInUs, srcOutUs] of the clip, added as an audio clip.
+    void finalizeDenoise(const QString &clipId, const QString &outputPath, tovel::TimeUs srcInUs, tovel::TimeUs srcOutUs);
+
+    // ---- effecttemplates.cpp
+    // The edit of one template application, one undo step.
+    void applyEffectTemplateSteps(int trackIndex, int clipIndex, const EffectTemplate &tpl, const QString &mattePath,
+                                  tovel::TimeUs matteSrcOffsetUs);
+    // Whether the stored beat analysis serves the clip's range for that sync.
+    bool beatAnalysisCovers(const tovel::Clip &clip, const QString &sync) const;
+    void beginTemplateSegmentation(int trackIndex, int clipIndex);
+    void storePendingEffectTemplate(const tovel::Clip &clip, const QString &templateId);
+    // Where the pending template's clip is now, found by its id; (-1, -1) when it is gone or none is set.
+    tovel::ClipLocation pendingEffectTemplateLocation() const;
+    // After a stored beat analysis.
+    void resumePendingEffectTemplate();
+    // After a cut-out for the pending template; false when no template took the matte.
+    bool resumeEffectTemplateWithMatte(const QString &mattePath, tovel::TimeUs matteSrcOffsetUs);
+
+    // ---- the clip with that id, first in track then clip order; (-1, -1) when there is none
+    tovel::ClipLocation locateClip(const QString &clipId) const;
+
     // ---- projectsave.cpp
     // The document with interface state as an object.
     QJsonObject projectDocumentWithUiState() const;
@@ -679,9 +779,6 @@ private:
     // ---- exportjob.cpp
     void finishExport(bool ok, const QString &error);
 
-    // ---- placeholders.cpp: upkeep steps still to be built
-    void resumePendingEffectTemplate();
-
     // The state of a long job with a busy flag (export, subtitles, cut-out, noise removal, face
     // detection, shareable copy); the task reads only the cancel flag.
     struct JobState {
@@ -704,7 +801,18 @@ private:
         bool forTemplate = false;
         bool encoding = false;
         int revision = 0;
+        // The clip being cut out, by id: edits while the window is open may move it.
+        QString clipId;
+        // Raised by every frame request, every new session and the session's end; a frame result of
+        // another generation is dropped.
+        int frameGeneration = 0;
+        // Raised by every point command and the session's end; a mask of another one is superseded.
+        int seedGeneration = 0;
+        bool seedRunning = false;
+        QImage frame;
         QSize frameSize;
+        std::shared_ptr<const Sam2Embedding> embedding; // null until a frame is encoded
+        QVariantList points;
     };
 
     struct SpeedCurveSession {
@@ -712,6 +820,7 @@ private:
         int revision = 0;
         int track = -1;
         int clip = -1;
+        // The copy being retimed; its speed curve is the session's curve.
         tovel::Clip workingClip;
     };
 
@@ -734,12 +843,14 @@ private:
         QSet<QString> subtitlePending;
     };
 
+    // A template waiting for its beat analysis or cut-out. The clip is held by id, since jobs take
+    // minutes and edits meanwhile may move it to another address.
     struct PendingEffectTemplate {
-        int trackIndex = -1;
-        int clipIndex = -1;
+        QString clipId;
         QString templateId;
         bool hasValue = false;
-        bool usable() const { return hasValue && trackIndex >= 0 && clipIndex >= 0 && !templateId.isEmpty(); }
+        bool usable() const { return hasValue && !clipId.isEmpty() && !templateId.isEmpty(); }
+        void clear() { *this = PendingEffectTemplate(); }
     };
 
     // Owned objects, in construction order (destroyed in reverse, so the engine goes before the
@@ -802,6 +913,10 @@ private:
     JobState m_denoise;
     JobState m_faceDetect;
     JobState m_package;
+    // The preview pair of noise removal (cleaned snippet, the same snippet untouched); empty until a
+    // preview succeeds.
+    QString m_denoisePreviewPath;
+    QString m_denoiseOriginalPath;
     SegmentSession m_segmentSession;
     SpeedCurveSession m_speedCurve;
     BeatState m_beat;

@@ -19,16 +19,6 @@ QVariantList AppController::selectedClipAudioEffects() const
     return {};
 }
 
-QVariantList AppController::segmentPoints() const
-{
-    return {};
-}
-
-QVariantList AppController::speedCurvePoints() const
-{
-    return {};
-}
-
 bool AppController::separateAudioAvailable() const
 {
     return false;
@@ -84,4 +74,3 @@ QVariantMap AppController::clipKeyframesToMap(const tovel::Clip &)
     return {};
 }
 
-void AppController::resumePendingEffectTemplate() {}
