@@ -1,5 +1,7 @@
-// The SoundTouch pitch shifter: measured pitch, priming, latency, mono blocks and reset.
+// The SoundTouch pitch shifter: measured pitch, priming, latency, mono blocks, reset and the rates
+// SoundTouch refuses.
 #include "audiotestsignals.h"
+#include "support/messagecapture.h"
 
 #include "playback/audiofx/soundtouchpitchprocessor.h"
 
@@ -146,4 +148,37 @@ TEST(SoundTouchPitchProcessor, ResetPrimesAgain)
     runBlocks(pitch, second, 512);
     EXPECT_EQ(peakOf(second.left, 0, second.frames()), 0.0);
     EXPECT_EQ(peakOf(second.right, 0, second.frames()), 0.0);
+}
+
+// SoundTouch refuses rates above 192 kHz by throwing, and projects run at up to 384 kHz: there the
+// audio passes unchanged, with one warning and no latency, and a later rate it takes shifts again.
+TEST(SoundTouchPitchProcessor, RatesSoundTouchRefusesPassUnchanged)
+{
+    for (const double rate : {200000.0, 384000.0}) {
+        SCOPED_TRACE(rate);
+        SoundTouchPitchProcessor pitch;
+        pitch.setPitch(2.0f);
+        MessageCapture messages;
+        pitch.prepare(processSpec(rate));
+        EXPECT_EQ(messages.count(QStringLiteral("Pitch shifting is not available")), 1);
+        EXPECT_TRUE(pitch.passesThrough());
+        EXPECT_EQ(pitch.getLatencySamples(), 0);
+        StereoBuffer buffer = stereoSine(440.0, 0.5, 4096, rate);
+        const StereoBuffer input = buffer;
+        runBlocks(pitch, buffer);
+        pitch.setPitch(0.5f);
+        pitch.reset();
+        runBlocks(pitch, buffer);
+        EXPECT_EQ(buffer.left, input.left);
+        EXPECT_EQ(buffer.right, input.right);
+        EXPECT_EQ(messages.warnings().size(), 1);
+
+        pitch.prepare(processSpec());
+        EXPECT_FALSE(pitch.passesThrough());
+        EXPECT_GT(pitch.getLatencySamples(), 0);
+        const auto frames = std::size_t(1.5 * kRate);
+        StereoBuffer shifted = stereoSine(440.0, 0.5, frames);
+        runBlocks(pitch, shifted);
+        EXPECT_NEAR(dominantFrequency(shifted.left, frames / 2, frames, 100.0, 1200.0), 220.0, 4.0);
+    }
 }

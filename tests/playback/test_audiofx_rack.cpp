@@ -299,3 +299,19 @@ TEST(AudioEffectRack, ResetKeepsChainsAndClearsState)
     rack.preroll(nullptr, 100);
     rack.process(second.data(), 0);
 }
+
+// Projects run at 8 kHz up to 384 kHz; every processor must take each of those rates (SoundTouch
+// throws above 192 kHz, which once took the program down) and give finite samples there.
+TEST(AudioEffectRack, EveryProcessorRunsAtEveryProjectRate)
+{
+    for (const int rate : {8000, 48000, 192000, 200000, 384000}) {
+        for (const QString &id : audioEffectProcessorIds()) {
+            SCOPED_TRACE(id.toStdString() + " at " + std::to_string(rate));
+            AudioEffectRack rack;
+            ASSERT_TRUE(rack.configure({spec(id)}, rate));
+            std::vector<float> samples = interleave(stereoSine(1000.0, 0.5, 4096, rate));
+            rack.process(samples.data(), 4096);
+            EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](float s) { return std::isfinite(s); }));
+        }
+    }
+}

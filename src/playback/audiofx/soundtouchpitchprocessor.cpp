@@ -2,7 +2,10 @@
 
 #include <soundtouch/SoundTouch.h>
 
+#include <QtGlobal>
+
 #include <cfloat>
+#include <exception>
 
 namespace tovel {
 
@@ -25,7 +28,7 @@ void SoundTouchPitchProcessor::setPitch(float ratio)
 
 void SoundTouchPitchProcessor::applyPitch()
 {
-    if (m_sampleRate <= 0.0)
+    if (m_sampleRate <= 0.0 || m_passThrough)
         return;
     m_soundTouch->setPitch(static_cast<double>(m_pitch));
     const int initial = m_soundTouch->getSetting(SETTING_INITIAL_LATENCY);
@@ -43,7 +46,23 @@ void SoundTouchPitchProcessor::applyPitch()
 void SoundTouchPitchProcessor::prepare(const juce::dsp::ProcessSpec &spec)
 {
     m_sampleRate = spec.sampleRate;
-    m_soundTouch->setSampleRate(static_cast<unsigned>(m_sampleRate));
+    m_passThrough = false;
+    // SoundTouch refuses some rates a project may have (above 192 kHz) by throwing; the audio then
+    // passes unchanged rather than taking the program down.
+    try {
+        m_soundTouch->setSampleRate(static_cast<unsigned>(m_sampleRate));
+    } catch (const std::exception &e) {
+        qWarning("Pitch shifting is not available at %.0f Hz (%s): the audio passes unchanged", m_sampleRate,
+                 e.what());
+        m_passThrough = true;
+        m_input.clear();
+        m_soundTouch->clear();
+        clearQueue();
+        m_latency = 0;
+        m_primeFrames = 0;
+        m_priming = false;
+        return;
+    }
     m_soundTouch->setChannels(2);
     m_soundTouch->setTempo(1.0);
     m_soundTouch->setRate(1.0);
@@ -74,7 +93,7 @@ void SoundTouchPitchProcessor::reset()
 {
     m_soundTouch->clear();
     clearQueue();
-    m_priming = true;
+    m_priming = !m_passThrough;
 }
 
 void SoundTouchPitchProcessor::clearQueue()
@@ -97,7 +116,8 @@ void SoundTouchPitchProcessor::drain()
 
 void SoundTouchPitchProcessor::process(juce::dsp::AudioBlock<float> &block)
 {
-    // Only the first two channels are used; a one-channel block is fed to both sides.
+    // Only the first two channels are used; a one-channel block is fed to both sides. Unprepared, or
+    // at a rate SoundTouch refused, the block stays as it is.
     const std::size_t channels = channelCount(block);
     if (channels < 1 || block.getNumSamples() < 1 || m_input.empty())
         return;

@@ -13,7 +13,8 @@ namespace tovel {
 
 // Shifts the pitch without changing the duration ("pitch", "darklord"). The output is held back by
 // a priming delay so that, once streaming, every block gets a full set of processed samples; the
-// delay is reported as latency so that the rack can feed that much audio ahead of a jump.
+// delay is reported as latency so that the rack can feed that much audio ahead of a jump. At rates
+// SoundTouch refuses (above 192 kHz) the processor passes its input through unchanged.
 class SoundTouchPitchProcessor final : public AudioEffectProcessor {
 public:
     SoundTouchPitchProcessor();
@@ -24,6 +25,8 @@ public:
     float pitch() const { return m_pitch; }
     int primeFrames() const { return m_primeFrames; }
     bool isPriming() const { return m_priming; }
+    // Prepared at a rate SoundTouch cannot take: blocks pass unchanged, with no latency.
+    bool passesThrough() const { return m_passThrough; }
 
     void prepare(const juce::dsp::ProcessSpec &spec) override;
     void process(juce::dsp::AudioBlock<float> &block) override;
@@ -47,6 +50,7 @@ private:
     int m_latency = 0;
     int m_primeFrames = 0;
     bool m_priming = true;
+    bool m_passThrough = false;
 };
 
 } // namespace tovel
