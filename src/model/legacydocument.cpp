@@ -3,6 +3,7 @@
 #include "model/jsonfields.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tovel {
 
@@ -13,6 +14,19 @@ using namespace tovel::json;
 TimeUs readSeconds(const QJsonObject &o, QLatin1String key)
 {
     return timeFromDouble(o.value(key).toDouble(0.0) * 1000000.0);
+}
+
+// The older keys are fractions of the canvas. Beyond a million canvases they are cut there (and a
+// value that is not a number takes the key's default), so that the pixels made from them stay
+// finite: an infinite value would be written as null and read back as 1, moving the clip.
+constexpr double kMaxLegacyFraction = 1e6;
+
+double legacyFraction(const KeyframeTrack &track, double fallback)
+{
+    if (track.keyframes.isEmpty())
+        return fallback;
+    const double value = evaluateKeyframeTrack(track, 0);
+    return std::isnan(value) ? fallback : std::clamp(value, -kMaxLegacyFraction, kMaxLegacyFraction);
 }
 
 } // namespace
@@ -63,9 +77,9 @@ void convertLegacyClipTransform(Clip &clip, const KeyframeTrack &posX, const Key
 {
     const double W = canvasWidth;
     const double H = canvasHeight;
-    const double px = posX.keyframes.isEmpty() ? 0.5 : evaluateKeyframeTrack(posX, 0);
-    const double py = posY.keyframes.isEmpty() ? 0.5 : evaluateKeyframeTrack(posY, 0);
-    const double s = scale.keyframes.isEmpty() ? 1.0 : evaluateKeyframeTrack(scale, 0);
+    const double px = legacyFraction(posX, 0.5);
+    const double py = legacyFraction(posY, 0.5);
+    const double s = legacyFraction(scale, 1.0);
     const double w = std::max(W * s, 1.0);
     const double h = std::max(H * s, 1.0);
     clip.x = constantKeyframeTrack(W * px - w * 0.5);

@@ -18,7 +18,8 @@ Asset assetFromJsonV1(const QJsonObject &object);
 Clip clipFromJsonV1(const QJsonObject &object, const QStringList &assetOrder);
 
 // Builds the clip's x, y, width and height tracks from the older centre position (fractions of the
-// canvas) and scale at time 0. canvasWidth and canvasHeight are at least 1.
+// canvas) and scale at time 0, each cut to within a million canvases so that the result stays finite.
+// canvasWidth and canvasHeight are at least 1.
 void convertLegacyClipTransform(Clip &clip, const KeyframeTrack &posX, const KeyframeTrack &posY,
                                 const KeyframeTrack &scale, int canvasWidth, int canvasHeight);
 

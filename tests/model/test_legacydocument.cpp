@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QUuid>
 
+#include <cmath>
+
 using namespace tovel;
 
 namespace {
@@ -198,4 +200,38 @@ TEST(LegacyDocument, ConvertTransformDirectly)
     EXPECT_EQ(assetFromJsonV1(QJsonObject{{"durationSeconds", 0.5}}).durationUs, 500000);
     EXPECT_NE(assetFromJsonV1(QJsonObject{{"id", "kept?"}}).id, "kept?");
     EXPECT_TRUE(clipFromJsonV1(QJsonObject(), order).volume.keyframes.isEmpty());
+}
+
+// Huge older values once converted to infinite or not-a-number pixels, written as null and read
+// back as 1: the clip moved and changed size between saving and reopening.
+TEST(LegacyDocument, HugeOlderTransformValuesStayFiniteThroughSaving)
+{
+    const auto track = [](double value) { return QJsonObject{{"keyframes", QJsonArray{QJsonObject{{"value", value}}}}}; };
+    const struct {
+        const char *name;
+        QJsonObject keys;
+        double x, w;
+    } cases[] = {
+        {"huge scale", {{"scale", track(1e306)}}, 1920 * 0.5 - 1920e6 * 0.5, 1920e6},
+        {"huge position", {{"posX", track(1e306)}}, 1920e6 - 960, 1920},
+        {"huge negative position", {{"posX", track(-1e306)}}, -1920e6 - 960, 1920},
+        {"huge position and scale", {{"posX", track(1e306)}, {"scale", track(1e306)}}, 1920e6 - 1920e6 * 0.5, 1920e6},
+        {"a million canvases is kept", {{"posX", track(1e6)}}, 1920e6 - 960, 1920},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QJsonObject document{{"version", 3}, {"tracks", QJsonArray{QJsonObject{{"clips", QJsonArray{c.keys}}}}}};
+        const Clip read = projectFromJson(document, nullptr).tracks.at(0).clips.at(0);
+        EXPECT_EQ(read.x, constant(c.x));
+        EXPECT_EQ(read.width, constant(c.w));
+        for (const KeyframeTrack *t : {&read.x, &read.y, &read.width, &read.height})
+            EXPECT_TRUE(std::isfinite(t->keyframes.first().value));
+
+        const QByteArray saved = QJsonDocument(projectToJson(projectFromJson(document, nullptr))).toJson();
+        const Clip reopened = projectFromJson(QJsonDocument::fromJson(saved).object(), nullptr).tracks.at(0).clips.at(0);
+        EXPECT_EQ(reopened.x, read.x);
+        EXPECT_EQ(reopened.y, read.y);
+        EXPECT_EQ(reopened.width, read.width);
+        EXPECT_EQ(reopened.height, read.height);
+    }
 }
