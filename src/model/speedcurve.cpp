@@ -64,9 +64,9 @@ void setSpeedCurvePoints(SpeedCurve &curve, QList<SpeedCurvePoint> points)
 
 void clearSpeedCurve(SpeedCurve &curve)
 {
-    curve.points.clear();
-    curve.speedTable.clear();
-    curve.integralTable.clear();
+    // Released, not just emptied: a cleared table that kept its storage would be compared with a
+    // table that has none by handing memcmp a null and a non-null pointer, which is undefined.
+    curve = SpeedCurve();
 }
 
 SpeedCurve constantSpeedCurve(double speed)
