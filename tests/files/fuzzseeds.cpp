@@ -1,12 +1,18 @@
 // Writes valid inputs of each kind the fuzz targets read, as their starting corpus:
-// files_fuzz_seeds <folder> fills <folder>/package_file and <folder>/project_container.
+// files_fuzz_seeds <folder> fills <folder>/package_file, project_container, project_document,
+// subrip_file and effect_package from the test data.
 #include "files/projectcontainer.h"
 #include "files/zstdcodec.h"
+#include "model/projectdocument.h"
+#include "model/subripfile.h"
 
+#include "support/packagefixtures.h"
+#include "support/projectfixtures.h"
 #include "testpackagebuilder.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -103,6 +109,67 @@ bool writeContainerSeeds(const QString &dir)
     return true;
 }
 
+bool writeDocumentSeeds(const QString &dir)
+{
+    QDir().mkpath(dir);
+    const QDir out(dir);
+    const QJsonObject rich = tovel::projectToJson(tovel::test::makeRichProject());
+    if (!writeTestFile(out.filePath(QStringLiteral("rich.json")), QJsonDocument(rich).toJson(QJsonDocument::Compact)))
+        return false;
+    // The committed documents of the older forms.
+    for (const char *name : {"first-version.json", "old-transform-keys.json"}) {
+        const QByteArray bytes = readTestFile(QDir(QStringLiteral(TOVEL_MODEL_TEST_DATA)).filePath(QLatin1String(name)));
+        if (bytes.isEmpty() || !writeTestFile(out.filePath(QLatin1String(name)), bytes))
+            return false;
+    }
+    return true;
+}
+
+bool writeSubRipSeeds(const QString &dir)
+{
+    QDir().mkpath(dir);
+    const QDir out(dir);
+    const QByteArray golden = readTestFile(QDir(QStringLiteral(TOVEL_MODEL_TEST_DATA)).filePath(QStringLiteral("golden.srt")));
+    if (golden.isEmpty() || !writeTestFile(out.filePath(QStringLiteral("golden.srt")), golden))
+        return false;
+    for (const tovel::Track &track : tovel::test::makeRichProject().tracks) {
+        for (const tovel::Clip &clip : track.clips) {
+            if (!clip.subtitleCues.isEmpty())
+                return writeTestFile(out.filePath(QStringLiteral("rich.srt")), tovel::formatSrt(clip.subtitleCues).toUtf8());
+        }
+    }
+    return false;
+}
+
+// Each fixture package in the effect package target's form: the manifest, then NUL, name, line
+// break and bytes for every other file of the package.
+bool writeEffectPackageSeeds(const QString &dir)
+{
+    QDir().mkpath(dir);
+    int written = 0;
+    for (const char *kind : {"effects", "transitions"}) {
+        const QDir kindDir(tovel::test::packageFixturePath(QLatin1String(kind)));
+        for (const QString &name : kindDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            const QDir package(kindDir.filePath(name));
+            QByteArray manifest;
+            QByteArray files;
+            QDirIterator it(package.path(), QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                const QString relative = package.relativeFilePath(path);
+                if (relative == QLatin1String("effect.json") || relative == QLatin1String("transition.json"))
+                    manifest = readTestFile(path);
+                else
+                    files += '\0' + relative.toUtf8() + '\n' + readTestFile(path);
+            }
+            if (manifest.isEmpty() || !writeTestFile(QDir(dir).filePath(name), manifest + files))
+                return false;
+            ++written;
+        }
+    }
+    return written > 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -114,7 +181,10 @@ int main(int argc, char **argv)
     }
     const QDir root(QString::fromLocal8Bit(argv[1]));
     if (!writePackageSeeds(root.filePath(QStringLiteral("package_file")))
-        || !writeContainerSeeds(root.filePath(QStringLiteral("project_container")))) {
+        || !writeContainerSeeds(root.filePath(QStringLiteral("project_container")))
+        || !writeDocumentSeeds(root.filePath(QStringLiteral("project_document")))
+        || !writeSubRipSeeds(root.filePath(QStringLiteral("subrip_file")))
+        || !writeEffectPackageSeeds(root.filePath(QStringLiteral("effect_package")))) {
         std::fprintf(stderr, "files_fuzz_seeds: cannot write the seeds\n");
         return 1;
     }
