@@ -1,5 +1,6 @@
 #include "model/subripfile.h"
 
+#include "model/jsonfields.h"
 #include "model/subtitlecues.h"
 
 #include <QFile>
@@ -30,7 +31,7 @@ const QRegularExpression &timingLinePattern()
 
 const QRegularExpression &timestampPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,3}):(\\d{2}):(\\d{2})[,.](\\d{1,3})\\s*$"));
+    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d+):(\\d{2}):(\\d{2})[,.](\\d{1,3})\\s*$"));
     return pattern;
 }
 
@@ -191,14 +192,24 @@ bool parseSrtTimestamp(QStringView text, qint64 *us)
     const QRegularExpressionMatch m = timestampPattern().match(text);
     if (!m.hasMatch())
         return false;
-    const qint64 hours = m.capturedView(1).toLongLong();
+    // Any number of hour digits: an exported cue may end at 1000 hours or later. Times beyond the
+    // document's limit are cut there (in whole milliseconds, as the file holds them).
+    constexpr qint64 kMaxMs = json::kMaxDocumentTimeUs / 1000;
+    qint64 hours = 0;
+    for (const QChar digit : m.capturedView(1)) {
+        hours = hours * 10 + (digit.unicode() - u'0');
+        if (hours > kMaxMs / 3600000)
+            break;
+    }
     const qint64 minutes = m.capturedView(2).toLongLong();
     const qint64 seconds = m.capturedView(3).toLongLong();
     const qint64 millis = m.captured(4).leftJustified(3, QLatin1Char('0')).toLongLong();
     if (minutes >= 60 || seconds >= 60)
         return false;
-    if (us)
-        *us = (((hours * 60 + minutes) * 60 + seconds) * 1000 + millis) * 1000;
+    if (us) {
+        const qint64 ms = hours > kMaxMs / 3600000 ? kMaxMs : ((hours * 60 + minutes) * 60 + seconds) * 1000 + millis;
+        *us = std::min(ms, kMaxMs) * 1000;
+    }
     return true;
 }
 
@@ -217,8 +228,13 @@ bool parseSrt(const QString &input, QList<SubtitleCue> *cues, QString *error)
         if (isBlank(line))
             line.clear();
     }
+    // Only the blank lines around the blocks go: white space at the ends of the first and last lines
+    // belongs to them (the last cue's text keeps its trailing spaces).
+    while (!allLines.isEmpty() && allLines.first().isEmpty())
+        allLines.removeFirst();
+    while (!allLines.isEmpty() && allLines.last().isEmpty())
+        allLines.removeLast();
     text = allLines.join(QLatin1Char('\n'));
-    text = text.trimmed();
     if (text.isEmpty())
         return fail(error, "Subtitle file is empty");
 

@@ -10,7 +10,7 @@ namespace tovel {
 
 // SubRip (.srt) files. Reading tolerates the common variants (CR or CR LF line ends, UTF-8, UTF-16 and
 // UTF-32 files with a byte order mark, UTF-8 mixed with Windows-1252 bytes without one, missing cue
-// numbers, separator lines of white space or none at all before a timing line, up to three hour
+// numbers, separator lines of white space or none at all before a timing line, any number of hour
 // digits, "." before the milliseconds, position fields) and fails the whole file on any block it
 // cannot read. Errors are English messages in *error (may be null); the cue list changes only on
 // success.

@@ -59,7 +59,7 @@ TEST_F(SubRipFileTest, FilesAsPeopleMakeThem)
         {"leading blank lines and spaces around blocks", "\n\n  \n1\n00:00:01,000 --> 00:00:02,500\nHello\n\n\n\n", hello},
         {"two text lines, inner spaces kept",
          "7\n00:00:01,000 --> 00:00:02,000\n  indented\nsecond  line \n\n8\n00:00:03,000 --> 00:00:04,000\nend \n",
-         {{kSec, 2 * kSec, "  indented\nsecond  line "}, {3 * kSec, 4 * kSec, "end"}}}, // the file's end is trimmed
+         {{kSec, 2 * kSec, "  indented\nsecond  line "}, {3 * kSec, 4 * kSec, "end "}}}, // the last cue's too
         {"numbering gaps, repeats and cues out of order",
          "9\n00:00:05,000 --> 00:00:06,000\nlast\n\n3\n00:00:01,000 --> 00:00:03,000\nlonger\n\n3\n"
          "00:00:01,000 --> 00:00:02,000\nshorter\n",
@@ -87,6 +87,7 @@ TEST_F(SubRipFileTest, FilesAsPeopleMakeThem)
          {{kSec, 2 * kSec, "Paris --> London\n42\nthe end"}}},
         {"hours", "1\n12:34:56,789 --> 99:59:59,999\nlate\n", {{45296789000, 359999999000, "late"}}},
         {"three hour digits", "1\n100:00:01,000 --> 100:00:02,000\nx\n", {{360001000000, 360002000000, "x"}}},
+        {"four hour digits", "1\n1000:00:01,000 --> 1000:00:02,000\nx\n", {{3600001000000, 3600002000000, "x"}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,7 +170,6 @@ TEST_F(SubRipFileTest, BrokenFilesFailWhole)
         {"empty line inside a cue", "1\n00:00:01,000 --> 00:00:02,000\nfirst\n\nsecond\n", "Invalid subtitle timing line"},
         {"minutes of 60", "1\n00:60:01,000 --> 00:00:02,000\nx\n", "Invalid subtitle timestamp"},
         {"seconds of 60", "1\n00:00:01,000 --> 00:00:60,000\nx\n", "Invalid subtitle timestamp"},
-        {"four hour digits", "1\n1000:00:01,000 --> 1000:00:02,000\nx\n", "Invalid subtitle timestamp"},
         {"four fraction digits", "1\n00:00:01,0000 --> 00:00:02,000\nx\n", "Invalid subtitle timestamp"},
         {"words after the end", "1\n00:00:01,000 --> 00:00:02,000 align:start\nx\n", "Invalid subtitle timestamp"},
         {"no fraction", "1\n00:00:01 --> 00:00:02\nx\n", "Invalid subtitle timestamp"},
@@ -205,7 +205,11 @@ TEST_F(SubRipFileTest, Timestamps)
         {"00:00:01,000", true, kSec}, {"0:00:01.5", true, 1500000}, {"0:00:01.05", true, 1050000},
         {" 01:02:03,004 ", true, 3723004000}, {"99:59:59,999", true, 359999999000},
         {"00:00:60,000", false, 0},   {"00:60:00,000", false, 0}, {"000:00:01,000", true, kSec},
-        {"999:59:59,999", true, 3599999999000}, {"1000:00:00,000", false, 0},
+        {"999:59:59,999", true, 3599999999000}, {"1000:00:00,000", true, 3600000000000},
+        {"0000000002:00:00,000", true, 7200000000}, {"123456:00:00,001", true, 444441600001000},
+        // Beyond the document's time limit: cut to it, in whole milliseconds.
+        {"640511947:00:00,000", true, 2305843009200000000}, {"640511947:00:13,694", true, 2305843009213693000},
+        {"99999999999999999999:00:00,000", true, 2305843009213693000},
         {"00:00:01,0000", false, 0},  {"00:00:01", false, 0},     {"00:0:01,000", false, 0},
         {"-0:00:01,000", false, 0},   {"", false, 0},
     };
@@ -241,6 +245,41 @@ TEST_F(SubRipFileTest, GoldenExport)
     const QString text = formatSrt({{2 * kSec, 2 * kSec, "x"}, {2 * kSec, kSec, "  "}, {0, kSec, ""}});
     EXPECT_EQ(text, "1\n00:00:00,000 --> 00:00:01,000\n\n\n2\n00:00:02,000 --> 00:00:02,001\nx\n\n");
     EXPECT_EQ(formatSrt({}), "");
+}
+
+// What a file gave must survive exporting and importing again. A cue whose end is not after its
+// start ends 1 ms later, which at 999:59:59,999 is 1000 hours (once written with four hour digits
+// and refused on import, losing the whole file); the last cue once lost its trailing spaces because
+// the reader trimmed the whole file.
+TEST_F(SubRipFileTest, ImportedCuesSurviveExportAndImport)
+{
+    const struct {
+        const char *name;
+        QByteArray file;
+    } files[] = {
+        {"end reaching 1000 hours", "1\n999:59:59,999 --> 999:59:59,999\nlate\n"},
+        {"end past 1000 hours", "1\n999:59:59,999 --> 1000:00:00,500\nlater\n"},
+        {"trailing spaces of the last cue", "1\n00:00:01,000 --> 00:00:02,000\nfirst  \n\n2\n00:00:03,000 --> 00:00:04,000\nlast  \t\n"},
+        {"leading spaces of the first text", "\n\n  1\n00:00:01,000 --> 00:00:02,000\n   indented\n\n\n"},
+        {"times at the limit", "1\n99999999999:00:00,000 --> 99999999999:00:00,000\nend\n"},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        QList<SubtitleCue> cues;
+        QString error;
+        ASSERT_TRUE(importSrtFile(writeFile("in.srt", f.file), &cues, &error)) << error.toStdString();
+        const QString path = tempPath("out.srt");
+        ASSERT_TRUE(exportSrtFile(path, cues, &error));
+        QList<SubtitleCue> again;
+        ASSERT_TRUE(importSrtFile(path, &again, &error)) << error.toStdString();
+        EXPECT_EQ(again, cues);
+    }
+    QList<SubtitleCue> cues;
+    ASSERT_TRUE(parseSrt("1\n999:59:59,999 --> 999:59:59,999\nlate\n", &cues, nullptr));
+    EXPECT_EQ(cues, (QList<SubtitleCue>{{3599999999000, 3600000000000, "late"}}));
+    EXPECT_EQ(formatSrtTimestamp(cues.first().endUs), "1000:00:00,000");
+    ASSERT_TRUE(parseSrt("1\n00:00:01,000 --> 00:00:02,000\nlast  \n  \n", &cues, nullptr));
+    EXPECT_EQ(cues.first().text, "last  ");
 }
 
 TEST_F(SubRipFileTest, ExportedFilesImportAgain)
