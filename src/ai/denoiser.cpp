@@ -325,6 +325,9 @@ std::vector<float> Denoiser::process(const std::vector<float> &samples, const st
             for (int j = 0; j < kFrameLength; ++j)
                 d->timeBuffer[j] = x[j] * window[j];
             d->forwardFft.fn(d->forwardFft.context, d->spectrumBuffer, d->timeBuffer, sizeof(float));
+            // FFmpeg's real transform leaves the imaginary part of the last bin unwritten (it is zero):
+            // as the allocator left it, it went into the first chunk's features.
+            d->spectrumBuffer[kBins - 1].im = 0.0f;
             float *spectrum = spectra.data() + i * kBins * 2;
             for (int k = 0; k < kBins; ++k) {
                 spectrum[2 * k] = d->spectrumBuffer[k].re * kSpectrumScale;
