@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace tovel;
 using namespace tovel::test;
 
@@ -92,6 +94,23 @@ TEST(ThreeBandEqProcessor, DeepCutsStayFiniteAndDoNotSilenceOtherBands)
     ASSERT_TRUE(isFinite(highCut));
     expectResponse(highCut, {{40, 0.0, 1.0}});
     EXPECT_LT(gainDecibelsAt(highCut, 20000.0), -60.0);
+}
+
+// Band gains come from documents unchecked: a boost of 1e9 dB once made every sample infinite.
+TEST(ThreeBandEqProcessor, HugeBoostsStopAt120Decibels)
+{
+    EXPECT_FLOAT_EQ(ThreeBandEqProcessor::bandGain(120.0f), 1e6f);
+    for (const float decibels : {1e9f, std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(decibels);
+        EXPECT_FLOAT_EQ(ThreeBandEqProcessor::bandGain(decibels), 1e6f);
+        ThreeBandEqProcessor eq;
+        eq.setLow(decibels);
+        eq.setMid(decibels);
+        eq.setHigh(decibels);
+        eq.prepare(processSpec());
+        EXPECT_TRUE(isFinite(eq));
+    }
+    EXPECT_FLOAT_EQ(ThreeBandEqProcessor::bandGain(std::numeric_limits<float>::quiet_NaN()), 1e-5f);
 }
 
 TEST(ThreeBandEqProcessor, HighShelfMovesDownAtLowRates)

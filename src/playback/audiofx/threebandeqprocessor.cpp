@@ -1,5 +1,8 @@
 #include "playback/audiofx/threebandeqprocessor.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tovel {
 
 ThreeBandEqProcessor::ThreeBandEqProcessor()
@@ -28,9 +31,12 @@ void ThreeBandEqProcessor::setHigh(float decibels)
 float ThreeBandEqProcessor::bandGain(float decibels)
 {
     constexpr float kFloor = 1e-5f;
+    // Boosts stop at 120 dB: a document may carry any number, and past about 770 dB the factor,
+    // the coefficients and every sample become infinite.
+    constexpr float kCeiling = 1e6f;
     if (!(decibels > -100.0f))
         return kFloor;
-    return std::max(kFloor, std::pow(10.0f, decibels / 20.0f));
+    return std::clamp(std::pow(10.0f, decibels / 20.0f), kFloor, kCeiling);
 }
 
 void ThreeBandEqProcessor::design()

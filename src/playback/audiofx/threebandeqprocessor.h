@@ -14,7 +14,8 @@ public:
     void setHigh(float decibels);
 
     // The linear gain a band at this level gets: cuts at or below -100 dB stay a tiny positive
-    // factor, since a factor of 0 makes the peak design divide by zero and the shelves silent.
+    // factor, since a factor of 0 makes the peak design divide by zero and the shelves silent, and
+    // boosts stop at 120 dB, so that the filters stay finite.
     static float bandGain(float decibels);
 
     void prepare(const juce::dsp::ProcessSpec &spec) override;
