@@ -40,10 +40,15 @@ function(tovel_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tovel_testsupport_${ARG_APP} ${ARG_LIBS})
   tovel_warnings(${name})
+  # ThreadSanitizer makes compute-heavy tests (inference, transforms) up to forty times slower.
+  set(timeout 600)
+  if(TOVEL_SANITIZE STREQUAL "thread")
+    set(timeout 2400)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 600 LABELS ${name})
+    PROPERTIES TIMEOUT ${timeout} LABELS ${name})
 endfunction()
 
 # tovel_add_bench(<name> [APP none|core|gui] SOURCES files... [LIBS targets...]):
