@@ -49,7 +49,9 @@ public:
         }
         const QByteArray bytes = m_process.readAllStandardOutput();
         std::vector<float> samples(std::size_t(bytes.size()) / sizeof(float));
-        std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+        // An empty vector's data() may be null, which memcpy must not be given even for 0 bytes.
+        if (!samples.empty())
+            std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
         m_recorded.insert(m_recorded.end(), samples.begin(), samples.end());
         std::vector<float> all;
         all.swap(m_recorded);
