@@ -12,16 +12,6 @@
 
 #include <memory>
 
-#if defined(__SANITIZE_ADDRESS__)
-// The leak check runs at exit, after the libraries loaded at run time (the GL driver, Qt's plugins)
-// have been closed: their allocations would be reported from "<unknown module>", which neither the
-// symboliser nor a suppression can name. Closing nothing keeps every module mapped until then.
-extern "C" int dlclose(void *)
-{
-    return 0;
-}
-#endif
-
 #if defined(__SANITIZE_THREAD__)
 #include <QDeadlineTimer>
 #include <QMutex>
