@@ -126,8 +126,7 @@ void AppController::triggerAction(const QString &actionId)
     } else if (actionId == QLatin1String("copy")) {
         copySelection();
     } else if (actionId == QLatin1String("cut")) {
-        copySelection();
-        deleteSelectedClip();
+        cutSelection();
     } else if (actionId == QLatin1String("paste")) {
         pasteAtPlayhead();
     } else if (actionId == QLatin1String("nudgeLeft")) {

@@ -1,5 +1,6 @@
 #include "controller/appcontroller.h"
 
+#include "controller/clipnames.h"
 #include "controller/interfacetime.h"
 #include "graphics/emojicatalog.h"
 #include "graphics/stickercatalog.h"
@@ -13,7 +14,6 @@ namespace {
 constexpr tovel::TimeUs kTitleLengthUs = 5000000;
 constexpr tovel::TimeUs kSubtitleLengthUs = 30000000;
 constexpr double kFallbackShapeAspect = 1.6;
-constexpr int kNameLength = 32;
 
 // The canvas as the boxes of new clips are measured against it.
 QSizeF canvasOf(const tovel::Project &project)
@@ -45,15 +45,6 @@ QRectF shapeBox(double aspect, QSizeF canvas)
         height = width / aspect;
     }
     return QRectF(0, 0, width, height);
-}
-
-// The text's beginning as a clip name, without leaving half of a surrogate pair at the end.
-QString nameFromText(const QString &text)
-{
-    QString name = text.left(kNameLength);
-    if (!name.isEmpty() && name.back().isHighSurrogate())
-        name.chop(1);
-    return name;
 }
 
 } // namespace
@@ -229,7 +220,7 @@ void AppController::addTextClip(const QString &text, double atSeconds)
     tovel::Clip clip = newPlacedClip(track, tovel::ClipType::Text, desiredStartUs(atSeconds), kTitleLengthUs,
                                      QRectF(0, 0.35 * canvas.height(), canvas.width(), 0.3 * canvas.height()));
     clip.textContent = content;
-    clip.name = nameFromText(content);
+    clip.name = clipNameFromText(content);
     const tovel::TimeUs start = clip.timelineStartUs;
     const int index = commitAddedClip(before, track, std::move(clip), QStringLiteral("Text clip added"));
 

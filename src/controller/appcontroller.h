@@ -47,7 +47,8 @@ class QTimer;
 // The implementation is split by concern: appcontroller.cpp (construction, connections,
 // destruction), edits.cpp (edit transactions, undo, outcome messages), actions.cpp, newproject.cpp,
 // recentprojects.cpp, projectmetadata.cpp, projectsetup.cpp, playbackcontrol.cpp, viewsettings.cpp,
-// trimcursor.cpp, tracks.cpp, bookmarks.cpp, addclips.cpp, selection.cpp, clipmaps.cpp,
+// trimcursor.cpp, tracks.cpp, bookmarks.cpp, addclips.cpp, clipmoves.cpp, clipboard.cpp,
+// splitmerge.cpp, linkedaudio.cpp, trims.cpp, clipsetters.cpp, selection.cpp, clipmaps.cpp,
 // transitionmaps.cpp, speedcurvesession.cpp, subtitlegeneration.cpp, subtitleediting.cpp,
 // beatanalysis.cpp, waveforms.cpp, freezeframe.cpp, projectsave.cpp, projectopen.cpp, autosave.cpp,
 // exportjob.cpp, cutoutsession.cpp, cutoutjob.cpp, facedetection.cpp, noiseremoval.cpp,
@@ -307,6 +308,55 @@ public:
     // Empty while the tile is not rendered; the cache then queues it and filmstripTileReady follows.
     Q_INVOKABLE QString filmstripTileUrl(const QString &path, int level, double index);
 
+    // ---- moving clips, the clipboard, deleting and duplicating (clipmoves.cpp, clipboard.cpp); times
+    // in timeline seconds. Commands that act on the selection take the selection list, or the
+    // primary clip alone when the list is empty.
+    Q_INVOKABLE void moveClip(int trackIndex, int clipIndex, double newStart);
+    Q_INVOKABLE void moveClipToTrack(int trackIndex, int clipIndex, int newTrackIndex, double newStart);
+    Q_INVOKABLE void nudgeSelection(double deltaSeconds);
+    Q_INVOKABLE void deleteSelectedClip();
+    Q_INVOKABLE void duplicateSelectedClip();
+    Q_INVOKABLE void copySelection();
+    Q_INVOKABLE void cutSelection();
+    Q_INVOKABLE void pasteAtPlayhead();
+
+    // ---- split and merge (splitmerge.cpp), separate audio and unlink (linkedaudio.cpp)
+    Q_INVOKABLE void splitAtPlayhead();
+    Q_INVOKABLE void splitClipAt(int trackIndex, int clipIndex, double seconds);
+    Q_INVOKABLE void splitClipLeftAt(int trackIndex, int clipIndex, double seconds);
+    Q_INVOKABLE void splitClipRightAt(int trackIndex, int clipIndex, double seconds);
+    Q_INVOKABLE void splitSelectedClipLeft();
+    Q_INVOKABLE void splitSelectedClipRight();
+    Q_INVOKABLE void alignSelectedClipLeft();
+    Q_INVOKABLE void alignSelectedClipRight();
+    Q_INVOKABLE void mergeSelectedClips();
+    Q_INVOKABLE bool canMergeSelection() const;
+    Q_INVOKABLE void unlinkSelectedClips();
+    Q_INVOKABLE bool canUnlinkSelection() const;
+    Q_INVOKABLE void separateAudioFromSelection();
+    Q_INVOKABLE bool canSeparateAudioSelection() const;
+    bool mergeAvailable() const { return canMergeSelection(); }
+    bool unlinkAvailable() const { return canUnlinkSelection(); }
+    bool separateAudioAvailable() const { return canSeparateAudioSelection(); }
+
+    // ---- trims (trims.cpp) and clip property setters (clipsetters.cpp). The two trims are live:
+    // the timeline calls them on every pointer move of a trim handle; they record no undo step of
+    // their own. setClipTrim takes source seconds.
+    Q_INVOKABLE void trimClipLeft(int trackIndex, int clipIndex, double newStart);
+    Q_INVOKABLE void trimClipRight(int trackIndex, int clipIndex, double newEnd);
+    Q_INVOKABLE void setClipStart(int trackIndex, int clipIndex, double start);
+    Q_INVOKABLE void setClipDuration(int trackIndex, int clipIndex, double duration);
+    Q_INVOKABLE void setClipTrim(int trackIndex, int clipIndex, double inPoint, double outPoint);
+    Q_INVOKABLE void setClipSpeed(int trackIndex, int clipIndex, double speed);
+    Q_INVOKABLE void setClipReverse(int trackIndex, int clipIndex, bool reverse);
+    Q_INVOKABLE void setClipFade(int trackIndex, int clipIndex, double fadeInSeconds, double fadeOutSeconds);
+    Q_INVOKABLE void setClipFadeCurve(int trackIndex, int clipIndex, const QString &curve);
+    Q_INVOKABLE void setClipBlendMode(int trackIndex, int clipIndex, const QString &mode);
+    Q_INVOKABLE void setClipFlip(int trackIndex, int clipIndex, bool flipH, bool flipV);
+    Q_INVOKABLE void setClipRotationSnap(int trackIndex, int clipIndex, double degrees);
+    Q_INVOKABLE void resetClipTransform(int trackIndex, int clipIndex);
+    Q_INVOKABLE void setClipTextContent(int trackIndex, int clipIndex, const QString &text);
+
     // ---- transition queries (transitionmaps.cpp)
     Q_INVOKABLE QVariantMap transitionBetweenClips(int trackIndex, int clipIndex) const;
 
@@ -459,20 +509,6 @@ public:
     QVariantMap background() const;
     QVariantList selectedClipEffects() const;
     QVariantList selectedClipAudioEffects() const;
-    bool separateAudioAvailable() const;
-    bool unlinkAvailable() const;
-    bool mergeAvailable() const;
-
-    // ---- commands that the actions run, still to be built (placeholders.cpp)
-    Q_INVOKABLE void deleteSelectedClip();
-    Q_INVOKABLE void duplicateSelectedClip();
-    Q_INVOKABLE void copySelection();
-    Q_INVOKABLE void pasteAtPlayhead();
-    Q_INVOKABLE void nudgeSelection(double seconds);
-    Q_INVOKABLE void splitAtPlayhead();
-    Q_INVOKABLE void mergeSelectedClips();
-    Q_INVOKABLE void separateAudioFromSelection();
-    Q_INVOKABLE void unlinkSelectedClips();
 
 signals:
     void inlineTextEditRequested(int trackIndex, int clipIndex);
@@ -605,6 +641,25 @@ private:
     int commitAddedClip(const tovel::Project &before, int trackIndex, tovel::Clip clip, const QString &undoText);
     // The playhead for a negative time, else the time.
     tovel::TimeUs desiredStartUs(double atSeconds) const;
+
+    // ---- clipmoves.cpp, splitmerge.cpp, linkedaudio.cpp, trims.cpp
+    // The selection list, or the primary alone when the list is empty and the primary is set;
+    // entries are not checked.
+    QList<tovel::ClipLocation> workingSet() const;
+    // Splits the clip at that address at t: the left part keeps its place and id, the right part
+    // (a new id) goes right after it; a linked clip's partners under t are split too, their right
+    // parts linked among themselves. Returns the right part's index, -1 when the model refuses.
+    int splitInPlace(int trackIndex, int clipIndex, tovel::TimeUs t);
+    // Keeps one part of the clip cut at t in its place (keepRight: the right part, with a new id),
+    // partners untouched, and selects it.
+    void splitClipKeeping(int trackIndex, int clipIndex, tovel::TimeUs t, bool keepRight);
+    // The two entries of the working set that a merge joins, first and second in time.
+    bool mergePair(tovel::ClipLocation *first, tovel::ClipLocation *second) const;
+    // A video clip whose sound can go to a clip of its own; an asset whose audio is not known yet
+    // is probed by the library, which then asks the interface again.
+    bool separableAudio(const tovel::Clip &clip) const;
+    // The end of a live trim: partners follow, transitions are kept up, the timeline redraws.
+    void finishLiveTrim(int trackIndex, int clipIndex);
 
     // ---- clipmaps.cpp: the one builder of the clip data map, used by every reader of clips
     QVariantMap clipMap(const tovel::Clip &clip) const;
@@ -878,6 +933,12 @@ private:
     bool m_subtitleEditing = false;
     int m_selectedSubtitleCue = -1;
     Selection m_selection;
+    // Whole copies of clips with the type of the track each came from; not part of the project.
+    struct ClipboardEntry {
+        tovel::Clip clip;
+        tovel::TrackType trackType = tovel::TrackType::Video;
+    };
+    QList<ClipboardEntry> m_clipboard;
     int m_trimCursorSide = 0;
     int m_trimCursorHeight = 0;
     bool m_guidesEnabled = false;

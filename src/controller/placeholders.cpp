@@ -19,30 +19,6 @@ QVariantList AppController::selectedClipAudioEffects() const
     return {};
 }
 
-bool AppController::separateAudioAvailable() const
-{
-    return false;
-}
-
-bool AppController::unlinkAvailable() const
-{
-    return false;
-}
-
-bool AppController::mergeAvailable() const
-{
-    return false;
-}
-
-void AppController::deleteSelectedClip() {}
-void AppController::duplicateSelectedClip() {}
-void AppController::copySelection() {}
-void AppController::pasteAtPlayhead() {}
-void AppController::nudgeSelection(double) {}
-void AppController::splitAtPlayhead() {}
-void AppController::mergeSelectedClips() {}
-void AppController::separateAudioFromSelection() {}
-void AppController::unlinkSelectedClips() {}
 // The sub-maps of the clip data map: each feature that owns the record builds its map here.
 QVariantMap AppController::textStyleMap(const tovel::TextStyle &)
 {

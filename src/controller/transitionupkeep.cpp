@@ -1,13 +1,12 @@
 #include "controller/transitionupkeep.h"
 
+#include "controller/cliporder.h"
 #include "model/timelineedits.h"
 
 #include <QHash>
 #include <QList>
 #include <QPair>
 
-#include <algorithm>
-#include <numeric>
 #include <utility>
 
 namespace {
@@ -18,15 +17,7 @@ bool syncTrack(tovel::Track &track)
 {
     bool changed = false;
     const QList<tovel::Clip> &clips = std::as_const(track).clips;
-    QList<int> order(clips.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const tovel::Clip &ca = clips.at(a);
-        const tovel::Clip &cb = clips.at(b);
-        if (ca.timelineStartUs != cb.timelineStartUs)
-            return ca.timelineStartUs < cb.timelineStartUs;
-        return ca.id < cb.id;
-    });
+    const QList<int> order = clipIndexesInTimeOrder(clips);
 
     // Lookups by id, so that long tracks stay linear.
     QHash<QString, int> clipById;

@@ -179,7 +179,11 @@ bool splitClipAt(Clip &clip, Clip &right, TimeUs offsetUs)
         played = mapSpeedCurveTime(clip.speedCurve, offsetUs, span);
     } else {
         const double speed = clip.speed > 0 ? clip.speed : 1.0;
-        played = std::llround(double(offsetUs) * speed);
+        // Checked before rounding: an absurd speed would take the cut beyond what rounding can hold.
+        const double cut = double(offsetUs) * speed;
+        if (!(cut < double(span)))
+            return false;
+        played = std::llround(cut);
     }
     if (played < 1 || played >= span)
         return false;

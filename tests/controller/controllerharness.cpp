@@ -187,6 +187,29 @@ ProjectBuilder &ProjectBuilder::clip(double startSeconds, double durationSeconds
     return *this;
 }
 
+ClipLocation locationOf(const Project &project, const QString &name)
+{
+    for (qsizetype t = 0; t < project.tracks.size(); ++t) {
+        const QList<Clip> &clips = project.tracks.at(t).clips;
+        for (qsizetype c = 0; c < clips.size(); ++c) {
+            if (clips.at(c).name == name)
+                return {int(t), int(c)};
+        }
+    }
+    return {-1, -1};
+}
+
+const Clip &clipNamed(const Project &project, const QString &name)
+{
+    static const Clip kNone;
+    const ClipLocation at = locationOf(project, name);
+    if (at.first < 0) {
+        ADD_FAILURE() << "no clip named " << name.toStdString();
+        return kNone;
+    }
+    return project.tracks.at(at.first).clips.at(at.second);
+}
+
 void ControllerTest::SetUp()
 {
     TempDirTest::SetUp();

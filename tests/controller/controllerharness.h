@@ -14,7 +14,8 @@
 // - RecordingViews: the shell's views as the controller drives them, counting each call.
 // - FixtureAssetLibrary and probedAsset(): an asset library over the live project's asset table,
 //   filled from real media files made by the fixture maker (support/mediafixtures.h).
-// - ProjectBuilder: a small project in a few lines, loaded with AppControllerTestAccess::loadProject.
+// - ProjectBuilder: a small project in a few lines, loaded with AppControllerTestAccess::loadProject;
+//   locationOf and clipNamed find its clips again by name.
 // - AppControllerTestAccess (appcontrollertestaccess.h): the internals the tests reach.
 
 #include "controller/appcontroller.h"
@@ -132,6 +133,11 @@ public:
 private:
     Project m_project;
 };
+
+// The first clip of that name in track and clip order: its address ((-1, -1) when there is none),
+// and the clip itself (a test failure and an empty clip when there is none).
+ClipLocation locationOf(const Project &project, const QString &name);
+const Clip &clipNamed(const Project &project, const QString &name);
 
 class ControllerTest : public TempDirTest {
 protected:

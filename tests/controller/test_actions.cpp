@@ -115,7 +115,20 @@ TEST_F(Actions, UnknownIdsWriteNothingAndRunNothing)
 TEST_F(Actions, EachActionRunsItsCommand)
 {
     auto c = makeController();
-    AppControllerTestAccess::loadProject(*c, ProjectBuilder().track(TrackType::Video).clip(0, 4).clip(4, 1).build());
+    // Clips of one file with sound, so that they can be merged and have their sound separated.
+    Project p = ProjectBuilder().track(TrackType::Video).clip(0, 4).clip(4, 1).build();
+    Asset media;
+    media.id = "media";
+    media.kind = AssetKind::Video;
+    media.durationUs = 60000000;
+    media.hasAudio = media.hasAudioKnown = true;
+    addAsset(p, media);
+    for (Clip &clip : p.tracks[0].clips) {
+        clip.assetId = "media";
+        clip.path = "/media/take.mp4";
+    }
+    AppControllerTestAccess::loadProject(*c, p);
+    const auto clips = [&] { return c->project().tracks.at(0).clips; };
 
     struct Case {
         const char *id;
@@ -146,6 +159,24 @@ TEST_F(Actions, EachActionRunsItsCommand)
         {"selectAll", nullptr, [&] { return c->selection().size() == 2 && c->selectedClip() == 1; }},
         {"clearSelection", [&] { c->selectClip(0, 0); },
          [&] { return c->selectedClip() == -1 && c->selection().isEmpty(); }},
+        {"duplicate", [&] { c->selectClip(0, 0); },
+         [&] { return clips().size() == 3 && clips().at(2).timelineStartUs == 5000000 && c->selectedClip() == 2; }},
+        {"delete", nullptr, [&] { return clips().size() == 2 && c->selectedClip() == -1; }},
+        {"copy", [&] { c->selectClip(0, 1); }, [&] { return clips().size() == 2; }},
+        {"paste", [&] { c->setPlayheadSeconds(5); },
+         [&] { return clips().size() == 3 && clips().at(2).timelineStartUs == 5000000; }},
+        {"cut", [&] { c->selectClip(0, 0); },
+         [&] { return clips().size() == 2 && clips().at(0).timelineStartUs == 4000000; }},
+        {"paste", nullptr, [&] { return clips().size() == 3 && clips().at(2).timelineDurationUs == 4000000; }},
+        {"nudgeRight", [&] { c->selectClip(0, 0); }, [&] { return clips().at(0).timelineStartUs == 4100000; }},
+        {"nudgeLeft", nullptr, [&] { return clips().at(0).timelineStartUs == 4000000; }},
+        {"split", [&] { c->setPlayheadSeconds(6); },
+         [&] { return clips().size() == 4 && clips().at(2).timelineDurationUs == 1000000; }},
+        {"merge", [&] { c->selectClip(0, 2); },
+         [&] { return clips().size() == 3 && clips().at(2).timelineDurationUs == 4000000; }},
+        {"separateAudio", [&] { c->selectClip(0, 2); },
+         [&] { return c->project().tracks.size() == 2 && c->project().tracks.at(1).clips.size() == 1; }},
+        {"unlink", nullptr, [&] { return clips().at(2).linkId.isEmpty() && clips().at(2).suppressEmbeddedAudio; }},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.id);
@@ -163,13 +194,21 @@ TEST_F(Actions, UndoAndRedoOnAnEmptyStackAndCutWithNothingSelectedDoNothing)
     auto c = makeController();
     const Project before = c->project();
     SignalRecorder rec(c.get());
-    for (const char *id : {"undo", "redo", "cut", "copy", "delete", "paste", "nudgeLeft", "nudgeRight", "split",
-                           "merge", "duplicate", "separateAudio", "unlink"})
+    for (const char *id : {"undo", "redo", "cut", "copy", "delete", "paste", "nudgeLeft", "nudgeRight", "merge",
+                           "duplicate", "separateAudio", "unlink"})
         c->triggerAction(id);
     EXPECT_EQ(c->project(), before);
     EXPECT_FALSE(c->undoAvailable());
     EXPECT_FALSE(c->hasUnsavedChanges());
     EXPECT_TRUE(rec.names().isEmpty());
+
+    // A split with no clip under the playhead says so, and does nothing else.
+    c->triggerAction("split");
+    EXPECT_EQ(c->project(), before);
+    EXPECT_FALSE(c->undoAvailable());
+    EXPECT_EQ(rec.names(), QStringList{"lastMessageChanged"});
+    EXPECT_EQ(c->lastMessage(), QString::fromUtf8("Nothing to split here \u2014 move to a clip first"));
+    EXPECT_FALSE(c->lastMessageIsError());
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 
 #include <QUuid>
 
+#include <cfenv>
 #include <cmath>
+#include <limits>
 
 using namespace tovel;
 
@@ -279,6 +281,28 @@ TEST(TimelineEdits, SplitAtSpeedTwoAndReversed)
     EXPECT_EQ(shortClip.timelineDurationUs, 100000);
     EXPECT_EQ(right.timelineDurationUs, 100000);
     EXPECT_EQ(right.srcInUs, 100000);
+}
+
+TEST(TimelineEdits, SplitRefusesSpeedsThatTakeTheCutBeyondAnyTime)
+{
+    // A document may carry any speed; the cut in the source is checked before it is rounded, so
+    // no rounding runs out of range.
+    for (const double speed : {1e308, std::numeric_limits<double>::infinity(), 1e300, 1e13}) {
+        SCOPED_TRACE(speed);
+        Clip clip = clipAt("clip", 0, 4 * kSec);
+        clip.speed = speed;
+        const Clip original = clip;
+        Clip right;
+        std::feclearexcept(FE_ALL_EXCEPT);
+        EXPECT_FALSE(splitClipAt(clip, right, 2 * kSec));
+        EXPECT_FALSE(std::fetestexcept(FE_INVALID));
+        EXPECT_EQ(clip, original);
+    }
+    // A tiny speed cuts before the first microsecond of the source.
+    Clip slow = clipAt("slow", 0, 4 * kSec);
+    slow.speed = 1e-300;
+    Clip right;
+    EXPECT_FALSE(splitClipAt(slow, right, 2 * kSec));
 }
 
 TEST(TimelineEdits, SplitWithASpeedCurve)

@@ -1,0 +1,33 @@
+#include "controller/linkedgroups.h"
+
+#include "controller/clipaddress.h"
+
+void followLinkedClips(tovel::Project &project, const tovel::Clip &changed, const QSet<QString> &handledIds)
+{
+    // A copy, since changed may live in the lists that the writes below detach.
+    const tovel::Clip source = changed;
+    for (const tovel::ClipLocation &at : tovel::linkedClips(project, source)) {
+        if (handledIds.contains(project.tracks.at(at.first).clips.at(at.second).id))
+            continue;
+        tovel::copyClipTiming(project.tracks[at.first].clips[at.second], source);
+    }
+}
+
+QList<tovel::ClipLocation> expandWithLinkedClips(const tovel::Project &project,
+                                                 const QList<tovel::ClipLocation> &locations)
+{
+    QList<tovel::ClipLocation> expanded = locations;
+    QSet<tovel::ClipLocation> seen(locations.cbegin(), locations.cend());
+    for (const tovel::ClipLocation &at : locations) {
+        const tovel::Clip *clip = clipAtAddress(project, at.first, at.second);
+        if (!clip)
+            continue;
+        for (const tovel::ClipLocation &partner : tovel::linkedClips(project, *clip)) {
+            if (!seen.contains(partner)) {
+                seen.insert(partner);
+                expanded.append(partner);
+            }
+        }
+    }
+    return expanded;
+}
