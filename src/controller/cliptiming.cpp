@@ -1,23 +1,12 @@
 #include "controller/cliptiming.h"
 
+#include "controller/interfacetime.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace cliptiming {
-
-tovel::TimeUs roundUs(double us)
-{
-    if (std::isnan(us))
-        return 0;
-    // The largest double below 2^63 keeps the conversion defined.
-    constexpr double kLimit = 9223372036854774784.0;
-    if (us >= kLimit)
-        return std::numeric_limits<tovel::TimeUs>::max();
-    if (us <= -kLimit)
-        return std::numeric_limits<tovel::TimeUs>::min();
-    return std::llround(us);
-}
 
 tovel::TimeUs addUs(tovel::TimeUs a, tovel::TimeUs b)
 {
@@ -63,15 +52,15 @@ tovel::TimeUs longestLengthUs(const tovel::Clip &clip, tovel::TimeUs availableSo
         return kMaxStillClipUs;
     const tovel::TimeUs rest =
         clip.reverse ? clip.srcOutUs : std::max<tovel::TimeUs>(subUs(availableSourceUs, clip.srcInUs), 0);
-    return roundUs(double(rest) / speedFactor(clip));
+    return roundedUs(double(rest) / speedFactor(clip));
 }
 
 void refitSourceToSpeed(tovel::Clip &clip, tovel::TimeUs availableSourceUs)
 {
     const double s = speedFactor(clip);
-    const tovel::TimeUs span = roundUs(double(clip.timelineDurationUs) * s);
+    const tovel::TimeUs span = roundedUs(double(clip.timelineDurationUs) * s);
     clip.srcOutUs = std::min(addUs(clip.srcInUs, span), availableSourceUs);
-    clip.timelineDurationUs = std::max<tovel::TimeUs>(roundUs(double(subUs(clip.srcOutUs, clip.srcInUs)) / s), 1);
+    clip.timelineDurationUs = std::max<tovel::TimeUs>(roundedUs(double(subUs(clip.srcOutUs, clip.srcInUs)) / s), 1);
 }
 
 } // namespace cliptiming

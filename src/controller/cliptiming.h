@@ -16,9 +16,6 @@ constexpr tovel::TimeUs kMaxStillClipUs = 300000000;
 constexpr double kMinSpeed = 0.25;
 constexpr double kMaxSpeed = 4.0;
 
-// The nearest whole microsecond, halves away from zero; NaN gives 0 and values beyond the range
-// saturate, so that an absurd speed cannot overflow a length.
-tovel::TimeUs roundUs(double us);
 // Sums and differences that saturate instead of wrapping.
 tovel::TimeUs addUs(tovel::TimeUs a, tovel::TimeUs b);
 tovel::TimeUs subUs(tovel::TimeUs a, tovel::TimeUs b);

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <limits>
 
-tovel::TimeUs secondsToUs(double seconds)
+namespace {
+
+// A whole number of microseconds held in a double, saturated into the range of TimeUs.
+tovel::TimeUs saturatedUs(double us)
 {
-    const double us = seconds * 1000000.0;
     if (std::isnan(us))
         return 0;
     // The largest double below 2^63 keeps the conversion defined.
@@ -15,6 +17,18 @@ tovel::TimeUs secondsToUs(double seconds)
     if (us <= -kLimit)
         return std::numeric_limits<tovel::TimeUs>::min();
     return tovel::TimeUs(us);
+}
+
+} // namespace
+
+tovel::TimeUs secondsToUs(double seconds)
+{
+    return saturatedUs(std::trunc(seconds * 1000000.0));
+}
+
+tovel::TimeUs roundedUs(double us)
+{
+    return saturatedUs(std::round(us));
 }
 
 double usToSeconds(tovel::TimeUs us)

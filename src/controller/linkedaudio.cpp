@@ -4,6 +4,22 @@
 
 #include <QSet>
 
+namespace {
+
+// Whether a clip at one of the locations (out of range ones passed over) passes the test.
+template <typename Test>
+bool anyClipAt(const tovel::Project &project, const QList<tovel::ClipLocation> &locations, Test test)
+{
+    for (const tovel::ClipLocation &at : locations) {
+        const tovel::Clip *clip = clipAtAddress(project, at.first, at.second);
+        if (clip && test(*clip))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool AppController::separableAudio(const tovel::Clip &clip) const
 {
     if (clip.type != tovel::ClipType::Video || clip.suppressEmbeddedAudio || clip.path.isEmpty())
@@ -23,12 +39,7 @@ bool AppController::separableAudio(const tovel::Clip &clip) const
 
 bool AppController::canSeparateAudioSelection() const
 {
-    for (const tovel::ClipLocation &at : workingSet()) {
-        const tovel::Clip *clip = clipAtAddress(m_project, at.first, at.second);
-        if (clip && separableAudio(*clip))
-            return true;
-    }
-    return false;
+    return anyClipAt(m_project, workingSet(), [this](const tovel::Clip &clip) { return separableAudio(clip); });
 }
 
 void AppController::separateAudioFromSelection()
@@ -82,12 +93,7 @@ void AppController::separateAudioFromSelection()
 
 bool AppController::canUnlinkSelection() const
 {
-    for (const tovel::ClipLocation &at : workingSet()) {
-        const tovel::Clip *clip = clipAtAddress(m_project, at.first, at.second);
-        if (clip && !clip->linkId.isEmpty())
-            return true;
-    }
-    return false;
+    return anyClipAt(m_project, workingSet(), [](const tovel::Clip &clip) { return !clip.linkId.isEmpty(); });
 }
 
 void AppController::unlinkSelectedClips()

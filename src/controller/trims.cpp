@@ -12,7 +12,6 @@
 using cliptiming::addUs;
 using cliptiming::kMaxStillClipUs;
 using cliptiming::kMinClipUs;
-using cliptiming::roundUs;
 using cliptiming::subUs;
 
 namespace {
@@ -27,7 +26,7 @@ tovel::TimeUs sourceForLength(const tovel::Clip &clip, tovel::TimeUs lengthUs)
 {
     if (cliptiming::hasActiveSpeedCurve(clip))
         return tovel::mapSpeedCurveTime(clip.speedCurve, lengthUs, sourceSpan(clip));
-    return roundUs(double(lengthUs) * cliptiming::speedFactor(clip));
+    return roundedUs(double(lengthUs) * cliptiming::speedFactor(clip));
 }
 
 // A clip with a curve lasts as long as the curve plays its source range.
@@ -54,7 +53,7 @@ bool trimLeftEdge(tovel::Clip &clip, tovel::TimeUs t, tovel::TimeUs d, tovel::Ti
             cue.endUs = subUs(cue.endUs, d);
         }
         clip.srcInUs = 0;
-        clip.srcOutUs = std::min(roundUs(double(length) * s), kMaxStillClipUs);
+        clip.srcOutUs = std::min(roundedUs(double(length) * s), kMaxStillClipUs);
         return true;
     }
     if (d < 0) {
@@ -62,7 +61,7 @@ bool trimLeftEdge(tovel::Clip &clip, tovel::TimeUs t, tovel::TimeUs d, tovel::Ti
         const double speed = cliptiming::hasActiveSpeedCurve(clip)
             ? tovel::speedCurveSpeedAt(clip.speedCurve, clip.reverse ? 1.0 : 0.0)
             : s;
-        const tovel::TimeUs b = roundUs(-double(d) * speed);
+        const tovel::TimeUs b = roundedUs(-double(d) * speed);
         if (clip.reverse) {
             if (addUs(clip.srcOutUs, b) > available)
                 return false;
@@ -184,7 +183,7 @@ void AppController::setClipDuration(int trackIndex, int clipIndex, double durati
     const tovel::TimeUs length =
         std::max(std::min(cliptiming::longestLengthUs(clip, available), secondsToUs(duration)), kMinClipUs);
     // The constant speed decides the source used, also for a clip with a curve.
-    const tovel::TimeUs span = roundUs(double(length) * cliptiming::speedFactor(clip));
+    const tovel::TimeUs span = roundedUs(double(length) * cliptiming::speedFactor(clip));
     if (!cliptiming::isMediaClip(clip)) {
         clip.srcInUs = 0;
         clip.srcOutUs = std::min(span, kMaxStillClipUs);
@@ -216,7 +215,7 @@ void AppController::setClipTrim(int trackIndex, int clipIndex, double inPoint, d
             std::max<tovel::TimeUs>(tovel::speedCurveTimelineDuration(clip.speedCurve, out - in), 1);
     else
         clip.timelineDurationUs =
-            std::max(roundUs(double(out - in) / cliptiming::speedFactor(clip)), kMinClipUs);
+            std::max(roundedUs(double(out - in) / cliptiming::speedFactor(clip)), kMinClipUs);
     m_project.tracks[trackIndex].clips[clipIndex] = clip;
     pushUndoSnapshot(before, QStringLiteral("Trim updated"));
     finishEdit();

@@ -210,6 +210,26 @@ const Clip &clipNamed(const Project &project, const QString &name)
     return project.tracks.at(at.first).clips.at(at.second);
 }
 
+QVariantList clipRefs(const QList<ClipLocation> &addresses)
+{
+    QVariantList list;
+    for (const ClipLocation &at : addresses)
+        list.append(QVariantMap{{"track", at.first}, {"clip", at.second}});
+    return list;
+}
+
+void LoadedControllerTest::SetUp()
+{
+    ControllerTest::SetUp();
+    c = makeController();
+}
+
+void LoadedControllerTest::load(const Project &project)
+{
+    original = project;
+    AppControllerTestAccess::loadProject(*c, project);
+}
+
 void ControllerTest::SetUp()
 {
     TempDirTest::SetUp();

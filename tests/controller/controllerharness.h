@@ -15,7 +15,8 @@
 // - FixtureAssetLibrary and probedAsset(): an asset library over the live project's asset table,
 //   filled from real media files made by the fixture maker (support/mediafixtures.h).
 // - ProjectBuilder: a small project in a few lines, loaded with AppControllerTestAccess::loadProject;
-//   locationOf and clipNamed find its clips again by name.
+//   locationOf and clipNamed find its clips again by name; LoadedControllerTest keeps the project
+//   loaded, to compare with.
 // - AppControllerTestAccess (appcontrollertestaccess.h): the internals the tests reach.
 
 #include "controller/appcontroller.h"
@@ -138,6 +139,8 @@ private:
 // and the clip itself (a test failure and an empty clip when there is none).
 ClipLocation locationOf(const Project &project, const QString &name);
 const Clip &clipNamed(const Project &project, const QString &name);
+// The rows the selection reads and setSelection takes, one {"track", "clip"} map per address.
+QVariantList clipRefs(const QList<ClipLocation> &addresses);
 
 class ControllerTest : public TempDirTest {
 protected:
@@ -146,6 +149,18 @@ protected:
 
     // A controller as the shell makes it; assets and views are not owned (null for none).
     std::unique_ptr<AppController> makeController(AssetLibraryBase *assets = nullptr, EditorViews *views = nullptr);
+};
+
+// A controller made by SetUp (a fixture that needs an asset library or views makes c itself) and
+// the project last loaded into it, kept to compare with.
+class LoadedControllerTest : public ControllerTest {
+protected:
+    void SetUp() override;
+    // Loads the project like a document and keeps it as original.
+    void load(const Project &project);
+
+    std::unique_ptr<AppController> c;
+    Project original;
 };
 
 } // namespace tovel::test

@@ -14,25 +14,16 @@ namespace {
 
 constexpr TimeUs kSec = 1000000;
 
-QVariantList refs(const QList<ClipLocation> &pairs)
-{
-    QVariantList list;
-    for (const ClipLocation &p : pairs)
-        list.append(QVariantMap{{"track", p.first}, {"clip", p.second}});
-    return list;
-}
-
 TimeUs startOf(const AppController &c, const char *name)
 {
     return clipNamed(c.project(), name).timelineStartUs;
 }
 
-class ClipMoves : public ControllerTest {
+class ClipMoves : public LoadedControllerTest {
 protected:
     void SetUp() override
     {
-        ControllerTest::SetUp();
-        c = makeController();
+        LoadedControllerTest::SetUp();
         // Track 0: v0 (linked with a0 on the audio track 1), v1, v2; track 2: w0; track 3: s0.
         Project p = ProjectBuilder()
                         .track(TrackType::Video).clip(0, 2, "v0").clip(3, 2, "v1").clip(6, 2, "v2")
@@ -55,8 +46,7 @@ protected:
             t.toClipId = p.tracks[1].clips[to].id;
             p.tracks[1].transitions.append(t);
         }
-        original = p;
-        AppControllerTestAccess::loadProject(*c, p);
+        load(p);
     }
 
     // The names of the clips of a track in list order.
@@ -76,9 +66,6 @@ protected:
         EXPECT_EQ(a.srcOutUs, b.srcOutUs);
         EXPECT_EQ(a.fadeInUs, b.fadeInUs);
     }
-
-    std::unique_ptr<AppController> c;
-    Project original;
 };
 
 TEST_F(ClipMoves, MovingInTimeTakesTheSelectionAndLinkedPartnersAlong)
@@ -91,7 +78,7 @@ TEST_F(ClipMoves, MovingInTimeTakesTheSelectionAndLinkedPartnersAlong)
     const Case cases[] = {
         {"one of three selected moves all three (and the partner selected with v0)",
          [](AppController &a) {
-             a.setSelection(refs({{0, 0}, {0, 1}, {0, 2}}));
+             a.setSelection(clipRefs({{0, 0}, {0, 1}, {0, 2}}));
              a.moveClip(0, 1, 5.0);
          },
          {{"v0", 2 * kSec}, {"a0", 2 * kSec}, {"v1", 5 * kSec}, {"v2", 8 * kSec}}},
@@ -104,7 +91,7 @@ TEST_F(ClipMoves, MovingInTimeTakesTheSelectionAndLinkedPartnersAlong)
          {{"v0", 1500000}, {"a0", 1500000}}},
         {"before 0 the moved clip stops at 0, the others keep the full delta",
          [](AppController &a) {
-             a.setSelection(refs({{0, 1}, {0, 2}}));
+             a.setSelection(clipRefs({{0, 1}, {0, 2}}));
              a.moveClip(0, 2, 1.0);
          },
          {{"v1", 0}, {"v2", kSec}}},
@@ -170,7 +157,7 @@ TEST_F(ClipMoves, MovingToAnotherTrackPlacesTheClipAtAFreeStart)
     expectTiming(clipNamed(c->project(), "a0"), clipNamed(c->project(), "v0"));
     EXPECT_EQ(c->selectedTrack(), 2);
     EXPECT_EQ(c->selectedClip(), 1);
-    EXPECT_EQ(c->selection(), refs({{2, 1}, {1, 0}}));
+    EXPECT_EQ(c->selection(), clipRefs({{2, 1}, {1, 0}}));
     EXPECT_EQ(AppControllerTestAccess::undoStack(*c).undoText(), "Clip moved");
 
     // Onto a free place it lands where asked; snapping takes it to a near edge.
@@ -245,7 +232,7 @@ TEST_F(ClipMoves, MovesThatCannotHappenChangeNothing)
 TEST_F(ClipMoves, NudgingMovesTheWorkingSetOnly)
 {
     // The selection list: v1 and v2 (a linked partner not in it stays).
-    c->setSelection(refs({{0, 1}, {0, 2}}));
+    c->setSelection(clipRefs({{0, 1}, {0, 2}}));
     c->nudgeSelection(-3.5);
     EXPECT_EQ(startOf(*c, "v1"), 0);
     EXPECT_EQ(startOf(*c, "v2"), 2500000);
@@ -292,7 +279,7 @@ TEST_F(ClipMoves, DeletingTakesPartnersAndTheirTransitions)
 
     // Several clips, in any order of the list, each removed once.
     c->undo();
-    c->setSelection(refs({{0, 2}, {1, 1}, {0, 1}, {1, 2}}));
+    c->setSelection(clipRefs({{0, 2}, {1, 1}, {0, 1}, {1, 2}}));
     c->deleteSelectedClip();
     EXPECT_EQ(names(0), (QStringList{"v0"}));
     EXPECT_EQ(names(1), (QStringList{"a0"}));
@@ -334,7 +321,7 @@ TEST_F(ClipMoves, DuplicateLandsAfterItsSourceOrInTheNextGapLongEnough)
         // It joins its source's group and is selected with it.
         EXPECT_EQ(copy.linkId, "group");
         EXPECT_EQ(c->selectedClip(), int(clips.size() - 1));
-        EXPECT_EQ(c->selection(), refs({{0, int(clips.size() - 1)}, {0, 0}}));
+        EXPECT_EQ(c->selection(), clipRefs({{0, int(clips.size() - 1)}, {0, 0}}));
         EXPECT_EQ(AppControllerTestAccess::undoStack(*c).undoText(), "Clip duplicated");
     }
 }
@@ -352,7 +339,7 @@ TEST_F(Clipboard, PastedClipsKeepTheirDistancesOnTheFirstTracksOfTheirTypes)
     p.tracks[2].clips[0].linkId = "L";
     p.tracks[1].clips[0].linkId = "L";
     AppControllerTestAccess::loadProject(*c, p);
-    c->setSelection(refs({{2, 0}, {2, 1}})); // five and its partner, then seven
+    c->setSelection(clipRefs({{2, 0}, {2, 1}})); // five and its partner, then seven
     c->copySelection();
     EXPECT_FALSE(c->undoAvailable()); // copying is no edit
     c->setPlayheadSeconds(20);
@@ -374,7 +361,7 @@ TEST_F(Clipboard, PastedClipsKeepTheirDistancesOnTheFirstTracksOfTheirTypes)
     EXPECT_EQ(five.linkId, "L");
     EXPECT_EQ(sound.linkId, "L");
     // The pasted clips are the selection, in paste order; the primary is the last.
-    EXPECT_EQ(c->selection(), refs({{0, 1}, {1, 1}, {0, 2}}));
+    EXPECT_EQ(c->selection(), clipRefs({{0, 1}, {1, 1}, {0, 2}}));
     EXPECT_EQ(c->selectedTrack(), 0);
     EXPECT_EQ(c->selectedClip(), 2);
     EXPECT_EQ(AppControllerTestAccess::undoStack(*c).undoText(), "Paste");
@@ -397,7 +384,7 @@ TEST_F(Clipboard, PastedClipsKeepTheirDistancesOnTheFirstTracksOfTheirTypes)
 TEST_F(Clipboard, APasteWithoutATrackOfItsTypeMakesOneAtTheTop)
 {
     // w0 from a video track, then s0, an image from the shape track.
-    c->setSelection(refs({{2, 0}, {3, 0}}));
+    c->setSelection(clipRefs({{2, 0}, {3, 0}}));
     c->copySelection();
     // The clipboard outlives the project.
     AppControllerTestAccess::loadProject(
@@ -413,7 +400,7 @@ TEST_F(Clipboard, APasteWithoutATrackOfItsTypeMakesOneAtTheTop)
     // w0 went to the first video track, which the new track then moved down; the selection says so.
     EXPECT_EQ(names(1), (QStringList{"a", "w0"}));
     EXPECT_EQ(startOf(*c, "w0"), 13 * kSec);
-    EXPECT_EQ(c->selection(), refs({{1, 1}, {0, 0}}));
+    EXPECT_EQ(c->selection(), clipRefs({{1, 1}, {0, 0}}));
     EXPECT_EQ(c->selectedTrack(), 0);
     c->undo();
     EXPECT_EQ(c->project().tracks.size(), 2);

@@ -15,14 +15,6 @@ namespace {
 
 using Pairs = QList<ClipLocation>;
 
-QVariantList refs(const Pairs &pairs)
-{
-    QVariantList list;
-    for (const ClipLocation &p : pairs)
-        list.append(QVariantMap{{"track", p.first}, {"clip", p.second}});
-    return list;
-}
-
 class Selection : public ControllerTest {
 protected:
     void SetUp() override
@@ -52,7 +44,7 @@ protected:
     {
         EXPECT_EQ(c->selectedTrack(), track);
         EXPECT_EQ(c->selectedClip(), clip);
-        EXPECT_EQ(c->selection(), refs(pairs));
+        EXPECT_EQ(c->selection(), clipRefs(pairs));
     }
 
     std::unique_ptr<AppController> c;
@@ -78,9 +70,9 @@ TEST_F(Selection, CommandsSelectClipsWithTheirLinkedGroups)
          },
          2, 1, {{2, 1}}},
         {"setSelection: the primary is the last pair, a partner",
-         [](AppController &a) { a.setSelection(refs({{0, 0}})); }, 1, 0, {{0, 0}, {1, 0}}},
+         [](AppController &a) { a.setSelection(clipRefs({{0, 0}})); }, 1, 0, {{0, 0}, {1, 0}}},
         {"setSelection of two groups, no pair twice",
-         [](AppController &a) { a.setSelection(refs({{1, 0}, {0, 1}, {0, 0}, {2, 0}})); }, 1, 1,
+         [](AppController &a) { a.setSelection(clipRefs({{1, 0}, {0, 1}, {0, 0}, {2, 0}})); }, 1, 1,
          {{1, 0}, {0, 0}, {0, 1}, {2, 0}, {1, 1}}},
         {"a missing track reads as 0",
          [](AppController &a) { a.setSelection({QVariantMap{{"clip", 2}}}); }, 0, 2, {{0, 2}}},
@@ -102,7 +94,7 @@ TEST_F(Selection, CommandsSelectClipsWithTheirLinkedGroups)
          0, 0, {{0, 1}, {0, 0}, {1, 0}}},
         {"addToSelection of a selected clip moves only the primary",
          [](AppController &a) {
-             a.setSelection(refs({{0, 1}, {0, 2}}));
+             a.setSelection(clipRefs({{0, 1}, {0, 2}}));
              a.addToSelection(0, 1);
          },
          0, 1, {{0, 1}, {0, 2}}},
@@ -268,7 +260,7 @@ TEST_F(Selection, SelectingATitleUnderThePlayheadLeavesItOutOfThePicture)
     // Adding to the selection does not look again.
     c->addToSelection(0, 1);
     EXPECT_EQ(c->playback()->renderOptions().hiddenClipId, p.tracks[0].clips[0].id);
-    c->setSelection(refs({{0, 1}}));
+    c->setSelection(clipRefs({{0, 1}}));
     EXPECT_TRUE(c->playback()->renderOptions().hiddenClipId.isEmpty());
 }
 

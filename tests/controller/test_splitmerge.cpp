@@ -17,14 +17,6 @@ namespace {
 constexpr TimeUs kSec = 1000000;
 const QString kNothingToSplit = QString::fromUtf8("Nothing to split here \u2014 move to a clip first");
 
-QVariantList refs(const QList<ClipLocation> &pairs)
-{
-    QVariantList list;
-    for (const ClipLocation &p : pairs)
-        list.append(QVariantMap{{"track", p.first}, {"clip", p.second}});
-    return list;
-}
-
 // The clip plays the file "media" from srcIn on, at speed 1.
 void fromMedia(Clip &clip, TimeUs srcIn)
 {
@@ -54,23 +46,7 @@ QStringList names(const AppController &c, int track)
     return list;
 }
 
-class Split : public ControllerTest {
-protected:
-    void SetUp() override
-    {
-        ControllerTest::SetUp();
-        c = makeController();
-    }
-
-    void load(const Project &p)
-    {
-        original = p;
-        AppControllerTestAccess::loadProject(*c, p);
-    }
-
-    std::unique_ptr<AppController> c;
-    Project original;
-};
+using Split = LoadedControllerTest;
 
 TEST_F(Split, AtThePlayheadOnlyClipsStrictlyUnderItWithRoomOnBothSides)
 {
@@ -190,7 +166,7 @@ TEST_F(Split, ALinkedPairSplitsIntoTwoPairs)
     }
     // Selecting a right part selects its partner, not the left parts.
     c->selectClip(0, 1);
-    EXPECT_EQ(c->selection(), refs({{0, 1}, {1, 2}}));
+    EXPECT_EQ(c->selection(), clipRefs({{0, 1}, {1, 2}}));
 }
 
 TEST_F(Split, PartnersAreSplitWhereTheyCanBe)
@@ -444,7 +420,7 @@ TEST_F(Merge, PiecesThatDoNotContinueEachOtherStayApart)
         Project p = pieces();
         k.change(p.tracks[0].clips[1], p.tracks[0].clips[2]);
         load(p);
-        c->setSelection(refs({{0, 1}, {0, 2}}));
+        c->setSelection(clipRefs({{0, 1}, {0, 2}}));
         EXPECT_FALSE(c->canMergeSelection());
         c->triggerAction("merge");
         EXPECT_EQ(c->project(), p);
@@ -470,7 +446,7 @@ TEST_F(Merge, AReversedClipSplitAndMergedIsWholeAgain)
     EXPECT_EQ(parts.at(1).srcInUs, 2 * kSec);
     EXPECT_EQ(parts.at(1).srcOutUs, 4 * kSec);
 
-    c->setSelection(refs({{0, 1}, {0, 0}}));
+    c->setSelection(clipRefs({{0, 1}, {0, 0}}));
     ASSERT_TRUE(c->canMergeSelection());
     c->mergeSelectedClips();
     EXPECT_EQ(c->project(), original);
@@ -548,7 +524,7 @@ TEST_F(LinkedAudio, SeparatingMakesALinkedAudioClipWithTheVideosTiming)
     EXPECT_TRUE(audio.effects.isEmpty());
     EXPECT_TRUE(audio.audioEffects.isEmpty());
     // The video is selected with its sound.
-    EXPECT_EQ(c->selection(), refs({{0, 0}, {1, 0}}));
+    EXPECT_EQ(c->selection(), clipRefs({{0, 0}, {1, 0}}));
     EXPECT_EQ(AppControllerTestAccess::undoStack(*c).undoText(), "Audio separated");
 
     // A second time there is nothing to separate.
@@ -635,7 +611,7 @@ TEST_F(LinkedAudio, TheFirstAudioTrackTakesTheSoundAndALinkedClipKeepsItsLink)
     second.timelineStartUs = 10 * kSec;
     p.tracks[0].clips.append(second);
     load(p);
-    c->setSelection(refs({{0, 1}, {0, 0}}));
+    c->setSelection(clipRefs({{0, 1}, {0, 0}}));
     c->separateAudioFromSelection();
 
     EXPECT_EQ(c->project().tracks.size(), 4);
@@ -647,7 +623,7 @@ TEST_F(LinkedAudio, TheFirstAudioTrackTakesTheSoundAndALinkedClipKeepsItsLink)
     EXPECT_FALSE(secondLink.isEmpty());
     EXPECT_EQ(c->project().tracks.at(2).clips.at(1).linkId, secondLink);
     // The primary (take, the last pair) is selected with its new sound.
-    EXPECT_EQ(c->selection(), refs({{0, 0}, {2, 2}}));
+    EXPECT_EQ(c->selection(), clipRefs({{0, 0}, {2, 2}}));
     // The new clip may overlap what was on the track.
     EXPECT_EQ(c->project().tracks.at(2).clips.at(2).timelineStartUs, there.timelineStartUs);
 }
@@ -676,7 +652,7 @@ TEST_F(LinkedAudio, UnlinkingOneClipDissolvesItsWholeGroup)
     EXPECT_EQ(clipNamed(c->project(), "other").linkId, "H");
     // A video whose sound was separated stays silent.
     EXPECT_TRUE(clipNamed(c->project(), "v").suppressEmbeddedAudio);
-    EXPECT_EQ(c->selection(), refs({{1, 0}}));
+    EXPECT_EQ(c->selection(), clipRefs({{1, 0}}));
     EXPECT_EQ(AppControllerTestAccess::undoStack(*c).undoText(), "Clips unlinked");
     EXPECT_FALSE(c->unlinkAvailable());
     EXPECT_GE(capabilities.count(), 1);

@@ -68,26 +68,11 @@ Project projectWith(const ClipSetup &s)
     return p;
 }
 
-class ClipEditing : public ControllerTest {
+class ClipEditing : public LoadedControllerTest {
 protected:
-    void SetUp() override
-    {
-        ControllerTest::SetUp();
-        c = makeController();
-    }
-
-    void load(const Project &p)
-    {
-        original = p;
-        AppControllerTestAccess::loadProject(*c, p);
-    }
-
     const Clip &clip(int track = 0, int index = 0) const { return c->project().tracks.at(track).clips.at(index); }
     int steps() { return AppControllerTestAccess::undoStack(*c).count(); }
     QString undoText() { return AppControllerTestAccess::undoStack(*c).undoText(); }
-
-    std::unique_ptr<AppController> c;
-    Project original;
 };
 
 // Expected timing after a command: start, length, source in and out (microseconds).
