@@ -766,7 +766,6 @@ private:
     // ---- noiseremoval.cpp
     // The checks both noise-removal commands start with; the clip, or null when refused.
     const tovel::Clip *denoiseSourceClip(int trackIndex, int clipIndex);
-    void startDenoiseJob();
     void onDenoiseProgress(double progress, const QString &status);
     // error: the message reports a failure (not a cancel).
     void onDenoisePreviewDone(bool ok, bool error, const QString &message, const QString &cleanPath,
@@ -907,6 +906,24 @@ private:
         bool usable() const { return hasValue && !clipId.isEmpty() && !templateId.isEmpty(); }
         void clear() { *this = PendingEffectTemplate(); }
     };
+
+    // ---- jobprogress.cpp: the busy flag, progress and status of a long job, each with its signal
+    using JobSignal = void (AppController::*)();
+    struct JobSignals {
+        JobSignal busy;
+        JobSignal progress;
+        JobSignal status;
+    };
+    // Cancel flag cleared, progress 0, the status, busy.
+    void startJobState(JobState &job, const QString &status, const JobSignals &notify);
+    // The status is taken only when it is not empty and differs.
+    void setJobProgress(JobState &job, double progress, const QString &status, const JobSignals &notify);
+    // Not busy; progress 1 and doneStatus on success, else 0 and the message.
+    void endJobState(JobState &job, bool ok, const QString &doneStatus, const QString &message, const JobSignals &notify);
+    static const JobSignals kSubtitleGenSignals;
+    static const JobSignals kSegmentSignals;
+    static const JobSignals kFaceDetectSignals;
+    static const JobSignals kDenoiseSignals;
 
     // Owned objects, in construction order (destroyed in reverse, so the engine goes before the
     // project it points to and the undo stack before the project its commands point to).

@@ -1,8 +1,10 @@
 #include "controller/appcontroller.h"
 
 #include "ai/mattewriter.h"
+#include "controller/clipaddress.h"
+#include "controller/clipframescan.h"
 #include "controller/joblink.h"
-#include "media/clipreaderregistry.h"
+#include "controller/joboutcome.h"
 
 #include <QFile>
 #include <QThreadPool>
@@ -11,68 +13,49 @@
 namespace {
 
 struct CutoutRequest {
-    QString path;
-    tovel::TimeUs srcInUs = 0;
-    tovel::TimeUs srcOutUs = 0;
-    int fps = 1;
-    int width = 0;
-    int height = 0;
+    ClipFrameScan frames;
     QList<QPointF> points; // fractions of the frame
     QList<int> labels;
 };
 
-struct CutoutOutcome {
-    bool ok = false;
-    bool error = false; // a failure, not a cancel
-    QString message;
-    QString mattePath;
-};
-
-CutoutOutcome cutoutFailure(const QString &message, bool error = true)
-{
-    return {false, error, message, {}};
-}
-
 // Tracks the subject through every frame of the range into a matte file. report posts progress and
 // a status text; stop tells whether the job is to end.
-CutoutOutcome trackSubject(const CutoutRequest &request, CutoutEngine &engine,
+JobOutcome trackSubject(const CutoutRequest &request, CutoutEngine &engine,
                            const std::function<void(double, const QString &)> &report, const std::function<bool()> &stop)
 {
     if (!engine.ensureLoaded())
-        return cutoutFailure(engine.lastError());
-    const tovel::TimeUs period = 1000000 / request.fps;
-    const tovel::TimeUs frames = (request.srcOutUs - request.srcInUs + period - 1) / period;
+        return jobFailure(engine.lastError());
+    const qint64 frames = request.frames.frameCount();
     if (frames <= 0)
-        return cutoutFailure(QStringLiteral("Clip is too short to cut out"));
+        return jobFailure(QStringLiteral("Clip is too short to cut out"));
     const QString mattePath = MatteWriter::newMattePath();
     if (mattePath.isEmpty())
-        return cutoutFailure(QStringLiteral("Could not create a cutout file"));
+        return jobFailure(QStringLiteral("Could not create a cutout file"));
 
     // The writer removes its partial file on every way out but finish.
     MatteWriter writer;
     std::unique_ptr<CutoutTracker> tracker = engine.createTracker();
     if (!tracker)
-        return cutoutFailure(engine.lastError());
+        return jobFailure(engine.lastError());
 
     QString error;
     qint64 subjectFrames = 0;
     for (qint64 i = 0; i < frames; ++i) {
         if (stop()) {
             writer.abort();
-            return cutoutFailure(QStringLiteral("Cutout cancelled"), false);
+            return jobFailure(QStringLiteral("Cutout cancelled"), false);
         }
-        const QImage frame = ClipReaderRegistry::instance().decodeVideo(request.path, request.srcInUs + i * period,
-                                                                         request.width, request.height);
+        const QImage frame = request.frames.decodeFrame(i);
         if (frame.isNull()) {
             writer.abort();
-            return cutoutFailure(QStringLiteral("Could not decode frame %1").arg(i));
+            return jobFailure(QStringLiteral("Could not decode frame %1").arg(i));
         }
-        if (i == 0 && !writer.open(mattePath, frame.size(), request.fps, 1, &error))
-            return cutoutFailure(error);
+        if (i == 0 && !writer.open(mattePath, frame.size(), request.frames.fps, 1, &error))
+            return jobFailure(error);
         const Sam2Embedding embedding = engine.encodeFrame(frame);
         if (!embedding.valid) {
             writer.abort();
-            return cutoutFailure(engine.lastError());
+            return jobFailure(engine.lastError());
         }
         Sam2MaskResult result;
         if (i == 0) {
@@ -86,24 +69,24 @@ CutoutOutcome trackSubject(const CutoutRequest &request, CutoutEngine &engine,
         }
         if (!result.valid) {
             writer.abort();
-            return cutoutFailure(result.error);
+            return jobFailure(result.error);
         }
         if (!result.objectAbsent)
             ++subjectFrames;
         if (!writer.writeFrame(result.mask, &error)) {
             writer.abort();
-            return cutoutFailure(error);
+            return jobFailure(error);
         }
         report(double(i + 1) / double(frames), QStringLiteral("Processing frame %1 of %2\u2026").arg(i + 1).arg(frames));
     }
     // A matte that hides the whole clip is no cut-out.
     if (subjectFrames == 0) {
         writer.abort();
-        return cutoutFailure(QStringLiteral("Subject not found in this clip"));
+        return jobFailure(QStringLiteral("Subject not found in this clip"));
     }
     if (!writer.finish(&error)) {
         writer.abort();
-        return cutoutFailure(error);
+        return jobFailure(error);
     }
     const QString message = subjectFrames == frames
         ? QStringLiteral("Cutout complete")
@@ -133,16 +116,19 @@ tovel::Clip makeCutoutClip(const tovel::Clip &clip, const tovel::ClipMask &mask,
 
 } // namespace
 
+const AppController::JobSignals AppController::kSegmentSignals{
+    &AppController::segmentingChanged, &AppController::segmentProgressChanged, &AppController::segmentStatusChanged};
+
 void AppController::segmentClip(int trackIndex, int clipIndex, const QVariantList &points, const QString &outputMode)
 {
     if (m_segment.busy) {
         setLastMessage(QStringLiteral("Cutout is already running"));
         return;
     }
-    if (trackIndex < 0 || trackIndex >= m_project.tracks.size() || clipIndex < 0
-        || clipIndex >= m_project.tracks.at(trackIndex).clips.size())
+    const tovel::Clip *found = clipAtAddress(m_project, trackIndex, clipIndex);
+    if (!found)
         return;
-    const tovel::Clip &clip = m_project.tracks.at(trackIndex).clips.at(clipIndex);
+    const tovel::Clip &clip = *found;
     if (clip.type != tovel::ClipType::Video) {
         setLastMessage(QStringLiteral("Select a video clip to cut out"));
         return;
@@ -157,12 +143,7 @@ void AppController::segmentClip(int trackIndex, int clipIndex, const QVariantLis
     }
 
     CutoutRequest request;
-    request.path = clip.path;
-    request.srcInUs = clip.srcInUs;
-    request.srcOutUs = clip.srcOutUs;
-    request.fps = std::max(1, m_project.fps);
-    request.width = m_project.width;
-    request.height = m_project.height;
+    request.frames = ClipFrameScan::of(clip, m_project);
     for (const QVariant &element : points) {
         const QVariantMap point = element.toMap();
         request.points.append(QPointF(point.value(QStringLiteral("x"), 0.0).toDouble(),
@@ -173,13 +154,7 @@ void AppController::segmentClip(int trackIndex, int clipIndex, const QVariantLis
     const QString clipId = clip.id;
 
     setPlaying(false);
-    m_segment.cancel.store(0, std::memory_order_relaxed);
-    m_segment.progress = 0.0;
-    emit segmentProgressChanged();
-    m_segment.status = QStringLiteral("Getting ready\u2026");
-    emit segmentStatusChanged();
-    m_segment.busy = true;
-    emit segmentingChanged();
+    startJobState(m_segment, QStringLiteral("Getting ready\u2026"), kSegmentSignals);
     setLastMessage(QStringLiteral("Cutting out subject..."));
 
     const std::atomic<int> *cancel = &m_segment.cancel;
@@ -188,10 +163,10 @@ void AppController::segmentClip(int trackIndex, int clipIndex, const QVariantLis
             link->post([this, progress, status] { onSegmentProgress(progress, status); });
         };
         const auto stop = [&] { return link->stopRequested(*cancel); };
-        const CutoutOutcome outcome = trackSubject(request, *engine, report, stop);
-        const tovel::TimeUs srcIn = request.srcInUs;
+        const JobOutcome outcome = trackSubject(request, *engine, report, stop);
+        const tovel::TimeUs srcIn = request.frames.srcInUs;
         link->post([this, outcome, clipId, srcIn, mode] {
-            onSegmentationDone(outcome.ok, outcome.error, outcome.message, outcome.mattePath, clipId, srcIn, mode);
+            onSegmentationDone(outcome.ok, outcome.error, outcome.message, outcome.path, clipId, srcIn, mode);
         });
     });
 }
@@ -204,23 +179,13 @@ void AppController::cancelSegmentation()
 
 void AppController::onSegmentProgress(double progress, const QString &status)
 {
-    m_segment.progress = progress;
-    emit segmentProgressChanged();
-    if (!status.isEmpty() && status != m_segment.status) {
-        m_segment.status = status;
-        emit segmentStatusChanged();
-    }
+    setJobProgress(m_segment, progress, status, kSegmentSignals);
 }
 
 void AppController::onSegmentationDone(bool ok, bool error, const QString &message, const QString &mattePath,
                                        const QString &clipId, tovel::TimeUs srcInUs, const QString &outputMode)
 {
-    m_segment.busy = false;
-    emit segmentingChanged();
-    m_segment.progress = ok ? 1.0 : 0.0;
-    emit segmentProgressChanged();
-    m_segment.status = ok ? QStringLiteral("Done") : message;
-    emit segmentStatusChanged();
+    endJobState(m_segment, ok, QStringLiteral("Done"), message, kSegmentSignals);
     bool clipGone = false;
     if (ok && outputMode == QLatin1String("template")) {
         clipGone = m_pendingEffectTemplate.usable() && pendingEffectTemplateLocation().first < 0;

@@ -1,6 +1,7 @@
 #include "controller/appcontroller.h"
 
 #include "compositor/clipsourcetime.h"
+#include "controller/clipaddress.h"
 #include "controller/editorviews.h"
 #include "controller/interfacetime.h"
 #include "controller/joblink.h"
@@ -9,17 +10,6 @@
 #include <QThreadPool>
 
 #include <algorithm>
-
-namespace {
-
-bool isVideoClipAt(const tovel::Project &project, int trackIndex, int clipIndex)
-{
-    return trackIndex >= 0 && trackIndex < project.tracks.size() && clipIndex >= 0
-        && clipIndex < project.tracks.at(trackIndex).clips.size()
-        && project.tracks.at(trackIndex).clips.at(clipIndex).type == tovel::ClipType::Video;
-}
-
-} // namespace
 
 tovel::ClipLocation AppController::locateClip(const QString &clipId) const
 {
@@ -42,10 +32,10 @@ tovel::ClipLocation AppController::segmentSessionLocation() const
 
 void AppController::beginSegmentationSession(int trackIndex, int clipIndex, double seconds, bool forTemplate)
 {
-    if (trackIndex < 0 || trackIndex >= m_project.tracks.size() || clipIndex < 0
-        || clipIndex >= m_project.tracks.at(trackIndex).clips.size())
+    const tovel::Clip *clip = clipAtAddress(m_project, trackIndex, clipIndex);
+    if (!clip)
         return;
-    if (!isVideoClipAt(m_project, trackIndex, clipIndex)) {
+    if (clip->type != tovel::ClipType::Video) {
         setLastMessage(QStringLiteral("Select a video clip to cut out"));
         return;
     }

@@ -2,17 +2,12 @@
 
 #include "compositor/effectcatalog.h"
 #include "compositor/effecttemplatecatalog.h"
+#include "controller/clipaddress.h"
 #include "controller/interfacetime.h"
 #include "controller/templaterecipe.h"
 #include "model/keyframetrack.h"
 
 namespace {
-
-bool validAddress(const tovel::Project &project, int trackIndex, int clipIndex)
-{
-    return trackIndex >= 0 && trackIndex < project.tracks.size() && clipIndex >= 0
-        && clipIndex < project.tracks.at(trackIndex).clips.size();
-}
 
 // Syncs whose pulses come from a beat analysis.
 bool syncNeedsBeats(const QString &sync)
@@ -39,9 +34,8 @@ void AppController::applyEffectTemplate(int trackIndex, int clipIndex, const QSt
     if (!tpl || trackIndex < 0)
         return;
     // A part of an earlier application stands for its source clip.
-    if (validAddress(m_project, trackIndex, clipIndex)
-        && isTemplatePartName(m_project.tracks.at(trackIndex).clips.at(clipIndex).name)) {
-        const tovel::Clip &part = m_project.tracks.at(trackIndex).clips.at(clipIndex);
+    if (const tovel::Clip *named = clipAtAddress(m_project, trackIndex, clipIndex); named && isTemplatePartName(named->name)) {
+        const tovel::Clip part = *named;
         bool found = false;
         for (int t = 0; t < m_project.tracks.size() && !found; ++t) {
             const QList<tovel::Clip> &clips = m_project.tracks.at(t).clips;
@@ -55,9 +49,10 @@ void AppController::applyEffectTemplate(int trackIndex, int clipIndex, const QSt
             }
         }
     }
-    if (!validAddress(m_project, trackIndex, clipIndex))
+    const tovel::Clip *found = clipAtAddress(m_project, trackIndex, clipIndex);
+    if (!found)
         return;
-    const tovel::Clip &clip = m_project.tracks.at(trackIndex).clips.at(clipIndex);
+    const tovel::Clip &clip = *found;
 
     if (syncNeedsBeats(tpl->sync) && !beatAnalysisCovers(clip, tpl->sync)) {
         storePendingEffectTemplate(clip, templateId);
@@ -110,13 +105,11 @@ bool AppController::beatAnalysisCovers(const tovel::Clip &clip, const QString &s
 
 void AppController::beginTemplateSegmentation(int trackIndex, int clipIndex)
 {
-    if (!validAddress(m_project, trackIndex, clipIndex))
+    const tovel::Clip *clip = clipAtAddress(m_project, trackIndex, clipIndex);
+    if (!clip || clip->type != tovel::ClipType::Video)
         return;
-    const tovel::Clip &clip = m_project.tracks.at(trackIndex).clips.at(clipIndex);
-    if (clip.type != tovel::ClipType::Video)
-        return;
-    const double start = usToSeconds(clip.timelineStartUs);
-    const double duration = usToSeconds(clip.timelineDurationUs);
+    const double start = usToSeconds(clip->timelineStartUs);
+    const double duration = usToSeconds(clip->timelineDurationUs);
     openSegmentationSession(trackIndex, clipIndex, start, true);
     emit openSegmentationWindowRequested(trackIndex, clipIndex, start, duration);
 }
@@ -168,9 +161,10 @@ bool AppController::resumeEffectTemplateWithMatte(const QString &mattePath, tove
 void AppController::applyEffectTemplateSteps(int trackIndex, int clipIndex, const EffectTemplate &tpl,
                                              const QString &mattePath, tovel::TimeUs matteSrcOffsetUs)
 {
-    if (!validAddress(m_project, trackIndex, clipIndex))
+    const tovel::Clip *found = clipAtAddress(m_project, trackIndex, clipIndex);
+    if (!found)
         return;
-    const tovel::Clip source = m_project.tracks.at(trackIndex).clips.at(clipIndex);
+    const tovel::Clip source = *found;
     const tovel::Project before = m_project;
 
     tovel::ClipMask mask;

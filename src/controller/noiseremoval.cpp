@@ -1,10 +1,13 @@
 #include "controller/appcontroller.h"
 
+#include "controller/clipaddress.h"
 #include "controller/interfacetime.h"
 #include "controller/joblink.h"
+#include "controller/joboutcome.h"
 #include "media/audiofilewriter.h"
 #include "media/clipreaderregistry.h"
 #include "media/denoisecache.h"
+#include "model/speedcurve.h"
 
 #include <QFile>
 #include <QThreadPool>
@@ -18,12 +21,6 @@ namespace {
 
 constexpr tovel::TimeUs kPreviewUs = 8000000;
 constexpr int kReadChunkSeconds = 10;
-
-struct DenoiseOutcome {
-    bool ok = false;
-    bool error = false; // a failure, not a cancel
-    QString message;
-};
 
 // Writes interleaved stereo samples to a FLAC file; a failure leaves no file.
 bool writeStereoFlac(const QString &path, const std::vector<float> &stereo, int rate, QString *error)
@@ -124,7 +121,7 @@ bool renderDenoisedAudio(const QString &path, tovel::TimeUs startUs, tovel::Time
     return true;
 }
 
-DenoiseOutcome renderJob(const QString &path, tovel::TimeUs startUs, tovel::TimeUs durationUs, const QString &outPath,
+JobOutcome renderJob(const QString &path, tovel::TimeUs startUs, tovel::TimeUs durationUs, const QString &outPath,
                          const QString &originalOutPath, DenoiseEngine &engine,
                          const std::function<void(double, const QString &)> &report, const std::function<bool()> &stop)
 {
@@ -137,8 +134,8 @@ DenoiseOutcome renderJob(const QString &path, tovel::TimeUs startUs, tovel::Time
         error = QStringLiteral("Not enough memory to read the clip's sound");
     }
     if (ok)
-        return {true, false, {}};
-    return {false, error != QLatin1String("Noise removal cancelled"), error};
+        return {true, false, {}, outPath};
+    return jobFailure(error, error != QLatin1String("Noise removal cancelled"));
 }
 
 } // namespace
@@ -149,32 +146,23 @@ const tovel::Clip *AppController::denoiseSourceClip(int trackIndex, int clipInde
         setLastMessage(QStringLiteral("Noise removal already in progress"));
         return nullptr;
     }
-    if (trackIndex < 0 || trackIndex >= m_project.tracks.size() || clipIndex < 0
-        || clipIndex >= m_project.tracks.at(trackIndex).clips.size())
+    const tovel::Clip *clip = clipAtAddress(m_project, trackIndex, clipIndex);
+    if (!clip)
         return nullptr;
-    const tovel::Clip &clip = m_project.tracks.at(trackIndex).clips.at(clipIndex);
-    if (clip.type != tovel::ClipType::Video && clip.type != tovel::ClipType::Audio) {
+    if (clip->type != tovel::ClipType::Video && clip->type != tovel::ClipType::Audio) {
         setLastMessage(QStringLiteral("Select a video or audio clip"));
         return nullptr;
     }
-    if (clip.path.isEmpty() || clip.srcOutUs <= clip.srcInUs) {
+    if (clip->path.isEmpty() || clip->srcOutUs <= clip->srcInUs) {
         setLastMessage(QStringLiteral("Clip has no audio"));
         return nullptr;
     }
     setPlaying(false);
-    return &clip;
+    return clip;
 }
 
-void AppController::startDenoiseJob()
-{
-    m_denoise.cancel.store(0, std::memory_order_relaxed);
-    m_denoise.progress = 0.0;
-    emit denoiseProgressChanged();
-    m_denoise.status = QStringLiteral("Starting\u2026");
-    emit denoiseStatusChanged();
-    m_denoise.busy = true;
-    emit denoisingChanged();
-}
+const AppController::JobSignals AppController::kDenoiseSignals{
+    &AppController::denoisingChanged, &AppController::denoiseProgressChanged, &AppController::denoiseStatusChanged};
 
 void AppController::previewDenoise(int trackIndex, int clipIndex, double atSeconds)
 {
@@ -182,13 +170,28 @@ void AppController::previewDenoise(int trackIndex, int clipIndex, double atSecon
     if (!clip)
         return;
     const tovel::TimeUs span = clip->srcOutUs - clip->srcInUs;
-    const double speed = clip->speed > 0.0 ? clip->speed : 1.0;
-    const tovel::TimeUs offset = std::clamp<tovel::TimeUs>(tovel::TimeUs(double(secondsToUs(atSeconds)) * speed), 0, span - 1);
-    const tovel::TimeUs start = clip->srcInUs + offset;
-    const tovel::TimeUs length = std::min(clip->srcOutUs - start, kPreviewUs);
+    const tovel::TimeUs local = secondsToUs(atSeconds);
+    // How far into the source the clip has played at that moment: through its speed curve when it
+    // has one, and from the out point backwards when it plays reversed, so the preview is of the
+    // sound that plays from there on.
+    tovel::TimeUs played = 0;
+    if (clip->speedCurve.points.size() >= 2) {
+        played = tovel::mapSpeedCurveTime(clip->speedCurve, std::clamp<tovel::TimeUs>(local, 0, clip->timelineDurationUs), span);
+    } else {
+        const double speed = clip->speed > 0.0 ? clip->speed : 1.0;
+        played = tovel::TimeUs(double(local) * speed);
+    }
+    const tovel::TimeUs offset = std::clamp<tovel::TimeUs>(played, 0, span - 1);
+    tovel::TimeUs start = clip->srcInUs + offset;
+    tovel::TimeUs length = std::min(clip->srcOutUs - start, kPreviewUs);
+    if (clip->reverse) {
+        const tovel::TimeUs end = clip->srcOutUs - offset;
+        start = std::max(clip->srcInUs, end - kPreviewUs);
+        length = end - start;
+    }
     const QString path = clip->path;
 
-    startDenoiseJob();
+    startJobState(m_denoise, QStringLiteral("Starting\u2026"), kDenoiseSignals);
     const QString cleanPath = newDenoiseCacheFile(QStringLiteral("-preview"));
     const QString originalPath = newDenoiseCacheFile(QStringLiteral("-original"));
     if (cleanPath.isEmpty() || originalPath.isEmpty()) {
@@ -204,7 +207,7 @@ void AppController::previewDenoise(int trackIndex, int clipIndex, double atSecon
                 link->post([this, progress, status] { onDenoiseProgress(progress, status); });
             };
             const auto stop = [&] { return link->stopRequested(*cancel); };
-            const DenoiseOutcome outcome = renderJob(path, start, length, cleanPath, originalPath, *engine, report, stop);
+            const JobOutcome outcome = renderJob(path, start, length, cleanPath, originalPath, *engine, report, stop);
             link->post([this, outcome, cleanPath, originalPath] {
                 onDenoisePreviewDone(outcome.ok, outcome.error, outcome.message, cleanPath, originalPath);
             });
@@ -221,7 +224,7 @@ void AppController::applyDenoise(int trackIndex, int clipIndex)
     const tovel::TimeUs srcIn = clip->srcInUs;
     const tovel::TimeUs srcOut = clip->srcOutUs;
 
-    startDenoiseJob();
+    startJobState(m_denoise, QStringLiteral("Starting\u2026"), kDenoiseSignals);
     setLastMessage(QStringLiteral("Removing noise..."));
     const QString outputPath = newDenoiseCacheFile(QString());
     if (outputPath.isEmpty()) {
@@ -237,7 +240,7 @@ void AppController::applyDenoise(int trackIndex, int clipIndex)
                 link->post([this, progress, status] { onDenoiseProgress(progress, status); });
             };
             const auto stop = [&] { return link->stopRequested(*cancel); };
-            const DenoiseOutcome outcome =
+            const JobOutcome outcome =
                 renderJob(path, srcIn, srcOut - srcIn, outputPath, QString(), *engine, report, stop);
             link->post([this, outcome, outputPath, clipId, srcIn, srcOut] {
                 onDenoiseApplyDone(outcome.ok, outcome.error, outcome.message, outputPath, clipId, srcIn, srcOut);
@@ -258,23 +261,13 @@ bool AppController::denoiseAvailable() const
 
 void AppController::onDenoiseProgress(double progress, const QString &status)
 {
-    m_denoise.progress = progress;
-    emit denoiseProgressChanged();
-    if (!status.isEmpty() && status != m_denoise.status) {
-        m_denoise.status = status;
-        emit denoiseStatusChanged();
-    }
+    setJobProgress(m_denoise, progress, status, kDenoiseSignals);
 }
 
 void AppController::onDenoisePreviewDone(bool ok, bool error, const QString &message, const QString &cleanPath,
                                          const QString &originalPath)
 {
-    m_denoise.busy = false;
-    emit denoisingChanged();
-    m_denoise.progress = ok ? 1.0 : 0.0;
-    emit denoiseProgressChanged();
-    m_denoise.status = ok ? QStringLiteral("Ready") : message;
-    emit denoiseStatusChanged();
+    endJobState(m_denoise, ok, QStringLiteral("Ready"), message, kDenoiseSignals);
     if (!ok) {
         QFile::remove(cleanPath);
         QFile::remove(originalPath);
@@ -295,12 +288,7 @@ void AppController::onDenoisePreviewDone(bool ok, bool error, const QString &mes
 void AppController::onDenoiseApplyDone(bool ok, bool error, const QString &message, const QString &outputPath,
                                        const QString &clipId, tovel::TimeUs srcInUs, tovel::TimeUs srcOutUs)
 {
-    m_denoise.busy = false;
-    emit denoisingChanged();
-    m_denoise.progress = ok ? 1.0 : 0.0;
-    emit denoiseProgressChanged();
-    m_denoise.status = ok ? QStringLiteral("Done") : message;
-    emit denoiseStatusChanged();
+    endJobState(m_denoise, ok, QStringLiteral("Done"), message, kDenoiseSignals);
     if (!ok) {
         QFile::remove(outputPath);
         setLastMessage(message, error);

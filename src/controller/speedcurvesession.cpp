@@ -1,5 +1,6 @@
 #include "controller/appcontroller.h"
 
+#include "controller/clipaddress.h"
 #include "controller/interfacetime.h"
 #include "controller/keyframeretiming.h"
 #include "model/speedcurve.h"
@@ -75,10 +76,10 @@ QVariantList AppController::speedCurvePoints() const
 
 void AppController::beginSpeedCurveSession(int trackIndex, int clipIndex)
 {
-    if (trackIndex < 0 || trackIndex >= m_project.tracks.size() || clipIndex < 0
-        || clipIndex >= m_project.tracks.at(trackIndex).clips.size())
+    const tovel::Clip *found = clipAtAddress(m_project, trackIndex, clipIndex);
+    if (!found)
         return;
-    const tovel::Clip &clip = m_project.tracks.at(trackIndex).clips.at(clipIndex);
+    const tovel::Clip &clip = *found;
     if (clip.type != tovel::ClipType::Video && clip.type != tovel::ClipType::Audio) {
         setLastMessage(QStringLiteral("Custom speed works on video and audio clips"));
         return;
@@ -169,12 +170,11 @@ void AppController::seekSpeedCurvePreviewAtSource(double position)
 void AppController::applySpeedCurve()
 {
     const int trackIndex = m_speedCurve.track;
-    const int clipIndex = m_speedCurve.clip;
-    if (!m_speedCurve.active || trackIndex < 0 || trackIndex >= m_project.tracks.size() || clipIndex < 0
-        || clipIndex >= m_project.tracks.at(trackIndex).clips.size())
+    const tovel::Clip *found = clipAtAddress(m_project, trackIndex, m_speedCurve.clip);
+    if (!m_speedCurve.active || !found)
         return;
     m_clipPreview.pause();
-    const tovel::Clip &clip = m_project.tracks.at(trackIndex).clips.at(clipIndex);
+    const tovel::Clip clip = *found;
     if (clip.id != m_speedCurve.workingClip.id) {
         setLastMessage(QStringLiteral("That clip moved \u2014 open Custom speed again"));
         return;
@@ -201,10 +201,8 @@ void AppController::applySpeedCurve()
 
 void AppController::clearClipSpeedCurve(int trackIndex, int clipIndex)
 {
-    if (trackIndex < 0 || trackIndex >= m_project.tracks.size() || clipIndex < 0
-        || clipIndex >= m_project.tracks.at(trackIndex).clips.size())
-        return;
-    if (m_project.tracks.at(trackIndex).clips.at(clipIndex).speedCurve.points.size() < 2)
+    const tovel::Clip *clip = clipAtAddress(m_project, trackIndex, clipIndex);
+    if (!clip || clip->speedCurve.points.size() < 2)
         return;
     editProject(QStringLiteral("Speed curve removed"), [&](tovel::Project &p) {
         tovel::Clip &clip = p.tracks[trackIndex].clips[clipIndex];

@@ -104,6 +104,10 @@ SubtitleOutcome transcribeClip(const tovel::Clip &clip, const QString &language,
 
 } // namespace
 
+const AppController::JobSignals AppController::kSubtitleGenSignals{&AppController::subtitleGeneratingChanged,
+                                                                   &AppController::subtitleGenProgressChanged,
+                                                                   &AppController::subtitleGenStatusChanged};
+
 void AppController::generateSubtitlesForClip(int trackIndex, int clipIndex)
 {
     generateSubtitlesForClip(trackIndex, clipIndex, QString());
@@ -134,13 +138,7 @@ void AppController::generateSubtitlesForClip(int trackIndex, int clipIndex, cons
     if (m_playing)
         setPlaying(false);
 
-    m_subtitleGen.cancel.store(0, std::memory_order_relaxed);
-    m_subtitleGen.progress = 0.0;
-    emit subtitleGenProgressChanged();
-    m_subtitleGen.status = QStringLiteral("Starting\u2026");
-    emit subtitleGenStatusChanged();
-    m_subtitleGen.busy = true;
-    emit subtitleGeneratingChanged();
+    startJobState(m_subtitleGen, QStringLiteral("Starting\u2026"), kSubtitleGenSignals);
     setLastMessage(QStringLiteral("Creating captions..."));
 
     // What the task needs of the clip, as it is now: the new clip goes where the source was.
@@ -183,24 +181,14 @@ QVariantList AppController::whisperLanguages() const
 
 void AppController::onSubtitleGenProgress(double progress, const QString &status)
 {
-    m_subtitleGen.progress = progress;
-    emit subtitleGenProgressChanged();
-    if (!status.isEmpty() && status != m_subtitleGen.status) {
-        m_subtitleGen.status = status;
-        emit subtitleGenStatusChanged();
-    }
+    setJobProgress(m_subtitleGen, progress, status, kSubtitleGenSignals);
 }
 
 void AppController::finishSubtitleJob(bool ok, bool error, const QString &message,
                                       const QList<tovel::SubtitleCue> &cues, tovel::TimeUs timelineStartUs,
                                       tovel::TimeUs durationUs)
 {
-    m_subtitleGen.busy = false;
-    emit subtitleGeneratingChanged();
-    m_subtitleGen.progress = ok ? 1.0 : 0.0;
-    emit subtitleGenProgressChanged();
-    m_subtitleGen.status = ok ? QStringLiteral("Done") : message;
-    emit subtitleGenStatusChanged();
+    endJobState(m_subtitleGen, ok, QStringLiteral("Done"), message, kSubtitleGenSignals);
     if (ok && !cues.isEmpty()) {
         finalizeSubtitles(timelineStartUs, durationUs, cues);
         return;

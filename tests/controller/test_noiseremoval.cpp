@@ -1,13 +1,14 @@
 // Noise removal: the preview pair and the whole-clip job on the stand-in DeepFilterNet model with
-// generated noisy and ramp signals: where a preview starts and how long it is, previews replaced
-// only on success, the clean clip added as a FLAC of exact length in one step and in sync after a
-// trim during the job, the progress bands, refusals, and no file left by any failure. A scripted
+// generated noisy and ramp signals: where a preview starts (through speed, curve and reverse) and
+// how long it is, previews replaced only on success, the clean clip added as a FLAC of exact
+// length in one step and in sync after a trim during the job, the progress bands, refusals, and no file left by any failure. A scripted
 // engine stands in where a test must stop the model midway or have it fail.
 #include "controller/controllerharness.h"
 #include "toolfixtures.h"
 #include "ai/denoiser.h"
 #include "media/clipdecoder.h"
 #include "media/denoisecache.h"
+#include "model/speedcurve.h"
 #include "support/eventwait.h"
 #include "support/mediafixtures.h"
 #include "support/standinmodels.h"
@@ -129,7 +130,7 @@ protected:
     std::unique_ptr<AppController> c;
 };
 
-TEST_F(NoiseRemoval, APreviewStartsWhereAskedThroughTheSpeedAndLastsAtMostEightSeconds)
+TEST_F(NoiseRemoval, APreviewStartsWhereTheClipPlaysAndLastsAtMostEightSeconds)
 {
     const QString source = ramp();
     ASSERT_FALSE(source.isEmpty());
@@ -138,15 +139,30 @@ TEST_F(NoiseRemoval, APreviewStartsWhereAskedThroughTheSpeedAndLastsAtMostEightS
         double atSeconds;
         double startSeconds;
         int frames;
+        bool reverse = false;
+        bool curve = false;
     };
     const QList<Case> cases = {
         {1.0, 0.0, 1.0, 8 * kRate},    // near the start of a long clip: exactly 8 s
         {2.0, 2.0, 5.0, 8 * kRate},    // 2 s on the timeline at speed 2 is 4 s into the source
         {1.0, 15.0, 16.0, 3 * kRate},  // the rest of the range
         {0.0, 3.0, 4.0, 8 * kRate},    // a speed of 0 counts as 1
+        {1.0, 2.0, 5.0, 8 * kRate, false, true}, // through the clip's curve (2.0), not its speed
+        {1.0, 0.0, 11.0, 8 * kRate, true},       // reversed: what plays first is the range's end
+        {1.0, 15.0, 1.0, 3 * kRate, true},
     };
     for (const Case &k : cases) {
         load(source, kSec, 19 * kSec, k.speed);
+        if (k.reverse || k.curve) {
+            Project p = c->project();
+            Clip &clip = p.tracks[0].clips[0];
+            clip.reverse = k.reverse;
+            if (k.curve) {
+                clip.speedCurve = constantSpeedCurve(2.0);
+                clip.timelineDurationUs = speedCurveTimelineDuration(clip.speedCurve, 18 * kSec);
+            }
+            AppControllerTestAccess::loadProject(*c, p);
+        }
         QSignalSpy ready(c.get(), &AppController::denoisePreviewReady);
         QSignalSpy finished(c.get(), &AppController::denoiseFinished);
         c->previewDenoise(0, 0, k.atSeconds);
@@ -154,6 +170,7 @@ TEST_F(NoiseRemoval, APreviewStartsWhereAskedThroughTheSpeedAndLastsAtMostEightS
         const QList<QVariant> args = finish(ready, finished);
         ASSERT_EQ(args.size(), 2) << k.atSeconds;
         ASSERT_TRUE(finished.isEmpty()) << k.atSeconds;
+        SCOPED_TRACE(k.reverse ? "reversed" : k.curve ? "curve" : "plain");
         const QString original = args.at(0).toString();
         const QString clean = args.at(1).toString();
         EXPECT_TRUE(original.endsWith(QStringLiteral("-original.flac"))) << original.toStdString();
