@@ -53,12 +53,13 @@ void BM_SplitTemplate(benchmark::State &state)
     QTemporaryDir templates;
     QDir().mkpath(templates.filePath("trio"));
     const QJsonObject layer{{"effectId", "color_tint"}};
-    const QJsonObject json{{"id", "trio"},
-                           {"sync", "clip"},
-                           {"requiresSegmentation", true},
-                           {"tracks", QJsonArray{QJsonObject{{"role", "foreground"}, {"layers", QJsonArray{layer}}},
-                                                 QJsonObject{{"role", "background"}, {"layers", QJsonArray{layer}}}}},
-                           {"clones", QJsonObject{{"count", 3}, {"opacity", QJsonArray{0.5, 0.4}}, {"scale", QJsonArray{0.8}}}}};
+    const QJsonObject json{
+        {"id", "trio"},
+        {"sync", "clip"},
+        {"requiresSegmentation", true},
+        {"tracks", QJsonArray{QJsonObject{{"role", "foreground"}, {"layers", QJsonArray{layer}}},
+                              QJsonObject{{"role", "background"}, {"layers", QJsonArray{layer}}}}},
+        {"clones", QJsonObject{{"count", 3}, {"opacity", QJsonArray{0.5, 0.4}}, {"scale", QJsonArray{0.8}}}}};
     QFile file(templates.filePath("trio/template.json"));
     file.open(QIODevice::WriteOnly);
     file.write(QJsonDocument(json).toJson());

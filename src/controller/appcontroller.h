@@ -754,7 +754,8 @@ private:
     // A matte made for a clip: the clip keeps only the subject ("mask") or gets a subject and a
     // background copy above it (any other mode).
     // False (the matte deleted) when the clip is gone.
-    bool finishCutout(const QString &clipId, const QString &mattePath, tovel::TimeUs srcInUs, const QString &outputMode);
+    bool finishCutout(const QString &clipId, const QString &mattePath, tovel::TimeUs srcInUs,
+                      const QString &outputMode);
 
     // ---- facedetection.cpp
     void onFaceDetectProgress(double progress, const QString &status);
@@ -773,7 +774,8 @@ private:
     void onDenoiseApplyDone(bool ok, bool error, const QString &message, const QString &outputPath,
                             const QString &clipId, tovel::TimeUs srcInUs, tovel::TimeUs srcOutUs);
     // The cleaned file of the source range [srcInUs, srcOutUs] of the clip, added as an audio clip.
-    void finalizeDenoise(const QString &clipId, const QString &outputPath, tovel::TimeUs srcInUs, tovel::TimeUs srcOutUs);
+    void finalizeDenoise(const QString &clipId, const QString &outputPath, tovel::TimeUs srcInUs,
+                         tovel::TimeUs srcOutUs);
 
     // ---- effecttemplates.cpp
     // The edit of one template application, one undo step.
@@ -919,7 +921,8 @@ private:
     // The status is taken only when it is not empty and differs.
     void setJobProgress(JobState &job, double progress, const QString &status, const JobSignals &notify);
     // Not busy; progress 1 and doneStatus on success, else 0 and the message.
-    void endJobState(JobState &job, bool ok, const QString &doneStatus, const QString &message, const JobSignals &notify);
+    void endJobState(JobState &job, bool ok, const QString &doneStatus, const QString &message,
+                     const JobSignals &notify);
     static const JobSignals kSubtitleGenSignals;
     static const JobSignals kSegmentSignals;
     static const JobSignals kFaceDetectSignals;

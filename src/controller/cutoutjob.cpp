@@ -21,7 +21,7 @@ struct CutoutRequest {
 // Tracks the subject through every frame of the range into a matte file. report posts progress and
 // a status text; stop tells whether the job is to end.
 JobOutcome trackSubject(const CutoutRequest &request, CutoutEngine &engine,
-                           const std::function<void(double, const QString &)> &report, const std::function<bool()> &stop)
+                        const std::function<void(double, const QString &)> &report, const std::function<bool()> &stop)
 {
     if (!engine.ensureLoaded())
         return jobFailure(engine.lastError());
@@ -77,7 +77,8 @@ JobOutcome trackSubject(const CutoutRequest &request, CutoutEngine &engine,
             writer.abort();
             return jobFailure(error);
         }
-        report(double(i + 1) / double(frames), QStringLiteral("Processing frame %1 of %2\u2026").arg(i + 1).arg(frames));
+        report(double(i + 1) / double(frames),
+               QStringLiteral("Processing frame %1 of %2\u2026").arg(i + 1).arg(frames));
     }
     // A matte that hides the whole clip is no cut-out.
     if (subjectFrames == 0) {
@@ -222,9 +223,11 @@ bool AppController::finishCutout(const QString &clipId, const QString &mattePath
     } else {
         const tovel::Clip source = clip;
         tovel::insertTrackAt(m_project, 0, tovel::ClipType::Video);
-        m_project.tracks[0].clips.append(makeCutoutClip(source, matteMask(mattePath, srcInUs, true), QStringLiteral(" (background)")));
+        m_project.tracks[0].clips.append(
+            makeCutoutClip(source, matteMask(mattePath, srcInUs, true), QStringLiteral(" (background)")));
         tovel::insertTrackAt(m_project, 0, tovel::ClipType::Video);
-        m_project.tracks[0].clips.append(makeCutoutClip(source, matteMask(mattePath, srcInUs, false), QStringLiteral(" (foreground)")));
+        m_project.tracks[0].clips.append(
+            makeCutoutClip(source, matteMask(mattePath, srcInUs, false), QStringLiteral(" (foreground)")));
         selected = {0, int(m_project.tracks.at(0).clips.size()) - 1};
     }
     pushUndoSnapshot(before, QStringLiteral("Cut out subject"));

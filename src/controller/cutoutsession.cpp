@@ -132,7 +132,8 @@ void AppController::addSegmentationPoint(double x, double y, bool include)
     SegmentSession &s = m_segmentSession;
     if (!s.active || s.encoding)
         return;
-    s.points.append(QVariantMap{{QStringLiteral("x"), x}, {QStringLiteral("y"), y}, {QStringLiteral("include"), include}});
+    s.points.append(
+        QVariantMap{{QStringLiteral("x"), x}, {QStringLiteral("y"), y}, {QStringLiteral("include"), include}});
     requestSegmentationMask();
 }
 

@@ -34,7 +34,8 @@ void AppController::applyEffectTemplate(int trackIndex, int clipIndex, const QSt
     if (!tpl || trackIndex < 0)
         return;
     // A part of an earlier application stands for its source clip.
-    if (const tovel::Clip *named = clipAtAddress(m_project, trackIndex, clipIndex); named && isTemplatePartName(named->name)) {
+    if (const tovel::Clip *named = clipAtAddress(m_project, trackIndex, clipIndex);
+        named && isTemplatePartName(named->name)) {
         const tovel::Clip part = *named;
         bool found = false;
         for (int t = 0; t < m_project.tracks.size() && !found; ++t) {
@@ -189,7 +190,9 @@ void AppController::applyEffectTemplateSteps(int trackIndex, int clipIndex, cons
                                                                : tovel::evaluateKeyframeTrack(source.width, 0);
         const double height0 = source.height.keyframes.isEmpty() ? double(m_project.height)
                                                                  : tovel::evaluateKeyframeTrack(source.height, 0);
-        const auto cloneOpacity = [&](int k) { return k < tpl.clones.opacity.size() ? tpl.clones.opacity.at(k) : 0.25; };
+        const auto cloneOpacity = [&](int k) {
+            return k < tpl.clones.opacity.size() ? tpl.clones.opacity.at(k) : 0.25;
+        };
         const auto dressClone = [&](tovel::Clip &clone, int k) {
             if (k < tpl.clones.scale.size()) {
                 tovel::setKeyframe(clone.width.keyframes, 0, width0 * tpl.clones.scale.at(k));
@@ -198,7 +201,8 @@ void AppController::applyEffectTemplateSteps(int trackIndex, int clipIndex, cons
             if (cloneRecipe) {
                 applyTemplateTrack(clone, *cloneRecipe, timing);
             } else if (k == tpl.clones.count - 1) {
-                if (const std::shared_ptr<const EffectPackage> trail = EffectCatalog::find(QStringLiteral("motion_trail")))
+                if (const std::shared_ptr<const EffectPackage> trail =
+                        EffectCatalog::find(QStringLiteral("motion_trail")))
                     clone.effects.append(makeTemplateEffect(*trail, {}));
             }
         };
@@ -210,7 +214,8 @@ void AppController::applyEffectTemplateSteps(int trackIndex, int clipIndex, cons
             tovel::setKeyframe(clip.opacity.keyframes, 0, 0.0);
         }
         // An empty opacity track is the default, fully visible.
-        const double opacity0 = source.opacity.keyframes.isEmpty() ? 1.0 : tovel::evaluateKeyframeTrack(source.opacity, 0);
+        const double opacity0 =
+            source.opacity.keyframes.isEmpty() ? 1.0 : tovel::evaluateKeyframeTrack(source.opacity, 0);
         const TemplateParts parts = findTemplateParts(m_project, source);
         if (opacity0 < 0.05 && parts.foreground.first >= 0 && parts.background.first >= 0
             && parts.clones.size() == tpl.clones.count) {
@@ -239,9 +244,11 @@ void AppController::applyEffectTemplateSteps(int trackIndex, int clipIndex, cons
             }
         } else {
             const int foregroundTrack = tovel::insertTrackAt(m_project, trackIndex, tovel::ClipType::Video);
-            m_project.tracks[foregroundTrack].clips.append(makeTemplateClone(source, mask, false, QStringLiteral(" (fg)")));
+            m_project.tracks[foregroundTrack].clips.append(
+                makeTemplateClone(source, mask, false, QStringLiteral(" (fg)")));
             const int backgroundTrack = tovel::insertTrackAt(m_project, foregroundTrack + 1, tovel::ClipType::Video);
-            m_project.tracks[backgroundTrack].clips.append(makeTemplateClone(source, mask, true, QStringLiteral(" (bg)")));
+            m_project.tracks[backgroundTrack].clips.append(
+                makeTemplateClone(source, mask, true, QStringLiteral(" (bg)")));
             target = {foregroundTrack, 0};
             if (backgroundRecipe)
                 applyTemplateTrack(m_project.tracks[backgroundTrack].clips.last(), *backgroundRecipe, timing);

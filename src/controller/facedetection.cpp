@@ -16,7 +16,7 @@ namespace {
 
 // Follows the faces through every frame of the range and saves the smoothed track.
 JobOutcome scanFaces(const ClipFrameScan &request, FaceEngine &engine,
-                          const std::function<void(double, const QString &)> &report, const std::function<bool()> &stop)
+                     const std::function<void(double, const QString &)> &report, const std::function<bool()> &stop)
 {
     if (!engine.ensureLoaded())
         return jobFailure(engine.lastError());
@@ -50,15 +50,18 @@ JobOutcome scanFaces(const ClipFrameScan &request, FaceEngine &engine,
     if (path.isEmpty() || !tovel::FaceTrack::save(path, track, &error))
         return jobFailure(error.isEmpty() ? QStringLiteral("Could not write the face track") : error);
     const QString message = visibleFrames == frames
-        ? QStringLiteral("Face detection complete")
-        : QStringLiteral("Face detection complete \u2014 a face was visible in %1 of %2 frames").arg(visibleFrames).arg(frames);
+                                ? QStringLiteral("Face detection complete")
+                                : QStringLiteral("Face detection complete \u2014 a face was visible in %1 of %2 frames")
+                                      .arg(visibleFrames)
+                                      .arg(frames);
     return {true, false, message, path};
 }
 
 } // namespace
 
-const AppController::JobSignals AppController::kFaceDetectSignals{
-    &AppController::faceDetectingChanged, &AppController::faceDetectProgressChanged, &AppController::faceDetectStatusChanged};
+const AppController::JobSignals AppController::kFaceDetectSignals{&AppController::faceDetectingChanged,
+                                                                  &AppController::faceDetectProgressChanged,
+                                                                  &AppController::faceDetectStatusChanged};
 
 void AppController::detectFacesForClip(int trackIndex, int clipIndex)
 {

@@ -11,10 +11,10 @@ namespace {
 constexpr int kWindowReach = 2;
 
 // The nine landmark points of a face, for summing them alike.
-QPointF FaceLandmarks::*const kPoints[] = {&FaceLandmarks::leftEye,    &FaceLandmarks::rightEye, &FaceLandmarks::nose,
-                                           &FaceLandmarks::mouth,      &FaceLandmarks::mouthLeft,
-                                           &FaceLandmarks::mouthRight, &FaceLandmarks::chin,     &FaceLandmarks::forehead,
-                                           &FaceLandmarks::center};
+QPointF FaceLandmarks::*const kPoints[] = {
+    &FaceLandmarks::leftEye, &FaceLandmarks::rightEye,  &FaceLandmarks::nose,
+    &FaceLandmarks::mouth,   &FaceLandmarks::mouthLeft, &FaceLandmarks::mouthRight,
+    &FaceLandmarks::chin,    &FaceLandmarks::forehead,  &FaceLandmarks::center};
 
 } // namespace
 

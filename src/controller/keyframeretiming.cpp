@@ -25,8 +25,8 @@ void retimeKeyframeTrack(tovel::KeyframeTrack &target, const tovel::KeyframeTrac
         const tovel::TimeUs offset = curveActive(oldClip)
             ? tovel::mapSpeedCurveTime(oldClip.speedCurve, it.key(), span)
             : tovel::TimeUs(std::llround(double(it.key()) * speed));
-        const tovel::TimeUs at = curveActive(newClip) ? tovel::mapSpeedCurveTimeInverse(newClip.speedCurve, offset, span)
-                                                      : offset;
+        const tovel::TimeUs at =
+            curveActive(newClip) ? tovel::mapSpeedCurveTimeInverse(newClip.speedCurve, offset, span) : offset;
         retimed.keyframes.insert(at, it.value());
     }
     retimed.enabled = true;
@@ -35,9 +35,9 @@ void retimeKeyframeTrack(tovel::KeyframeTrack &target, const tovel::KeyframeTrac
 
 void retimeClipKeyframes(tovel::Clip &newClip, const tovel::Clip &oldClip)
 {
-    tovel::KeyframeTrack tovel::Clip::*const tracks[] = {&tovel::Clip::opacity, &tovel::Clip::x,        &tovel::Clip::y,
-                                                         &tovel::Clip::width,   &tovel::Clip::height,   &tovel::Clip::rotation,
-                                                         &tovel::Clip::volume};
+    tovel::KeyframeTrack tovel::Clip::*const tracks[] = {
+        &tovel::Clip::opacity, &tovel::Clip::x,        &tovel::Clip::y,     &tovel::Clip::width,
+        &tovel::Clip::height,  &tovel::Clip::rotation, &tovel::Clip::volume};
     for (tovel::KeyframeTrack tovel::Clip::*track : tracks)
         retimeKeyframeTrack(newClip.*track, oldClip.*track, oldClip, newClip);
     for (int i = 0; i < newClip.effects.size() && i < oldClip.effects.size(); ++i) {

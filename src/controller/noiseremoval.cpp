@@ -122,8 +122,8 @@ bool renderDenoisedAudio(const QString &path, tovel::TimeUs startUs, tovel::Time
 }
 
 JobOutcome renderJob(const QString &path, tovel::TimeUs startUs, tovel::TimeUs durationUs, const QString &outPath,
-                         const QString &originalOutPath, DenoiseEngine &engine,
-                         const std::function<void(double, const QString &)> &report, const std::function<bool()> &stop)
+                     const QString &originalOutPath, DenoiseEngine &engine,
+                     const std::function<void(double, const QString &)> &report, const std::function<bool()> &stop)
 {
     QString error;
     bool ok = false;
@@ -176,7 +176,8 @@ void AppController::previewDenoise(int trackIndex, int clipIndex, double atSecon
     // sound that plays from there on.
     tovel::TimeUs played = 0;
     if (clip->speedCurve.points.size() >= 2) {
-        played = tovel::mapSpeedCurveTime(clip->speedCurve, std::clamp<tovel::TimeUs>(local, 0, clip->timelineDurationUs), span);
+        const tovel::TimeUs inClip = std::clamp<tovel::TimeUs>(local, 0, clip->timelineDurationUs);
+        played = tovel::mapSpeedCurveTime(clip->speedCurve, inClip, span);
     } else {
         const double speed = clip->speed > 0.0 ? clip->speed : 1.0;
         played = tovel::TimeUs(double(local) * speed);

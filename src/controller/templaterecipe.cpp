@@ -60,8 +60,8 @@ void addSpeedPulsePoint(QList<tovel::SpeedCurvePoint> &points, double position, 
 void fitLengthToCurve(tovel::Clip &clip)
 {
     if (clip.speedCurve.points.size() >= 2)
-        clip.timelineDurationUs =
-            std::max<tovel::TimeUs>(1, tovel::speedCurveTimelineDuration(clip.speedCurve, clip.srcOutUs - clip.srcInUs));
+        clip.timelineDurationUs = std::max<tovel::TimeUs>(
+            1, tovel::speedCurveTimelineDuration(clip.speedCurve, clip.srcOutUs - clip.srcInUs));
 }
 
 } // namespace

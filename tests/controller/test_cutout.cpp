@@ -310,12 +310,13 @@ TEST_F(Cutout, CommandsRefuseWithTheirMessages)
         QString message;
     };
     const QList<Case> cases = {
-        {"session on an audio clip", [] {}, [&] { c->beginSegmentationSession(1, 0, 0.0); }, "Select a video clip to cut out"},
+        {"session on an audio clip", [] {}, [&] { c->beginSegmentationSession(1, 0, 0.0); },
+         "Select a video clip to cut out"},
         {"session out of range", [] {}, [&] { c->beginSegmentationSession(0, 5, 0.0); }, ""},
-        {"job on an audio clip", [] {}, [&] { c->segmentClip(1, 0, click, "clips"); }, "Select a video clip to cut out"},
+        {"job on an audio clip", [] {}, [&] { c->segmentClip(1, 0, click, "clips"); },
+         "Select a video clip to cut out"},
         {"job out of range", [] {}, [&] { c->segmentClip(2, 0, click, "clips"); }, ""},
-        {"job without media",
-         [&] { editProject(*c, [](Project &p) { p.tracks[0].clips[0].path.clear(); }); },
+        {"job without media", [&] { editProject(*c, [](Project &p) { p.tracks[0].clips[0].path.clear(); }); },
          [&] { c->segmentClip(0, 0, click, "clips"); }, "This clip has no video to cut out"},
         {"job on an empty range",
          [&] { editProject(*c, [](Project &p) { p.tracks[0].clips[0].srcOutUs = p.tracks[0].clips[0].srcInUs; }); },

@@ -107,10 +107,12 @@ protected:
     // A split template: a tinted subject, a blurred background and clones (their recipe when given).
     static QJsonObject splitTemplate(int clones, bool cloneRecipe, const QString &sync = QStringLiteral("clip"))
     {
-        QJsonArray tracks{QJsonObject{{"role", "foreground"}, {"layers", QJsonArray{layer("color_tint", {{"amount", 0.9}})}}},
-                          QJsonObject{{"role", "background"}, {"opacity", 0.6}, {"layers", QJsonArray{layer("two_pass_blur")}}}};
+        QJsonArray tracks{
+            QJsonObject{{"role", "foreground"}, {"layers", QJsonArray{layer("color_tint", {{"amount", 0.9}})}}},
+            QJsonObject{{"role", "background"}, {"opacity", 0.6}, {"layers", QJsonArray{layer("two_pass_blur")}}}};
         if (cloneRecipe)
-            tracks.append(QJsonObject{{"role", "clone"}, {"layers", QJsonArray{layer("two_pass_blur", {{"radius", 9}})}}});
+            tracks.append(
+                QJsonObject{{"role", "clone"}, {"layers", QJsonArray{layer("two_pass_blur", {{"radius", 9}})}}});
         return {{"sync", sync},
                 {"requiresSegmentation", true},
                 {"tracks", tracks},
@@ -187,11 +189,12 @@ TEST(TemplatePulses, EffectsCarryThePackageValuesAndTheOverrides)
 
 TEST_F(EffectTemplates, LayerPulsesKeyTheParameterOnEveryBeatInsideTheClip)
 {
-    installTemplates({{"flash",
-                       {{"sync", "beat"},
-                        {"layers", QJsonArray{layer("two_pass_blur"),
-                                              layer("color_tint", {{"invert", true}},
-                                                    {{"param", "amount"}, {"rest", 0.1}, {"peak", 0.9}, {"decayMs", 200}})}}}}});
+    installTemplates(
+        {{"flash",
+          {{"sync", "beat"},
+           {"layers", QJsonArray{layer("two_pass_blur"),
+                                 layer("color_tint", {{"invert", true}},
+                                       {{"param", "amount"}, {"rest", 0.1}, {"peak", 0.9}, {"decayMs", 200}})}}}}});
     load();
     // An effect already on the clip keeps its place; the template's come after it.
     c->editProject("Effect", [](Project &p) {
@@ -225,11 +228,15 @@ TEST_F(EffectTemplates, LayerPulsesKeyTheParameterOnEveryBeatInsideTheClip)
 
 TEST_F(EffectTemplates, ClipSyncPulsesOnceAcrossTheClipAndSpeedPulsesShapeTheCurve)
 {
-    installTemplates({{"swell",
-                       {{"sync", "clip"},
-                        {"speedPulse", QJsonObject{{"rest", 1.5}, {"peak", 0.5}}},
-                        {"layers", QJsonArray{layer("color_tint", {}, {{"param", "amount"}, {"rest", 0.0}, {"peak", 1.0}})}}}},
-                      {"stutter", {{"sync", "beat"}, {"speedPulse", QJsonObject{{"rest", 2.0}, {"peak", 0.25}, {"decayMs", 500}}}, {"layers", QJsonArray{layer("two_pass_blur")}}}}});
+    installTemplates(
+        {{"swell",
+          {{"sync", "clip"},
+           {"speedPulse", QJsonObject{{"rest", 1.5}, {"peak", 0.5}}},
+           {"layers", QJsonArray{layer("color_tint", {}, {{"param", "amount"}, {"rest", 0.0}, {"peak", 1.0}})}}}},
+         {"stutter",
+          {{"sync", "beat"},
+           {"speedPulse", QJsonObject{{"rest", 2.0}, {"peak", 0.25}, {"decayMs", 500}}},
+           {"layers", QJsonArray{layer("two_pass_blur")}}}}});
     load();
     c->applyEffectTemplate(0, 0, "swell");
     const Clip &swollen = clipAt(0, 0);
@@ -277,7 +284,8 @@ TEST_F(EffectTemplates, AClipWithoutOnsetsOrBeatsTakesTheTemplateWithoutPulses)
 
 TEST_F(EffectTemplates, ATemplateWaitsForTheBeatsOfItsClipAndResumesOnTheSameClip)
 {
-    installTemplates({{"flash", {{"sync", "beat"}, {"layers", QJsonArray{layer("color_tint", {}, {{"param", "amount"}})}}}}});
+    installTemplates(
+        {{"flash", {{"sync", "beat"}, {"layers", QJsonArray{layer("color_tint", {}, {{"param", "amount"}})}}}}});
     load();
     // An analysis of another range is under way: the template waits for it, then for its own.
     c->analyzeBeats(0.0, 0.5);
@@ -343,7 +351,8 @@ TEST_F(EffectTemplates, ASplitMakesForegroundClonesAndBackgroundOverTheHiddenSou
         QStringList names;
         for (int t = 0; t < 5; ++t)
             names.append(p.tracks.at(t).clips.isEmpty() ? QString() : p.tracks.at(t).clips.last().name);
-        EXPECT_EQ(names, (QStringList{"Dancer (fg)", "Dancer (clone)", "Dancer (clone)", "Dancer (bg)", "Dancer"})) << k.what;
+        EXPECT_EQ(names, (QStringList{"Dancer (fg)", "Dancer (clone)", "Dancer (clone)", "Dancer (bg)", "Dancer"}))
+            << k.what;
         EXPECT_EQ(p.tracks.at(5), before.tracks.at(1));
 
         const Clip &fg = clipAt(0, 0);
@@ -414,11 +423,20 @@ TEST_F(EffectTemplates, ApplyingASplitAgainReusesIntactParts)
         QString templateId;
     };
     const QList<Case> cases = {
-        {"a part deleted", [&] { c->editProject("Delete", [](Project &q) { q.tracks[1].clips.clear(); return true; }); }, "trio"},
+        {"a part deleted",
+         [&] {
+             c->editProject("Delete", [](Project &q) {
+                 q.tracks[1].clips.clear();
+                 return true;
+             });
+         },
+         "trio"},
         {"another clone count", [] {}, "quartet"},
-        {"a part's length changed by a speed pulse", [&] {
+        {"a part's length changed by a speed pulse",
+         [&] {
              c->editProject("Pulse", [](Project &q) { q.tracks[3].clips[0].timelineDurationUs += 1; return true; });
-         }, "trio"},
+         },
+         "trio"},
     };
     for (const Case &k : cases) {
         load(true);

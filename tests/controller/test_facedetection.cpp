@@ -36,12 +36,14 @@ QString faceVideo()
     QDir().mkpath(frames);
     const facedrawing::Face face = facedrawing::cellFace(kFrame, 16, 4, 4, 48);
     for (int i = 0; i < 5; ++i) {
-        const QImage image = facedrawing::drawFaces(kFrame, i < 3 ? QList<facedrawing::Face>{face} : QList<facedrawing::Face>{});
+        const QImage image =
+            facedrawing::drawFaces(kFrame, i < 3 ? QList<facedrawing::Face>{face} : QList<facedrawing::Face>{});
         if (!image.save(QDir(frames).filePath(QStringLiteral("f%1.png").arg(i))))
             return {};
     }
     const QString part = path + QStringLiteral(".making.mkv");
-    if (!runFfmpeg({"-framerate", "5", "-i", QDir(frames).filePath("f%d.png"), "-c:v", "png", part}) || !QFile::rename(part, path))
+    if (!runFfmpeg({"-framerate", "5", "-i", QDir(frames).filePath("f%d.png"), "-c:v", "png", part})
+        || !QFile::rename(part, path))
         return {};
     return path;
 }
@@ -69,8 +71,13 @@ protected:
     // Track 0: the face clip over [srcIn, srcOut); track 1: an audio clip.
     void load(TimeUs srcIn, TimeUs srcOut, const QString &path = QString())
     {
-        Project p = ProjectBuilder().canvas(kFrame.width(), kFrame.height(), 5).track(TrackType::Video).clip(2.0, 1.0, "Faces")
-                        .track(TrackType::Audio).clip(0.0, 1.0, "Tone").build();
+        Project p = ProjectBuilder()
+                        .canvas(kFrame.width(), kFrame.height(), 5)
+                        .track(TrackType::Video)
+                        .clip(2.0, 1.0, "Faces")
+                        .track(TrackType::Audio)
+                        .clip(0.0, 1.0, "Tone")
+                        .build();
         Clip &clip = p.tracks[0].clips[0];
         clip.path = path.isEmpty() ? video : path;
         clip.srcInUs = srcIn;

@@ -1,8 +1,8 @@
 // Noise removal: the preview pair and the whole-clip job on the stand-in DeepFilterNet model with
 // generated noisy and ramp signals: where a preview starts (through speed, curve and reverse) and
 // how long it is, previews replaced only on success, the clean clip added as a FLAC of exact
-// length in one step and in sync after a trim during the job, the progress bands, refusals, and no file left by any failure. A scripted
-// engine stands in where a test must stop the model midway or have it fail.
+// length in one step and in sync after a trim during the job, the progress bands, refusals, and no file left by any
+// failure. A scripted engine stands in where a test must stop the model midway or have it fail.
 #include "controller/controllerharness.h"
 #include "toolfixtures.h"
 #include "ai/denoiser.h"
@@ -98,7 +98,12 @@ protected:
     // 2 s; track 1 a text track.
     void load(const QString &path, TimeUs srcIn, TimeUs srcOut, double speed = 1.0)
     {
-        Project p = ProjectBuilder().track(TrackType::Video).clip(2.0, 1.0, "Voice").track(TrackType::Text).clip(0.0, 1.0, "Title").build();
+        Project p = ProjectBuilder()
+                        .track(TrackType::Video)
+                        .clip(2.0, 1.0, "Voice")
+                        .track(TrackType::Text)
+                        .clip(0.0, 1.0, "Title")
+                        .build();
         Clip &clip = p.tracks[0].clips[0];
         clip.path = path;
         clip.srcInUs = srcIn;
@@ -335,7 +340,8 @@ TEST_F(NoiseRemoval, TheCleanClipKeepsInSyncWithATrimMadeDuringTheJob)
     const QList<QVariant> refused = finish(ready, finished);
     ASSERT_EQ(refused.size(), 2);
     EXPECT_FALSE(refused.at(0).toBool());
-    EXPECT_EQ(refused.at(1).toString(), QStringLiteral("The clip was trimmed while noise was removed \u2014 remove noise again"));
+    EXPECT_EQ(refused.at(1).toString(),
+              QStringLiteral("The clip was trimmed while noise was removed \u2014 remove noise again"));
     EXPECT_EQ(c->project().tracks, widened.tracks);
     EXPECT_EQ(denoised(), kept);
 }
@@ -353,7 +359,8 @@ TEST_F(NoiseRemoval, CommandsRefuseWithTheirMessages)
         {"a text clip", [](Project &) {}, 1, 0, "Select a video or audio clip"},
         {"out of range", [](Project &) {}, 0, 1, ""},
         {"no media", [](Project &p) { p.tracks[0].clips[0].path.clear(); }, 0, 0, "Clip has no audio"},
-        {"an empty range", [](Project &p) { p.tracks[0].clips[0].srcOutUs = p.tracks[0].clips[0].srcInUs; }, 0, 0, "Clip has no audio"},
+        {"an empty range", [](Project &p) { p.tracks[0].clips[0].srcOutUs = p.tracks[0].clips[0].srcInUs; }, 0, 0,
+         "Clip has no audio"},
     };
     for (const Case &k : cases) {
         for (bool preview : {true, false}) {

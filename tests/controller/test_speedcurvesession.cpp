@@ -48,8 +48,14 @@ protected:
     // with opacity keys at 0 and 2 s and a linked partner on track 2.
     void load(double speed = 1.0)
     {
-        Project p = ProjectBuilder().track(TrackType::Text).clip(0.0, 1.0, "Title").track(TrackType::Video).clip(1.0, 4.0, "Run")
-                        .track(TrackType::Audio).clip(1.0, 4.0, "Run sound").build();
+        Project p = ProjectBuilder()
+                        .track(TrackType::Text)
+                        .clip(0.0, 1.0, "Title")
+                        .track(TrackType::Video)
+                        .clip(1.0, 4.0, "Run")
+                        .track(TrackType::Audio)
+                        .clip(1.0, 4.0, "Run sound")
+                        .build();
         Clip &clip = p.tracks[1].clips[0];
         clip.path = video;
         clip.filmstripPath = QStringLiteral("/strips/run.png");
@@ -115,7 +121,8 @@ TEST_F(SpeedCurveSessionTest, OpeningRefusesClipsWithoutMedia)
     };
     const QList<Case> cases = {
         {"a text clip", [](Project &) {}, 0, "Custom speed works on video and audio clips"},
-        {"no media", [](Project &p) { p.tracks[1].clips[0].path.clear(); }, 1, "This clip has no media to speed up or slow down"},
+        {"no media", [](Project &p) { p.tracks[1].clips[0].path.clear(); }, 1,
+         "This clip has no media to speed up or slow down"},
         {"an empty range", [](Project &p) { p.tracks[1].clips[0].srcOutUs = 0; }, 1,
          "This clip has no media to speed up or slow down"},
         {"out of range", [](Project &) {}, 5, ""},
@@ -145,7 +152,9 @@ TEST_F(SpeedCurveSessionTest, PointsComeBackNormalised)
         QList<QPair<double, double>> expected;
     };
     const QList<Case> cases = {
-        {"out of order, ends pinned", {point(0.7, 1.0), point(0.1, 2.0), point(0.4, 3.0)}, {{0.0, 2.0}, {0.4, 3.0}, {1.0, 1.0}}},
+        {"out of order, ends pinned",
+         {point(0.7, 1.0), point(0.1, 2.0), point(0.4, 3.0)},
+         {{0.0, 2.0}, {0.4, 3.0}, {1.0, 1.0}}},
         {"speeds held to 0.1 .. 8", {point(0.0, 20.0), point(1.0, 0.01)}, {{0.0, 8.0}, {1.0, 0.1}}},
         {"a missing speed reads 1", {QVariantMap{{"pos", 0.0}}, point(1.0, 2.0)}, {{0.0, 1.0}, {1.0, 2.0}}},
         {"one point empties the curve", {point(0.5, 2.0)}, {}},
@@ -289,7 +298,8 @@ TEST(KeyframeRetiming, KeysStayOnTheSourceMomentTheyWereSetOn)
     for (TimeUs t : {TimeUs(0), kSec, 2 * kSec})
         setKeyframe(old.opacity.keyframes, t, double(t) / kSec);
     Clip retimed = old;
-    setSpeedCurvePoints(retimed.speedCurve, {SpeedCurvePoint{0.0, 0.5}, SpeedCurvePoint{0.5, 4.0}, SpeedCurvePoint{1.0, 1.0}});
+    setSpeedCurvePoints(retimed.speedCurve,
+                        {SpeedCurvePoint{0.0, 0.5}, SpeedCurvePoint{0.5, 4.0}, SpeedCurvePoint{1.0, 1.0}});
     retimeClipKeyframes(retimed, old);
     // Source offsets 0, 2 s and 4 s under the new curve.
     QList<TimeUs> expected;

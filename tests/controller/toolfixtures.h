@@ -38,25 +38,26 @@ inline QString boxVideo(double seconds = 2.0)
 {
     const QString d = QString::number(seconds);
     return toolFixture(QStringLiteral("tool-box-%1s.mp4").arg(d),
-                       {"-f", "lavfi", "-i", QStringLiteral("color=black:s=320x180:r=25:d=%1").arg(d), "-f", "lavfi", "-i",
-                        QStringLiteral("color=white:s=60x60:r=25:d=%1").arg(d), "-filter_complex",
+                       {"-f", "lavfi", "-i", QStringLiteral("color=black:s=320x180:r=25:d=%1").arg(d), "-f", "lavfi",
+                        "-i", QStringLiteral("color=white:s=60x60:r=25:d=%1").arg(d), "-filter_complex",
                         "[0][1]overlay=x='20+t*600':y=60:eval=frame", "-c:v", "libx264", "-pix_fmt", "yuv420p"});
 }
 
 inline QString blackVideo()
 {
-    return toolFixture(QStringLiteral("tool-black.mp4"),
-                       {"-f", "lavfi", "-i", "color=black:s=320x180:r=25:d=2", "-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    return toolFixture(QStringLiteral("tool-black.mp4"), {"-f", "lavfi", "-i", "color=black:s=320x180:r=25:d=2", "-c:v",
+                                                          "libx264", "-pix_fmt", "yuv420p"});
 }
 
 inline QString noisySine(double seconds = 3.0)
 {
     const QString d = QString::number(seconds);
-    return toolFixture(QStringLiteral("tool-noisy-sine-%1s.wav").arg(d),
-                       {"-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(d), "-f",
-                        "lavfi", "-i", QStringLiteral("anoisesrc=color=white:sample_rate=48000:amplitude=0.05:duration=%1").arg(d),
-                        "-filter_complex", "[0]volume=0.4[s];[s][1]amix=inputs=2:normalize=0,aformat=channel_layouts=stereo",
-                        "-c:a", "pcm_s16le"});
+    return toolFixture(
+        QStringLiteral("tool-noisy-sine-%1s.wav").arg(d),
+        {"-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(d), "-f", "lavfi",
+         "-i", QStringLiteral("anoisesrc=color=white:sample_rate=48000:amplitude=0.05:duration=%1").arg(d),
+         "-filter_complex", "[0]volume=0.4[s];[s][1]amix=inputs=2:normalize=0,aformat=channel_layouts=stereo", "-c:a",
+         "pcm_s16le"});
 }
 
 } // namespace tovel::test
