@@ -1,17 +1,9 @@
 #include "controller/keyframeretiming.h"
 
+#include "controller/cliptiming.h"
 #include "model/speedcurve.h"
 
 #include <cmath>
-
-namespace {
-
-bool curveActive(const tovel::Clip &clip)
-{
-    return clip.speedCurve.points.size() >= 2;
-}
-
-} // namespace
 
 void retimeKeyframeTrack(tovel::KeyframeTrack &target, const tovel::KeyframeTrack &source, const tovel::Clip &oldClip,
                          const tovel::Clip &newClip)
@@ -22,11 +14,12 @@ void retimeKeyframeTrack(tovel::KeyframeTrack &target, const tovel::KeyframeTrac
     const double speed = oldClip.speed > 0.0 ? oldClip.speed : 1.0;
     tovel::KeyframeTrack retimed;
     for (auto it = source.keyframes.constBegin(); it != source.keyframes.constEnd(); ++it) {
-        const tovel::TimeUs offset = curveActive(oldClip)
+        const tovel::TimeUs offset = cliptiming::hasActiveSpeedCurve(oldClip)
             ? tovel::mapSpeedCurveTime(oldClip.speedCurve, it.key(), span)
             : tovel::TimeUs(std::llround(double(it.key()) * speed));
-        const tovel::TimeUs at =
-            curveActive(newClip) ? tovel::mapSpeedCurveTimeInverse(newClip.speedCurve, offset, span) : offset;
+        const tovel::TimeUs at = cliptiming::hasActiveSpeedCurve(newClip)
+            ? tovel::mapSpeedCurveTimeInverse(newClip.speedCurve, offset, span)
+            : offset;
         retimed.keyframes.insert(at, it.value());
     }
     retimed.enabled = true;
