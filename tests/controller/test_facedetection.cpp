@@ -14,8 +14,10 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QUuid>
 
 #include <cmath>
+#include <cstdio>
 
 using namespace tovel;
 using namespace tovel::test;
@@ -26,13 +28,15 @@ constexpr TimeUs kSec = 1000000;
 const QSize kFrame(256, 144);
 
 // Five frames at 5 fps, PNG in Matroska so that the detector's marker pixel survives: a face on
-// frames 0 to 2, black after.
+// frames 0 to 2, black after. Test processes run side by side, so each draws its frames and muxes
+// under names of its own; the last to finish replaces an identical file.
 QString faceVideo()
 {
     const QString path = QDir(fixtureDirectory()).filePath(QStringLiteral("tool-faces.mkv"));
-    if (QFile::exists(path))
+    if (QFileInfo(path).size() > 0)
         return path;
-    const QString frames = QDir(fixtureDirectory()).filePath(QStringLiteral("tool-faces-frames"));
+    const QString own = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+    const QString frames = QDir(fixtureDirectory()).filePath(QStringLiteral("tool-faces-frames-") + own);
     QDir().mkpath(frames);
     const facedrawing::Face face = facedrawing::cellFace(kFrame, 16, 4, 4, 48);
     for (int i = 0; i < 5; ++i) {
@@ -41,11 +45,15 @@ QString faceVideo()
         if (!image.save(QDir(frames).filePath(QStringLiteral("f%1.png").arg(i))))
             return {};
     }
-    const QString part = path + QStringLiteral(".making.mkv");
-    if (!runFfmpeg({"-framerate", "5", "-i", QDir(frames).filePath("f%d.png"), "-c:v", "png", part})
-        || !QFile::rename(part, path))
+    const QString part = path + QStringLiteral(".") + own + QStringLiteral(".making.mkv");
+    const bool made = runFfmpeg({"-framerate", "5", "-i", QDir(frames).filePath("f%d.png"), "-c:v", "png", part});
+    QDir(frames).removeRecursively();
+    if (!made)
         return {};
-    return path;
+    // rename(2) replaces the file in one step, so a process reading it never finds it gone.
+    const bool moved = std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) == 0;
+    QFile::remove(part);
+    return moved || QFileInfo(path).size() > 0 ? path : QString();
 }
 
 class FaceDetection : public ControllerTest {
