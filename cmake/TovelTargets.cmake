@@ -25,12 +25,14 @@ function(tovel_add_library folder)
   tovel_warnings(tovel_${folder})
 endfunction()
 
-# tovel_add_test(<name> [APP none|core|gui] [SOURCES files...] [LIBS targets...])
+# tovel_add_test(<name> [APP none|core|gui] [SOUND] [SOURCES files...] [LIBS targets...])
 # A GoogleTest binary run through CTest. Without SOURCES it takes every test_*.cpp of the folder.
 # APP says which Qt application object the shared test main creates before the tests run.
+# SOUND: its tests play sound through the one sound server that every test shares, and some record
+# what it plays, so they hold the lock "tovel_sound_output" and run one at a time.
 # Tests are listed when CTest runs (PRE_TEST), so that binaries needing a display only start under Xvfb.
 function(tovel_add_test name)
-  cmake_parse_arguments(ARG "" "APP" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SOUND" "APP" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_APP)
     set(ARG_APP core)
   endif()
@@ -45,10 +47,14 @@ function(tovel_add_test name)
   if(TOVEL_SANITIZE STREQUAL "thread")
     set(timeout 2400)
   endif()
+  set(locks)
+  if(ARG_SOUND)
+    set(locks RESOURCE_LOCK tovel_sound_output)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${timeout} LABELS ${name})
+    PROPERTIES TIMEOUT ${timeout} LABELS ${name} ${locks})
 endfunction()
 
 # tovel_add_bench(<name> [APP none|core|gui] SOURCES files... [LIBS targets...]):

@@ -33,6 +33,14 @@ TimeUs framesToUs(std::int64_t frames, int rate)
     return frames * 1000000 / rate;
 }
 
+// The whole frames in a span of at least 0, to the nearest: the times passed around are frame
+// starts truncated to microseconds, so a span between two of them is within a few microseconds of
+// whole frames (truncating it would land a frame early).
+std::uint64_t usToFrames(TimeUs us, int rate)
+{
+    return std::uint64_t((us * rate + 500000) / 1000000);
+}
+
 } // namespace
 
 AudioReadAhead::AudioReadAhead(Source source, const QString &threadName)
@@ -125,7 +133,9 @@ int AudioReadAhead::read(TimeUs startUs, int frames, float *out)
     const TimeUs bufferedUs = m_originUs + framesToUs(std::int64_t(readFrame - m_originFrame), rate);
     const TimeUs behindUs = startUs - bufferedUs;
     if (std::abs(behindUs) > kContinueToleranceUs) {
-        const std::uint64_t late = behindUs > 0 ? std::uint64_t(behindUs * rate / 1000000) : 0;
+        // Counted from the origin, so that only the read's own and the origin's truncation add up.
+        const std::uint64_t late =
+            behindUs > 0 ? m_originFrame + usToFrames(startUs - m_originUs, rate) - readFrame : 0;
         if (behindUs < 0 || late > written - readFrame) {
             // Somewhere the source has not been: start it again just after this read, which the
             // next read then continues.

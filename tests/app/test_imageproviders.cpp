@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -349,12 +350,15 @@ TEST(SlotImageProviderTest, SlotsAreSafeFromSeveralThreads)
     }
     for (auto &thread : threads)
         thread->start();
-    QThread::msleep(300);
+    // Until the readers have been answered often, however busy the machine is.
+    const QDeadlineTimer deadline(30000);
+    while (served.load() < 2000 && !deadline.hasExpired())
+        QThread::msleep(5);
     stop = true;
     for (auto &thread : threads)
         thread->wait();
     EXPECT_EQ(wrong.load(), 0);
-    EXPECT_GT(served.load(), 0);
+    EXPECT_GE(served.load(), 2000);
     SegmentImageProvider::clearImages();
     ClipPreviewImageProvider::clearFrame();
 }

@@ -3,15 +3,15 @@
 // Records what the sound server's default output plays, through its monitor, with the server's own
 // recording tool: the sound a listener would hear from the players under test. Needs the private
 // sound server that scripts/test starts.
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QAudioDevice>
+#include <QByteArray>
+#include <QDeadlineTimer>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QString>
 
+#include <cmath>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 namespace tovel::test {
@@ -22,7 +22,9 @@ public:
 
     ~OutputRecorder() { stop(); }
 
-    // Starts recording; false with the reason when there is no output or no recorder.
+    // Starts recording and returns once the recording runs (the monitor of the idle output sends
+    // silence), so that nothing played afterwards is missed however slowly the recorder starts;
+    // false with the reason when there is no output or no recorder.
     bool start(QString *error)
     {
         if (QMediaDevices::audioOutputs().isEmpty()) {
@@ -33,47 +35,63 @@ public:
                         {QStringLiteral("--device=@DEFAULT_MONITOR@"), QStringLiteral("--format=float32le"),
                          QStringLiteral("--rate=%1").arg(kRate), QStringLiteral("--channels=2"),
                          QStringLiteral("--raw"), QStringLiteral("--latency-msec=20")});
-        if (!m_process.waitForStarted(5000)) {
+        if (!m_process.waitForStarted(10000)) {
             *error = QStringLiteral("cannot start parec: %1").arg(m_process.errorString());
+            return false;
+        }
+        const QDeadlineTimer deadline(10000);
+        while (m_bytes.isEmpty() && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
+            m_process.waitForReadyRead(100);
+            m_bytes += m_process.readAllStandardOutput();
+        }
+        if (m_bytes.isEmpty()) {
+            *error = QStringLiteral("parec records nothing");
             return false;
         }
         return true;
     }
 
-    // Stops and returns what was recorded, as interleaved stereo frames.
+    // Stops and returns what was recorded, as interleaved stereo frames. The players' last sound
+    // may still be on its way through the server and the recorder, so recording goes on until it
+    // ends in a fifth of a second of silence (at most 10 s): call it once the players are quiet.
     std::vector<float> stop()
     {
         if (m_process.state() != QProcess::NotRunning) {
+            const QDeadlineTimer deadline(10000);
+            while (!endsInSilence() && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
+                m_process.waitForReadyRead(100);
+                m_bytes += m_process.readAllStandardOutput();
+            }
             m_process.terminate();
             m_process.waitForFinished(5000);
+            m_bytes += m_process.readAllStandardOutput();
         }
-        const QByteArray bytes = m_process.readAllStandardOutput();
-        std::vector<float> samples(std::size_t(bytes.size()) / sizeof(float));
+        std::vector<float> samples(std::size_t(m_bytes.size()) / (2 * sizeof(float)) * 2);
         // An empty vector's data() may be null, which memcpy must not be given even for 0 bytes.
         if (!samples.empty())
-            std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
-        m_recorded.insert(m_recorded.end(), samples.begin(), samples.end());
-        std::vector<float> all;
-        all.swap(m_recorded);
-        return all;
+            std::memcpy(samples.data(), m_bytes.constData(), samples.size() * sizeof(float));
+        m_bytes.clear();
+        return samples;
     }
 
 private:
-    QProcess m_process;
-    std::vector<float> m_recorded;
-};
-
-// Runs the event loop until the condition holds or the time is up; whether it held.
-inline bool runUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
+    bool endsInSilence() const
+    {
+        constexpr qsizetype kTailSamples = 2 * kRate / 5;
+        const qsizetype samples = m_bytes.size() / qsizetype(2 * sizeof(float)) * 2;
+        if (samples < kTailSamples)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (qsizetype i = samples - kTailSamples; i < samples; ++i) {
+            float sample = 0.0f;
+            std::memcpy(&sample, m_bytes.constData() + i * qsizetype(sizeof(float)), sizeof(float));
+            if (std::abs(sample) > 1e-4f)
+                return false;
+        }
+        return true;
     }
-    return true;
-}
+
+    QProcess m_process;
+    QByteArray m_bytes;
+};
 
 } // namespace tovel::test

@@ -5,6 +5,7 @@
 
 #include "playback/audioreadahead.h"
 #include "playback/timelineaudiomixer.h"
+#include "support/eventwait.h"
 #include "support/realtimecheck.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,37 @@ TEST(AudioReadAhead, ReadsContinueFrameByFrame)
     }
 }
 
+TEST(AudioReadAhead, AReadFurtherOnDropsExactlyTheFramesSkipped)
+{
+    // An output that fell behind asks for a later time than the last read ended at: what lies
+    // between is dropped and the read starts on the very frame of its time, at every rate.
+    struct Case {
+        int rate;
+        int skip; // frames between the end of the first read and the start of the second
+    };
+    const Case cases[] = {{48000, 97}, {48000, 1000}, {48000, 4000}, {44100, 1000}, {44100, 333}, {96000, 2500},
+                          {192000, 1001}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.rate << " Hz, " << k.skip << " frames skipped");
+        AudioReadAhead readAhead(numberedSource, "TestReadAhead");
+        readAhead.start(0, k.rate);
+        const int block = 1024;
+        ASSERT_TRUE(waitUntil([&] { return readAhead.bufferedFrames() >= 2 * block + k.skip; }, 10000));
+        std::vector<float> out(2 * block);
+        ASSERT_EQ(readAhead.read(0, block, out.data()), block);
+        EXPECT_EQ(out[0], 0.0f);
+        const qint64 next = block + k.skip;
+        ASSERT_EQ(readAhead.read(next * 1000000 / k.rate, block, out.data()), block);
+        EXPECT_EQ(out[0], float(next));
+        EXPECT_EQ(out[2 * (block - 1)], float(next + block - 1));
+        // And the next read continues from there.
+        ASSERT_TRUE(waitUntil([&] { return readAhead.bufferedFrames() >= block; }, 10000));
+        ASSERT_EQ(readAhead.read((next + block) * 1000000 / k.rate, block, out.data()), block);
+        EXPECT_EQ(out[0], float(next + block));
+        EXPECT_EQ(readAhead.underruns(), 0u);
+    }
+}
+
 TEST(AudioReadAhead, SeekRestartsTheSourceWhereTheReaderWent)
 {
     AudioReadAhead readAhead(numberedSource, "TestReadAhead");
@@ -79,19 +111,23 @@ TEST(AudioReadAhead, SeekRestartsTheSourceWhereTheReaderWent)
     readBlocks(readAhead, 0, 10000, 1000);
     for (const TimeUs jump : {5 * kSecond, 2 * kSecond}) {
         SCOPED_TRACE(jump);
-        // The first block after the jump is silence while the source starts there; the output
-        // goes on pulling, and soon the blocks come from the new place.
+        // The first block after the jump is silence while the source starts just after it; a
+        // read there gets the sound of that place as soon as the source has it (an output that
+        // pulls on while it starts gets silence or what is left of the sound of its times; see
+        // the slow source).
         std::vector<float> block(2 * 1000, 7.0f);
         qint64 frames = frameOf(jump);
         EXPECT_EQ(readAhead.read(jump, 1000, block.data()), 0);
         EXPECT_EQ(peakOf(block, 0, block.size()), 0.0);
+        frames += 1000;
         int got = 0;
-        for (int attempt = 0; got == 0 && attempt < 1000; ++attempt) {
-            frames += 1000;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            got = readAhead.read(frames * 1000000 / kMixRate, 1000, block.data());
-        }
-        ASSERT_EQ(got, 1000);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                got = readAhead.read(frames * 1000000 / kMixRate, 1000, block.data());
+                return got > 0;
+            },
+            10000));
+        ASSERT_EQ(got, 1000) << "the source makes whole blocks";
         EXPECT_EQ(block[0], float(frames));
         frames += 1000;
         int fromSource = 0;
@@ -104,25 +140,38 @@ TEST(AudioReadAhead, SeekRestartsTheSourceWhereTheReaderWent)
 
 TEST(AudioReadAhead, SlowSourceCostsOnlyTheLateFrames)
 {
-    std::atomic<int> delayMs{0};
+    // Once slowed, the source makes one block for every two blocks the reader has taken: it falls
+    // behind however the machine schedules the two threads.
+    std::atomic<bool> slow{false};
+    std::atomic<bool> finished{false};
+    std::atomic<int> reads{0};
+    int made = 0; // the producer's
     AudioReadAhead readAhead(
-        [&delayMs](TimeUs startUs, int frames, int rate, float *out) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
+        [&](TimeUs startUs, int frames, int rate, float *out) {
+            if (slow.load()) {
+                ++made;
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!finished.load() && reads.load() < 2 * made && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
             numberedSource(startUs, frames, rate, out);
         },
         "TestReadAhead");
     readAhead.start(0, kMixRate);
-    // The reader takes frames faster than the source makes them: some reads come up short, but
-    // whatever arrives is the sound of the time asked for.
-    delayMs = 30;
+    ASSERT_TRUE(waitUntil([&] { return readAhead.bufferedFrames() >= 4096; }, 10000)) << "the first frames";
+    slow = true;
+    // The reader takes frames at an output's pace, faster than the source makes them: some reads
+    // come up short, but whatever arrives is the sound of the time asked for.
     const int frames = 48000;
     std::vector<float> out(2 * frames);
     int got = 0;
     for (int done = 0; done < frames; done += 1024) {
         const int n = std::min(1024, frames - done);
         got += readAhead.read(TimeUs(done) * 1000000 / kMixRate, n, out.data() + 2 * done);
+        ++reads;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    finished = true;
     EXPECT_LT(got, frames);
     EXPECT_GT(readAhead.underruns(), 0u);
     int checked = 0;

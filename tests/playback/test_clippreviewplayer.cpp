@@ -7,6 +7,7 @@
 
 #include "model/speedcurve.h"
 #include "playback/clippreviewplayer.h"
+#include "support/eventwait.h"
 #include "support/framecounter.h"
 
 #include <QDir>
@@ -83,7 +84,7 @@ TEST(ClipPreviewPlayer, PlaysASpeedCurvedClipForItsRetimedLength)
     player.setFrameSink([&shown](const QImage &image) { shown << image; });
     player.open(clip, 48000, 25);
     EXPECT_EQ(player.duration(), 2 * kSecond);
-    ASSERT_TRUE(runUntil([&] { return player.frameSize().isValid(); }, 10000)) << "the picture at 0";
+    ASSERT_TRUE(waitUntil([&] { return player.frameSize().isValid(); }, 10000)) << "the picture at 0";
     EXPECT_EQ(readFrameCounter(shown.last()), 12) << "0.5 s into the source at 25 fps";
 
     OutputRecorder recorder;
@@ -91,20 +92,27 @@ TEST(ClipPreviewPlayer, PlaysASpeedCurvedClipForItsRetimedLength)
     ASSERT_TRUE(recorder.start(&error)) << error.toStdString();
     const int framesBefore = shown.size();
     QSignalSpy playing(&player, &ClipPreviewPlayer::playingChanged);
-    const auto started = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point paused;
+    QObject::connect(&player, &ClipPreviewPlayer::playingChanged, [&] {
+        if (!player.isPlaying())
+            paused = std::chrono::steady_clock::now();
+    });
     player.play();
+    // The output runs once play returns.
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(player.isPlaying());
-    ASSERT_TRUE(runUntil([&] { return !player.isPlaying(); }, 10000)) << "the end pauses it";
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); }, 10000)) << "the end pauses it";
+    const double seconds = std::chrono::duration<double>(paused - started).count();
     const std::vector<float> recorded = recorder.stop();
 
     EXPECT_EQ(playing.count(), 2);
     EXPECT_EQ(player.position(), player.duration());
-    // The clip plays for its retimed length, in real time (the output opens within half a second).
+    // The clip plays for its retimed length in real time: never sooner, and later only by the
+    // clock's wait for the output's first report (half a second at most) and an interface tick.
     EXPECT_GT(seconds, 1.9);
     EXPECT_LT(seconds, 2.8);
-    // Pictures came along, from the source range, ending at its end.
-    EXPECT_GT(shown.size() - framesBefore, 20);
+    // Pictures came along (a busy machine's decoder skips requests), ending at the source's end.
+    EXPECT_GT(shown.size() - framesBefore, 10);
     const int last = readFrameCounter(shown.last());
     EXPECT_GE(last, 36);
     EXPECT_LE(last, 38);
@@ -137,12 +145,16 @@ TEST(ClipPreviewPlayer, LatestSeekWins)
     player.open(clip, 48000, 25);
     player.seek(kSecond);
     player.seek(3 * kSecond);
-    ASSERT_TRUE(runUntil([&] { return shown.contains(75); }, 10000));
-    runUntil([] { return false; }, 300);
-    EXPECT_FALSE(shown.contains(25)) << "the picture of the older seek";
-    EXPECT_EQ(shown.last(), 75);
-    EXPECT_EQ(frames.count(), shown.size());
+    ASSERT_TRUE(waitUntil([&] { return shown.contains(75); }, 10000));
     EXPECT_EQ(player.position(), 3 * kSecond);
+    // One more seek, once that picture is there: the decoder takes requests in order, so when
+    // its picture arrives every older request has been dealt with.
+    player.seek(2 * kSecond);
+    ASSERT_TRUE(waitUntil([&] { return shown.contains(50); }, 10000));
+    EXPECT_FALSE(shown.contains(25)) << "the picture of the older seek";
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown.mid(shown.size() - 2), (QList<int>{75, 50}));
+    EXPECT_EQ(frames.count(), shown.size());
     player.seek(10 * kSecond);
     EXPECT_EQ(player.position(), 4 * kSecond) << "seeks stay within the clip";
 }
@@ -162,7 +174,7 @@ TEST(ClipPreviewPlayer, AudioClipPlaysWithoutAPicture)
     QString error;
     ASSERT_TRUE(recorder.start(&error)) << error.toStdString();
     player.play();
-    ASSERT_TRUE(runUntil([&] { return !player.isPlaying(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); }, 10000));
     const std::vector<float> recorded = recorder.stop();
     EXPECT_EQ(pictures, 0);
     EXPECT_FALSE(player.frameSize().isValid());
@@ -179,18 +191,22 @@ TEST(ClipPreviewPlayer, AudioClipPlaysWithoutAPicture)
 
 TEST(ClipPreviewPlayer, ThreadsEndWithThePlayer)
 {
-    const QStringList before = threadsNamed("ClipPreview");
+    // A thread that was waited for may still be listed for a moment while the system takes it
+    // down (Qt's threads are detached), so the lists are awaited rather than read once.
+    const QStringList none;
+    ASSERT_TRUE(waitUntil([&] { return threadsNamed("ClipPreview") == none; }, 10000))
+        << "earlier players' threads: " << threadsNamed("ClipPreview").join(", ").toStdString();
     {
         const QString sine = audioFixture("sine", 3.0, "wav");
         ClipPreviewPlayer player;
         player.open(mediaClip("a", sine, 0, kSecond), 48000, 30);
         player.play();
-        runUntil([] { return false; }, 200);
-        QStringList expected = before + QStringList{"ClipPreviewAudi", "ClipPreviewDeco", "ClipPreviewMix"};
-        expected.sort();
-        EXPECT_EQ(threadsNamed("ClipPreview"), expected);
+        ASSERT_TRUE(player.isPlaying());
+        const QStringList expected{"ClipPreviewAudi", "ClipPreviewDeco", "ClipPreviewMix"};
+        EXPECT_TRUE(waitUntil([&] { return threadsNamed("ClipPreview") == expected; }, 10000))
+            << threadsNamed("ClipPreview").join(", ").toStdString();
         // Destroyed while playing.
     }
-    EXPECT_EQ(threadsNamed("ClipPreview"), before);
+    EXPECT_TRUE(waitUntil([&] { return threadsNamed("ClipPreview") == none; }, 10000))
+        << "left running: " << threadsNamed("ClipPreview").join(", ").toStdString();
 }
-

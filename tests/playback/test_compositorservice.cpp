@@ -3,8 +3,7 @@
 // thread. Frames the worker returns can also be handed to the service directly (its private slot,
 // through the meta-object), so that the tables control their times without waiting for the GPU.
 #include "playback/compositorservice.h"
-
-#include "outputrecorder.h"
+#include "support/eventwait.h"
 
 #include <QMetaObject>
 #include <QSignalSpy>
@@ -58,8 +57,8 @@ TEST(CompositorService, KeepsOneCompositeInFlightAndOnlyTheNewestRequest)
     EXPECT_EQ(service.sentTimeUs(), 0);
     // The frame for 0 comes back; of the three waiting, only 3000 is sent; it comes back; nothing
     // more is sent.
-    ASSERT_TRUE(tovel::test::runUntil([&] { return finished.count() == 2 && !service.isBusy(); }, 20000));
-    tovel::test::runUntil([] { return false; }, 100);
+    ASSERT_TRUE(tovel::test::waitUntil([&] { return finished.count() == 2 && !service.isBusy(); }, 20000));
+    tovel::test::waitUntil([] { return false; }, 100);
     EXPECT_EQ(finished.count(), 2);
     EXPECT_EQ(service.sentTimeUs(), 3000);
     EXPECT_EQ(service.counts().composited, 2);

@@ -6,8 +6,7 @@
 #include "model/project.h"
 #include "playback/compositorservice.h"
 #include "playback/previewitem.h"
-
-#include "outputrecorder.h"
+#include "support/eventwait.h"
 
 #include <QDir>
 #include <QOpenGLExtraFunctions>
@@ -83,7 +82,7 @@ struct PreviewView {
     QImage grab(const QString &name)
     {
         // A frame or two for the scene graph to take the new properties.
-        tovel::test::runUntil([] { return false; }, 100);
+        tovel::test::waitUntil([] { return false; }, 100);
         QImage image = view.grabWindow();
         QDir().mkpath(QStringLiteral(TOVEL_TEST_OUTPUT_DIR "/preview"));
         image.save(QStringLiteral(TOVEL_TEST_OUTPUT_DIR "/preview/%1.png").arg(name));
