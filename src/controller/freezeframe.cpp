@@ -60,7 +60,7 @@ void AppController::freezeFrameAtPlayhead()
     setLastMessage(QStringLiteral("Capturing freeze frame\u2026"));
     const tovel::TimeUs at = m_playheadUs;
     QThreadPool::globalInstance()->start([this, link = m_jobLink, path, seconds, at] {
-        const QString still = frameStillFor(path, seconds);
+        const QString still = exactFrameStillFor(path, seconds);
         link->post([this, still, at] { addFreezeFrame(still, at); });
     });
 }

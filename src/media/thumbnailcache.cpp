@@ -1,5 +1,6 @@
 #include "media/thumbnailcache.h"
 
+#include "media/clipdecoder.h"
 #include "media/mediaprobe.h"
 #include "media/mediatimeorigin.h"
 
@@ -28,6 +29,7 @@ namespace {
 constexpr int kCacheVersion = 2;
 constexpr qint64 kUsableBytes = 128;
 constexpr int kThumbnailSide = 320;
+constexpr int kMaxStillSide = 3840;
 constexpr int kSlotWidth = 120;
 constexpr int kSlotHeight = 68;
 constexpr int kSlots = 8;
@@ -371,6 +373,32 @@ QString frameStillFor(const QString &path, double seconds)
                     savePicture(picture, target);
     closeVideo(&format, &codec);
     return ok ? target : QString();
+}
+
+QString exactFrameStillFor(const QString &path, double seconds)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (absolute.isEmpty() || !QFile::exists(absolute) || !std::isfinite(seconds))
+        return {};
+    const qint64 us = qint64(std::clamp(seconds, 0.0, 1.0e12) * 1'000'000.0);
+    const QString target =
+        thumbnailCacheDir() + QLatin1Char('/') + thumbnailSourceKey(absolute) + QStringLiteral("_still_%1.png").arg(us);
+    if (isUsableCacheFile(target))
+        return target;
+    ClipDecoder decoder;
+    if (!decoder.open(absolute))
+        return {};
+    QImage picture;
+    const bool decoded = decoder.decodeVideoWithFallback(us, picture, kMaxStillSide, kMaxStillSide);
+    decoder.close();
+    if (!decoded || picture.isNull())
+        return {};
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG")) {
+        file.cancelWriting();
+        return {};
+    }
+    return file.commit() ? target : QString();
 }
 
 QString filmstripStripFor(const QString &path, const QString &kind)

@@ -36,6 +36,10 @@ QSize videoThumbnailSize(int width, int height, int sarNum, int sarDen, int rota
 QString thumbnailFor(const QString &path, const QString &kind);
 QString filmstripStripFor(const QString &path, const QString &kind);
 QString frameStillFor(const QString &path, double seconds);
+// The frame shown at a source time (not the key frame before it), as displayed and at the video's
+// own size up to 3840 on either side, as a lossless PNG: a freeze frame holds it on screen at the
+// canvas' size. Named by the microseconds, key + "_still_" + us + ".png".
+QString exactFrameStillFor(const QString &path, double seconds);
 // The indices whose tile exists afterwards: those already cached, in the given order, then the new
 // ones in ascending order. Tile (level, index) shows the frame at index × 2^level seconds.
 QList<qint64> renderFilmstripTiles(const QString &path, int level, const QList<qint64> &indices);

@@ -25,7 +25,8 @@ protected:
         VideoFixture spec;
         spec.seconds = 4.0;
         spec.frameRate = QStringLiteral("25");
-        spec.gopFrames = 1; // every frame a key frame: the still shows exactly the frame asked for
+        spec.width = 640; // the still keeps the video's size, not a thumbnail's
+        spec.height = 360;
         QString error;
         video = makeVideo(spec, &error);
         ASSERT_FALSE(video.isEmpty()) << error.toStdString();
@@ -79,7 +80,9 @@ TEST_F(FreezeFrame, TheFrameUnderThePlayheadBecomesAFiveSecondStill)
     EXPECT_FALSE(still.path.isEmpty());
     EXPECT_EQ(still.thumbnailPath, still.path);
     EXPECT_EQ(still.filmstripPath, still.path);
-    EXPECT_EQ(readFrameCounter(QImage(still.path)), 40);
+    const QImage picture(still.path);
+    EXPECT_EQ(picture.size(), QSize(640, 360));
+    EXPECT_EQ(readFrameCounter(picture), 40); // between key frames (one a second)
     EXPECT_EQ(AppControllerTestAccess::undoStack(*c).text(0), "Freeze frame added");
     EXPECT_TRUE(c->lastMessage().isEmpty());
     EXPECT_EQ(c->selectedTrack(), 0); // the selection stays

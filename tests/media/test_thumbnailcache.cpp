@@ -332,6 +332,40 @@ TEST_F(ThumbnailCacheTest, StillsAndStrips)
         EXPECT_EQ(readFrameCounter(strip.copy(120 * slot, 0, 120, 68)), 25 * slot) << slot;
 }
 
+// Freeze frames: the frame shown at the time, between key frames and B-frames, as displayed and at the
+// video's own size, without loss.
+TEST_F(ThumbnailCacheTest, ExactStillsShowTheFrameAtTheirTimeAtFullSize)
+{
+    const QString clip = video(QStringLiteral("exact.mp4"), 4.0, 640, 360); // a key frame every second
+    const struct {
+        double seconds;
+        int frame;
+    } times[] = {{0.0, 0}, {1.64, 41}, {2.97, 74}, {3.96, 99}};
+    for (const auto &t : times) {
+        SCOPED_TRACE(t.seconds);
+        const QString still = exactFrameStillFor(clip, t.seconds);
+        ASSERT_FALSE(still.isEmpty());
+        EXPECT_TRUE(still.endsWith(thumbnailSourceKey(clip) +
+                                   QStringLiteral("_still_%1.png").arg(qint64(t.seconds * 1e6))));
+        const QImage picture(still);
+        EXPECT_EQ(picture.size(), QSize(640, 360));
+        EXPECT_EQ(readFrameCounter(picture), t.frame);
+    }
+    // Late-starting files count from their first frame; a turned video is shown upright at its turned size.
+    const QString late = video(QStringLiteral("late-exact.ts"), 2.0, 160, 90, "ts", 10.0);
+    EXPECT_EQ(readFrameCounter(QImage(exactFrameStillFor(late, 1.5))), 37);
+    const QString turned = copyOf(mediatest::rotatedVideo(90), QStringLiteral("turned-exact.mp4"));
+    const QImage upright(exactFrameStillFor(turned, 0.0));
+    const QImage shown = mediatest::shownFirstFrame(turned, tempPath());
+    ASSERT_EQ(upright.size(), shown.size());
+    EXPECT_LT(mediatest::meanDifference(upright, shown), 6.0);
+
+    EXPECT_TRUE(exactFrameStillFor(tempPath(QStringLiteral("missing.mp4")), 1.0).isEmpty());
+    const QString text = tempPath(QStringLiteral("text.mp4"));
+    writeBytes(text, 4096);
+    EXPECT_TRUE(exactFrameStillFor(text, 0.0).isEmpty());
+}
+
 // Files whose first timestamp is not zero: times count from their first frame.
 TEST_F(ThumbnailCacheTest, LateStartingFilesShowTheRightMoment)
 {
