@@ -109,6 +109,9 @@ int run(int argc, char **argv, const Hooks &hooks)
             hooks.engineCreated(engine);
         engine.load(hooks.rootUrl);
         result = app.exec();
+        // However the event loop ended, an export or a shareable copy still running is stopped
+        // while the engine, the controller and the GL thread are all still there.
+        editor.stopFileJobsForQuit();
     }
     return result;
 }

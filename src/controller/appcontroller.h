@@ -421,6 +421,13 @@ public:
     // ---- effect templates (effecttemplates.cpp)
     Q_INVOKABLE void applyEffectTemplate(int trackIndex, int clipIndex, const QString &templateId);
 
+    // ---- quitting (quitting.cpp)
+    // Cancels a running export and shareable copy and waits, handling events, until their
+    // completion steps have run: nothing renders or writes any more when the interface and the GL
+    // thread go down, and the jobs have removed their unfinished files. Returns at once when
+    // neither runs.
+    void stopFileJobsForQuit();
+
     // ---- speed-curve session (speedcurvesession.cpp)
     QVariantList speedCurvePoints() const;
     Q_INVOKABLE void beginSpeedCurveSession(int trackIndex, int clipIndex);

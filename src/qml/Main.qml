@@ -1,296 +1,453 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Tovel
 
-// The editor's window: the open project, its media library and its tracks, read from the
-// application's singletons. Every outcome the controller reports is shown as a toast.
+// The editor's one main window: the header bar over a vertical split whose upper row holds the
+// assets, preview and properties panels and whose lower pane is the timeline; a fullscreen preview
+// mode; the application-level dialogs and tool windows; the close gate; the start-up prompts
+// (recovery first, then the layout choice); the editor's shortcuts; and every controller outcome
+// shown as a toast.
 ApplicationWindow {
-    id: root
+    id: window
+
+    property bool previewFullscreen: false
+    property int _preFullscreenVisibility: Window.Windowed
+    // Set once the unsaved-changes prompt has been resolved, so that the next close goes through.
+    property bool forceClose: false
+    // A quit confirmed during an export or a shareable copy: the window closes once the job has
+    // stopped, so that no unfinished file is left behind and nothing runs on while the engine goes.
+    property bool _quitWhenJobsEnd: false
 
     width: 1280
     height: 800
     minimumWidth: Theme.windowMinimumWidth
     minimumHeight: Theme.windowMinimumHeight
     visible: true
-    title: "Tovel"
+    title: "Pelmark Tovel"
     color: Theme.appBackground
 
-    readonly property var _mediaFilters: [
-        qsTr("Media files (*.mp4 *.mov *.mkv *.webm *.avi *.m4v *.mp3 *.wav *.aac *.flac *.ogg *.m4a *.png *.jpg *.jpeg *.gif *.webp *.bmp *.tiff *.tif *.svg)"),
-        qsTr("All files (*)")
-    ]
+    // ---- functions other components reach through Window.window
 
-    function _imageUrl(path) {
-        return path.length > 0 ? "image://tovel/" + encodeURIComponent(path) : ""
+    function togglePreviewFullscreen() {
+        if (previewFullscreen) {
+            previewFullscreen = false
+            visibility = _preFullscreenVisibility
+        } else {
+            _preFullscreenVisibility = visibility
+            previewFullscreen = true
+            visibility = Window.FullScreen
+        }
     }
 
-    function importMedia() {
-        const before = AssetLibrary.count
-        const urls = FileDialogs.openFiles(qsTr("Import media"), _mediaFilters)
-        if (urls.length === 0)
+    function configureAndAddAsset(assetIndex, runner) {
+        if (!EditorState.shouldConfigureProjectForAsset(assetIndex))
+            runner()
+        else
+            projectSetupDialog.openForAsset(assetIndex, runner)
+    }
+
+    function promptLayoutChooserIfNeeded() {
+        if (EditorState.recoveryAvailable || EditorState.projectLayoutChosen)
             return
-        AssetLibrary.importUrls(urls)
-        const added = AssetLibrary.count - before
-        if (added < urls.length)
-            Toasts.warning(urls.length - added === 1 ? qsTr("1 file could not be added")
-                                                     : qsTr("%1 files could not be added").arg(urls.length - added))
+        if (layoutChooserDialog.visible || recoveryDialog.visible)
+            return
+        layoutChooserDialog.openChooser()
+    }
+
+    function openLayoutChooser() {
+        layoutChooserDialog.openFromSettings()
+    }
+
+    function openSegmentation(track, clip, startSeconds, durationSeconds) {
+        segmentationWindow.openFor(track, clip, startSeconds, durationSeconds)
+    }
+
+    function openDenoise(track, clip, durationSeconds) {
+        denoiseWindow.openFor(track, clip, durationSeconds)
+    }
+
+    function openSpeedCurve(track, clip) {
+        speedCurveWindow.openFor(track, clip)
+    }
+
+    function openAddonManager(kind) {
+        if (kind === undefined)
+            addonManagerDialog.open()
+        else
+            addonManagerDialog.openForKind(kind)
+    }
+
+    function openUpdateDialog() {
+        updateDialog.open()
+    }
+
+    function promptRecoveryIfNeeded() {
+        if (!EditorState.recoveryAvailable || recoveryDialog.visible)
+            return
+        recoveryDialog.open()
+    }
+
+    // ---- close gate
+
+    function _jobsRunning() {
+        return EditorState.exportInProgress || EditorState.packaging
+    }
+
+    function _stopJobsAndQuit() {
+        _quitWhenJobsEnd = true
+        if (EditorState.exportInProgress)
+            EditorState.cancelExport()
+        if (EditorState.packaging)
+            EditorState.cancelPackage()
+        Toasts.info(qsTr("Stopping before quitting…"))
+        _closeIfJobsEnded()
+    }
+
+    function _closeIfJobsEnded() {
+        if (!_quitWhenJobsEnd || _jobsRunning())
+            return
+        _quitWhenJobsEnd = false
+        Qt.callLater(window.close)
+    }
+
+    onClosing: (close) => {
+        // A running job is asked about first; the unsaved work after it has stopped.
+        if (_jobsRunning()) {
+            close.accepted = false
+            if (!_quitWhenJobsEnd && !jobQuitDialog.visible)
+                jobQuitDialog.openFor(EditorState.exportInProgress ? "export" : "package")
+            return
+        }
+        if (forceClose || !EditorState.hasUnsavedChanges)
+            return
+        close.accepted = false
+        editorHeader.confirmIfDirty(function () {
+            // Quitting writes no recovery file for work the user declined to keep.
+            EditorState.discardUnsavedChanges()
+            window.forceClose = true
+            window.close()
+        })
+    }
+
+    // ---- the start-up prompts
+
+    Component.onCompleted: {
+        if (EditorState.recoveryAvailable)
+            recoveryOpenTimer.start()
+        else
+            layoutChooserOpenTimer.start()
+    }
+
+    onVisibilityChanged: {
+        if (visible && EditorState.recoveryAvailable)
+            recoveryOpenTimer.start()
+    }
+
+    Timer {
+        id: recoveryOpenTimer
+        objectName: "recoveryOpenTimer"
+        property int attempts: 0
+        interval: 150
+        repeat: true
+        onTriggered: {
+            if (!EditorState.recoveryAvailable) {
+                stop()
+                attempts = 0
+                Qt.callLater(window.promptLayoutChooserIfNeeded)
+                return
+            }
+            window.promptRecoveryIfNeeded()
+            if (recoveryDialog.visible) {
+                stop()
+                return
+            }
+            attempts += 1
+            if (attempts >= 20)
+                stop()
+        }
+    }
+
+    Timer {
+        id: layoutChooserOpenTimer
+        objectName: "layoutChooserOpenTimer"
+        interval: 120
+        onTriggered: window.promptLayoutChooserIfNeeded()
+    }
+
+    // ---- the controller's outcomes
+
+    Connections {
+        target: EditorState
+        function onOpenSegmentationWindowRequested(track, clip, startSeconds, durationSeconds) {
+            segmentationWindow.openFor(track, clip, startSeconds, durationSeconds, true)
+        }
     }
 
     Connections {
         target: EditorState
+
+        function onMissingAddons(addons) {
+            missingAddonsDialog.openFor(addons)
+        }
+        function onExportFinished(success) {
+            if (success)
+                Toasts.success(qsTr("Export finished."))
+            else if (EditorState.lastMessage === "Export cancelled")
+                Toasts.info(qsTr("Export cancelled."))
+            else
+                Toasts.error(qsTr("Export failed. Check the save location and free space on your disk."))
+        }
+        function onPackageFinished(ok, message) {
+            if (ok)
+                Toasts.success(message)
+            else
+                Toasts.error(qsTr("Couldn't create the shareable copy: %1").arg(message))
+        }
+        function onSubtitleGenerationFinished(ok, message) {
+            if (ok)
+                Toasts.success(message.length > 0 ? message : qsTr("Captions created."))
+            else if (message.length > 0)
+                Toasts.error(qsTr("Couldn’t create captions: %1").arg(message))
+            else
+                Toasts.error(qsTr("Couldn’t create captions."))
+        }
         function onLastMessageChanged() {
             const text = EditorState.lastMessage
-            if (text.length === 0)
+            if (!text || text.length === 0)
                 return
-            if (/fail|error|could not|unable|invalid|denied/i.test(text))
+            // The wording tells the severity; the controller flags the failures it does not tell.
+            if (/fail|error|could not|unable|invalid|denied/i.test(text) || EditorState.lastMessageIsError === true)
                 Toasts.error(text)
             else
                 Toasts.info(text)
         }
+        function onTransformBlocked(reason) {
+            Toasts.warning(reason)
+        }
+        function onRecoveryChanged() {
+            if (EditorState.recoveryAvailable)
+                recoveryOpenTimer.start()
+            else
+                Qt.callLater(window.promptLayoutChooserIfNeeded)
+        }
+        function onProjectLayoutChosenChanged() {
+            if (!EditorState.projectLayoutChosen)
+                layoutChooserOpenTimer.restart()
+        }
+        function onExportInProgressChanged() { window._closeIfJobsEnded() }
+        function onPackagingChanged() { window._closeIfJobsEnded() }
     }
 
-    ColumnLayout {
-        anchors.fill: parent
-        anchors.margins: Theme.panelGap
-        spacing: Theme.panelGap
+    // ---- shortcuts
 
-        // ---- header: the project and the global actions
-        Rectangle {
-            Layout.fillWidth: true
-            Layout.preferredHeight: Theme.headerHeight
-            radius: Theme.radiusMd
-            color: Theme.panelBackground
-            border.width: Theme.borderWidth
-            border.color: Theme.panelBorder
+    function _runAction(id) {
+        if (id === "clearSelection" && timelinePanel.visible && timelinePanel.timelineTool !== "") {
+            // Escape leaves a cut tool first; the selection stays.
+            timelinePanel.timelineTool = ""
+            return
+        }
+        EditorState.triggerAction(id)
+    }
 
-            RowLayout {
-                anchors.fill: parent
-                anchors.leftMargin: Theme.spacing2xl
-                anchors.rightMargin: Theme.spacing2xl
-                spacing: Theme.spacingXl
+    function _isEscape(keys) {
+        const k = String(keys).toLowerCase()
+        return k === "esc" || k === "escape"
+    }
 
-                IconGlyph {
-                    glyph: "film"
-                    iconSize: Theme.iconSizeXl
-                    iconColor: Theme.primary
-                }
-                Text {
-                    objectName: "projectName"
-                    text: EditorState.projectName
-                    color: Theme.panelForeground
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontSizeBase
-                    font.weight: Font.DemiBold
-                }
-                Text {
-                    objectName: "unsavedMark"
-                    visible: EditorState.hasUnsavedChanges
-                    text: qsTr("Unsaved changes")
-                    color: Theme.mutedForeground
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontSizeSm
-                }
-                Item { Layout.fillWidth: true }
-                Text {
-                    text: qsTr("%1 × %2 · %3 fps").arg(EditorState.projectWidth()).arg(EditorState.projectHeight())
-                              .arg(EditorState.projectFps())
-                    color: Theme.mutedForeground
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontSizeSm
-                }
-                ThemedButton {
-                    text: qsTr("Import media")
-                    glyph: "upload"
-                    variant: "primary"
-                    onClicked: root.importMedia()
-                }
+    Repeater {
+        model: EditorState.actions
+        delegate: Item {
+            required property var modelData
+            width: 0
+            height: 0
+
+            Shortcut {
+                sequence: modelData.shortcut
+                context: Qt.ApplicationShortcut
+                // In the fullscreen preview Escape leaves the fullscreen: two shortcuts of one key
+                // would both stay silent.
+                enabled: !(window.previewFullscreen && window._isEscape(modelData.shortcut))
+                onActivated: window._runAction(modelData.id)
             }
         }
+    }
 
-        // ---- body: media library, preview area
-        RowLayout {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            spacing: Theme.panelGap
+    Shortcut {
+        sequence: "Esc"
+        enabled: window.previewFullscreen
+        onActivated: window.togglePreviewFullscreen()
+    }
 
-            Rectangle {
-                Layout.preferredWidth: 4 * Theme.assetCardWidth + 5 * Theme.assetCardGap
-                Layout.fillHeight: true
-                radius: Theme.radiusMd
-                color: Theme.panelBackground
-                border.width: Theme.borderWidth
-                border.color: Theme.panelBorder
+    // ---- layout
 
-                Text {
-                    id: mediaTitle
-                    anchors.left: parent.left
-                    anchors.top: parent.top
-                    anchors.margins: Theme.spacing2xl
-                    text: qsTr("Media (%1)").arg(AssetLibrary.count)
-                    color: Theme.panelForeground
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontSizeBase
-                    font.weight: Font.DemiBold
-                }
+    // The handle of both splits: a bar across the split with a three-dot grip that gives way to a
+    // solid fill while the handle is hovered or dragged.
+    Component {
+        id: splitHandle
 
-                Text {
-                    anchors.centerIn: parent
-                    visible: AssetLibrary.count === 0
-                    text: qsTr("No media yet. Import videos, sounds or pictures.")
-                    color: Theme.mutedForeground
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontSizeSm
-                }
-
-                GridView {
-                    id: mediaGrid
-                    objectName: "mediaGrid"
-                    anchors.top: mediaTitle.bottom
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    anchors.margins: Theme.spacing2xl
-                    clip: true
-                    model: AssetLibrary
-                    cellWidth: Theme.assetCardWidth + Theme.assetCardGap
-                    cellHeight: Theme.assetCardWidth * 9 / 16 + 40
-                    ScrollBar.vertical: AppScrollBar {}
-                    Component.onCompleted: AssetLibrary.ensureAllMedia()
-
-                    delegate: Item {
-                        required property string name
-                        required property string kind
-                        required property string duration
-                        required property string thumbnailPath
-                        width: mediaGrid.cellWidth
-                        height: mediaGrid.cellHeight
-
-                        Rectangle {
-                            id: card
-                            width: Theme.assetCardWidth
-                            height: Theme.assetCardWidth * 9 / 16
-                            radius: Theme.radiusSm
-                            color: Theme.clipVideoPlaceholder
-                            clip: true
-
-                            Image {
-                                anchors.fill: parent
-                                source: root._imageUrl(thumbnailPath)
-                                sourceSize.width: Theme.assetCardWidth
-                                fillMode: Image.PreserveAspectCrop
-                                asynchronous: true
-                            }
-                            IconGlyph {
-                                anchors.centerIn: parent
-                                visible: thumbnailPath.length === 0
-                                glyph: kind === "audio" ? "music" : (kind === "image" ? "image" : "film")
-                                iconSize: Theme.iconSizeXl
-                                iconColor: Theme.onMedia
-                            }
-                            Rectangle {
-                                anchors.right: parent.right
-                                anchors.bottom: parent.bottom
-                                anchors.margins: Theme.spacingSm
-                                visible: duration.length > 0
-                                width: durationText.implicitWidth + 2 * Theme.spacingSm
-                                height: durationText.implicitHeight + Theme.spacingXs
-                                radius: Theme.radiusXs
-                                color: Theme.scrimStrong
-
-                                Text {
-                                    id: durationText
-                                    anchors.centerIn: parent
-                                    text: duration
-                                    color: Theme.onMedia
-                                    font.family: Theme.fontFamily
-                                    font.pixelSize: Theme.fontSizeTiny
-                                }
-                            }
-                        }
-                        Text {
-                            anchors.top: card.bottom
-                            anchors.topMargin: Theme.spacingSm
-                            width: Theme.assetCardWidth
-                            text: name
-                            elide: Text.ElideMiddle
-                            color: Theme.panelForeground
-                            font.family: Theme.fontFamily
-                            font.pixelSize: Theme.fontSizeCard
-                        }
-                    }
-                }
-            }
-
-            Rectangle {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                radius: Theme.radiusMd
-                color: Theme.panelBackground
-                border.width: Theme.borderWidth
-                border.color: Theme.panelBorder
-
-                Rectangle {
-                    id: canvas
-                    anchors.centerIn: parent
-                    readonly property real _aspect: EditorState.projectWidth() / Math.max(1, EditorState.projectHeight())
-                    width: Math.min(parent.width - 2 * Theme.spacing3xl, (parent.height - 2 * Theme.spacing3xl) * _aspect)
-                    height: width / _aspect
-                    color: "#000000"
-                    radius: Theme.radiusXs
-                }
-                Text {
-                    anchors.top: canvas.bottom
-                    anchors.topMargin: Theme.spacingLg
-                    anchors.horizontalCenter: canvas.horizontalCenter
-                    text: qsTr("%1 s").arg(EditorState.durationSeconds.toFixed(1))
-                    color: Theme.mutedForeground
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontSizeSm
-                }
-            }
-        }
-
-        // ---- tracks of the timeline
         Rectangle {
-            Layout.fillWidth: true
-            Layout.preferredHeight: 200
-            radius: Theme.radiusMd
-            color: Theme.panelBackground
-            border.width: Theme.borderWidth
-            border.color: Theme.panelBorder
+            id: handle
+            objectName: "splitHandle"
+            readonly property bool across: parent ? parent.orientation === Qt.Vertical : false
+            readonly property bool inUse: T.SplitHandle.hovered || T.SplitHandle.pressed
 
-            Column {
-                anchors.fill: parent
-                anchors.margins: Theme.spacing2xl
-                spacing: Theme.trackGap
+            implicitWidth: across ? outerSplit.width : Theme.spacingMd
+            implicitHeight: across ? Theme.spacingMd : innerSplit.height
+            color: T.SplitHandle.pressed ? Theme.primary : T.SplitHandle.hovered ? Theme.panelBorder : "transparent"
+
+            Behavior on color { ColorAnimation { duration: Theme.durationFast; easing.type: Theme.easing } }
+
+            Grid {
+                objectName: "splitGrip"
+                anchors.centerIn: parent
+                rows: handle.across ? 1 : 3
+                columns: handle.across ? 3 : 1
+                spacing: Theme.spacingSm
+                opacity: handle.inUse ? 0 : 1
+
+                Behavior on opacity { NumberAnimation { duration: Theme.durationFast; easing.type: Theme.easing } }
 
                 Repeater {
-                    objectName: "trackRows"
-                    model: EditorState.timelineModel
-                    delegate: Rectangle {
-                        required property string type
-                        required property int clipCount
-                        width: parent.width
-                        height: Theme.trackHeightAudio
-                        radius: Theme.radiusSm
-                        color: Theme.panelMuted
+                    model: 3
+                    Rectangle { width: 2; height: 2; radius: 1; color: Theme.panelBorder }
+                }
+            }
 
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            anchors.left: parent.left
-                            anchors.leftMargin: Theme.spacingXl
-                            text: clipCount === 1 ? qsTr("%1 track · 1 clip").arg(type)
-                                                  : qsTr("%1 track · %2 clips").arg(type).arg(clipCount)
-                            color: Theme.panelForeground
-                            font.family: Theme.fontFamily
-                            font.pixelSize: Theme.fontSizeSm
-                        }
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.NoButton
+                cursorShape: handle.across ? Qt.SplitVCursor : Qt.SplitHCursor
+            }
+        }
+    }
+
+    Column {
+        id: column
+        anchors.fill: parent
+        spacing: 0
+
+        EditorHeader {
+            id: editorHeader
+            objectName: "editorHeader"
+            width: column.width
+            visible: !window.previewFullscreen
+        }
+
+        Item {
+            id: body
+            objectName: "body"
+            width: column.width
+            height: Math.max(0, column.height - (window.previewFullscreen ? 0 : Theme.headerHeight))
+
+            SplitView {
+                id: outerSplit
+                objectName: "outerSplit"
+                anchors.fill: parent
+                anchors.leftMargin: window.previewFullscreen ? 0 : Theme.pagePadding
+                anchors.rightMargin: window.previewFullscreen ? 0 : Theme.pagePadding
+                anchors.bottomMargin: window.previewFullscreen ? 0 : Theme.pagePadding
+                anchors.topMargin: 0
+                orientation: Qt.Vertical
+                spacing: Theme.panelGap
+                handle: splitHandle
+
+                SplitView {
+                    id: innerSplit
+                    objectName: "innerSplit"
+                    // The split's own height by id: inside a split a pane's parent is the split's
+                    // content item, whose height these would then follow. Never below 0, also
+                    // while the window is smaller than its padding.
+                    readonly property real _h: Math.max(0, outerSplit.height)
+                    orientation: Qt.Horizontal
+                    spacing: Theme.panelGap
+                    handle: splitHandle
+                    SplitView.preferredHeight: window.previewFullscreen ? _h : 0.5 * _h
+                    SplitView.minimumHeight: window.previewFullscreen ? _h : Math.min(_h, 0.3 * _h)
+                    SplitView.maximumHeight: window.previewFullscreen ? _h : Math.max(Math.min(_h, 0.3 * _h), 0.85 * _h)
+
+                    AssetsPanel {
+                        id: assetsPanel
+                        objectName: "assetsPanel"
+                        visible: !window.previewFullscreen
+                        SplitView.preferredWidth: Math.max(0, 0.25 * innerSplit.width)
+                        SplitView.minimumWidth: Math.min(200, Math.max(0, 0.2 * innerSplit.width))
                     }
+                    PreviewPanel {
+                        id: previewPanel
+                        objectName: "previewPanel"
+                        previewFullscreen: window.previewFullscreen
+                        SplitView.fillWidth: true
+                        SplitView.minimumWidth: Math.min(320, Math.max(0, 0.3 * innerSplit.width))
+                        onFullscreenRequested: window.togglePreviewFullscreen()
+                    }
+                    PropertiesPanel {
+                        id: propertiesPanel
+                        objectName: "propertiesPanel"
+                        visible: !window.previewFullscreen
+                        SplitView.preferredWidth: Math.max(0, 0.25 * innerSplit.width)
+                        SplitView.minimumWidth: Math.min(240, Math.max(0, 0.2 * innerSplit.width))
+                        onBrowseEffectsRequested: assetsPanel.showTab("effects")
+                        onBrowseAudioEffectsRequested: assetsPanel.showTab("sounds")
+                    }
+                }
+
+                TimelinePanel {
+                    id: timelinePanel
+                    objectName: "timelinePanel"
+                    visible: !window.previewFullscreen
+                    propertiesTab: propertiesPanel.currentTabId
+                    SplitView.preferredHeight: Math.max(0, 0.5 * outerSplit.height)
+                    SplitView.minimumHeight: Math.min(140, Math.max(0, 0.2 * outerSplit.height))
                 }
             }
         }
     }
 
     ToastHost {}
+
+    // ---- dialogs and tool windows, one of each
+
+    ProjectSetupDialog { id: projectSetupDialog; objectName: "projectSetupDialog" }
+    LayoutChooserDialog { id: layoutChooserDialog; objectName: "layoutChooserDialog" }
+    RecoveryDialog {
+        id: recoveryDialog
+        objectName: "recoveryDialog"
+        onClosed: Qt.callLater(window.promptLayoutChooserIfNeeded)
+    }
+    SubtitleProgressDialog { id: subtitleProgressDialog; objectName: "subtitleProgressDialog" }
+    AddonManagerDialog { id: addonManagerDialog; objectName: "addonManagerDialog" }
+    MissingAddonsDialog { id: missingAddonsDialog; objectName: "missingAddonsDialog" }
+    UpdateDialog { id: updateDialog; objectName: "updateDialog" }
+    SegmentationWindow { id: segmentationWindow; objectName: "segmentationWindow" }
+    DenoiseWindow { id: denoiseWindow; objectName: "denoiseWindow" }
+    SpeedCurveWindow { id: speedCurveWindow; objectName: "speedCurveWindow" }
+
+    // Asked before quitting while an export or a shareable copy runs.
+    ThemedDialog {
+        id: jobQuitDialog
+        objectName: "jobQuitDialog"
+
+        property string job: "export"
+
+        function openFor(which) {
+            job = which
+            open()
+        }
+
+        title: job === "export" ? qsTr("Export in progress") : qsTr("Shareable copy in progress")
+        acceptText: qsTr("Stop and quit")
+        acceptVariant: "destructive"
+        rejectText: qsTr("Keep working")
+        acceptOnReturn: false
+
+        onAccepted: window._stopJobsAndQuit()
+
+        contentItem: ThemedLabel {
+            size: "sm"
+            text: jobQuitDialog.job === "export"
+                  ? qsTr("Quitting stops the export, and its unfinished file is deleted.")
+                  : qsTr("Quitting stops the shareable copy, and its unfinished file is deleted.")
+        }
+    }
 }

@@ -1,0 +1,77 @@
+import QtQuick
+import Tovel
+
+// The placeholder of a surface with nothing in it yet: an icon tile, a title, a hint and an optional
+// call to action, stacked and centred; `compact` drops the tile. Hidden rows take no room.
+Item {
+    id: root
+
+    property string glyph: Theme.icons.info
+    property string title: ""
+    property string hint: ""
+    property string actionText: ""
+    property string actionVariant: "secondary"
+    property bool compact: false
+
+    signal actionTriggered()
+
+    implicitWidth: Math.min(260, parent ? parent.width : 260)
+    width: parent ? parent.width : implicitWidth
+    implicitHeight: column.height
+    height: column.height
+
+    Column {
+        id: column
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(root.width, 260)
+        spacing: Theme.spacingLg
+
+        Rectangle {
+            objectName: "emptyStateTile"
+            visible: !root.compact
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 48
+            height: 48
+            radius: Theme.radiusMd
+            color: Theme.panelAccent
+
+            IconGlyph {
+                anchors.centerIn: parent
+                glyph: root.glyph
+                iconSize: Theme.iconSizeXl
+                iconColor: Theme.mutedForeground
+            }
+        }
+        Text {
+            objectName: "emptyStateTitle"
+            visible: root.title.length > 0
+            width: column.width
+            text: root.title
+            color: Theme.panelForeground
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontSizeSm
+            font.weight: Font.Medium
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+        }
+        Text {
+            objectName: "emptyStateHint"
+            visible: root.hint.length > 0
+            width: column.width
+            text: root.hint
+            color: Theme.mutedForeground
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontSizeXs
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+        }
+        ThemedButton {
+            objectName: "emptyStateAction"
+            visible: root.actionText.length > 0
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: root.actionText
+            variant: root.actionVariant
+            onClicked: root.actionTriggered()
+        }
+    }
+}

@@ -1,0 +1,51 @@
+import QtQuick
+import Tovel
+
+// Stand-in for the preview panel: the canvas at the project's aspect and the fullscreen button, whose
+// request the window carries out.
+PanelFrame {
+    id: root
+
+    property bool previewFullscreen: false
+
+    signal fullscreenRequested()
+
+    Rectangle {
+        id: canvas
+        objectName: "previewCanvas"
+        readonly property real _aspect: EditorState.projectWidth() / Math.max(1, EditorState.projectHeight())
+        readonly property real _roomW: root.width - 2 * Theme.spacingXl
+        readonly property real _roomH: root.height - toolbar.height - 2 * Theme.spacingXl
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: Theme.spacingXl + (_roomH - height) / 2
+        width: Math.max(0, Math.min(_roomW, _roomH * _aspect))
+        height: width / _aspect
+        color: "#000000"
+    }
+
+    Item {
+        id: toolbar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: Theme.timelineToolbarHeight
+
+        Text {
+            anchors.centerIn: parent
+            text: qsTr("%1 × %2 · %3 fps").arg(EditorState.projectWidth()).arg(EditorState.projectHeight()).arg(EditorState.projectFps())
+            color: Theme.mutedForeground
+            font.family: Theme.monoFontFamily
+            font.pixelSize: Theme.fontSizeXs
+        }
+
+        IconButton {
+            objectName: "fullscreenButton"
+            anchors.right: parent.right
+            anchors.rightMargin: Theme.spacingSm
+            anchors.verticalCenter: parent.verticalCenter
+            glyph: root.previewFullscreen ? Theme.icons.minimize : Theme.icons.maximize
+            tooltip: root.previewFullscreen ? qsTr("Exit fullscreen preview (Esc)") : qsTr("Fullscreen preview")
+            onClicked: root.fullscreenRequested()
+        }
+    }
+}

@@ -1,0 +1,58 @@
+import QtQuick
+import QtTest
+import Tovel
+import ".."
+
+// The base of the window's test cases: the fakes start afresh for every test, then the test file's
+// prepare() runs. openMain() creates the real main window for one test.
+ThemedTestCase {
+    id: testCase
+
+    property var window: null
+
+    function reset() {
+        window = null
+        EditorState.reset()
+        FileDialogs.reset()
+        Updates.reset()
+        Addons.reset()
+        AssetLibrary.reset()
+        prepare()
+    }
+
+    function prepare() {}
+
+    function openMain(properties) {
+        const component = Qt.createComponent("qrc:/qt/qml/Tovel/Main.qml")
+        verify(component.status === Component.Ready, component.errorString())
+        window = createTemporaryObject(component, null, properties ? properties : {})
+        verify(window !== null)
+        return window
+    }
+
+    // An object of the main window by its objectName; fails the test when there is none.
+    function find(name, parent) {
+        const object = findChild(parent ? parent : window, name)
+        verify(object !== null, "no object " + name)
+        return object
+    }
+
+    // Keys go to the window that has the focus.
+    function activate(target) {
+        const w = target ? target : window
+        w.requestActivate()
+        tryVerify(() => w.active, 5000, "the window takes the focus")
+    }
+
+    // The footer buttons of a ThemedDialog.
+    function acceptButton(dialog) { return find("dialogAccept", dialog.footer) }
+    function rejectButton(dialog) { return find("dialogReject", dialog.footer) }
+
+    // The toasts posted so far, as "severity: message".
+    function toastTexts() {
+        const result = []
+        for (let i = 0; i < Toasts.model.count; ++i)
+            result.push(Toasts.model.get(i).severity + ": " + Toasts.model.get(i).message)
+        return result
+    }
+}

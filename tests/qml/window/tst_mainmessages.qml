@@ -1,0 +1,237 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtTest
+import Tovel
+
+// The window's routing of the controller's outcomes to toasts and dialogs, its functions for the
+// panels, and the editor's shortcuts.
+Item {
+    id: root
+
+    WindowTestCase {
+        name: "MainMessages"
+
+        function prepare() {
+            openMain()
+        }
+
+        // before: the status line when the signal comes; emit: the signal and its arguments.
+        function test_routing_data() {
+            return [
+                { tag: "export finished", emit: ["exportFinished", true], toasts: ["success: Export finished."] },
+                { tag: "export cancelled", before: "Export cancelled", emit: ["exportFinished", false], toasts: ["info: Export cancelled."] },
+                { tag: "export cancelled, other wording", before: "Export cancelled.", emit: ["exportFinished", false],
+                  toasts: ["error: Export failed. Check the save location and free space on your disk."] },
+                { tag: "export failed", before: "Could not open the encoder", emit: ["exportFinished", false],
+                  toasts: ["error: Export failed. Check the save location and free space on your disk."] },
+                { tag: "shareable copy ready", emit: ["packageFinished", true, "Shareable copy ready"], toasts: ["success: Shareable copy ready"] },
+                { tag: "shareable copy failed", emit: ["packageFinished", false, "No space left on device"],
+                  toasts: ["error: Couldn't create the shareable copy: No space left on device"] },
+                { tag: "captions with a message", emit: ["subtitleGenerationFinished", true, "Subtitles generated"], toasts: ["success: Subtitles generated"] },
+                { tag: "captions without a message", emit: ["subtitleGenerationFinished", true, ""], toasts: ["success: Captions created."] },
+                { tag: "captions failed", emit: ["subtitleGenerationFinished", false, "No speech detected"],
+                  toasts: ["error: Couldn’t create captions: No speech detected"] },
+                { tag: "captions failed without a message", emit: ["subtitleGenerationFinished", false, ""], toasts: ["error: Couldn’t create captions."] },
+                { tag: "blocked transform", emit: ["transformBlocked", "Turn on Auto keyframes to move this"],
+                  toasts: ["warning: Turn on Auto keyframes to move this"] }
+            ]
+        }
+
+        function test_routing(data) {
+            if (data.before) {
+                EditorState.lastMessage = data.before
+                Toasts.clear()
+            }
+            const signal = EditorState[data.emit[0]]
+            signal.apply(EditorState, data.emit.slice(1))
+            compare(toastTexts(), data.toasts)
+        }
+
+        // The status line: its wording tells errors from information; the flag marks the rest.
+        function test_statusLine_data() {
+            return [
+                { tag: "empty", text: "", toasts: [] },
+                { tag: "clip added", text: "Clip added", toasts: ["info: Clip added"] },
+                { tag: "could not", text: "Could not write subtitle file", toasts: ["error: Could not write subtitle file"] },
+                { tag: "invalid", text: "Invalid project file", toasts: ["error: Invalid project file"] },
+                { tag: "fail inside a word", text: "Export failed", toasts: ["error: Export failed"] },
+                { tag: "error in capitals", text: "DECODER ERROR", toasts: ["error: DECODER ERROR"] },
+                { tag: "unable", text: "Unable to open the file", toasts: ["error: Unable to open the file"] },
+                { tag: "denied", text: "Access denied", toasts: ["error: Access denied"] },
+                { tag: "recovered", text: "Recovered unsaved work", toasts: ["info: Recovered unsaved work"] },
+                { tag: "typographic apostrophe", text: "That save location isn’t valid", toasts: ["info: That save location isn’t valid"] },
+                { tag: "flagged by the controller", text: "No speech detected", error: true, toasts: ["error: No speech detected"] }
+            ]
+        }
+
+        function test_statusLine(data) {
+            EditorState.lastMessageIsError = !!data.error
+            EditorState.lastMessage = data.text
+            compare(toastTexts(), data.toasts)
+        }
+
+        function test_bothChannelsOfOneOutcome() {
+            EditorState.lastMessage = "Export complete"
+            EditorState.exportFinished(true)
+            compare(toastTexts(), ["info: Export complete", "success: Export finished."])
+        }
+
+        function test_missingAddonsOpenTheirDialog() {
+            const rows = [{ id: "fonts.display", name: "Display fonts", version: "1.0", kinds: ["fonts"] }]
+            EditorState.missingAddons(rows)
+            const dialog = find("missingAddonsDialog")
+            compare(dialog.visible, true)
+            compare(dialog.addons, rows)
+            compare(Addons.calls, [{ name: "refresh", args: [false] }])
+        }
+
+        function test_controllerOpensTheCutOutWindow() {
+            EditorState.openSegmentationWindowRequested(1, 2, 3.5, 4.25)
+            const cutOut = find("segmentationWindow")
+            tryCompare(cutOut, "visible", true)
+            compare([cutOut.trackIndex, cutOut.clipIndex, cutOut.startSeconds, cutOut.durationSeconds], [1, 2, 3.5, 4.25])
+            cutOut.close()
+        }
+
+        function test_toolWindowsOpenForTheirClip() {
+            window.openDenoise(0, 3, 12.5)
+            const denoise = find("denoiseWindow")
+            tryCompare(denoise, "visible", true)
+            compare([denoise.trackIndex, denoise.clipIndex, denoise.durationSeconds], [0, 3, 12.5])
+            window.openSpeedCurve(2, 1)
+            const speed = find("speedCurveWindow")
+            tryCompare(speed, "visible", true)
+            compare([speed.trackIndex, speed.clipIndex], [2, 1])
+            window.openSegmentation(1, 0, 2, 6)
+            tryCompare(find("segmentationWindow"), "visible", true)
+            for (const w of [denoise, speed, find("segmentationWindow")])
+                w.close()
+        }
+
+        // arg: what the caller passes; only a missing argument opens the manager plainly.
+        function test_addonManager_data() {
+            return [
+                { tag: "no argument", kind: "" },
+                { tag: "fonts", arg: "fonts", kind: "fonts" },
+                { tag: "empty string", arg: "", kind: "" },
+                { tag: "null", arg: null, kind: "" }
+            ]
+        }
+
+        function test_addonManager(data) {
+            const dialog = find("addonManagerDialog")
+            dialog.kind = "stale"
+            if (data.tag === "no argument")
+                window.openAddonManager()
+            else
+                window.openAddonManager(data.arg)
+            compare(dialog.visible, true)
+            compare(dialog.kind, data.tag === "no argument" ? "stale" : data.kind, "openForKind or the plain open")
+        }
+
+        function test_extrasButtonOpensTheManager() {
+            const dialog = find("addonManagerDialog")
+            dialog.kind = "stale"
+            mouseClick(find("extrasButton"))
+            compare(dialog.visible, true)
+            compare(dialog.kind, "stale", "opened without a kind")
+        }
+
+        // configure: the controller's answer for the asset; choice: the setup dialog's button.
+        function test_configureAndAddAsset_data() {
+            return [
+                { tag: "no setup needed", configure: false, runs: 1, calls: ["shouldConfigureProjectForAsset"] },
+                { tag: "setup accepted", configure: true, choice: "accept", runs: 1,
+                  calls: ["shouldConfigureProjectForAsset", "setProjectSetup", "markProjectLayoutChosen"] },
+                { tag: "setup rejected", configure: true, choice: "reject", runs: 0, calls: ["shouldConfigureProjectForAsset"] }
+            ]
+        }
+
+        function test_configureAndAddAsset(data) {
+            tryCompare(find("layoutChooserOpenTimer"), "running", false)
+            EditorState.configureForAsset = data.configure
+            let runs = 0
+            window.configureAndAddAsset(4, () => { runs += 1 })
+            const setup = find("projectSetupDialog")
+            compare(setup.visible, data.configure)
+            if (data.configure) {
+                compare(setup.assetIndex, 4)
+                tryCompare(setup, "opened", true)
+                mouseClick(data.choice === "accept" ? acceptButton(setup) : rejectButton(setup))
+            }
+            compare(runs, data.runs)
+            compare(EditorState.callNames(), data.calls)
+            if (data.choice === "accept")
+                compare(EditorState.callsTo("setProjectSetup")[0].args, [1080, 1920, 25])
+        }
+
+        function test_updateDialog() {
+            window.openUpdateDialog()
+            compare(find("updateDialog").visible, true)
+        }
+
+        // keys: what the user presses; action: what reaches the controller.
+        function test_shortcuts_data() {
+            return [
+                { tag: "Ctrl+Z", key: Qt.Key_Z, modifiers: Qt.ControlModifier, action: "undo" },
+                { tag: "Ctrl+Shift+Z", key: Qt.Key_Z, modifiers: Qt.ControlModifier | Qt.ShiftModifier, action: "redo" },
+                { tag: "S", key: Qt.Key_S, modifiers: Qt.NoModifier, action: "split" },
+                { tag: "Space", key: Qt.Key_Space, modifiers: Qt.NoModifier, action: "playPause" },
+                { tag: "Delete", key: Qt.Key_Delete, modifiers: Qt.NoModifier, action: "delete" },
+                { tag: "Alt+Right", key: Qt.Key_Right, modifiers: Qt.AltModifier, action: "nudgeRight" },
+                { tag: "Escape", key: Qt.Key_Escape, modifiers: Qt.NoModifier, action: "clearSelection" }
+            ]
+        }
+
+        function test_shortcuts(data) {
+            tryCompare(find("layoutChooserOpenTimer"), "running", false)
+            activate()
+            keyClick(data.key, data.modifiers)
+            compare(EditorState.callsTo("triggerAction").map(c => c.args[0]), [data.action])
+        }
+
+        function test_escapeLeavesACutToolFirst() {
+            tryCompare(find("layoutChooserOpenTimer"), "running", false)
+            activate()
+            const timeline = find("timelinePanel")
+            timeline.timelineTool = "split"
+            keyClick(Qt.Key_Escape)
+            compare(timeline.timelineTool, "")
+            compare(EditorState.callsTo("triggerAction").length, 0, "the selection stays")
+            keyClick(Qt.Key_Escape)
+            compare(EditorState.callsTo("triggerAction").map(c => c.args[0]), ["clearSelection"])
+        }
+
+        function test_theProjectKeysReachTheHeader() {
+            tryCompare(find("layoutChooserOpenTimer"), "running", false)
+            EditorState.currentProjectPath = "/projects/film.tovel"
+            activate()
+            keyClick(Qt.Key_S, Qt.ControlModifier)
+            compare(EditorState.callNames(), ["triggerAction", "fileUrl", "saveProject"])
+            compare(String(EditorState.callsTo("saveProject")[0].args[0]), "file:///projects/film.tovel")
+            // A clean project: New goes through at once.
+            keyClick(Qt.Key_N, Qt.ControlModifier)
+            compare(EditorState.callNames().slice(3), ["triggerAction", "newProject"])
+        }
+
+        function test_aReboundShortcutTakesEffectAtOnce() {
+            tryCompare(find("layoutChooserOpenTimer"), "running", false)
+            activate()
+            EditorState.setShortcut("undo", "Ctrl+U")
+            keyClick(Qt.Key_Z, Qt.ControlModifier)
+            compare(EditorState.callsTo("triggerAction").length, 0, "the old key is free")
+            keyClick(Qt.Key_U, Qt.ControlModifier)
+            compare(EditorState.callsTo("triggerAction").map(c => c.args[0]), ["undo"])
+            // Application-wide: also while a tool window has the focus.
+            window.openDenoise(0, 0, 5)
+            const denoise = find("denoiseWindow")
+            activate(denoise)
+            keyClick(Qt.Key_U, Qt.ControlModifier)
+            compare(EditorState.callsTo("triggerAction").map(c => c.args[0]), ["undo", "undo"])
+            EditorState.setShortcut("undo", "Ctrl+Alt+Z")
+            keyClick(Qt.Key_Z, Qt.ControlModifier | Qt.AltModifier)
+            compare(EditorState.callsTo("triggerAction").map(c => c.args[0]), ["undo", "undo", "undo"])
+            denoise.close()
+        }
+    }
+}
