@@ -39,6 +39,8 @@ Popup {
     padding: Theme.spacingMd
     modal: true
     dim: false
+    // The keys work as soon as it opens: the arrows move through the list, Escape closes it.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     background: Rectangle {
@@ -250,21 +252,34 @@ Popup {
             visible: root.previousItems.length > 0
             clip: true
             model: root.previousItems
-            keyNavigationEnabled: true
             focus: true
-            currentIndex: -1
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: AppScrollBar {}
 
-            function openCurrent() {
-                if (currentIndex < 0 || currentIndex >= root.previousItems.length)
+            // The keyboard's current row: none at first, moved only by the arrow keys. Kept here
+            // rather than in currentIndex, which the view sets back to 0 whenever the list changes.
+            property int currentRow: -1
+            keyNavigationEnabled: false
+
+            function moveCurrent(step) {
+                const next = currentRow + step
+                if (next < 0 || next >= count)
                     return
-                const entry = root.previousItems[currentIndex]
+                currentRow = next
+                positionViewAtIndex(currentRow, ListView.Contain)
+            }
+
+            function openCurrent() {
+                if (currentRow < 0 || currentRow >= root.previousItems.length)
+                    return
+                const entry = root.previousItems[currentRow]
                 if (!entry.exists)
                     return
                 root._choose(() => root.openRecentRequested(entry.path))
             }
 
+            Keys.onUpPressed: moveCurrent(-1)
+            Keys.onDownPressed: moveCurrent(1)
             Keys.onReturnPressed: openCurrent()
             Keys.onEnterPressed: openCurrent()
 
@@ -278,7 +293,7 @@ Popup {
                 tip: modelData.exists ? modelData.path : qsTr("This file has been moved or deleted:\n%1").arg(modelData.path)
                 statusColor: modelData.exists ? Theme.constructive : Theme.mutedForeground
                 interactive: modelData.exists
-                highlighted: ListView.view.currentIndex === index
+                highlighted: ListView.view.currentRow === index
                 onTriggered: root._choose(() => root.openRecentRequested(modelData.path))
             }
         }

@@ -28,10 +28,13 @@ Dialog {
     width: parent ? Math.min(preferredWidth, parent.width - Theme.dialogMargin) : preferredWidth
 
     onOpened: {
-        if (showAccept)
+        if (showAccept) {
             acceptButton.forceActiveFocus()
-        else
+        } else {
+            // Not back to a button hidden since the last opening.
+            acceptButton.focus = false
             root.forceActiveFocus()
+        }
     }
 
     background: Rectangle {

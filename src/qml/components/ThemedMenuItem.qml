@@ -52,5 +52,5 @@ MenuItem {
         Behavior on color { ColorAnimation { duration: Theme.durationFast; easing.type: Theme.easing } }
     }
 
-    CursorOverlay { control: control }
+    CursorOverlay { objectName: "menuItemCursor"; control: control }
 }
