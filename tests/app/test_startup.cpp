@@ -66,7 +66,7 @@ TEST_F(StartupTest, TheWindowOpensWithTheApplicationsNamesAndFolders)
     ASSERT_EQ(exitCode, 0) << errors.toStdString();
     EXPECT_EQ(report.value("windowsShown").toInt(), 1);
     EXPECT_GT(report.value("firstFrameMs").toDouble(), 0.0);
-    EXPECT_EQ(report.value("title").toString(), QStringLiteral("Tovel"));
+    EXPECT_EQ(report.value("title").toString(), QStringLiteral("Pelmark Tovel"));
     EXPECT_EQ(report.value("applicationName").toString(), QStringLiteral("Pelmark Tovel"));
     EXPECT_EQ(report.value("organizationName").toString(), QStringLiteral("Pelmark Tovel"));
     EXPECT_EQ(report.value("desktopFileName").toString(), QStringLiteral("com.pelmark.Tovel"));

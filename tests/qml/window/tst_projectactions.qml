@@ -17,6 +17,11 @@ Item {
         EditorHeader { width: root.width }
     }
 
+    Component {
+        id: promptComponent
+        UnsavedChangesDialog {}
+    }
+
     WindowTestCase {
         name: "ProjectActions"
 
@@ -207,6 +212,37 @@ Item {
             verify(left(cancel) < left(save))
             compare(Math.round(left(save) + save.width), Math.round(dialog.contentItem.width))
             compare(Math.round(left(save) - (left(cancel) + cancel.width)), 8)
+        }
+
+        // The prompt on its own only reports the choice: it saves nothing and closes only on Cancel.
+        function test_thePromptOnlyReports_data() {
+            return [
+                { tag: "Save", button: "saveButton", signals: ["save"], open: true },
+                { tag: "Return", key: Qt.Key_Return, signals: ["save"], open: true },
+                { tag: "Don't Save", button: "discardButton", signals: ["discard"], open: true },
+                { tag: "Cancel", button: "cancelButton", signals: ["rejected"], open: false },
+                { tag: "Escape", key: Qt.Key_Escape, signals: ["rejected"], open: false }
+            ]
+        }
+
+        function test_thePromptOnlyReports(data) {
+            EditorState.hasUnsavedChanges = true
+            const dialog = createTemporaryObject(promptComponent, root)
+            const seen = []
+            dialog.saveChosen.connect(() => seen.push("save"))
+            dialog.discardChosen.connect(() => seen.push("discard"))
+            dialog.rejected.connect(() => seen.push("rejected"))
+            dialog.openDialog()
+            tryCompare(dialog, "opened", true)
+            if (data.button)
+                mouseClick(find(data.button, dialog.contentItem))
+            else
+                keyClick(data.key)
+            compare(seen, data.signals)
+            compare(EditorState.callNames(), [])
+            compare(FileDialogs.calls.length, 0)
+            wait(Theme.durationFast + 50)
+            compare(dialog.visible, data.open)
         }
 
         function test_saveProject_data() {
