@@ -1,14 +1,17 @@
 // Runs the editor's start-up as the program does, for the tests and the start-up benchmark, and
 // reports what it saw as JSON on standard output when the event loop ends:
 //   tovel_startup_probe [--root <url>] [--light] [--import <file>]... [--screenshot <png>]
+//                       [--quit-during-export <file>]
 // With the default root it quits once the window has shown its first frame (after the imported
 // media have their thumbnails, and after writing the screenshot); a root that fails ends the loop by
-// itself.
+// itself. --quit-during-export puts the first imported medium on the timeline, exports to the file
+// and ends the event loop as soon as the export has begun writing, without closing the window.
 #include "app/startup.h"
 #include "graphics/fontcatalog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,6 +54,25 @@ QVariant evaluate(QObject *scope, const QString &script)
     return value;
 }
 
+// Exports the first medium of the library from the timeline and ends the event loop (as a session
+// that ends would, past the window's close) once frames reach the unfinished file.
+void quitDuringExport(QObject *root, QQuickWindow *window, const QString &target, QJsonObject *report)
+{
+    evaluate(root, QStringLiteral("EditorState.markProjectLayoutChosen(); EditorState.addClipFromAssetAt(0, 0, 0);"
+                                  " EditorState.exportWithSettings(EditorState.fileUrl(%1), EditorState.exportDefaultSettings())")
+                       .arg(QString::fromUtf8(QJsonDocument(QJsonArray{target}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
+    auto *watch = new QTimer(window);
+    QObject::connect(watch, &QTimer::timeout, window, [root, watch, target, report] {
+        if (evaluate(root, QStringLiteral("EditorState.exportProgress")).toDouble() <= 0.05)
+            return;
+        watch->stop();
+        (*report)["exportRunningAtQuit"] = evaluate(root, QStringLiteral("EditorState.exportInProgress")).toBool();
+        (*report)["partFileAtQuit"] = QFileInfo::exists(target + QStringLiteral(".part"));
+        QCoreApplication::quit();
+    });
+    watch->start(10);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -62,6 +84,7 @@ int main(int argc, char **argv)
     bool light = false;
     QString screenshot;
     QStringList imports;
+    QString exportTarget;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--root" && i + 1 < argc)
@@ -72,6 +95,8 @@ int main(int argc, char **argv)
             screenshot = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--import" && i + 1 < argc)
             imports.append(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[++i])).toString());
+        else if (arg == "--quit-during-export" && i + 1 < argc)
+            exportTarget = QString::fromLocal8Bit(argv[++i]);
     }
 
     ShowCounter counter;
@@ -125,6 +150,10 @@ int main(int argc, char **argv)
                     if ((!ready || rows < imports.size()) && sinceStart.elapsed() < 30000)
                         return;
                     poll->stop();
+                    if (!exportTarget.isEmpty()) {
+                        quitDuringExport(root, window, exportTarget, &report);
+                        return;
+                    }
                     QTimer::singleShot(500, window, [&, window] {
                         if (!screenshot.isEmpty())
                             report["screenshotSaved"] = window->grabWindow().save(screenshot);

@@ -164,6 +164,29 @@ TEST_F(StartupTest, ScreenshotsOfTheStartedWindow)
     }
 }
 
+TEST_F(StartupTest, QuittingDuringAnExportStopsItBeforeTheEngineGoes)
+{
+    // Long enough that the export is still writing when the event loop ends.
+    QString error;
+    VideoFixture spec;
+    spec.width = 1280;
+    spec.height = 720;
+    spec.seconds = 20.0;
+    const QString video = makeVideo(spec, &error);
+    ASSERT_FALSE(video.isEmpty()) << error.toStdString();
+    const QString target = tempPath(QStringLiteral("quit during export.mp4"));
+
+    int exitCode = -5;
+    const QJsonObject report =
+        probe({QStringLiteral("--import"), video, QStringLiteral("--quit-during-export"), target}, &exitCode);
+    EXPECT_EQ(exitCode, 0) << errors.toStdString();
+    ASSERT_TRUE(report.value("exportRunningAtQuit").toBool()) << "the export ended before the quit";
+    EXPECT_TRUE(report.value("partFileAtQuit").toBool()) << "nothing was written yet";
+    // Cancelled and waited for: neither the target nor its unfinished file is left.
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
+}
+
 TEST_F(StartupTest, TheProgramItselfStarts)
 {
     // The program has no hooks: it runs until it is stopped. It must still be running after its
