@@ -255,6 +255,17 @@ ApplicationWindow {
         return k === "esc" || k === "escape"
     }
 
+    // A dialog, menu or the switcher holds the focus: Escape is its own (it closes it). A shortcut
+    // of the same key would take the key first and leave the popup open.
+    readonly property bool _popupHasFocus: {
+        const overlay = T.Overlay.overlay
+        for (let item = activeFocusItem; item; item = item.parent) {
+            if (item === overlay)
+                return true
+        }
+        return false
+    }
+
     Repeater {
         model: EditorState.actions
         delegate: Item {
@@ -265,9 +276,9 @@ ApplicationWindow {
             Shortcut {
                 sequence: modelData.shortcut
                 context: Qt.ApplicationShortcut
-                // In the fullscreen preview Escape leaves the fullscreen: two shortcuts of one key
-                // would both stay silent.
-                enabled: !(window.previewFullscreen && window._isEscape(modelData.shortcut))
+                // In the fullscreen preview Escape leaves the fullscreen (two shortcuts of one key
+                // would both stay silent), and an open popup takes it before either.
+                enabled: !(window._isEscape(modelData.shortcut) && (window.previewFullscreen || window._popupHasFocus))
                 onActivated: window._runAction(modelData.id)
             }
         }
@@ -275,7 +286,7 @@ ApplicationWindow {
 
     Shortcut {
         sequence: "Esc"
-        enabled: window.previewFullscreen
+        enabled: window.previewFullscreen && !window._popupHasFocus
         onActivated: window.togglePreviewFullscreen()
     }
 

@@ -44,6 +44,20 @@ Item {
             compare(prompt.visible, true)
         }
 
+        // Escape belongs to the open prompt, not to the editor's clear-selection key.
+        function test_escapeCancelsThePrompt() {
+            EditorState.hasUnsavedChanges = true
+            openMain()
+            activate()
+            window.close()
+            const prompt = unsavedDialog()
+            tryCompare(prompt, "opened", true)
+            keyClick(Qt.Key_Escape)
+            tryCompare(prompt, "visible", false)
+            compare(window.visible, true)
+            compare(EditorState.callNames(), [])
+        }
+
         function test_dontSaveDiscardsThenCloses() {
             EditorState.hasUnsavedChanges = true
             EditorState.currentProjectPath = "/projects/film.tovel"

@@ -202,6 +202,35 @@ Item {
             compare(EditorState.callsTo("triggerAction").map(c => c.args[0]), ["clearSelection"])
         }
 
+        // An open popup takes Escape before the editor's key and before the fullscreen's.
+        function test_escapeGoesToTheOpenPopup_data() {
+            return [
+                { tag: "switcher", popup: "recentPopup" },
+                { tag: "dialog", popup: "updateDialog" },
+                { tag: "dialog in the fullscreen preview", popup: "updateDialog", fullscreen: true }
+            ]
+        }
+
+        function test_escapeGoesToTheOpenPopup(data) {
+            tryCompare(find("layoutChooserOpenTimer"), "running", false)
+            activate()
+            if (data.fullscreen)
+                window.togglePreviewFullscreen()
+            const popup = find(data.popup)
+            popup.open()
+            tryCompare(popup, "opened", true)
+            keyClick(Qt.Key_Escape)
+            tryCompare(popup, "visible", false)
+            compare(EditorState.callsTo("triggerAction").length, 0)
+            compare(window.previewFullscreen, !!data.fullscreen)
+            // Closed, the key is the editor's again (or the fullscreen's).
+            keyClick(Qt.Key_Escape)
+            if (data.fullscreen)
+                compare(window.previewFullscreen, false)
+            else
+                compare(EditorState.callsTo("triggerAction").map(c => c.args[0]), ["clearSelection"])
+        }
+
         function test_theProjectKeysReachTheHeader() {
             tryCompare(find("layoutChooserOpenTimer"), "running", false)
             EditorState.currentProjectPath = "/projects/film.tovel"
