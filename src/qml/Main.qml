@@ -100,7 +100,6 @@ ApplicationWindow {
             EditorState.cancelExport()
         if (EditorState.packaging)
             EditorState.cancelPackage()
-        Toasts.info(qsTr("Stopping before quitting…"))
         _closeIfJobsEnded()
     }
 

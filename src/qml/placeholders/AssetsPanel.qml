@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tovel
 
-// Stand-in for the assets panel: the media library with its import, and the tab switch the window
-// calls.
+// Stand-in for the assets panel: the media library with its import, a click on a card that adds
+// the medium to the timeline, and the tab switch the window calls.
 PanelFrame {
     id: root
 
@@ -19,6 +19,16 @@ PanelFrame {
     function showTab(tabId) {
         if (tabIds.indexOf(tabId) >= 0)
             currentTab = tabId
+    }
+
+    // A clicked card goes to the timeline, through the window's project setup for a first picture.
+    function addAssetToTimeline(assetIndex) {
+        const window = Window.window
+        const add = () => EditorState.addClipFromAsset(assetIndex)
+        if (window && typeof window.configureAndAddAsset === "function")
+            window.configureAndAddAsset(assetIndex, add)
+        else
+            add()
     }
 
     function importMedia() {
@@ -74,6 +84,7 @@ PanelFrame {
         ScrollBar.vertical: AppScrollBar {}
 
         delegate: Item {
+            required property int index
             required property string name
             required property string kind
             required property string duration
@@ -123,6 +134,13 @@ PanelFrame {
                     }
                 }
             }
+            TapHandler {
+                onTapped: root.addAssetToTimeline(index)
+            }
+            HoverHandler {
+                cursorShape: Qt.PointingHandCursor
+            }
+
             Text {
                 anchors.top: card.bottom
                 anchors.topMargin: Theme.spacingSm

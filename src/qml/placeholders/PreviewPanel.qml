@@ -1,8 +1,8 @@
 import QtQuick
 import Tovel
 
-// Stand-in for the preview panel: the canvas at the project's aspect and the fullscreen button, whose
-// request the window carries out.
+// Stand-in for the preview panel: the engine's picture on a canvas at the project's aspect, and the
+// fullscreen button, whose request the window carries out.
 PanelFrame {
     id: root
 
@@ -21,6 +21,15 @@ PanelFrame {
         width: Math.max(0, Math.min(_roomW, _roomH * _aspect))
         height: width / _aspect
         color: "#000000"
+
+        // The engine's picture at the playhead, as composited for the preview.
+        PreviewItem {
+            readonly property var engine: EditorState.playback
+            anchors.fill: parent
+            visible: !!engine && engine.hasFrame
+            textureId: engine ? engine.previewTextureId : 0
+            textureSize: engine ? engine.previewTextureSize : Qt.size(0, 0)
+        }
     }
 
     Item {

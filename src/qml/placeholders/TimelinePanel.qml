@@ -2,12 +2,20 @@ import QtQuick
 import Tovel
 
 // Stand-in for the timeline panel: the tool mode and the properties tab the window sets, and the
-// project's tracks.
+// project's tracks with their clips at 50 px a second.
 PanelFrame {
     id: root
 
     property string propertiesTab: ""
     property string timelineTool: ""
+
+    function _clipColor(kind) {
+        if (kind === "audio") return Theme.clipAudio
+        if (kind === "text") return Theme.clipText
+        if (kind === "subtitle") return Theme.clipSubtitle
+        if (kind === "shape" || kind === "image") return Theme.clipGraphic
+        return Theme.clipVideoPlaceholder
+    }
 
     Column {
         anchors.fill: parent
@@ -15,24 +23,49 @@ PanelFrame {
         spacing: Theme.trackGap
 
         Repeater {
-            model: EditorState.timelineModel
+            model: EditorState.tracks
             delegate: Rectangle {
-                required property string type
-                required property int clipCount
+                required property var modelData
                 width: parent.width
-                height: Theme.trackHeightAudio
+                height: modelData.type === "video" ? Theme.trackHeightVideo : Theme.trackHeightAudio
                 radius: Theme.radiusSm
                 color: Theme.panelAccent
+                clip: true
 
                 Text {
+                    visible: modelData.clips.length === 0
                     anchors.verticalCenter: parent.verticalCenter
-                    anchors.left: parent.left
-                    anchors.leftMargin: Theme.spacingXl
-                    text: clipCount === 1 ? qsTr("%1 track · 1 clip").arg(type)
-                                          : qsTr("%1 track · %2 clips").arg(type).arg(clipCount)
-                    color: Theme.panelForeground
+                    x: Theme.spacingXl
+                    text: qsTr("%1 track").arg(modelData.type)
+                    color: Theme.mutedForeground
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontSizeSm
+                }
+
+                Repeater {
+                    model: modelData.clips
+                    delegate: Rectangle {
+                        required property var modelData
+                        x: modelData.start * Theme.pixelsPerSecondBase
+                        y: Theme.spacingXs
+                        width: Math.max(Theme.clipMinWidth, modelData.duration * Theme.pixelsPerSecondBase)
+                        height: parent.height - 2 * Theme.spacingXs
+                        radius: Theme.radiusSm
+                        color: root._clipColor(modelData.kind)
+                        border.width: Theme.borderWidth
+                        border.color: Theme.panelBorder
+
+                        Text {
+                            x: Theme.spacingLg
+                            y: Theme.spacingSm
+                            width: parent.width - 2 * Theme.spacingLg
+                            text: modelData.name
+                            elide: Text.ElideRight
+                            color: Theme.onMedia
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.fontSizeXs
+                        }
+                    }
                 }
             }
         }

@@ -43,7 +43,7 @@ QtObject {
     property bool subtitleGenerating: false
     property real subtitleGenProgress: 0
     property var projectMetadata: ({ title: "", author: "", description: "" })
-    property var timelineModel: null
+    property var tracks: []
     property var actions: defaultActions()
 
     // The real controller's notify names where they differ from the property's.
@@ -95,6 +95,7 @@ QtObject {
         subtitleGenerating = false
         subtitleGenProgress = 0
         projectMetadata = ({ title: "", author: "", description: "" })
+        tracks = []
         actions = defaultActions()
         calls = []
     }

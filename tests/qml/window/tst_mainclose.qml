@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtTest
 import Tovel
+import TovelTest
 
 // The close gate: a clean project closes at once; unsaved work passes the header's prompt (Save,
 // Don't Save, Cancel) with the quit action; a running export or shareable copy is asked about first,
@@ -157,7 +158,6 @@ Item {
             mouseClick(acceptButton(ask))
             compare(EditorState.callNames(), [data.cancel])
             compare(window.visible, true)
-            compare(toastTexts(), ["info: Stopping before quitting…"])
             tryCompare(ask, "visible", false)
             // A close meanwhile neither asks again nor goes through.
             window.close()
@@ -194,6 +194,34 @@ Item {
             mouseClick(find("discardButton", unsavedDialog().contentItem))
             compare(window.visible, false)
             compare(EditorState.callNames(), ["cancelExport", "discardUnsavedChanges"])
+        }
+
+        // The two prompts of a quit, written as screenshots in dark and light mode.
+        function test_screenshots_data() {
+            return [ { tag: "dark", scheme: ColorSchemeSource.Dark }, { tag: "light", scheme: ColorSchemeSource.Light } ]
+        }
+
+        function test_screenshots(data) {
+            ColorSchemeSource.scheme = data.scheme
+            EditorState.exportInProgress = true
+            EditorState.exportProgress = 0.37
+            EditorState.hasUnsavedChanges = true
+            EditorState.projectName = "Harbour walk"
+            openMain()
+            find("exportProgressDialog").close()
+            window.close()
+            tryCompare(find("jobQuitDialog"), "opened", true)
+            waitForRendering(window.contentItem)
+            grabImage(window.contentItem).save(TestSupport.outputDir + "/quit-during-export-" + data.tag + ".png")
+            mouseClick(acceptButton(find("jobQuitDialog")))
+            // The controller's completion of a cancelled export.
+            EditorState.exportInProgress = false
+            EditorState.lastMessage = "Export cancelled"
+            EditorState.exportFinished(false)
+            tryCompare(unsavedDialog(), "opened", true)
+            waitForRendering(window.contentItem)
+            grabImage(window.contentItem).save(TestSupport.outputDir + "/quit-unsaved-" + data.tag + ".png")
+            mouseClick(find("cancelButton", unsavedDialog().contentItem))
         }
 
         function test_bothJobsAreStopped() {

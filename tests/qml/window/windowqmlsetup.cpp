@@ -1,5 +1,7 @@
 // The window's Quick Tests: the singletons the window reads are the recording fakes of this folder,
-// registered under the names the start-up gives the real objects.
+// registered under the names the start-up gives the real objects, beside the start-up's own types.
+#include "app/startup.h"
+
 #include <QCoreApplication>
 #include <QQmlEngine>
 #include <QUrl>
@@ -8,6 +10,7 @@ namespace {
 
 void registerFakes()
 {
+    tovel::startup::registerQmlTypes();
     const struct {
         const char *file;
         const char *name;
