@@ -158,7 +158,7 @@ TEST_F(StartupTest, ScreenshotsOfTheStartedWindow)
         const QImage image(shot);
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.size(), QSize(1280, 800));
-        // The light window is light and the dark one dark, at the free middle of the media panel.
+        // The light window is light and the dark one dark, in the free part of the timeline panel.
         const int lightness = QColor(image.pixel(250, 500)).lightness();
         EXPECT_EQ(lightness > 128, QByteArray(mode) == "light") << lightness;
     }
