@@ -8,9 +8,9 @@ void AppController::stopFileJobsForQuit()
     if (!m_export.busy && !m_package.busy)
         return;
     if (m_export.busy)
-        m_export.cancel.store(1);
+        cancelExport();
     if (m_package.busy)
-        m_package.cancel.store(1);
+        cancelPackage();
     // The jobs read the flag between frames and blocks, and end with a queued completion step on
     // this thread, which clears their busy flag.
     QEventLoop loop;
