@@ -16,9 +16,11 @@ namespace {
 // Block lengths are whole microseconds, truncated: a start this close to the expected one still
 // continues the stream.
 constexpr TimeUs kContinueToleranceUs = 2000;
-// Source frames decoded per call into the reader: large enough that the blocking hand-over to the
-// reader thread is rare, small enough to keep a seek cheap.
-constexpr int kChunkFrames = 8192;
+// Source frames decoded per call into the reader (about 1.4 s at 48 kHz). A file has one reader,
+// so clips of one file playing at once make it seek at every call, each seek decoding again what
+// the codec needs before the point: long chunks make that rare, and the blocking hand-over too,
+// while a fresh start still costs only a few milliseconds of decoding.
+constexpr int kChunkFrames = 65536;
 // Source frames fed to the retimer per step.
 constexpr int kFeedFrames = 1024;
 // Retimed frames of sound before the starting point that a fresh retimer plays and drops, so that
