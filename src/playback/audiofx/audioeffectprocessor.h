@@ -28,8 +28,6 @@ protected:
     static constexpr double kDefaultSampleRate = 48000.0;
     // Per-channel state is kept for the two channels the rack always uses.
     static constexpr std::size_t kMaxChannels = 2;
-    // One IIR filter per channel, all with one shared set of coefficients.
-    using IirFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
 
     // Smoothed parameters ramp linearly over 20 ms.
     static int smoothingSteps(double sampleRate)
@@ -44,6 +42,16 @@ protected:
     static void applySmoothedGain(juce::dsp::AudioBlock<float> &block, std::size_t channels,
                                   juce::SmoothedValue<float> &gain)
     {
+        if (!gain.isSmoothing()) {
+            // Mostly the gain stands still: then it is one factor for the block.
+            const float g = gain.getTargetValue();
+            for (std::size_t c = 0; c < channels; ++c) {
+                float *samples = block.getChannelPointer(c);
+                for (std::size_t i = 0; i < block.getNumSamples(); ++i)
+                    samples[i] *= g;
+            }
+            return;
+        }
         for (std::size_t i = 0; i < block.getNumSamples(); ++i) {
             const float g = gain.getNextValue();
             for (std::size_t c = 0; c < channels; ++c)

@@ -37,13 +37,13 @@ void BandFilterProcessor::design()
     const float f = designFrequency();
     switch (m_mode) {
     case Mode::HighPass:
-        *m_filter.state = Design::makeHighPass(m_sampleRate, f);
+        m_filter.setDesign(Design::makeHighPass(m_sampleRate, f));
         break;
     case Mode::LowPass:
-        *m_filter.state = Design::makeLowPass(m_sampleRate, f);
+        m_filter.setDesign(Design::makeLowPass(m_sampleRate, f));
         break;
     case Mode::BandPass:
-        *m_filter.state = Design::makeBandPass(m_sampleRate, f, bandPassQ());
+        m_filter.setDesign(Design::makeBandPass(m_sampleRate, f, bandPassQ()));
         break;
     }
 }
@@ -52,13 +52,15 @@ void BandFilterProcessor::prepare(const juce::dsp::ProcessSpec &spec)
 {
     m_sampleRate = spec.sampleRate;
     design();
-    m_filter.prepare(spec);
+    m_filter.reset();
 }
 
 void BandFilterProcessor::process(juce::dsp::AudioBlock<float> &block)
 {
-    auto used = block.getSubsetChannelBlock(0, channelCount(block));
-    m_filter.process(juce::dsp::ProcessContextReplacing<float>(used));
+    float *channels[kMaxChannels] = {};
+    for (std::size_t c = 0; c < channelCount(block); ++c)
+        channels[c] = block.getChannelPointer(c);
+    m_filter.process(channels, channelCount(block), block.getNumSamples());
 }
 
 void BandFilterProcessor::reset()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playback/audiofx/audioeffectprocessor.h"
+#include "playback/audiofx/biquad.h"
 
 namespace tovel {
 
@@ -29,7 +30,7 @@ public:
 private:
     void design();
 
-    IirFilter m_filter;
+    audiofx::Biquad m_filter;
     Mode m_mode;
     double m_sampleRate = kDefaultSampleRate;
     float m_frequency;

@@ -43,17 +43,11 @@ void CompressorProcessor::prepare(const juce::dsp::ProcessSpec &spec)
 void CompressorProcessor::process(juce::dsp::AudioBlock<float> &block)
 {
     const std::size_t channels = channelCount(block);
-    const std::size_t frames = block.getNumSamples();
-    for (std::size_t c = 0; c < channels; ++c) {
-        float *samples = block.getChannelPointer(c);
-        for (std::size_t i = 0; i < frames; ++i)
-            samples[i] = m_compressor.processSample(static_cast<int>(c), samples[i]);
-    }
-    for (std::size_t i = 0; i < frames; ++i) {
-        const float gain = m_makeup.getNextValue();
-        for (std::size_t c = 0; c < channels; ++c)
-            block.getChannelPointer(c)[i] *= gain;
-    }
+    float *samples[kMaxChannels] = {};
+    for (std::size_t c = 0; c < channels; ++c)
+        samples[c] = block.getChannelPointer(c);
+    m_compressor.process(samples, channels, block.getNumSamples());
+    applySmoothedGain(block, channels, m_makeup);
 }
 
 void CompressorProcessor::reset()

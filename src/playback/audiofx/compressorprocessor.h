@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playback/audiofx/audioeffectprocessor.h"
+#include "playback/audiofx/peakcompressor.h"
 
 namespace tovel {
 
@@ -22,7 +23,7 @@ public:
     void reset() override;
 
 private:
-    juce::dsp::Compressor<float> m_compressor;
+    audiofx::PeakCompressor m_compressor;
     juce::SmoothedValue<float> m_makeup;
     float m_makeupValue = 1.0f;
 };

@@ -46,16 +46,14 @@ float DeEsserProcessor::sidechainCutoff() const
 
 void DeEsserProcessor::designSidechain()
 {
-    // Coefficients are written into the shared set in place, so a redesign never allocates.
-    *m_sidechainFilter.state =
-        juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass(m_sampleRate, sidechainCutoff());
+    // The design is normalised in place, so a redesign never allocates.
+    m_sidechainFilter.setDesign(juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass(m_sampleRate, sidechainCutoff()));
 }
 
 void DeEsserProcessor::prepare(const juce::dsp::ProcessSpec &spec)
 {
     m_sampleRate = spec.sampleRate;
     designSidechain();
-    m_sidechainFilter.prepare(spec);
     m_sidechain.setSize(static_cast<int>(spec.numChannels), static_cast<int>(spec.maximumBlockSize));
     const int steps = smoothingSteps(m_sampleRate);
     m_intensity.reset(steps);
@@ -87,7 +85,7 @@ void DeEsserProcessor::processSlice(juce::dsp::AudioBlock<float> &block)
     for (std::size_t c = 0; c < channels; ++c)
         std::copy_n(block.getChannelPointer(c), frames, m_sidechain.getWritePointer(static_cast<int>(c)));
     auto sidechain = juce::dsp::AudioBlock<float>(m_sidechain).getSubsetChannelBlock(0, channels).getSubBlock(0, frames);
-    m_sidechainFilter.process(juce::dsp::ProcessContextReplacing<float>(sidechain));
+    m_sidechainFilter.process(m_sidechain.getArrayOfWritePointers(), channels, frames);
 
     for (std::size_t i = 0; i < frames; ++i) {
         const float k = m_intensity.getNextValue();

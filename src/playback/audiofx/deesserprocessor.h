@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playback/audiofx/audioeffectprocessor.h"
+#include "playback/audiofx/biquad.h"
 
 namespace tovel {
 
@@ -25,7 +26,7 @@ private:
     void designSidechain();
     void processSlice(juce::dsp::AudioBlock<float> &block);
 
-    IirFilter m_sidechainFilter;
+    audiofx::Biquad m_sidechainFilter;
     juce::AudioBuffer<float> m_sidechain;
     juce::SmoothedValue<float> m_intensity;
     juce::SmoothedValue<float> m_amount;

@@ -52,19 +52,43 @@ void EchoProcessor::prepare(const juce::dsp::ProcessSpec &spec)
 void EchoProcessor::process(juce::dsp::AudioBlock<float> &block)
 {
     const std::size_t channels = channelCount(block);
-    const auto delay = static_cast<float>(std::max(1.0, m_delay * m_sampleRate / 1000.0));
-    for (std::size_t i = 0; i < block.getNumSamples(); ++i) {
+    const std::size_t frames = block.getNumSamples();
+    const auto delay = m_delayLine.delayOf(static_cast<float>(std::max(1.0, m_delay * m_sampleRate / 1000.0)));
+    if (!m_inGain.isSmoothing() && !m_outGain.isSmoothing() && !m_decay.isSmoothing()) {
+        // Steady levels, the usual case: channel by channel with constants.
+        const float gi = m_inGain.getTargetValue();
+        const float go = m_outGain.getTargetValue();
+        const float k = m_decay.getTargetValue();
+        for (std::size_t c = 0; c < channels; ++c) {
+            float *samples = block.getChannelPointer(c);
+            auto line = m_delayLine.channel(static_cast<int>(c));
+            for (std::size_t i = 0; i < frames; ++i) {
+                const float x = gi * samples[i];
+                const float y = line.popSample(delay);
+                line.pushSample(x);
+                samples[i] = (x + k * y) * go;
+            }
+            m_delayLine.keep(static_cast<int>(c), line);
+        }
+        return;
+    }
+    audiofx::DelayLine::Channel lines[kMaxChannels];
+    for (std::size_t c = 0; c < channels; ++c)
+        lines[c] = m_delayLine.channel(static_cast<int>(c));
+    for (std::size_t i = 0; i < frames; ++i) {
         const float gi = m_inGain.getNextValue();
         const float go = m_outGain.getNextValue();
         const float k = m_decay.getNextValue();
         for (std::size_t c = 0; c < channels; ++c) {
             float &sample = block.getChannelPointer(c)[i];
             const float x = gi * sample;
-            const float y = m_delayLine.popSample(static_cast<int>(c), delay);
-            m_delayLine.pushSample(static_cast<int>(c), x);
+            const float y = lines[c].popSample(delay);
+            lines[c].pushSample(x);
             sample = (x + k * y) * go;
         }
     }
+    for (std::size_t c = 0; c < channels; ++c)
+        m_delayLine.keep(static_cast<int>(c), lines[c]);
 }
 
 void EchoProcessor::reset()

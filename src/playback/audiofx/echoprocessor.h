@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playback/audiofx/audioeffectprocessor.h"
+#include "playback/audiofx/delayline.h"
 
 namespace tovel {
 
@@ -25,7 +26,7 @@ public:
 private:
     void jumpSmoothers();
 
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> m_delayLine{65536};
+    audiofx::DelayLine m_delayLine{65536};
     juce::SmoothedValue<float> m_inGain;
     juce::SmoothedValue<float> m_outGain;
     juce::SmoothedValue<float> m_decay;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playback/audiofx/audioeffectprocessor.h"
+#include "playback/audiofx/delayline.h"
 
 namespace tovel {
 
@@ -23,7 +24,7 @@ public:
     void reset() override;
 
 private:
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> m_delayLine{4096};
+    audiofx::DelayLine m_delayLine{4096};
     double m_phase = 0.0;
     float m_delay = 5.0f;
     float m_depth = 2.0f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playback/audiofx/audioeffectprocessor.h"
+#include "playback/audiofx/delayline.h"
 
 namespace tovel {
 
@@ -24,7 +25,7 @@ public:
 private:
     void jumpSmoothers();
 
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> m_delayLine{8192};
+    audiofx::DelayLine m_delayLine{8192};
     juce::SmoothedValue<float> m_feedback;
     juce::SmoothedValue<float> m_crossfeed;
     juce::SmoothedValue<float> m_dryMix;

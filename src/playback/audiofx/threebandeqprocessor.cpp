@@ -43,28 +43,33 @@ void ThreeBandEqProcessor::design()
 {
     using Design = juce::dsp::IIR::ArrayCoefficients<float>;
     const float limit = static_cast<float>(0.45 * m_sampleRate);
-    // Written into each band's shared coefficient set in place: no allocation.
-    *m_lowBand.state = Design::makeLowShelf(m_sampleRate, std::min(110.0f, limit), 0.707f, bandGain(m_low));
-    *m_midBand.state = Design::makePeakFilter(m_sampleRate, std::min(1000.0f, limit), 1.2f, bandGain(m_mid));
-    *m_highBand.state = Design::makeHighShelf(m_sampleRate, std::min(8000.0f, limit), 0.707f, bandGain(m_high));
+    m_lowBand.setDesign(Design::makeLowShelf(m_sampleRate, std::min(110.0f, limit), 0.707f, bandGain(m_low)));
+    m_midBand.setDesign(Design::makePeakFilter(m_sampleRate, std::min(1000.0f, limit), 1.2f, bandGain(m_mid)));
+    m_highBand.setDesign(Design::makeHighShelf(m_sampleRate, std::min(8000.0f, limit), 0.707f, bandGain(m_high)));
 }
 
 void ThreeBandEqProcessor::prepare(const juce::dsp::ProcessSpec &spec)
 {
     m_sampleRate = spec.sampleRate;
     design();
-    m_lowBand.prepare(spec);
-    m_midBand.prepare(spec);
-    m_highBand.prepare(spec);
+    reset();
 }
 
 void ThreeBandEqProcessor::process(juce::dsp::AudioBlock<float> &block)
 {
-    auto used = block.getSubsetChannelBlock(0, channelCount(block));
-    const juce::dsp::ProcessContextReplacing<float> context(used);
-    m_lowBand.process(context);
-    m_midBand.process(context);
-    m_highBand.process(context);
+    // The three bands in series, all three per sample: their steps interleave, where band after
+    // band over the whole block would wait on each filter's previous sample.
+    for (std::size_t c = 0; c < channelCount(block); ++c) {
+        float *samples = block.getChannelPointer(c);
+        auto low = m_lowBand.section(c);
+        auto mid = m_midBand.section(c);
+        auto high = m_highBand.section(c);
+        for (std::size_t i = 0; i < block.getNumSamples(); ++i)
+            samples[i] = high.processSample(mid.processSample(low.processSample(samples[i])));
+        m_lowBand.finishBlock(c, low);
+        m_midBand.finishBlock(c, mid);
+        m_highBand.finishBlock(c, high);
+    }
 }
 
 void ThreeBandEqProcessor::reset()

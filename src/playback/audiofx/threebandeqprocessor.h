@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playback/audiofx/audioeffectprocessor.h"
+#include "playback/audiofx/biquad.h"
 
 namespace tovel {
 
@@ -25,9 +26,9 @@ public:
 private:
     void design();
 
-    IirFilter m_lowBand;
-    IirFilter m_midBand;
-    IirFilter m_highBand;
+    audiofx::Biquad m_lowBand;
+    audiofx::Biquad m_midBand;
+    audiofx::Biquad m_highBand;
     double m_sampleRate = kDefaultSampleRate;
     float m_low = 0.0f;
     float m_mid = 0.0f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playback/audiofx/audioeffectprocessor.h"
+#include "playback/audiofx/delayline.h"
 
 namespace tovel {
 
@@ -19,7 +20,7 @@ public:
     void reset() override;
 
 private:
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> m_delayLine{2048};
+    audiofx::DelayLine m_delayLine{2048};
     juce::SmoothedValue<float> m_depth;
     double m_phase = 0.0;
     float m_frequency = 4.0f;
