@@ -6,6 +6,7 @@
 #include <QMutexLocker>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 // The published build of a process-wide package catalogue. Builds are made off to the side and
@@ -42,6 +43,10 @@ public:
         publish(build());
     }
 
+    // Counts the builds published so far, without a lock: a reader that remembers what it made of
+    // one build can tell from it whether another has come since.
+    quint64 generation() const { return m_generation.load(std::memory_order_acquire); }
+
     // Package id to its position in packages, for a new build's index.
     static QHash<QString, int> indexById(const QList<Package> &packages)
     {
@@ -72,6 +77,7 @@ private:
     {
         QMutexLocker locker(&m_snapshotMutex);
         m_published.swap(snapshot);
+        m_generation.fetch_add(1, std::memory_order_release);
         locker.unlock();
         // The previous build is released here, outside the lock, unless somebody still holds it.
     }
@@ -82,4 +88,5 @@ private:
     // Guards the published snapshot; held only to copy or swap the pointer.
     QBasicMutex m_snapshotMutex;
     std::shared_ptr<const Snapshot> m_published;
+    std::atomic<quint64> m_generation{0};
 };

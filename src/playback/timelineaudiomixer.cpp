@@ -47,6 +47,23 @@ QString transitionCurve(const QString &kind)
 struct TimelineAudioMixer::ClipVoice {
     ClipAudioStream stream;
     tovel::AudioEffectRack rack;
+    // The clip's effects as last resolved, kept while neither its list nor the catalogue changes,
+    // so that a block does not resolve them again.
+    QList<tovel::EffectInstance> effects;
+    quint64 catalogGeneration = 0;
+    QList<tovel::AudioEffectSpec> specs;
+
+    const QList<tovel::AudioEffectSpec> &resolvedEffects(const QList<tovel::EffectInstance> &clipEffects)
+    {
+        // Read before resolving: a catalogue published meanwhile is then resolved again next time.
+        const quint64 generation = AudioEffectCatalog::generation();
+        if (!clipEffects.isSharedWith(effects) || generation != catalogGeneration) {
+            effects = clipEffects;
+            catalogGeneration = generation;
+            specs = AudioEffectCatalog::resolveEffects(clipEffects);
+        }
+        return specs;
+    }
 };
 
 TimelineAudioMixer::TimelineAudioMixer() = default;
@@ -192,7 +209,7 @@ void TimelineAudioMixer::mixClip(const tovel::Clip &clip, TimeUs startUs, int fr
     if (!clip.audioEffects.isEmpty()) {
         tovel::AudioEffectRack &rack = voice->rack;
         const bool contiguous = rack.position() >= 0 && std::abs(rack.position() - startUs) <= kContinueToleranceUs;
-        processing = rack.configure(AudioEffectCatalog::resolveEffects(clip.audioEffects), sampleRate);
+        processing = rack.configure(voice->resolvedEffects(clip.audioEffects), sampleRate);
         if (processing && !contiguous) {
             // Feed the sound before the jump through the chains, so that echoes, reverbs and
             // filters are in the state continuous play would have left them in.

@@ -69,6 +69,16 @@ TEST(AudioEffectRack, ConfiguringTheSameListKeepsTheChains)
     // The pushed decay glides from 1 towards 0.5 over 20 ms: the repeat is between the two.
     EXPECT_GT(second[2 * 240], 0.5f);
     EXPECT_LT(second[2 * 240], 1.0f);
+
+    // A list edited after it was configured is pushed again, also when it is the same variable.
+    QList<AudioEffectSpec> list{shortEcho(0.5f)};
+    ASSERT_TRUE(rack.configure(list, 48000));
+    list[0].parameters["decay"] = 0.0f;
+    ASSERT_TRUE(rack.configure(list, 48000));
+    rack.reset();
+    std::vector<float> third = interleavedImpulse(600);
+    rack.process(third.data(), 600);
+    EXPECT_EQ(third[2 * 480], 0.0f) << "no repeat at decay 0";
 }
 
 TEST(AudioEffectRack, RebuildsOnANewRateOrList)

@@ -390,6 +390,31 @@ TEST_F(TimelineAudioMixerTest, RackIsPrerolledAfterAJumpAndResetOnTheWayBack)
     EXPECT_GT(peakOf(ahead, 2 * frameAt(200000), 2 * frameAt(210000)), 0.2);
 }
 
+TEST_F(TimelineAudioMixerTest, PlayingClipFollowsItsEffectsAndTheCatalogue)
+{
+    // Clicks at 0, 1, 2 and 3 s, each echoed 300 ms later at the package's default decay (0.5);
+    // play runs on while the catalogue is reloaded with another default and the effect is edited.
+    const QString clicks = clicksFixture(60);
+    Clip clip = mediaClip("e", clicks, 0, 5 * kSecond);
+    clip.audioEffects = {echo()};
+    TimelineAudioMixer mixer;
+    mixer.setProject(snapshotOf({trackOf(TrackType::Audio, {clip})}));
+    std::vector<float> played = mixOf(mixer, 0, kSecond);
+    installEffect("test_echo", "echo", 1500, R"({"identifier": "delay", "default": 300}, {"identifier": "decay", "default": 0.25})");
+    const std::vector<float> reloaded = mixOf(mixer, kSecond, kSecond);
+    clip.audioEffects[0].parameters.insert("decay", 0.0);
+    mixer.setProject(snapshotOf({trackOf(TrackType::Audio, {clip})}));
+    const std::vector<float> edited = mixOf(mixer, 2 * kSecond, kSecond);
+    played.insert(played.end(), reloaded.begin(), reloaded.end());
+    played.insert(played.end(), edited.begin(), edited.end());
+
+    const std::vector<float> left = channelOf(played, 0);
+    const double click = rmsOf(left, frameAt(0), frameAt(10000));
+    EXPECT_NEAR(rmsOf(left, frameAt(300000), frameAt(310000)) / click, 0.5, 0.02);
+    EXPECT_NEAR(rmsOf(left, frameAt(1300000), frameAt(1310000)) / click, 0.25, 0.02) << "the reloaded default";
+    EXPECT_LT(peakOf(left, frameAt(2300000), frameAt(2310000)), 1e-4) << "the edited decay";
+}
+
 TEST_F(TimelineAudioMixerTest, BlocksThatContinueWithinTwoMillisecondsKeepTheRack)
 {
     const QString clicks = clicksFixture(120);

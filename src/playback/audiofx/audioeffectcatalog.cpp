@@ -76,6 +76,11 @@ QVariantMap AudioEffectCatalog::parameterValues(const tovel::EffectInstance &ins
     return values;
 }
 
+quint64 AudioEffectCatalog::generation()
+{
+    return catalogue.generation();
+}
+
 QList<tovel::AudioEffectSpec> AudioEffectCatalog::resolveEffects(const QList<tovel::EffectInstance> &effects)
 {
     // One list for the whole clip, even if a reload publishes another meanwhile.

@@ -40,4 +40,7 @@ public:
     static QVariantMap parameterValues(const tovel::EffectInstance &instance, const AudioEffectPackage &package);
     // The clip's effects that have a package, in order, as the rack runs them.
     static QList<tovel::AudioEffectSpec> resolveEffects(const QList<tovel::EffectInstance> &effects);
+    // Changes whenever a new list is published; read without a lock, so that a mixing thread can
+    // keep what it resolved until then.
+    static quint64 generation();
 };

@@ -25,6 +25,10 @@ struct AudioEffectRack::Impl {
     qint64 position = -1;
     std::vector<std::unique_ptr<ChainProcessor>> chains;
     juce::AudioBuffer<float> scratch;
+    // The list whose values were pushed last. Setters given the value they hold change nothing, so
+    // the same list (shared, hence unchanged) again needs no push: the mixer hands a clip's list
+    // again block after block.
+    QList<AudioEffectSpec> pushed;
 
     void destroyChains()
     {
@@ -32,6 +36,7 @@ struct AudioEffectRack::Impl {
             chain->reset();
         chains.clear();
         signature.clear();
+        pushed.clear();
         tailSamples = 0;
         position = -1;
     }
@@ -80,6 +85,8 @@ bool AudioEffectRack::configure(const QList<AudioEffectSpec> &specs, int sampleR
         d->destroyChains();
         return false;
     }
+    if (!d->signature.isEmpty() && sampleRate == d->sampleRate && specs.isSharedWith(d->pushed))
+        return !d->chains.empty();
 
     QString candidate = QString::number(sampleRate);
     for (const AudioEffectSpec &spec : specs)
@@ -115,6 +122,7 @@ bool AudioEffectRack::configure(const QList<AudioEffectSpec> &specs, int sampleR
             std::clamp<qint64>(std::max(latency, longestPreroll), 0, std::numeric_limits<int>::max()));
     }
 
+    d->pushed = specs;
     if (d->chains.empty())
         return false;
 
