@@ -49,7 +49,8 @@ class QTimer;
 // recentprojects.cpp, projectmetadata.cpp, projectsetup.cpp, playbackcontrol.cpp, viewsettings.cpp,
 // trimcursor.cpp, tracks.cpp, bookmarks.cpp, addclips.cpp, clipmoves.cpp, clipboard.cpp,
 // splitmerge.cpp, linkedaudio.cpp, trims.cpp, clipsetters.cpp, selection.cpp, clipmaps.cpp,
-// transitionmaps.cpp, speedcurvesession.cpp, subtitlegeneration.cpp, subtitleediting.cpp,
+// transitionmaps.cpp, transitions.cpp, keyframes.cpp, livegestures.cpp, clipmasks.cpp, canvascrop.cpp,
+// speedcurvesession.cpp, subtitlegeneration.cpp, subtitleediting.cpp,
 // beatanalysis.cpp, waveforms.cpp, freezeframe.cpp, projectsave.cpp, projectopen.cpp, autosave.cpp,
 // exportjob.cpp, cutoutsession.cpp, cutoutjob.cpp, facedetection.cpp, noiseremoval.cpp,
 // effecttemplates.cpp, and placeholders.cpp for the readers and commands whose behaviour is still
@@ -357,8 +358,77 @@ public:
     Q_INVOKABLE void resetClipTransform(int trackIndex, int clipIndex);
     Q_INVOKABLE void setClipTextContent(int trackIndex, int clipIndex, const QString &text);
 
-    // ---- transition queries (transitionmaps.cpp)
+    // ---- keyframe commands and queries (keyframes.cpp); prop is a property name (keyframeproperties.h),
+    // times are timeline seconds
+    Q_INVOKABLE void setClipKeyframe(int trackIndex, int clipIndex, const QString &prop, double atSeconds, double value);
+    Q_INVOKABLE void removeClipKeyframe(int trackIndex, int clipIndex, const QString &prop, double atSeconds);
+    Q_INVOKABLE void setKeyframeHold(int trackIndex, int clipIndex, const QString &prop, double atSeconds, bool hold);
+    // mode "hold", "ease" or anything else for linear, on the keyframe at the playhead.
+    Q_INVOKABLE void setKeyframeInterpolation(int trackIndex, int clipIndex, const QString &prop, const QString &mode);
+    // Tangent dx values in seconds.
+    Q_INVOKABLE void setKeyframeTangents(int trackIndex, int clipIndex, const QString &prop, double atSeconds,
+                                         double inDx, double inDy, double outDx, double outDy, bool corner);
+    Q_INVOKABLE void setClipPropertyKeyframesEnabled(int trackIndex, int clipIndex, const QString &prop, bool enabled);
+    Q_INVOKABLE void toggleClipPropertyKeyframesEnabled(int trackIndex, int clipIndex, const QString &prop);
+    Q_INVOKABLE QVariantList clipKeyframes(int trackIndex, int clipIndex, const QString &prop) const;
+    Q_INVOKABLE bool clipPropertyKeyframesEnabled(int trackIndex, int clipIndex, const QString &prop) const;
+    Q_INVOKABLE QStringList clipAnimatedProperties(int trackIndex, int clipIndex) const;
+    Q_INVOKABLE double propertyBaseValue(int trackIndex, int clipIndex, const QString &prop, double fallback) const;
+    Q_INVOKABLE double propertyBaseValue(int trackIndex, int clipIndex, const QString &prop) const;
+    Q_INVOKABLE double propertyValueAt(int trackIndex, int clipIndex, const QString &prop, double atSeconds,
+                                       double fallback) const;
+    Q_INVOKABLE void showKeyframeGraphProperty(const QString &prop);
+    Q_INVOKABLE void toggleKeyframeGraphPropertyVisible(const QString &prop);
+
+    // ---- live preview gestures (livegestures.cpp): the live operations change the project without
+    // undo steps; the gesture they belong to becomes one step at commitPreviewDrag
+    Q_INVOKABLE void beginPreviewDrag(const QString &undoText);
+    Q_INVOKABLE void beginPreviewDrag();
+    Q_INVOKABLE void commitPreviewDrag();
+    Q_INVOKABLE void cancelPreviewDrag();
+    Q_INVOKABLE void previewSetClipPosition(int trackIndex, int clipIndex, double xPixels, double yPixels);
+    Q_INVOKABLE void previewSetClipRect(int trackIndex, int clipIndex, double xPixels, double yPixels,
+                                        double widthPixels, double heightPixels);
+    Q_INVOKABLE void previewSetClipSize(int trackIndex, int clipIndex, double widthPixels, double heightPixels);
+    Q_INVOKABLE void previewSetClipRotation(int trackIndex, int clipIndex, double degrees);
+    Q_INVOKABLE void previewSetTextRect(int trackIndex, int clipIndex, double xPixels, double yPixels,
+                                        double widthPixels, double heightPixels, int pixelSize);
+    Q_INVOKABLE void previewSetClipKeyframe(int trackIndex, int clipIndex, const QString &prop, double atSeconds,
+                                            double value);
+    Q_INVOKABLE void previewMoveClipKeyframe(int trackIndex, int clipIndex, const QString &prop, double fromSeconds,
+                                             double toSeconds, double value);
+    Q_INVOKABLE void previewSetKeyframeTangents(int trackIndex, int clipIndex, const QString &prop, double atSeconds,
+                                                double inDx, double inDy, double outDx, double outDy, bool corner);
+    Q_INVOKABLE void previewSetClipFade(int trackIndex, int clipIndex, double fadeInSeconds, double fadeOutSeconds);
+    Q_INVOKABLE void previewSetClipTextContent(int trackIndex, int clipIndex, const QString &text);
+    Q_INVOKABLE void previewSetClipMask(int trackIndex, int clipIndex, const QVariantMap &mask);
+    Q_INVOKABLE void previewSetSubtitleCues(int trackIndex, int clipIndex, const QVariantList &cues);
+    Q_INVOKABLE void previewSetEffectParam(int trackIndex, int clipIndex, int effectIndex, const QString &key,
+                                           double value);
+    Q_INVOKABLE void previewSetAudioEffectParam(int trackIndex, int clipIndex, int effectIndex, const QString &key,
+                                                double value);
+    Q_INVOKABLE void previewSetTransitionParam(int trackIndex, const QString &transitionId, const QString &key,
+                                               double value);
+    Q_INVOKABLE void beginTextEdit(int trackIndex, int clipIndex);
+    Q_INVOKABLE void commitTextEdit(int trackIndex, int clipIndex, const QString &text);
+    Q_INVOKABLE void endTextEdit();
+
+    // ---- transitions (transitions.cpp, transitionmaps.cpp)
+    Q_INVOKABLE void addTransition(int trackIndex, int clipIndex, const QString &kind, double durationSeconds);
+    Q_INVOKABLE void removeTransition(int trackIndex, const QString &transitionId);
+    Q_INVOKABLE void setTransitionDuration(int trackIndex, const QString &transitionId, double durationSeconds);
+    Q_INVOKABLE void setTransitionKind(int trackIndex, const QString &transitionId, const QString &kind);
+    Q_INVOKABLE void setTransitionParam(int trackIndex, const QString &transitionId, const QString &key, double value);
     Q_INVOKABLE QVariantMap transitionBetweenClips(int trackIndex, int clipIndex) const;
+    Q_INVOKABLE QVariantList transitionKinds() const;
+    Q_INVOKABLE QVariantList transitionCategories() const;
+
+    // ---- canvas crop and background (canvascrop.cpp)
+    // The rectangle in canvas pixels of the current frame becomes the frame.
+    Q_INVOKABLE void applyCanvasCrop(double x, double y, double width, double height);
+    QVariantMap background() const;
+    // A partial patch: only the keys present ("kind", "color", "blurStrength") are read.
+    Q_INVOKABLE void setBackground(const QVariantMap &background);
 
     // ---- job and session state, set by the jobs' own files
     bool exportInProgress() const { return m_export.busy; }
@@ -513,7 +583,6 @@ public:
     Q_INVOKABLE void cancelExport();
 
     // ---- readers whose behaviour is still to be built (placeholders.cpp)
-    QVariantMap background() const;
     QVariantList selectedClipEffects() const;
     QVariantList selectedClipAudioEffects() const;
 
@@ -680,10 +749,38 @@ private:
     // ---- placeholders.cpp: the sub-maps of the clip data map that later features build
     static QVariantMap textStyleMap(const tovel::TextStyle &style);
     static QVariantMap shapeStyleMap(const tovel::ShapeStyle &style);
-    static QVariantMap maskToMap(const tovel::ClipMask &mask);
     static QVariantMap effectMap(const tovel::EffectInstance &effect, int index, tovel::TimeUs clipStartUs);
     static QVariantMap audioEffectMap(const tovel::EffectInstance &effect);
+
+    // ---- keyframes.cpp
+    // The clip's seven transform and level tracks by name, each {"points": keyframe maps}.
     static QVariantMap clipKeyframesToMap(const tovel::Clip &clip);
+
+    // ---- clipmasks.cpp: the mask as the interface reads it and sends it back (whole, never merged)
+    static QVariantMap maskToMap(const tovel::ClipMask &mask);
+    static tovel::ClipMask maskFromMap(const QVariantMap &map);
+
+    // ---- livegestures.cpp
+    // One live change of the project: change says whether it was accepted (it changes nothing when
+    // it was not). An accepted change opens the gesture, when none is open, with implicitUndoText
+    // and the project before the change as its base, then the preview follows.
+    bool applyLiveChange(const QString &implicitUndoText, const std::function<bool(tovel::Project &)> &change);
+    // The same for a change of the clip at the address (nothing for an invalid address); a change
+    // the "Auto keyframes" rule refused is announced with transformBlocked(blockedReason) unless
+    // that is empty.
+    bool applyLiveClipChange(int trackIndex, int clipIndex, const QString &implicitUndoText,
+                             const QString &blockedReason, const std::function<bool(tovel::Clip &)> &change);
+    // The preview follows a change made without an undo step: a new still at the playhead when
+    // paused, the timeline re-read, a new composite.
+    void livePreviewChanged();
+    // A replaced project ends an open gesture (its base belongs to the old project) and the canvas
+    // text editor, without a step.
+    void dropPreviewGesture();
+
+    // ---- transitions.cpp
+    // The value stored for a transition parameter: a switch of the package as a bool (above 0.5),
+    // anything else as the number.
+    static QVariant transitionParamValue(const QString &kind, const QString &key, double value);
 
     // ---- playbackcontrol.cpp
     void setPlayheadUs(tovel::TimeUs us);

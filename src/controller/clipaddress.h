@@ -13,3 +13,15 @@ inline const tovel::Clip *clipAtAddress(const tovel::Project &project, int track
         return nullptr;
     return &track.clips.at(clipIndex);
 }
+
+// The same clip for changing it. Named apart, so that a read on a project held by a non-const
+// reference never copies the shared lists.
+inline tovel::Clip *mutableClipAtAddress(tovel::Project &project, int trackIndex, int clipIndex)
+{
+    if (trackIndex < 0 || trackIndex >= project.tracks.size())
+        return nullptr;
+    tovel::Track &track = project.tracks[trackIndex];
+    if (clipIndex < 0 || clipIndex >= track.clips.size())
+        return nullptr;
+    return &track.clips[clipIndex];
+}

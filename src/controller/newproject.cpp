@@ -23,6 +23,7 @@ void AppController::newProject()
     m_playback.setProject(&m_project);
 
     m_undoStack.clear();
+    dropPreviewGesture();
     clearSelection();
 
     if (m_playheadUs != 0) {

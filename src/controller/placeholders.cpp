@@ -4,11 +4,6 @@
 // file of that feature.
 #include "controller/appcontroller.h"
 
-QVariantMap AppController::background() const
-{
-    return {};
-}
-
 QVariantList AppController::selectedClipEffects() const
 {
     return {};
@@ -30,22 +25,12 @@ QVariantMap AppController::shapeStyleMap(const tovel::ShapeStyle &)
     return {};
 }
 
-QVariantMap AppController::maskToMap(const tovel::ClipMask &)
-{
-    return {};
-}
-
 QVariantMap AppController::effectMap(const tovel::EffectInstance &, int, tovel::TimeUs)
 {
     return {};
 }
 
 QVariantMap AppController::audioEffectMap(const tovel::EffectInstance &)
-{
-    return {};
-}
-
-QVariantMap AppController::clipKeyframesToMap(const tovel::Clip &)
 {
     return {};
 }

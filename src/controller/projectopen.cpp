@@ -166,6 +166,7 @@ void AppController::applyProjectDocument(const QJsonObject &document)
     m_playback.setProject(&m_project);
 
     m_undoStack.clear();
+    dropPreviewGesture();
     clearSelection();
     // After the stack was cleared, whose index change marked the project dirty.
     setDirty(false);

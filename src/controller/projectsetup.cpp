@@ -1,13 +1,12 @@
 #include "controller/appcontroller.h"
 
+#include "controller/canvaslimits.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr int kMinSide = 16;
-constexpr int kMaxWidth = 7680;
-constexpr int kMaxHeight = 4320;
 constexpr int kMaxFps = 240;
 constexpr double kAspectTolerance = 0.02;
 
@@ -34,8 +33,8 @@ bool isPictureKind(const QString &kind)
 
 void AppController::setProjectSetup(int width, int height, int fps)
 {
-    width = std::clamp(width, kMinSide, kMaxWidth);
-    height = std::clamp(height, kMinSide, kMaxHeight);
+    width = std::clamp(width, kMinCanvasSide, kMaxCanvasWidth);
+    height = std::clamp(height, kMinCanvasSide, kMaxCanvasHeight);
     fps = std::clamp(fps, 1, kMaxFps);
     editProject(QStringLiteral("Project setup"), [&](tovel::Project &project) {
         if (width == project.width && height == project.height && fps == project.fps)

@@ -1,30 +1,11 @@
 #include "controller/appcontroller.h"
 
 #include "compositor/transitioncatalog.h"
+#include "controller/catalogrows.h"
 #include "controller/interfacetime.h"
+#include "controller/transitionupkeep.h"
 #include "controller/variantmapbuilder.h"
 #include "model/timelineedits.h"
-
-namespace {
-
-// Among the other clips that the clip is adjacent to, the one that starts first (the lower index
-// on equal starts); -1 when none or for an index out of range.
-int nextAdjacentClipIndex(const tovel::Track &track, int clipIndex)
-{
-    if (clipIndex < 0 || clipIndex >= track.clips.size())
-        return -1;
-    const tovel::Clip &clip = track.clips.at(clipIndex);
-    int best = -1;
-    for (int i = 0; i < track.clips.size(); ++i) {
-        if (i == clipIndex || !tovel::clipsAreAdjacent(clip, track.clips.at(i)))
-            continue;
-        if (best < 0 || track.clips.at(i).timelineStartUs < track.clips.at(best).timelineStartUs)
-            best = i;
-    }
-    return best;
-}
-
-} // namespace
 
 QVariantMap AppController::transitionMap(const tovel::Transition &transition, const tovel::Clip *from,
                                          const tovel::Clip *to)
@@ -38,15 +19,9 @@ QVariantMap AppController::transitionMap(const tovel::Transition &transition, co
     if (package) {
         const QVariantMap values = TransitionCatalog::parameterValues(transition, *package);
         for (const PackageParameter &parameter : package->parameters) {
-            params.append(QVariantMap{
-                {QStringLiteral("key"), parameter.identifier},
-                {QStringLiteral("label"), parameter.displayName},
-                {QStringLiteral("min"), parameter.minValue},
-                {QStringLiteral("max"), parameter.maxValue},
-                {QStringLiteral("default"), parameter.defaultValue},
-                {QStringLiteral("isBoolean"), parameter.isBoolean},
-                {QStringLiteral("value"), values.value(parameter.identifier, parameter.defaultValue)},
-            });
+            QVariantMap row = catalogParamDescriptor(parameter);
+            row.insert(QStringLiteral("value"), values.value(parameter.identifier, parameter.defaultValue));
+            params.append(row);
         }
     }
 

@@ -86,3 +86,27 @@ bool syncTransitions(tovel::Project &project)
     }
     return changed;
 }
+
+int nextAdjacentClipIndex(const tovel::Track &track, int clipIndex)
+{
+    if (clipIndex < 0 || clipIndex >= track.clips.size())
+        return -1;
+    const tovel::Clip &clip = track.clips.at(clipIndex);
+    int best = -1;
+    for (int i = 0; i < track.clips.size(); ++i) {
+        if (i == clipIndex || !tovel::clipsAreAdjacent(clip, track.clips.at(i)))
+            continue;
+        if (best < 0 || track.clips.at(i).timelineStartUs < track.clips.at(best).timelineStartUs)
+            best = i;
+    }
+    return best;
+}
+
+int transitionIndexById(const tovel::Track &track, const QString &transitionId)
+{
+    for (int i = 0; i < track.transitions.size(); ++i) {
+        if (track.transitions.at(i).id == transitionId)
+            return i;
+    }
+    return -1;
+}

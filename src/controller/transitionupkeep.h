@@ -7,3 +7,11 @@
 // and transitions whose clips are gone or no longer meet (more than 1 ms apart) are removed.
 // Returns whether anything changed.
 bool syncTransitions(tovel::Project &project);
+
+// Among the other clips of the track that the clip is adjacent to (starting inside it or at most
+// 1 ms after its end), the one that starts first (the lower index on equal starts); -1 when there
+// is none or for an index out of range. A clip's transition always leads to this neighbour.
+int nextAdjacentClipIndex(const tovel::Track &track, int clipIndex);
+
+// The index of the first transition of the track with that id, or -1.
+int transitionIndexById(const tovel::Track &track, const QString &transitionId);

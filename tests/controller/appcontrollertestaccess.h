@@ -13,8 +13,8 @@ class QTimer;
 // belongs to another feature.
 class AppControllerTestAccess {
 public:
-    // Replaces the live project like opening a document: empty undo stack, clean, the engine and
-    // views pointed at it, tracksChanged emitted.
+    // Replaces the live project like opening a document: empty undo stack, no gesture open, clean,
+    // the engine and views pointed at it, tracksChanged emitted.
     static void loadProject(AppController &c, const tovel::Project &project);
     // Adds an asset to the live project's table (no undo step), as an import does.
     static void addAsset(AppController &c, const tovel::Asset &asset);

@@ -258,6 +258,7 @@ void AppControllerTestAccess::loadProject(AppController &c, const tovel::Project
 {
     c.m_project = project;
     c.m_undoStack.clear();
+    c.dropPreviewGesture();
     c.setDirty(false);
     if (c.m_assets)
         c.m_assets->setProject(&c.m_project);
