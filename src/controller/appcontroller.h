@@ -400,6 +400,7 @@ public:
     Q_INVOKABLE void previewSetKeyframeTangents(int trackIndex, int clipIndex, const QString &prop, double atSeconds,
                                                 double inDx, double inDy, double outDx, double outDy, bool corner);
     Q_INVOKABLE void previewSetClipFade(int trackIndex, int clipIndex, double fadeInSeconds, double fadeOutSeconds);
+    Q_INVOKABLE void previewSetClipSpeed(int trackIndex, int clipIndex, double speed);
     Q_INVOKABLE void previewSetClipTextContent(int trackIndex, int clipIndex, const QString &text);
     Q_INVOKABLE void previewSetClipMask(int trackIndex, int clipIndex, const QVariantMap &mask);
     Q_INVOKABLE void previewSetSubtitleCues(int trackIndex, int clipIndex, const QVariantList &cues);

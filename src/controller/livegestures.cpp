@@ -2,10 +2,12 @@
 
 #include "compositor/effectcatalog.h"
 #include "controller/clipaddress.h"
+#include "controller/cliptiming.h"
 #include "controller/interfacetime.h"
 #include "controller/keyframeproperties.h"
 #include "controller/transitionupkeep.h"
 #include "model/subtitlecues.h"
+#include "model/timelineedits.h"
 
 #include <algorithm>
 #include <optional>
@@ -235,6 +237,19 @@ void AppController::previewSetClipFade(int trackIndex, int clipIndex, double fad
         const tovel::TimeUs length = std::max<tovel::TimeUs>(clip.timelineDurationUs, 0);
         clip.fadeInUs = std::clamp<tovel::TimeUs>(secondsToUs(fadeInSeconds), 0, length);
         clip.fadeOutUs = std::clamp<tovel::TimeUs>(secondsToUs(fadeOutSeconds), 0, length - clip.fadeInUs);
+        return true;
+    });
+}
+
+void AppController::previewSetClipSpeed(int trackIndex, int clipIndex, double speed)
+{
+    const tovel::Clip *found = clipAtAddress(m_project, trackIndex, clipIndex);
+    if (!found || !cliptiming::isMediaClip(*found))
+        return;
+    const tovel::TimeUs available = tovel::clipSourceDurationUs(m_project, *found);
+    applyLiveClipChange(trackIndex, clipIndex, QStringLiteral("Speed changed"), QString(), [&](tovel::Clip &clip) {
+        clip.speed = cliptiming::clampedSpeed(speed);
+        cliptiming::refitSourceToSpeed(clip, available);
         return true;
     });
 }

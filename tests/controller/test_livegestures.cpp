@@ -8,6 +8,7 @@
 #include "controller/autosavepath.h"
 #include "controller/transitionupkeep.h"
 #include "model/projectdocument.h"
+#include "model/speedcurve.h"
 #include "support/packagefixtures.h"
 #include "support/projectfixtures.h"
 
@@ -177,6 +178,22 @@ TEST_F(LiveGestures, EveryLiveOperationChangesTheProjectAndCommitsAsOneStep)
              EXPECT_EQ(clipOf(p, kShape, 0).fadeInUs, 0);
              EXPECT_EQ(clipOf(p, kShape, 0).fadeOutUs, 1500000);
          }},
+        {"Speed changed", [](AppController &a) { a.previewSetClipSpeed(kVideo, 2, 10); },
+         [&](const Project &p) {
+             // At most 4: the reversed clip runs out of source after 10 s and gets shorter.
+             const Clip &clip = clipOf(p, kVideo, 2);
+             EXPECT_EQ(clip.speed, 4.0);
+             EXPECT_EQ(clip.srcInUs, 20000000);
+             EXPECT_EQ(clip.srcOutUs, 30000000);
+             EXPECT_EQ(clip.timelineDurationUs, 2500000);
+         }},
+        {"Speed changed", [](AppController &a) { a.previewSetClipSpeed(kAudio, 0, 0.1); },
+         [&](const Project &p) {
+             const Clip &clip = clipOf(p, kAudio, 0);
+             EXPECT_EQ(clip.speed, 0.25);
+             EXPECT_EQ(clip.srcOutUs, 3250000);
+             EXPECT_EQ(clip.timelineDurationUs, 5000000);
+         }},
         {"Edit text", [&](AppController &a) { a.previewSetClipTextContent(kText, 0, forty); },
          [&](const Project &p) {
              EXPECT_EQ(clipOf(p, kText, 0).textContent, forty);
@@ -256,6 +273,27 @@ TEST_F(LiveGestures, EveryLiveOperationChangesTheProjectAndCommitsAsOneStep)
     }
 }
 
+TEST_F(LiveGestures, TheTransitionUpkeepWaitsForTheCommit)
+{
+    // The second video clip 4..10 s at constant speed, overlapping the third (from 9.5 s) by 0.5 s.
+    Project p = start;
+    Clip &b = p.tracks[kVideo].clips[1];
+    clearSpeedCurve(b.speedCurve);
+    b.srcInUs = 10000000;
+    b.srcOutUs = 16000000;
+    b.timelineDurationUs = 6000000;
+    AppControllerTestAccess::loadProject(*c, p);
+    // Four times as fast, its 20 s of source last 5 s: it ends before the third clip begins.
+    c->previewSetClipSpeed(kVideo, 1, 4);
+    EXPECT_EQ(clip(kVideo, 1).timelineDurationUs, 5000000);
+    EXPECT_EQ(c->project().tracks.at(kVideo).transitions, p.tracks.at(kVideo).transitions);
+    c->commitPreviewDrag();
+    ASSERT_EQ(c->project().tracks.at(kVideo).transitions.size(), 1);
+    EXPECT_EQ(c->project().tracks.at(kVideo).transitions.at(0).id, "tr-1");
+    c->undo();
+    EXPECT_EQ(c->project(), p);
+}
+
 TEST_F(LiveGestures, ALiveMoveUndoesToWhereTheFirstMoveBegan)
 {
     c->setAutoKeyEnabled(true);
@@ -284,6 +322,7 @@ TEST_F(LiveGestures, CancelRestoresExactlyTheProjectTheGestureBeganWith)
     c->previewMoveClipKeyframe(kVideo, 0, "opacity", 1.0, 4.0, 0.5);
     c->previewSetKeyframeTangents(kShape, 0, "rotation", 4.0, -0.5, 1, 0, 0, true);
     c->previewSetClipFade(kVideo, 1, 1, 1);
+    c->previewSetClipSpeed(kVideo, 2, 2);
     c->previewSetClipTextContent(kText, 0, "Other words");
     c->previewSetClipMask(kVideo, 1, {});
     c->previewSetSubtitleCues(kSubs, 0, {});
@@ -417,6 +456,8 @@ TEST_F(LiveGestures, OperationsThatChangeNothingOpenNoGesture)
         {"text as it is", [](AppController &a) { a.previewSetClipTextContent(kText, 1, "Title"); }},
         {"cues of a text clip", [](AppController &a) { a.previewSetSubtitleCues(kText, 0, {}); }},
         {"mask, no clip", [](AppController &a) { a.previewSetClipMask(-1, 0, {}); }},
+        {"speed of a picture", [](AppController &a) { a.previewSetClipSpeed(kShape, 2, 2); }},
+        {"speed of a shape", [](AppController &a) { a.previewSetClipSpeed(kShape, 0, 2); }},
         {"fade, no track", [](AppController &a) { a.previewSetClipFade(7, 0, 1, 1); }},
         {"effect past the list", [](AppController &a) { a.previewSetEffectParam(kVideo, 0, 2, "amount", 1); }},
         {"effect, empty key", [](AppController &a) { a.previewSetEffectParam(kVideo, 0, 1, "", 1); }},
@@ -544,12 +585,12 @@ TEST_F(LiveGestures, AReplacedProjectEndsAnOpenGestureAndTheTextEditor)
     Project other = makeRichProject();
     other.projectName = "Recovered";
     QDir().mkpath(QFileInfo(autosaveFilePath()).absolutePath());
-    QFile file(autosaveFilePath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(projectToJson(other)).toJson());
-    file.close();
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
+        QFile file(autosaveFilePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(projectToJson(other)).toJson());
+        file.close();
         AppControllerTestAccess::loadProject(*c, start);
         c->beginTextEdit(kText, 0);
         c->previewSetClipFade(kVideo, 0, 1, 1);
