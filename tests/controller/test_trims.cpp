@@ -255,6 +255,55 @@ TEST_F(Trims, SnapPartnersAndOverlaps)
     EXPECT_FALSE(c->undoAvailable());
 }
 
+TEST_F(Trims, ADragOfAnEdgeIsOneStepOrNothing)
+{
+    // The timeline brackets a drag of a handle; the trims on each pointer move change the project.
+    Project p = projectWith({});
+    p.tracks[0].clips.append(projectWith({.start = 6.5, .length = 3}).tracks[0].clips[0]);
+    p.tracks[0].clips[1].id = "next";
+    load(p);
+    c->setSnapEnabled(false);
+    auto drag = [&] {
+        c->beginPreviewDrag("Trim clip");
+        for (double end : {6.2, 6.6, 7.0, 6.8})
+            c->trimClipRight(0, 0, end);
+        for (double start : {1.5, 2.5})
+            c->trimClipLeft(0, 0, start);
+    };
+    drag();
+    expectTiming(clip(), {2500000, 4300000, 1500000, 5800000});
+    const Project dragged = c->project();
+    EXPECT_FALSE(c->undoAvailable());
+    c->commitPreviewDrag();
+    ASSERT_EQ(steps(), 1);
+    EXPECT_EQ(undoText(), "Trim clip");
+    // The overlap with the next clip carries its crossfade after the step too.
+    ASSERT_EQ(c->project().tracks.at(0).transitions.size(), 1);
+    EXPECT_EQ(c->project().tracks.at(0).transitions.at(0).durationUs, 300000);
+    c->undo();
+    EXPECT_EQ(c->project(), original);
+    c->redo();
+    EXPECT_EQ(c->project(), dragged);
+
+    // Cancelled: exactly the project before the drag, and no step.
+    load(p);
+    c->setSnapEnabled(false);
+    drag();
+    c->cancelPreviewDrag();
+    EXPECT_EQ(c->project(), original);
+    EXPECT_FALSE(c->undoAvailable());
+
+    // A second begin restarts from where the drag is; an empty text reads "Edit clip".
+    drag();
+    c->beginPreviewDrag("");
+    c->trimClipRight(0, 0, 6);
+    c->commitPreviewDrag();
+    EXPECT_EQ(steps(), 1);
+    EXPECT_EQ(undoText(), "Edit clip");
+    c->undo();
+    expectTiming(clip(), {2500000, 4300000, 1500000, 5800000});
+}
+
 using TimingSetters = ClipEditing;
 
 TEST_F(TimingSetters, Duration)
