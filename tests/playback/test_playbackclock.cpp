@@ -183,9 +183,12 @@ TEST(PlaybackClock, SeeksWhileTheAudioThreadRuns)
     std::atomic<int> blocks{0};
     std::thread audio([&] {
         while (!done.load()) {
+            // No position lies beyond the latest start (under 10 s) plus every frame this thread has
+            // added, at the lower rate; a descheduled seeking thread lets the blocks run on.
+            const TimeUs bound = 10 * 1000000LL + TimeUs(blocks.load()) * 512 * 1000000 / 44100;
             ++blocks;
             const TimeUs at = clock.framePosition();
-            sane = sane && at >= 0 && at < 1000 * 1000000LL;
+            sane = sane && at >= 0 && at <= bound;
             clock.addFrames(512);
             clock.updateFromDevice(at / 2);
         }
