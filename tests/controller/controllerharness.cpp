@@ -218,6 +218,14 @@ QVariantList clipRefs(const QList<ClipLocation> &addresses)
     return list;
 }
 
+Keys keysOf(const KeyframeTrack &track)
+{
+    Keys keys;
+    for (auto it = track.keyframes.cbegin(); it != track.keyframes.cend(); ++it)
+        keys.append({it.key(), it.value().value});
+    return keys;
+}
+
 void LoadedControllerTest::SetUp()
 {
     ControllerTest::SetUp();

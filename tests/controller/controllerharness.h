@@ -17,6 +17,7 @@
 // - ProjectBuilder: a small project in a few lines, loaded with AppControllerTestAccess::loadProject;
 //   locationOf and clipNamed find its clips again by name; LoadedControllerTest keeps the project
 //   loaded, to compare with.
+// - keysOf: a keyframe track's times and values, compared in one line.
 // - AppControllerTestAccess (appcontrollertestaccess.h): the internals the tests reach.
 
 #include "controller/appcontroller.h"
@@ -141,6 +142,10 @@ ClipLocation locationOf(const Project &project, const QString &name);
 const Clip &clipNamed(const Project &project, const QString &name);
 // The rows the selection reads and setSelection takes, one {"track", "clip"} map per address.
 QVariantList clipRefs(const QList<ClipLocation> &addresses);
+
+// A keyframe track's times and values in time order, to compare in one line.
+using Keys = QList<QPair<TimeUs, double>>;
+Keys keysOf(const KeyframeTrack &track);
 
 class ControllerTest : public TempDirTest {
 protected:

@@ -14,16 +14,6 @@ using namespace tovel::test;
 
 namespace {
 
-using Keys = QList<QPair<TimeUs, double>>;
-
-Keys keysOf(const KeyframeTrack &track)
-{
-    Keys keys;
-    for (auto it = track.keyframes.cbegin(); it != track.keyframes.cend(); ++it)
-        keys.append({it.key(), it.value().value});
-    return keys;
-}
-
 class CanvasCrop : public ControllerTest {
 protected:
     void SetUp() override

@@ -12,8 +12,6 @@ using namespace tovel::test;
 
 namespace {
 
-using Keys = QList<QPair<TimeUs, double>>;
-
 KeyframeTrack trackOf(const Keys &keys, bool enabled = true)
 {
     KeyframeTrack track;
@@ -21,14 +19,6 @@ KeyframeTrack trackOf(const Keys &keys, bool enabled = true)
     for (const auto &key : keys)
         setKeyframe(track.keyframes, key.first, key.second);
     return track;
-}
-
-Keys keysOf(const KeyframeTrack &track)
-{
-    Keys keys;
-    for (auto it = track.keyframes.cbegin(); it != track.keyframes.cend(); ++it)
-        keys.append({it.key(), it.value().value});
-    return keys;
 }
 
 TEST(KeyframeProperties, NamesParseAndAddressTracks)

@@ -73,16 +73,6 @@ protected:
     Project start;
 };
 
-using Keys = QList<QPair<TimeUs, double>>;
-
-Keys keysOf(const KeyframeTrack &track)
-{
-    Keys keys;
-    for (auto it = track.keyframes.cbegin(); it != track.keyframes.cend(); ++it)
-        keys.append({it.key(), it.value().value});
-    return keys;
-}
-
 TEST_F(LiveGestures, AGestureWithoutChangesIsOneStepNamedEditClip)
 {
     c->beginPreviewDrag("");
