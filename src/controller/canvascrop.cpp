@@ -5,6 +5,7 @@
 #include "model/timelineedits.h"
 
 #include <QColor>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cmath>
@@ -17,11 +18,6 @@ constexpr double kMaxBlurStrength = 200.0;
 int canvasSide(double pixels, int maximum)
 {
     return int(std::max(std::min(std::round(pixels), double(maximum)), double(kMinCanvasSide)));
-}
-
-bool fuzzyEqual(double a, double b)
-{
-    return std::abs(a - b) * 1e12 <= std::min(std::abs(a), std::abs(b));
 }
 
 } // namespace
@@ -72,7 +68,7 @@ void AppController::setBackground(const QVariantMap &patch)
     }
     const tovel::ProjectBackground &current = m_project.background;
     if (next.kind == current.kind && next.color == current.color
-        && fuzzyEqual(next.blurStrength + 1.0, current.blurStrength + 1.0))
+        && qFuzzyCompare(next.blurStrength + 1.0, current.blurStrength + 1.0))
         return;
     editProject(QStringLiteral("Change background"), [&](tovel::Project &p) {
         p.background = next;

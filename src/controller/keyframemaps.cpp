@@ -3,7 +3,8 @@
 #include "controller/interfacetime.h"
 #include "controller/variantmapbuilder.h"
 
-#include <algorithm>
+#include <QtGlobal>
+
 #include <cmath>
 #include <iterator>
 
@@ -16,11 +17,6 @@ bool isZero(double v)
     return std::abs(v) <= kZero;
 }
 
-bool fuzzyEqual(double a, double b)
-{
-    return std::abs(a - b) * 1e12 <= std::min(std::abs(a), std::abs(b));
-}
-
 // Whether the tangents are other than plain linear, hold or the "ease" preset for these gaps to the
 // neighbouring keyframes (0 where there is none).
 bool customTangents(const tovel::Keyframe &key, double gapBefore, double gapAfter)
@@ -31,7 +27,8 @@ bool customTangents(const tovel::Keyframe &key, double gapBefore, double gapAfte
         return true;
     if (isZero(key.inDx) && isZero(key.outDx))
         return false;
-    const bool ease = fuzzyEqual(key.inDx + 1.0, 1.0 - gapBefore / 3.0) && fuzzyEqual(key.outDx + 1.0, 1.0 + gapAfter / 3.0);
+    const bool ease =
+        qFuzzyCompare(key.inDx + 1.0, 1.0 - gapBefore / 3.0) && qFuzzyCompare(key.outDx + 1.0, 1.0 + gapAfter / 3.0);
     return !ease;
 }
 

@@ -1,5 +1,6 @@
 #include "controller/keyframeproperties.h"
 
+#include "controller/cliptiming.h"
 #include "controller/interfacetime.h"
 
 #include <algorithm>
@@ -9,18 +10,9 @@
 
 namespace {
 
-// a - b, saturating at the ends of the range (times from the interface may be anything).
-tovel::TimeUs saturatingSub(tovel::TimeUs a, tovel::TimeUs b)
-{
-    tovel::TimeUs d = 0;
-    if (!__builtin_sub_overflow(a, b, &d))
-        return d;
-    return b < 0 ? std::numeric_limits<tovel::TimeUs>::max() : std::numeric_limits<tovel::TimeUs>::min();
-}
-
 tovel::TimeUs distanceUs(tovel::TimeUs a, tovel::TimeUs b)
 {
-    const tovel::TimeUs d = saturatingSub(a, b);
+    const tovel::TimeUs d = cliptiming::subUs(a, b);
     if (d >= 0)
         return d;
     return d == std::numeric_limits<tovel::TimeUs>::min() ? std::numeric_limits<tovel::TimeUs>::max() : -d;
@@ -129,7 +121,8 @@ std::optional<tovel::TimeUs> nearestKeyframeTime(const tovel::KeyframeTrack &tra
 
 tovel::TimeUs clipLocalUs(const tovel::Clip &clip, double timelineSeconds)
 {
-    return saturatingSub(secondsToUs(timelineSeconds), clip.timelineStartUs);
+    // Times from the interface may be anything: the difference saturates.
+    return cliptiming::subUs(secondsToUs(timelineSeconds), clip.timelineStartUs);
 }
 
 tovel::TimeUs clipLocalUsFromStart(const tovel::Clip &clip, double timelineSeconds)
