@@ -76,6 +76,17 @@ void expectSameOutput(const std::function<void(juce::dsp::AudioBlock<float> &)> 
     }
 }
 
+// The same for one of our processors against the JUCE processor it repeats.
+template <typename Ours, typename Reference>
+void expectSameAsJuce(Ours &ours, Reference &reference, const std::function<void(double)> &between, double sampleRate)
+{
+    expectSameOutput([&](juce::dsp::AudioBlock<float> &block) { ours.process(block); },
+                     [&](juce::dsp::AudioBlock<float> &block) {
+                         reference.process(juce::dsp::ProcessContextReplacing<float>(block));
+                     },
+                     between, sampleRate);
+}
+
 // Calls `change` once when the programme passes each of the given times.
 std::function<void(double)> at(std::vector<double> times, std::function<void(std::size_t)> change)
 {
@@ -180,21 +191,16 @@ TEST(AudioKernels, LimiterMatchesJucesLimiter)
         ours.prepare(processSpec(rate));
         reference.prepare(processSpec(rate));
         reference.setRelease(50.0f);
-        expectSameOutput([&](juce::dsp::AudioBlock<float> &block) { ours.process(block); },
-                         [&](juce::dsp::AudioBlock<float> &block) {
-                             reference.process(juce::dsp::ProcessContextReplacing<float>(block));
-                         },
-                         at({0.35, 0.9}, [&](std::size_t step) {
-                             if (step == 0) {
-                                 // The make-up gain glides to the new ceiling.
-                                 ours.setCeiling(0.8f);
-                                 reference.setThreshold(ours.ceilingDecibels());
-                             } else {
-                                 ours.reset();
-                                 reference.reset();
-                             }
-                         }),
-                         rate);
+        expectSameAsJuce(ours, reference, at({0.35, 0.9}, [&](std::size_t step) {
+            if (step == 0) {
+                // The make-up gain glides to the new ceiling.
+                ours.setCeiling(0.8f);
+                reference.setThreshold(ours.ceilingDecibels());
+            } else {
+                ours.reset();
+                reference.reset();
+            }
+        }), rate);
     }
 }
 
@@ -217,27 +223,22 @@ TEST(AudioKernels, ChorusMatchesJucesChorus)
         ours.prepare(processSpec(rate));
         reference.prepare(processSpec(rate));
         reference.setFeedback(0.0f);
-        expectSameOutput([&](juce::dsp::AudioBlock<float> &block) { ours.process(block); },
-                         [&](juce::dsp::AudioBlock<float> &block) {
-                             reference.process(juce::dsp::ProcessContextReplacing<float>(block));
-                         },
-                         at({0.25, 0.5, 0.9}, [&](std::size_t step) {
-                             if (step == 0) {
-                                 ours.setSpeed(4.0f);
-                                 ours.setDepth(8.0f);
-                                 reference.setRate(4.0f);
-                                 reference.setDepth(0.8f);
-                             } else if (step == 1) {
-                                 ours.setDecay(0.9f);
-                                 ours.setDelay(60.0f);
-                                 reference.setMix(0.9f);
-                                 reference.setCentreDelay(60.0f);
-                             } else {
-                                 ours.reset();
-                                 reference.reset();
-                             }
-                         }),
-                         rate);
+        expectSameAsJuce(ours, reference, at({0.25, 0.5, 0.9}, [&](std::size_t step) {
+            if (step == 0) {
+                ours.setSpeed(4.0f);
+                ours.setDepth(8.0f);
+                reference.setRate(4.0f);
+                reference.setDepth(0.8f);
+            } else if (step == 1) {
+                ours.setDecay(0.9f);
+                ours.setDelay(60.0f);
+                reference.setMix(0.9f);
+                reference.setCentreDelay(60.0f);
+            } else {
+                ours.reset();
+                reference.reset();
+            }
+        }), rate);
     }
 }
 
@@ -289,10 +290,6 @@ TEST(AudioKernels, FiltersMatchJucesFilters)
         Filter bandReference;
         *bandReference.state = Design::makeBandPass(rate, 1500.0f, band.bandPassQ());
         bandReference.prepare(processSpec(rate));
-        expectSameOutput([&](juce::dsp::AudioBlock<float> &block) { band.process(block); },
-                         [&](juce::dsp::AudioBlock<float> &block) {
-                             bandReference.process(juce::dsp::ProcessContextReplacing<float>(block));
-                         },
-                         [](double) {}, rate);
+        expectSameAsJuce(band, bandReference, [](double) {}, rate);
     }
 }
