@@ -1,8 +1,10 @@
 // The maps the interface reads after every edit: the whole track list with every clip and
-// transition map, and the inspector's map of the selected clip, on projects of 10, 100 and 1000
-// clips with keyframes, effects and transitions.
+// transition map (also with the clips' effect packages installed), and the inspector's map of the
+// selected clip, on projects of 10, 100 and 1000 clips with keyframes, effects and transitions.
 #include "controller/controllerharness.h"
 
+#include "compositor/effectcatalog.h"
+#include "support/packagefixtures.h"
 #include "support/projectfixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +27,25 @@ void BM_TrackAndClipMaps(benchmark::State &state)
         benchmark::DoNotOptimize(c.tracks());
 }
 BENCHMARK(BM_TrackAndClipMaps)->Apply(clipCounts)->Unit(benchmark::kMillisecond);
+
+// The same with every clip's effect installed, so that each effect row carries its parameters.
+void BM_TrackAndClipMapsWithInstalledEffects(benchmark::State &state)
+{
+    EffectCatalog::reload({packageFixturePath("effects")});
+    Project project = makeSizedProject(int(state.range(0)));
+    for (Track &track : project.tracks) {
+        for (Clip &clip : track.clips) {
+            for (EffectInstance &effect : clip.effects)
+                effect.catalogId = QStringLiteral("color_tint");
+        }
+    }
+    AppController c(nullptr);
+    AppControllerTestAccess::loadProject(c, project);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(c.tracks());
+    EffectCatalog::reload({QStringLiteral("/nonexistent")});
+}
+BENCHMARK(BM_TrackAndClipMapsWithInstalledEffects)->Apply(clipCounts)->Unit(benchmark::kMillisecond);
 
 void BM_SelectedClipData(benchmark::State &state)
 {

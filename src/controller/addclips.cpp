@@ -3,7 +3,6 @@
 #include "controller/clipnames.h"
 #include "controller/interfacetime.h"
 #include "graphics/emojicatalog.h"
-#include "graphics/stickercatalog.h"
 #include "model/shapepresets.h"
 #include "model/textstylepresets.h"
 
@@ -163,13 +162,15 @@ void AppController::addEmojiClip(const QString &emoji, const QString &name, doub
 void AppController::addStickerClip(const QString &stickerId, double atSeconds)
 {
     // The rows the sticker tab lists, searched in their order.
-    for (const Sticker &sticker : StickerCatalog::stickers()) {
-        if (sticker.id != stickerId)
+    for (const QVariant &element : builtinStickers()) {
+        const QVariantMap row = element.toMap();
+        if (row.value(QStringLiteral("id")).toString() != stickerId)
             continue;
-        if (sticker.path.isEmpty())
+        const QString path = row.value(QStringLiteral("path")).toString();
+        if (path.isEmpty())
             return;
-        addPictureClip(sticker.path, sticker.label.isEmpty() ? sticker.id : sticker.label, QString(), atSeconds,
-                       QStringLiteral("Sticker added"));
+        const QString label = row.value(QStringLiteral("label")).toString();
+        addPictureClip(path, label.isEmpty() ? stickerId : label, QString(), atSeconds, QStringLiteral("Sticker added"));
         return;
     }
 }

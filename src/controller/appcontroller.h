@@ -53,8 +53,7 @@ class QTimer;
 // speedcurvesession.cpp, subtitlegeneration.cpp, subtitleediting.cpp,
 // beatanalysis.cpp, waveforms.cpp, freezeframe.cpp, projectsave.cpp, projectopen.cpp, autosave.cpp,
 // exportjob.cpp, cutoutsession.cpp, cutoutjob.cpp, facedetection.cpp, noiseremoval.cpp,
-// effecttemplates.cpp, and placeholders.cpp for the readers and commands whose behaviour is still
-// to be built.
+// effecttemplates.cpp, textstyles.cpp, shapes.cpp, clipeffects.cpp and catalogentries.cpp.
 class AppController : public QObject {
     Q_OBJECT
     Q_PROPERTY(AssetLibraryBase *assetLibrary READ assetLibrary CONSTANT)
@@ -358,6 +357,48 @@ public:
     Q_INVOKABLE void resetClipTransform(int trackIndex, int clipIndex);
     Q_INVOKABLE void setClipTextContent(int trackIndex, int clipIndex, const QString &text);
 
+    // ---- text styles (textstyles.cpp): partial patches of a text or subtitle clip's style, presets
+    Q_INVOKABLE void setTextStyle(int trackIndex, int clipIndex, const QVariantMap &style);
+    Q_INVOKABLE void applyTextPreset(int trackIndex, int clipIndex, const QString &presetId);
+    Q_INVOKABLE QVariantList textPresets() const;
+
+    // ---- shape styles, built-in shapes and stickers (shapes.cpp)
+    Q_INVOKABLE void setShapeStyle(int trackIndex, int clipIndex, const QVariantMap &style);
+    Q_INVOKABLE QVariantList builtinShapeCategories() const;
+    Q_INVOKABLE QVariantList builtinShapes() const;
+    Q_INVOKABLE QVariantList builtinStickerCategories() const;
+    Q_INVOKABLE QVariantList builtinStickers() const;
+    // The outline of a preset or shape kind in a 100 x 100 view box, as SVG path commands.
+    Q_INVOKABLE QString shapeSvgPath(const QString &shapeId) const;
+
+    // ---- clip masks (clipmasks.cpp): the whole mask from its map
+    Q_INVOKABLE void setClipMask(int trackIndex, int clipIndex, const QVariantMap &mask);
+
+    // ---- video and audio effects on clips (clipeffects.cpp); effects are named by their index
+    QVariantList selectedClipEffects() const;
+    QVariantList selectedClipAudioEffects() const;
+    Q_INVOKABLE void addEffect(int trackIndex, int clipIndex, const QString &effectId);
+    Q_INVOKABLE void removeEffect(int trackIndex, int clipIndex, int effectIndex);
+    Q_INVOKABLE void setEffectParam(int trackIndex, int clipIndex, int effectIndex, const QString &key, double value);
+    Q_INVOKABLE void addAudioEffect(int trackIndex, int clipIndex, const QString &effectId);
+    Q_INVOKABLE void removeAudioEffect(int trackIndex, int clipIndex, int effectIndex);
+    Q_INVOKABLE void setAudioEffectParam(int trackIndex, int clipIndex, int effectIndex, const QString &key,
+                                         double value);
+
+    // ---- catalogue rows (catalogentries.cpp): fonts, emoji, effects, templates and audio effects as
+    // the pickers and browsers list them, read from the catalogues on every call
+    Q_INVOKABLE QVariantList fontCatalog() const;
+    Q_INVOKABLE QVariantList fontCategories() const;
+    Q_INVOKABLE QVariantList emojiCatalog() const;
+    Q_INVOKABLE QStringList emojiGroups() const;
+    Q_INVOKABLE QString emojiFontFamily() const;
+    Q_INVOKABLE QVariantList effectCatalog() const;
+    Q_INVOKABLE QVariantList effectCategories() const;
+    Q_INVOKABLE QVariantList effectTemplateCatalog() const;
+    Q_INVOKABLE QVariantList effectTemplateCategories() const;
+    Q_INVOKABLE QVariantList audioEffectCatalog() const;
+    Q_INVOKABLE QVariantList audioEffectCategories() const;
+
     // ---- keyframe commands and queries (keyframes.cpp); prop is a property name (keyframeproperties.h),
     // times are timeline seconds
     Q_INVOKABLE void setClipKeyframe(int trackIndex, int clipIndex, const QString &prop, double atSeconds, double value);
@@ -583,9 +624,6 @@ public:
     Q_INVOKABLE void exportWithSettings(const QUrl &outputUrl, const QVariantMap &settings);
     Q_INVOKABLE void cancelExport();
 
-    // ---- readers whose behaviour is still to be built (placeholders.cpp)
-    QVariantList selectedClipEffects() const;
-    QVariantList selectedClipAudioEffects() const;
 
 signals:
     void inlineTextEditRequested(int trackIndex, int clipIndex);
@@ -747,11 +785,24 @@ private:
     static QVariantMap transitionMap(const tovel::Transition &transition, const tovel::Clip *from,
                                      const tovel::Clip *to);
 
-    // ---- placeholders.cpp: the sub-maps of the clip data map that later features build
+    // ---- textstyles.cpp: the style's map and the readers of its nested maps, which change only
+    // the fields whose keys the map holds
     static QVariantMap textStyleMap(const tovel::TextStyle &style);
+    static QVariantMap textBoxMap(const tovel::TextHighlightBox &box);
+    static QVariantMap wordAccentMap(const tovel::TextAccent &accent);
+    static QVariantMap textAnimationMap(const tovel::TextAnimation &animation);
+    static void applyTextBox(tovel::TextHighlightBox &box, const QVariantMap &map);
+    static void applyWordAccent(tovel::TextAccent &accent, const QVariantMap &map);
+    static void applyTextAnimation(tovel::TextAnimation &animation, const QVariantMap &map);
+
+    // ---- shapes.cpp
     static QVariantMap shapeStyleMap(const tovel::ShapeStyle &style);
+
+    // ---- clipeffects.cpp
     static QVariantMap effectMap(const tovel::EffectInstance &effect, int index, tovel::TimeUs clipStartUs);
     static QVariantMap audioEffectMap(const tovel::EffectInstance &effect);
+    // Keeps the hidden keyframe graph lanes naming the effects they named before the removal.
+    void renumberHiddenEffectProperties(int removedIndex);
 
     // ---- keyframes.cpp
     // The clip's seven transform and level tracks by name, each {"points": keyframe maps}.
@@ -759,7 +810,11 @@ private:
 
     // ---- clipmasks.cpp: the mask as the interface reads it and sends it back (whole, never merged)
     static QVariantMap maskToMap(const tovel::ClipMask &mask);
+    // A whole mask from its map: absent keys take the default mask's values, nothing is clamped.
     static tovel::ClipMask maskFromMap(const QVariantMap &map);
+    // Replaces the mask by the one the map gives. The map does not carry the matte of a cut-out,
+    // so a matte mask keeps the matte file and offset it had.
+    static void applyMaskEdit(tovel::ClipMask &mask, const QVariantMap &map);
 
     // ---- livegestures.cpp
     // One live change of the project: change says whether it was accepted (it changes nothing when

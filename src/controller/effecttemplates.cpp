@@ -3,6 +3,7 @@
 #include "compositor/effectcatalog.h"
 #include "compositor/effecttemplatecatalog.h"
 #include "controller/clipaddress.h"
+#include "controller/effectinstances.h"
 #include "controller/interfacetime.h"
 #include "controller/templaterecipe.h"
 #include "model/keyframetrack.h"
@@ -203,7 +204,7 @@ void AppController::applyEffectTemplateSteps(int trackIndex, int clipIndex, cons
             } else if (k == tpl.clones.count - 1) {
                 if (const std::shared_ptr<const EffectPackage> trail =
                         EffectCatalog::find(QStringLiteral("motion_trail")))
-                    clone.effects.append(makeTemplateEffect(*trail, {}));
+                    clone.effects.append(newEffectInstance(*trail));
             }
         };
 

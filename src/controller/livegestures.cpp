@@ -1,8 +1,8 @@
 #include "controller/appcontroller.h"
 
-#include "compositor/effectcatalog.h"
 #include "controller/clipaddress.h"
 #include "controller/cliptiming.h"
+#include "controller/effectinstances.h"
 #include "controller/interfacetime.h"
 #include "controller/keyframeproperties.h"
 #include "controller/transitionupkeep.h"
@@ -271,9 +271,8 @@ void AppController::previewSetClipTextContent(int trackIndex, int clipIndex, con
 
 void AppController::previewSetClipMask(int trackIndex, int clipIndex, const QVariantMap &mask)
 {
-    const tovel::ClipMask next = maskFromMap(mask);
     applyLiveClipChange(trackIndex, clipIndex, QStringLiteral("Mask changed"), QString(), [&](tovel::Clip &clip) {
-        clip.mask = next;
+        applyMaskEdit(clip.mask, mask);
         return true;
     });
 }
@@ -299,13 +298,7 @@ void AppController::previewSetEffectParam(int trackIndex, int clipIndex, int eff
     if (!found || effectIndex < 0 || effectIndex >= found->effects.size() || key.isEmpty())
         return;
     // A switch of the effect's package is stored as a switch.
-    QVariant stored = value;
-    if (const std::shared_ptr<const EffectPackage> package = EffectCatalog::find(found->effects.at(effectIndex).catalogId)) {
-        for (const PackageParameter &parameter : package->parameters) {
-            if (parameter.identifier == key && parameter.isBoolean)
-                stored = value > 0.5;
-        }
-    }
+    const QVariant stored = effectParamValue(found->effects.at(effectIndex), key, value);
     applyLiveClipChange(trackIndex, clipIndex, QStringLiteral("Edit effect"), QString(), [&](tovel::Clip &clip) {
         clip.effects[effectIndex].parameters.insert(key, stored);
         return true;

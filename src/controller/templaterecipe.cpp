@@ -1,6 +1,7 @@
 #include "controller/templaterecipe.h"
 
 #include "compositor/effectcatalog.h"
+#include "controller/effectinstances.h"
 #include "controller/interfacetime.h"
 #include "model/keyframetrack.h"
 #include "model/speedcurve.h"
@@ -25,14 +26,6 @@ bool fuzzySame(double a, double b)
 bool pulsesAcrossClip(const TemplateTiming &timing)
 {
     return timing.sync == QLatin1String("clip") && timing.pulses.size() >= 2;
-}
-
-// The name an effect made from the package carries: what the compositor runs it by.
-QString engineName(const EffectPackage &package)
-{
-    if (package.gpu)
-        return QStringLiteral("gpu");
-    return package.compositorOnly ? QString() : package.filterName;
 }
 
 void writePulseKey(tovel::EffectInstance &effect, const QString &param, tovel::TimeUs at, double value)
@@ -98,30 +91,12 @@ QList<tovel::TimeUs> templatePulseTimes(const QString &sync, const OnsetAnalysis
     return pulses;
 }
 
-tovel::EffectInstance makeTemplateEffect(const EffectPackage &package, const QVariantMap &overrides)
-{
-    tovel::EffectInstance effect;
-    effect.name = engineName(package);
-    effect.catalogId = package.id;
-    effect.parameters = package.fixedParams;
-    for (const PackageParameter &parameter : package.parameters) {
-        const auto given = overrides.constFind(parameter.identifier);
-        if (given != overrides.constEnd())
-            effect.parameters.insert(parameter.identifier, given.value());
-        else if (parameter.isBoolean)
-            effect.parameters.insert(parameter.identifier, parameter.defaultValue > 0.5);
-        else
-            effect.parameters.insert(parameter.identifier, parameter.defaultValue);
-    }
-    return effect;
-}
-
 void applyTemplateLayers(tovel::Clip &clip, const QList<EffectTemplateLayer> &layers, const TemplateTiming &timing)
 {
     const int base = int(clip.effects.size());
     for (const EffectTemplateLayer &layer : layers) {
         if (const std::shared_ptr<const EffectPackage> package = EffectCatalog::find(layer.effectId))
-            clip.effects.append(makeTemplateEffect(*package, layer.params));
+            clip.effects.append(newEffectInstance(*package, layer.params));
     }
     for (int i = 0; i < layers.size(); ++i) {
         const EffectTemplatePulse &pulse = layers.at(i).pulse;

@@ -26,10 +26,6 @@ struct TemplateTiming {
 QList<tovel::TimeUs> templatePulseTimes(const QString &sync, const OnsetAnalysis &beats, tovel::TimeUs clipStartUs,
                                         tovel::TimeUs clipDurationUs);
 
-// A video effect made from a package: its fixed values, then each declared parameter from the
-// overrides when they name it, else its default (a switch as a bool).
-tovel::EffectInstance makeTemplateEffect(const EffectPackage &package, const QVariantMap &overrides);
-
 // Appends the layers' effects (those the effect catalogue knows) and keys their parameter pulses.
 void applyTemplateLayers(tovel::Clip &clip, const QList<EffectTemplateLayer> &layers, const TemplateTiming &timing);
 // A speed curve pulsing from the clip's own speed; the clip's length follows the curve. Nothing for

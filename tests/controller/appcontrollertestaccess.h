@@ -38,4 +38,9 @@ public:
         c.setBeatAnalysisResult(result, start, duration, c.audioFingerprint());
     }
     static QList<tovel::TimeUs> snapMarks(const AppController &c) { return c.m_beat.snapMarks; }
+    // The keyframe graph's hidden lanes as the graph's own commands leave them.
+    static void setKeyframeGraphHiddenProperties(AppController &c, const QStringList &names)
+    {
+        c.m_keyframeGraphHiddenProperties = names;
+    }
 };

@@ -4,6 +4,7 @@
 // was of another range or found nothing), with fixture effect and template packages, the real beat
 // analysis and the stand-in cut-out models.
 #include "controller/controllerharness.h"
+#include "controller/effectinstances.h"
 #include "controller/templaterecipe.h"
 #include "toolfixtures.h"
 #include "compositor/effectcatalog.h"
@@ -177,11 +178,11 @@ TEST(TemplatePulses, EffectsCarryThePackageValuesAndTheOverrides)
     EffectCatalog::reload({packageFixturePath(QStringLiteral("effects"))});
     const std::shared_ptr<const EffectPackage> tint = EffectCatalog::find("color_tint");
     ASSERT_TRUE(tint);
-    const EffectInstance plain = makeTemplateEffect(*tint, {});
+    const EffectInstance plain = newEffectInstance(*tint);
     EXPECT_EQ(plain.name, QStringLiteral("gpu"));
     EXPECT_EQ(plain.catalogId, QStringLiteral("color_tint"));
     EXPECT_EQ(plain.parameters, (QVariantMap{{"tint", "#ff8000"}, {"amount", 0.5}, {"invert", false}}));
-    const EffectInstance given = makeTemplateEffect(*tint, {{"amount", 0.9}, {"unknown", 3}});
+    const EffectInstance given = newEffectInstance(*tint, {{"amount", 0.9}, {"unknown", 3}});
     EXPECT_EQ(given.parameters, (QVariantMap{{"tint", "#ff8000"}, {"amount", 0.9}, {"invert", false}}));
     EXPECT_TRUE(given.paramKeyframes.isEmpty());
     EffectCatalog::reload();
