@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaMethod>
+#include <QMetaType>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -224,6 +225,19 @@ Keys keysOf(const KeyframeTrack &track)
     for (auto it = track.keyframes.cbegin(); it != track.keyframes.cend(); ++it)
         keys.append({it.key(), it.value().value});
     return keys;
+}
+
+void expectKeys(const QVariantMap &map, std::initializer_list<KeyType> keys)
+{
+    QStringList want;
+    for (const KeyType &k : keys) {
+        want.append(QString::fromLatin1(k.key));
+        SCOPED_TRACE(k.key);
+        ASSERT_TRUE(map.contains(k.key));
+        EXPECT_EQ(map.value(k.key).metaType().id(), k.type) << map.value(k.key).metaType().name();
+    }
+    want.sort();
+    EXPECT_EQ(map.keys(), want);
 }
 
 void LoadedControllerTest::SetUp()

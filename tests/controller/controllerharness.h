@@ -32,7 +32,9 @@
 #include <QObject>
 #include <QStringList>
 #include <QStringListModel>
+#include <QVariantMap>
 
+#include <initializer_list>
 #include <memory>
 
 namespace tovel::test {
@@ -146,6 +148,14 @@ QVariantList clipRefs(const QList<ClipLocation> &addresses);
 // A keyframe track's times and values in time order, to compare in one line.
 using Keys = QList<QPair<TimeUs, double>>;
 Keys keysOf(const KeyframeTrack &track);
+
+// One key of a map the interface reads, with the type of its value (a QMetaType id).
+struct KeyType {
+    const char *key;
+    int type;
+};
+// Every key of the map, exactly, with the type of its value.
+void expectKeys(const QVariantMap &map, std::initializer_list<KeyType> keys);
 
 class ControllerTest : public TempDirTest {
 protected:

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QMetaType>
 #include <QRegularExpression>
+#include <QSignalSpy>
 
 #include <functional>
 
@@ -156,6 +157,24 @@ TEST_F(Shapes, AStyleChangeIsOneUndoStepWithTheName)
     EXPECT_EQ(shape().shapeStyle, ShapeStyle());
     c->redo();
     EXPECT_EQ(shape().shapeStyle.kind, ShapeKind::Heart);
+}
+
+TEST_F(Shapes, InsideAGestureTheStyleChangesLiveWithoutAStepOfItsOwn)
+{
+    QSignalSpy changed(c.get(), &AppController::tracksChanged);
+    AppControllerTestAccess::setPreviewGestureActive(*c, true);
+    c->setShapeStyle(0, 0, {{"innerRatio", 0.3}});
+    c->setShapeStyle(0, 0, {{"innerRatio", 0.2}, {"kind", "star"}});
+    AppControllerTestAccess::setPreviewGestureActive(*c, false);
+    EXPECT_EQ(steps(), 0);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_DOUBLE_EQ(shape().shapeStyle.innerRatio, 0.2);
+    EXPECT_EQ(shape().name, "Star");
+    EXPECT_EQ(c->clipAt(0, 0).value("shapeStyle").toMap().value("kind"), "star");
+
+    // Outside the gesture each change is a step again.
+    c->setShapeStyle(0, 0, {{"innerRatio", 0.4}});
+    EXPECT_EQ(steps(), 1);
 }
 
 TEST_F(Shapes, OnlyShapeClipsAreStyled)

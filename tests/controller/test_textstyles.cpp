@@ -14,25 +14,6 @@ using namespace tovel::test;
 
 namespace {
 
-struct KeyType {
-    const char *key;
-    int type;
-};
-
-// Every key of the map, exactly, with the type of its value.
-void expectKeys(const QVariantMap &map, std::initializer_list<KeyType> keys)
-{
-    QStringList want;
-    for (const KeyType &k : keys) {
-        want.append(QString::fromLatin1(k.key));
-        SCOPED_TRACE(k.key);
-        ASSERT_TRUE(map.contains(k.key));
-        EXPECT_EQ(map.value(k.key).metaType().id(), k.type) << map.value(k.key).metaType().name();
-    }
-    want.sort();
-    EXPECT_EQ(map.keys(), want);
-}
-
 constexpr int kString = QMetaType::QString;
 constexpr int kInt = QMetaType::Int;
 constexpr int kDouble = QMetaType::Double;
