@@ -6,6 +6,7 @@
 #include "model/textstylepresets.h"
 
 #include <QMetaType>
+#include <QtNumeric>
 
 #include <functional>
 
@@ -224,6 +225,14 @@ TEST_F(TextStyles, EachKeyOfAPatchIsReadAsItsTableSays)
              s.wordHighlight.padding = 0;
              s.wordHighlight.radius = 12;
              s.wordHighlight.color = QColor(0, 255, 0);
+         }},
+        // A NaN from a script reads as a number that does not convert, so no field holds one.
+        {"numbers that are not a number",
+         {{"lineHeight", qQNaN()}, {"letterSpacing", qQNaN()}, {"animIn", QVariantMap{{"duration", qQNaN()}}}},
+         [](TextStyle &s) {
+             s.lineHeight = 0.5;
+             s.letterSpacing = 0;
+             s.animIn.durationUs = 0;
          }},
         {"a nested group that is no map", {{"accent", 5}, {"animIn", "fade"}}, [](TextStyle &) {}},
         {"keys the style does not know", {{"bold", true}, {"packId", "title"}}, [](TextStyle &) {}},
