@@ -43,6 +43,4 @@ public:
     {
         c.m_keyframeGraphHiddenProperties = names;
     }
-    // A live preview gesture open or closed, as the gesture commands leave it.
-    static void setPreviewGestureActive(AppController &c, bool active) { c.m_previewGestureActive = active; }
 };

@@ -159,21 +159,29 @@ TEST_F(Shapes, AStyleChangeIsOneUndoStepWithTheName)
     EXPECT_EQ(shape().shapeStyle.kind, ShapeKind::Heart);
 }
 
-TEST_F(Shapes, InsideAGestureTheStyleChangesLiveWithoutAStepOfItsOwn)
+TEST_F(Shapes, ASliderDragInAGestureIsOneStepAndACancelPutsTheStyleBack)
 {
     QSignalSpy changed(c.get(), &AppController::tracksChanged);
-    AppControllerTestAccess::setPreviewGestureActive(*c, true);
+    c->beginPreviewDrag("Shape style changed");
     c->setShapeStyle(0, 0, {{"innerRatio", 0.3}});
     c->setShapeStyle(0, 0, {{"innerRatio", 0.2}, {"kind", "star"}});
-    AppControllerTestAccess::setPreviewGestureActive(*c, false);
+    // Live: the clip's map shows each change while nothing is recorded yet.
     EXPECT_EQ(steps(), 0);
     EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(c->clipAt(0, 0).value("shapeStyle").toMap().value("innerRatio"), 0.2);
+    c->commitPreviewDrag();
+    EXPECT_EQ(steps(), 1);
+    EXPECT_EQ(AppControllerTestAccess::undoStack(*c).text(0), "Shape style changed");
     EXPECT_DOUBLE_EQ(shape().shapeStyle.innerRatio, 0.2);
     EXPECT_EQ(shape().name, "Star");
-    EXPECT_EQ(c->clipAt(0, 0).value("shapeStyle").toMap().value("kind"), "star");
+    c->undo();
+    EXPECT_EQ(shape().shapeStyle, ShapeStyle());
+    EXPECT_EQ(shape().name, "box");
 
-    // Outside the gesture each change is a step again.
-    c->setShapeStyle(0, 0, {{"innerRatio", 0.4}});
+    c->beginPreviewDrag("Shape style changed");
+    c->setShapeStyle(0, 0, {{"headSize", 0.7}});
+    c->cancelPreviewDrag();
+    EXPECT_EQ(shape().shapeStyle, ShapeStyle());
     EXPECT_EQ(steps(), 1);
 }
 
