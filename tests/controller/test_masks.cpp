@@ -176,6 +176,16 @@ TEST_F(Masks, ACutOutKeepsItsMatteWhenItsOtherSettingsChange)
         EXPECT_EQ(mask().mattePath, "/data/mattes/subject.mp4");
     }
 
+    // The sliders' live edits inside their gesture keep it too.
+    c->beginPreviewDrag("Mask changed");
+    c->previewSetClipMask(0, 0, currentMaskWith("feather", 4.0));
+    c->previewSetClipMask(0, 0, currentMaskWith("rotation", 30.0));
+    c->commitPreviewDrag();
+    EXPECT_EQ(mask().mattePath, "/data/mattes/subject.mp4");
+    EXPECT_EQ(mask().matteSrcOffsetUs, 1250000);
+    EXPECT_EQ(mask().feather, 4.0);
+    EXPECT_EQ(mask().rotation, 30.0);
+
     // A matte shape sent to a clip without a matte still has none.
     c->setClipMask(1, 0, {{"shape", "matte"}, {"invert", true}});
     EXPECT_EQ(mask(1).shape, MaskShape::Matte);
