@@ -801,6 +801,9 @@ private:
     // ---- clipeffects.cpp
     static QVariantMap effectMap(const tovel::EffectInstance &effect, int index, tovel::TimeUs clipStartUs);
     static QVariantMap audioEffectMap(const tovel::EffectInstance &effect);
+    // Appends the effect to the clip's list (video or audio) in one step and selects the clip alone.
+    void appendEffect(int trackIndex, int clipIndex, QList<tovel::EffectInstance> tovel::Clip::*list,
+                      const tovel::EffectInstance &effect, const QString &undoText);
     // Keeps the hidden keyframe graph lanes naming the effects they named before the removal.
     void renumberHiddenEffectProperties(int removedIndex);
 

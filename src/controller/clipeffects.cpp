@@ -108,15 +108,7 @@ void AppController::addEffect(int trackIndex, int clipIndex, const QString &effe
     const std::shared_ptr<const EffectPackage> package = EffectCatalog::find(effectId);
     if (!package)
         return;
-    const tovel::Project before = m_project;
-    m_project.tracks[trackIndex].clips[clipIndex].effects.append(newEffectInstance(*package));
-    // The effects inspector shows the clip that got it, alone.
-    m_selection.track = trackIndex;
-    m_selection.clip = clipIndex;
-    m_selection.pairs = {{trackIndex, clipIndex}};
-    pushUndoSnapshot(before, QStringLiteral("Add effect"));
-    finishEdit();
-    syncHiddenClip();
+    appendEffect(trackIndex, clipIndex, &tovel::Clip::effects, newEffectInstance(*package), QStringLiteral("Add effect"));
 }
 
 void AppController::removeEffect(int trackIndex, int clipIndex, int effectIndex)
@@ -149,12 +141,20 @@ void AppController::addAudioEffect(int trackIndex, int clipIndex, const QString 
     const std::shared_ptr<const AudioEffectPackage> package = AudioEffectCatalog::find(effectId);
     if (!package)
         return;
+    appendEffect(trackIndex, clipIndex, &tovel::Clip::audioEffects, newAudioEffectInstance(*package),
+                 QStringLiteral("Add audio effect"));
+}
+
+void AppController::appendEffect(int trackIndex, int clipIndex, QList<tovel::EffectInstance> tovel::Clip::*list,
+                                 const tovel::EffectInstance &effect, const QString &undoText)
+{
     const tovel::Project before = m_project;
-    m_project.tracks[trackIndex].clips[clipIndex].audioEffects.append(newAudioEffectInstance(*package));
+    (m_project.tracks[trackIndex].clips[clipIndex].*list).append(effect);
+    // The inspector shows the clip that got it, alone.
     m_selection.track = trackIndex;
     m_selection.clip = clipIndex;
     m_selection.pairs = {{trackIndex, clipIndex}};
-    pushUndoSnapshot(before, QStringLiteral("Add audio effect"));
+    pushUndoSnapshot(before, undoText);
     finishEdit();
     syncHiddenClip();
 }

@@ -294,6 +294,12 @@ TEST_F(ClipEffects, TheEffectRowsShowThePackagesParametersAndTheInstancesValues)
     EXPECT_EQ(hueParams.at(0).toMap().value("value").metaType().id(), QMetaType::Double);
     EXPECT_EQ(hueParams.at(1).toMap().value("value"), true);
     EXPECT_EQ(hueParams.at(1).toMap().value("value").metaType().id(), QMetaType::Bool);
+    // The parameter's keyframes, in timeline seconds of the clip starting at 1 s.
+    const QVariantList huePoints = hueParams.at(0).toMap().value("keyframes").toMap().value("points").toList();
+    ASSERT_EQ(huePoints.size(), 1);
+    EXPECT_EQ(huePoints.at(0).toMap().value("seconds"), 1.5);
+    EXPECT_EQ(huePoints.at(0).toMap().value("value"), 0.25);
+    EXPECT_EQ(hueParams.at(1).toMap().value("keyframes").toMap().value("points"), QVariantList());
 
     // A compositor effect has no parameters.
     EXPECT_EQ(effectRow(0, 2).value("compositorOnly"), true);
