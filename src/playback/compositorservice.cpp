@@ -130,9 +130,10 @@ void CompositorService::onWorkerFrameReady(GpuFrameTexture frame, TimeUs frameTi
     }
     m_busy.store(false);
 
+    // A project changed while the frame was made (an edit at the same playhead) needs it made again.
     const bool differs = newestTimeUs != m_sentTimeUs || newestScale != m_sentScale ||
                          m_newestMaxEchoFrames != m_sentMaxEchoFrames || m_newestReadAheadUs != m_sentReadAheadUs ||
-                         m_newestHiddenClipId != m_sentHiddenClipId;
+                         m_newestHiddenClipId != m_sentHiddenClipId || m_snapshotGeneration != m_projectGeneration;
     if (differs) {
         m_sentTimeUs = newestTimeUs;
         m_sentScale = newestScale;

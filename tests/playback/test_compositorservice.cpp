@@ -162,3 +162,27 @@ TEST(CompositorService, RealCompositeArrivesFromTheGlThread)
     EXPECT_NE(frame.textureId, 0u);
     EXPECT_EQ(frame.size, QSize(160, 90));
 }
+
+TEST(CompositorService, AProjectChangedDuringACompositeIsCompositedAgain)
+{
+    // Two edits in one pass at the same playhead: the second finds the first composite in flight.
+    tovel::Project project = emptyProject();
+    CompositorService service;
+    service.setProject(&project);
+    QSignalSpy finished(&service, &CompositorService::compositeFinished);
+    requestAt(service, 0);
+    project.background.color = QColor(40, 40, 200);
+    service.invalidateSnapshot();
+    requestAt(service, 0);
+    ASSERT_TRUE(tovel::test::waitUntil([&] { return finished.count() == 2 && !service.isBusy(); }, 20000))
+        << "the changed project was not composited";
+    tovel::test::waitUntil([] { return false; }, 100);
+    EXPECT_EQ(service.counts().composited, 2);
+
+    // Nothing changed since: the same request in flight is not repeated.
+    requestAt(service, 0);
+    requestAt(service, 0);
+    ASSERT_TRUE(tovel::test::waitUntil([&] { return finished.count() == 3 && !service.isBusy(); }, 20000));
+    tovel::test::waitUntil([] { return false; }, 100);
+    EXPECT_EQ(service.counts().composited, 3);
+}
