@@ -6,9 +6,12 @@ ThemedDialog {
     id: root
 
     property var _settings: ({})
+    property string _summary: ""
 
     function openDialog() {
         _settings = EditorState.exportDefaultSettings()
+        _summary = qsTr("The whole timeline at %1 × %2, %3 frames per second.")
+                       .arg(EditorState.projectWidth()).arg(EditorState.projectHeight()).arg(EditorState.projectFps())
         open()
     }
 
@@ -25,7 +28,6 @@ ThemedDialog {
 
     contentItem: ThemedLabel {
         size: "sm"
-        text: qsTr("The whole timeline at %1 × %2, %3 frames per second.")
-                  .arg(EditorState.projectWidth()).arg(EditorState.projectHeight()).arg(EditorState.projectFps())
+        text: root._summary
     }
 }

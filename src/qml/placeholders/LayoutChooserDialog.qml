@@ -8,15 +8,21 @@ ThemedDialog {
     id: root
 
     property bool _firstLaunch: true
+    property string _summary: ""
 
-    function openChooser() {
-        _firstLaunch = true
+    function _openIn(firstLaunch) {
+        _firstLaunch = firstLaunch
+        _summary = qsTr("Your video is %1 × %2. You can change its layout later in the settings.")
+                       .arg(EditorState.projectWidth()).arg(EditorState.projectHeight())
         open()
     }
 
+    function openChooser() {
+        _openIn(true)
+    }
+
     function openFromSettings() {
-        _firstLaunch = false
-        open()
+        _openIn(false)
     }
 
     title: qsTr("Choose your video layout")
@@ -31,7 +37,6 @@ ThemedDialog {
 
     contentItem: ThemedLabel {
         size: "sm"
-        text: qsTr("Your video is %1 × %2. You can change its layout later in the settings.")
-                  .arg(EditorState.projectWidth()).arg(EditorState.projectHeight())
+        text: root._summary
     }
 }

@@ -10,10 +10,24 @@ PanelFrame {
 
     signal fullscreenRequested()
 
+    // The project's frame, read again after every change of the project (a new size, a load).
+    property int _projectWidth: EditorState.projectWidth()
+    property int _projectHeight: EditorState.projectHeight()
+    property int _projectFps: EditorState.projectFps()
+
+    Connections {
+        target: EditorState
+        function onTracksChanged() {
+            root._projectWidth = EditorState.projectWidth()
+            root._projectHeight = EditorState.projectHeight()
+            root._projectFps = EditorState.projectFps()
+        }
+    }
+
     Rectangle {
         id: canvas
         objectName: "previewCanvas"
-        readonly property real _aspect: EditorState.projectWidth() / Math.max(1, EditorState.projectHeight())
+        readonly property real _aspect: root._projectWidth / Math.max(1, root._projectHeight)
         readonly property real _roomW: root.width - 2 * Theme.spacingXl
         readonly property real _roomH: root.height - toolbar.height - 2 * Theme.spacingXl
         anchors.horizontalCenter: parent.horizontalCenter
@@ -41,7 +55,7 @@ PanelFrame {
 
         Text {
             anchors.centerIn: parent
-            text: qsTr("%1 × %2 · %3 fps").arg(EditorState.projectWidth()).arg(EditorState.projectHeight()).arg(EditorState.projectFps())
+            text: qsTr("%1 × %2 · %3 fps").arg(root._projectWidth).arg(root._projectHeight).arg(root._projectFps)
             color: Theme.mutedForeground
             font.family: Theme.monoFontFamily
             font.pixelSize: Theme.fontSizeXs
