@@ -108,6 +108,14 @@ Item {
             compare(button.variant, "primary")
             mouseClick(button)
             compare(triggered, 1)
+
+            // The content arrives and hides the block: the clicked button gives up the keys.
+            verify(button.activeFocus)
+            block.visible = false
+            verify(!button.activeFocus)
+            keyClick(Qt.Key_Space)
+            keyClick(Qt.Key_Return)
+            compare(triggered, 1)
         }
 
         function test_childrenBelongToTheBlock() {

@@ -20,6 +20,13 @@ Item {
     implicitHeight: column.height
     height: column.height
 
+    // A hidden item keeps the keyboard focus and its keys: the button that filled the surface would
+    // still take Space and Return once the content has replaced it.
+    onVisibleChanged: {
+        if (!visible && actionButton.activeFocus)
+            actionButton.focus = false
+    }
+
     Column {
         id: column
         anchors.horizontalCenter: parent.horizontalCenter
@@ -66,6 +73,7 @@ Item {
             wrapMode: Text.WordWrap
         }
         ThemedButton {
+            id: actionButton
             objectName: "emptyStateAction"
             visible: root.actionText.length > 0
             anchors.horizontalCenter: parent.horizontalCenter
