@@ -13,6 +13,7 @@ Item {
     Item { id: wide; x: 0; y: 300; width: 1000; height: 300 }
 
     Component { id: emptyComponent; EmptyState {} }
+    Component { id: scopeComponent; FocusScope { width: 300; height: 200 } }
     Component { id: skeletonComponent; SkeletonBox { x: 20; y: 20; width: 200; height: 40 } }
 
     ThemedTestCase {
@@ -116,6 +117,16 @@ Item {
             keyClick(Qt.Key_Space)
             keyClick(Qt.Key_Return)
             compare(triggered, 1)
+
+            // Hidden while the focus is elsewhere (a file dialog has the window's focus): the button
+            // does not take it back afterwards.
+            const scope = createTemporaryObject(scopeComponent, wide)
+            const away = createTemporaryObject(emptyComponent, scope, { title: "T", actionText: "Import media" })
+            const awayButton = row(away, "emptyStateAction")
+            awayButton.focus = true
+            verify(!awayButton.activeFocus)
+            away.visible = false
+            verify(!awayButton.focus)
         }
 
         function test_childrenBelongToTheBlock() {

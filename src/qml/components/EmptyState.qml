@@ -21,9 +21,10 @@ Item {
     height: column.height
 
     // A hidden item keeps the keyboard focus and its keys: the button that filled the surface would
-    // still take Space and Return once the content has replaced it.
+    // still take Space and Return once the content has replaced it. Its focus, not only the active
+    // one: the content often arrives while a file dialog has the window's focus.
     onVisibleChanged: {
-        if (!visible && actionButton.activeFocus)
+        if (!visible && actionButton.focus)
             actionButton.focus = false
     }
 
