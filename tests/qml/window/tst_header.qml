@@ -206,16 +206,18 @@ Item {
                 mouseMove(button, 10, 10)
             if (data.press)
                 mousePress(button, 10, 10)
+            // The tooltip first: it hides by itself six seconds after it showed, which a loaded
+            // machine can spend on the animations below.
+            if (data.tip) {
+                tryCompare(tip, "visible", true)
+                compare(tip.text, data.tip)
+            }
             tryCompare(button, "opacity", data.opacity)
             tryCompare(button, "scale", data.scale)
             tryCompare(body, "opacity", data.body)
             compare(area.cursorShape, data.cursor)
-            if (data.tip) {
-                tryCompare(tip, "visible", true)
-                compare(tip.text, data.tip)
-            } else {
+            if (!data.tip)
                 compare(tip.visible, false)
-            }
             if (data.press)
                 mouseRelease(button, 10, 10)
             compare(button.radius, Theme.radiusMd)
