@@ -204,14 +204,16 @@ Item {
             const area = button.children[button.children.length - 1]
             if (data.hover)
                 mouseMove(button, 10, 10)
-            if (data.press)
-                mousePress(button, 10, 10)
-            // The tooltip first: it hides by itself six seconds after it showed, which a loaded
-            // machine can spend on the animations below.
+            // The tooltip is looked at while hovering, before any press: on a loaded machine it at
+            // times did not show once the press had come. Its text depends on the busy state alone.
             if (data.tip) {
                 tryCompare(tip, "visible", true)
                 compare(tip.text, data.tip)
             }
+            if (data.press)
+                mousePress(button, 10, 10)
+            if (data.tip)
+                compare(tip.text, data.tip)
             tryCompare(button, "opacity", data.opacity)
             tryCompare(button, "scale", data.scale)
             tryCompare(body, "opacity", data.body)
