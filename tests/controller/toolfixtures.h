@@ -20,18 +20,7 @@ namespace tovel::test {
 
 inline QString toolFixture(const QString &name, const QStringList &arguments)
 {
-    const QString path = QDir(fixtureDirectory()).filePath(name);
-    if (QFile::exists(path))
-        return path;
-    const QString part = path + QStringLiteral(".making.") + QFileInfo(path).suffix();
-    QStringList args = arguments;
-    args.append(part);
-    QString error;
-    if (!runFfmpeg(args, &error) || !QFile::rename(part, path)) {
-        QFile::remove(part);
-        return QFile::exists(path) ? path : QString();
-    }
-    return path;
+    return makeWithFfmpeg(QDir(fixtureDirectory()).filePath(name), arguments);
 }
 
 inline QString boxVideo(double seconds = 2.0)

@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace tovel::test {
 namespace {
@@ -26,7 +27,8 @@ QString channelLayout(int channels)
 }
 
 // Makes `finalPath` through a private temporary name, so that test processes running side by side
-// never see a half-written fixture; the last one to finish simply replaces an identical file.
+// never see a half-written fixture; the last one to finish simply replaces an identical file, in
+// one step (rename(2)), so that a process about to open it never finds it gone.
 QString produce(const QString &finalPath, const QStringList &inputArgs, const QStringList &outputArgs,
                 QString *error)
 {
@@ -43,8 +45,8 @@ QString produce(const QString &finalPath, const QStringList &inputArgs, const QS
         QFile::remove(temp);
         return {};
     }
-    QFile::remove(finalPath);
-    if (!QFile::rename(temp, finalPath) && QFileInfo(finalPath).size() <= 0) {
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(finalPath).constData()) != 0
+        && QFileInfo(finalPath).size() <= 0) {
         QFile::remove(temp);
         if (error)
             *error = QStringLiteral("cannot move fixture into place: %1").arg(finalPath);
@@ -96,6 +98,11 @@ QString subtitleSource(QString *error)
 QString fixtureDirectory()
 {
     return QStringLiteral(TOVEL_FIXTURE_DIR);
+}
+
+QString makeWithFfmpeg(const QString &path, const QStringList &arguments, QString *error)
+{
+    return produce(path, arguments, {}, error);
 }
 
 bool runFfmpeg(const QStringList &arguments, QString *error)

@@ -59,6 +59,11 @@ QString makeImage(int width, int height, const QString &format = QStringLiteral(
 // Runs `ffmpeg` with the given arguments (after "-hide_banner -loglevel error -nostdin -y").
 bool runFfmpeg(const QStringList &arguments, QString *error = nullptr);
 
+// Makes `path` (unless it is there already) with `ffmpeg` and the given arguments, the output last.
+// Test processes run side by side: each writes under a private temporary name that is moved into
+// place in one step, so a file found under `path` is always whole. Empty on failure.
+QString makeWithFfmpeg(const QString &path, const QStringList &arguments, QString *error = nullptr);
+
 // The folder the fixtures are cached in.
 QString fixtureDirectory();
 
