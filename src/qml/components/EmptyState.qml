@@ -17,8 +17,9 @@ Item {
 
     implicitWidth: Math.min(260, parent ? parent.width : 260)
     width: parent ? parent.width : implicitWidth
+    // The height follows the implicit height: a binding on it as well would be dropped whenever a
+    // popup or a layout sizes the item, and Qt leaks a dropped binding of an item's height.
     implicitHeight: column.height
-    height: column.height
 
     // A hidden item keeps the keyboard focus and its keys: the button that filled the surface would
     // still take Space and Return once the content has replaced it. Its focus, not only the active
