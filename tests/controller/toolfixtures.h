@@ -6,7 +6,8 @@
 // - boxVideo(): 320 x 180 at 25 fps, black, with a white 60 x 60 box at y 60 that moves right from
 //   x = 20 at 600 pixels a second, so it is in the picture until 0.5 s and gone after.
 // - blackVideo(): the same picture without the box: no subject anywhere.
-// - noisySine(): a 440 Hz sine at 0.4 with white noise at 0.05, stereo at 48 kHz.
+// - noisySine(): a 440 Hz sine at 0.4 with white noise at 0.05, stereo at 48 kHz. The noise has a
+//   fixed seed, so that test processes making it side by side write the same file.
 
 #include "support/mediafixtures.h"
 
@@ -44,7 +45,7 @@ inline QString noisySine(double seconds = 3.0)
     return toolFixture(
         QStringLiteral("tool-noisy-sine-%1s.wav").arg(d),
         {"-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(d), "-f", "lavfi",
-         "-i", QStringLiteral("anoisesrc=color=white:sample_rate=48000:amplitude=0.05:duration=%1").arg(d),
+         "-i", QStringLiteral("anoisesrc=color=white:sample_rate=48000:amplitude=0.05:seed=7:duration=%1").arg(d),
          "-filter_complex", "[0]volume=0.4[s];[s][1]amix=inputs=2:normalize=0,aformat=channel_layouts=stereo", "-c:a",
          "pcm_s16le"});
 }
