@@ -17,7 +17,6 @@
 #include <QUuid>
 
 #include <cmath>
-#include <cstdio>
 
 using namespace tovel;
 using namespace tovel::test;
@@ -28,32 +27,29 @@ constexpr TimeUs kSec = 1000000;
 const QSize kFrame(256, 144);
 
 // Five frames at 5 fps, PNG in Matroska so that the detector's marker pixel survives: a face on
-// frames 0 to 2, black after. Test processes run side by side, so each draws its frames and muxes
-// under names of its own; the last to finish replaces an identical file.
+// frames 0 to 2, black after. Test processes run side by side, so each draws its frames in a folder
+// of its own; the shared maker muxes them under a private name and moves the file into place.
 QString faceVideo()
 {
     const QString path = QDir(fixtureDirectory()).filePath(QStringLiteral("tool-faces.mkv"));
     if (QFileInfo(path).size() > 0)
         return path;
-    const QString own = QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
-    const QString frames = QDir(fixtureDirectory()).filePath(QStringLiteral("tool-faces-frames-") + own);
+    const QString frames = QDir(fixtureDirectory())
+                               .filePath(QStringLiteral("tool-faces-frames-") +
+                                         QUuid::createUuid().toString(QUuid::WithoutBraces).left(8));
     QDir().mkpath(frames);
     const facedrawing::Face face = facedrawing::cellFace(kFrame, 16, 4, 4, 48);
-    for (int i = 0; i < 5; ++i) {
+    bool drawn = true;
+    for (int i = 0; i < 5 && drawn; ++i) {
         const QImage image =
             facedrawing::drawFaces(kFrame, i < 3 ? QList<facedrawing::Face>{face} : QList<facedrawing::Face>{});
-        if (!image.save(QDir(frames).filePath(QStringLiteral("f%1.png").arg(i))))
-            return {};
+        drawn = image.save(QDir(frames).filePath(QStringLiteral("f%1.png").arg(i)));
     }
-    const QString part = path + QStringLiteral(".") + own + QStringLiteral(".making.mkv");
-    const bool made = runFfmpeg({"-framerate", "5", "-i", QDir(frames).filePath("f%d.png"), "-c:v", "png", part});
+    const QString made =
+        drawn ? makeWithFfmpeg(path, {"-framerate", "5", "-i", QDir(frames).filePath("f%d.png"), "-c:v", "png"})
+              : QString();
     QDir(frames).removeRecursively();
-    if (!made)
-        return {};
-    // rename(2) replaces the file in one step, so a process reading it never finds it gone.
-    const bool moved = std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) == 0;
-    QFile::remove(part);
-    return moved || QFileInfo(path).size() > 0 ? path : QString();
+    return made;
 }
 
 class FaceDetection : public ControllerTest {
