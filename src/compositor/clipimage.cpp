@@ -57,7 +57,7 @@ QImage decodeClipFrame(const tovel::Clip &clip, tovel::TimeUs t, int maxW, int m
     if (clip.type == tovel::ClipType::Image)
         return cachedStillImage(clip.path, maxW, maxH);
     if (clip.type == tovel::ClipType::Video)
-        return ClipReaderRegistry::instance().decodeVideo(clip.path, clipSourceUsAt(clip, t), maxW, maxH);
+        return ClipReaderRegistry::instance().decodeVideo(clip.path, clipFrameSourceUsAt(clip, t), maxW, maxH);
     return QImage();
 }
 
@@ -135,7 +135,7 @@ QList<FaceLandmarks> clipFacesAt(const tovel::Clip &clip, const QList<tovel::Eff
     const std::shared_ptr<tovel::FaceTrack> track = FaceTrackCache::get(clip.faceTrackPath);
     if (!track)
         return {};
-    return track->facesAt(clipSourceUsAt(clip, t) - clip.faceTrackSrcOffsetUs);
+    return track->facesAt(clipFrameSourceUsAt(clip, t) - clip.faceTrackSrcOffsetUs);
 }
 
 QImage renderShapeImage(const tovel::Clip &clip, int w, int h, double s)

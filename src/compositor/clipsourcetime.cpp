@@ -30,3 +30,11 @@ TimeUs clipSourceUsAt(const tovel::Clip &clip, TimeUs timelineUs)
         return clip.srcInUs;
     return clip.srcOutUs - std::min(offset, span);
 }
+
+TimeUs clipFrameSourceUsAt(const tovel::Clip &clip, TimeUs timelineUs)
+{
+    const TimeUs sourceUs = clipSourceUsAt(clip, timelineUs);
+    if (!clip.reverse || clip.srcOutUs <= clip.srcInUs)
+        return sourceUs;
+    return std::max(clip.srcInUs, sourceUs - 1);
+}

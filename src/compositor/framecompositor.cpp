@@ -183,10 +183,10 @@ QList<VideoFrameRequest> FrameCompositor::frameRequestsAt(tovel::TimeUs t, int w
                 continue;
             if (clip.mask.shape == tovel::MaskShape::Matte && !clip.mask.mattePath.isEmpty())
                 requests.append({clip.mask.mattePath,
-                                 std::max<tovel::TimeUs>(0, clipSourceUsAt(clip, t) - clip.mask.matteSrcOffsetUs),
+                                 std::max<tovel::TimeUs>(0, clipFrameSourceUsAt(clip, t) - clip.mask.matteSrcOffsetUs),
                                  width, height});
             if (clip.type == tovel::ClipType::Video && !clip.path.isEmpty())
-                requests.append({clip.path, clipSourceUsAt(clip, t), width, height});
+                requests.append({clip.path, clipFrameSourceUsAt(clip, t), width, height});
         }
     }
     return requests;
@@ -326,7 +326,7 @@ GpuLayer FrameCompositor::clipLayer(const tovel::Clip &clip, tovel::TimeUs t, do
             break;
         if (!findTimeEcho(clip.effects) && clip.type == tovel::ClipType::Video) {
             const Nv12Frame frame =
-                ClipReaderRegistry::instance().decodeVideoNv12(clip.path, clipSourceUsAt(clip, t), width, height);
+                ClipReaderRegistry::instance().decodeVideoNv12(clip.path, clipFrameSourceUsAt(clip, t), width, height);
             if (frame.width > 0 && frame.height > 0 && frame.width % 2 == 0 && frame.height % 2 == 0
                 && frame.data.size() >= qsizetype(frame.width) * (frame.height + frame.height / 2)) {
                 layer.nv12 = frame.data;
@@ -346,7 +346,7 @@ GpuLayer FrameCompositor::clipLayer(const tovel::Clip &clip, tovel::TimeUs t, do
     layer.mask = clip.mask;
     if (clip.mask.shape == tovel::MaskShape::Matte && !clip.mask.mattePath.isEmpty()) {
         const QImage matte = ClipReaderRegistry::instance().decodeVideo(
-            clip.mask.mattePath, std::max<tovel::TimeUs>(0, clipSourceUsAt(clip, t) - clip.mask.matteSrcOffsetUs),
+            clip.mask.mattePath, std::max<tovel::TimeUs>(0, clipFrameSourceUsAt(clip, t) - clip.mask.matteSrcOffsetUs),
             width, height);
         if (!matte.isNull())
             layer.maskImage = matte;

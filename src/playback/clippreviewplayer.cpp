@@ -199,7 +199,7 @@ void ClipPreviewPlayer::requestFrame(TimeUs t)
         if (m_clip.type == tovel::ClipType::Audio || m_clip.path.isEmpty())
             return;
         path = m_clip.path;
-        sourceUs = clipSourceUsAt(m_clip, t);
+        sourceUs = clipFrameSourceUsAt(m_clip, t);
     }
     const quint64 token = ++m_tokenCounter;
     m_worker->latestToken.store(token);

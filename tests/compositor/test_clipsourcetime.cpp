@@ -84,3 +84,36 @@ TEST(ClipSourceTime, SpeedCurveReplacesSpeedWithTwoPoints)
     single.speedCurve.points = {a};
     EXPECT_EQ(clipSourceUsAt(single, 1 * kS), 2 * kS);
 }
+
+TEST(ClipFrameSourceTime, ReversedClipShowsTheFrameEndingAtItsSourceTime)
+{
+    // A 25 fps source: frame k spans [40 k, 40 k + 40) ms. Reversed and trimmed to [0, 1 s), the clip
+    // shows frame 24 from its first moment, frame 0 at its last and never the frame at 1 s.
+    const auto frameOf = [](TimeUs sourceUs) { return int(sourceUs / 40000); };
+    const tovel::Clip reversed = clipOf(2 * kS, 1 * kS, 0, 1 * kS, 1.0, true);
+    struct Case {
+        TimeUs local;
+        int frame;
+    };
+    const Case cases[] = {{0, 24}, {1, 24}, {39999, 24}, {40000, 23}, {500000, 12}, {960000, 0}, {999999, 0}};
+    for (const Case &c : cases)
+        EXPECT_EQ(frameOf(clipFrameSourceUsAt(reversed, 2 * kS + c.local)), c.frame) << c.local;
+
+    struct Edge {
+        const char *name;
+        tovel::Clip clip;
+        TimeUs timelineUs;
+        TimeUs expected;
+    };
+    const Edge edges[] = {
+        {"before the start", clipOf(2 * kS, 1 * kS, 0, 1 * kS, 1.0, true), 0, 1 * kS - 1},
+        {"past the trimmed length stays at the in point", clipOf(0, 10 * kS, 2 * kS, 6 * kS, 2.0, true), 5 * kS,
+         2 * kS},
+        {"the in point itself", clipOf(0, 4 * kS, 2 * kS, 6 * kS, 1.0, true), 4 * kS, 2 * kS},
+        {"half speed", clipOf(0, 10 * kS, 0, 10 * kS, 0.5, true), 2 * kS, 9 * kS - 1},
+        {"an empty range", clipOf(0, 10 * kS, 4 * kS, 4 * kS, 1.0, true), 3 * kS, 4 * kS},
+        {"forwards it is the source time", clipOf(1 * kS, 4 * kS, 1 * kS, 5 * kS, 1.0, false), 2 * kS, 2 * kS},
+    };
+    for (const Edge &e : edges)
+        EXPECT_EQ(clipFrameSourceUsAt(e.clip, e.timelineUs), e.expected) << e.name;
+}
