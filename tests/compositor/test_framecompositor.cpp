@@ -1,6 +1,5 @@
 // Scenes built from small generated projects and drawn on llvmpipe: which source frame is shown,
 // where layers land, their order, transitions, fades, masks, text and the reader requests.
-#include "compositor/clipsourcetime.h"
 #include "compositor/framecompositor.h"
 #include "compositor/gpucompositor.h"
 #include "compositor/glruntime.h"
@@ -88,6 +87,9 @@ QImage readTexture(const GpuFrameTexture &frame)
 
 TEST_F(FrameCompositorTest, VideoShowsTheSourceFrameOfTheClipTimeAtEveryScale)
 {
+    // The counter video's frame k spans [40 k, 40 k + 40) ms. The clip starts at 0.2 s on the
+    // timeline; each time lies early in the span of the frame expected, so that it is that frame
+    // whether a reader takes the frame holding a time or the nearest one.
     const QString video = counterVideo();
     ASSERT_FALSE(video.isEmpty());
     struct Case {
@@ -98,13 +100,14 @@ TEST_F(FrameCompositorTest, VideoShowsTheSourceFrameOfTheClipTimeAtEveryScale)
         tovel::TimeUs srcOut;
         tovel::TimeUs t;
         double scale;
+        int frame;
     };
     const Case cases[] = {
-        {"plain", 1.0, false, 0, 1500000, 700000, 1.0},
-        {"trimmed", 1.0, false, 400000, 1900000, 700000, 0.5},
-        {"double speed", 2.0, false, 0, 1900000, 720000, 0.1},
-        {"reversed", 1.0, true, 100000, 1700000, 500000, 1.0},
-        {"reversed half speed", 0.5, true, 0, 1900000, 1300000, 0.5},
+        {"plain", 1.0, false, 0, 1500000, 690000, 1.0, 12},                  // source 0.49 s
+        {"trimmed", 1.0, false, 400000, 1900000, 690000, 0.5, 22},           // 0.89 s
+        {"double speed", 2.0, false, 0, 1900000, 720000, 0.1, 26},           // 1.04 s
+        {"reversed", 1.0, true, 100000, 1700000, 490000, 1.0, 35},           // back from 1.41 s
+        {"reversed half speed", 0.5, true, 0, 1900000, 1340000, 0.5, 33},    // back from 1.33 s
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,13 +122,7 @@ TEST_F(FrameCompositorTest, VideoShowsTheSourceFrameOfTheClipTimeAtEveryScale)
         ASSERT_EQ(picture.size(), QSize(int(std::lround(640 * c.scale)), int(std::lround(360 * c.scale))));
         ASSERT_EQ(scene.items.size(), 1);
         EXPECT_FALSE(scene.items[0].layer.nv12.isEmpty()) << "video travels as NV12";
-        // The frame the reader gives for the clip's source time, which lies in that frame's span or
-        // the next one's.
-        const tovel::TimeUs source = clipSourceUsAt(clip, c.t);
-        const int shown = tovel::test::readFrameCounter(picture);
-        EXPECT_EQ(shown, tovel::test::readFrameCounter(ClipReaderRegistry::instance().decodeVideo(video, source, 640, 360)));
-        EXPECT_GE(shown, int(source * 25 / 1000000));
-        EXPECT_LE(shown, int(source * 25 / 1000000) + 1);
+        EXPECT_EQ(tovel::test::readFrameCounter(picture), c.frame);
     }
 }
 
