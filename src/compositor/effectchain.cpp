@@ -126,7 +126,7 @@ QImage applyEffectChain(const QImage &image, const QList<tovel::EffectInstance> 
             effect.catalogId.isEmpty() ? nullptr : EffectCatalog::find(effect.catalogId);
         if (package && package->id == QLatin1String("time_echo"))
             continue; // blended by the compositor before the chain
-        if (!package) {
+        if (!package || (!package->gpu && !package->compositorOnly)) {
             flushGpuSteps();
             libavEffects.append(effect);
             continue;
@@ -204,6 +204,11 @@ tovel::EffectInstance evaluatedAt(const tovel::EffectInstance &effect, qint64 ti
             evaluated.parameters.insert(it.key(), tovel::evaluateKeyframeTrack(it.value(), timeUs));
     }
     return evaluated;
+}
+
+bool runsAsFfmpegFilter(const tovel::EffectInstance &effect)
+{
+    return !EffectCatalog::libavFilterSpec(effect, nullptr).isEmpty();
 }
 
 QString libavFilterGraphText(const QList<tovel::EffectInstance> &effects)

@@ -8,10 +8,10 @@
 #include <QString>
 
 // A clip's video effects run over its picture in the order the user stacked them: consecutive GPU
-// packages in one executor call, consecutive FFmpeg filters (effects without a catalogue package)
-// in one filter graph, compositor and FFmpeg-backed packages passed over. Also the time-echo blend
-// and the evaluation of keyed effect parameters. Stateless apart from the kept filter graphs; any
-// thread but the GL thread.
+// packages in one executor call, consecutive FFmpeg filters (effects without a catalogue package,
+// and packages built on a filter) in one filter graph, compositor packages passed over. Also the
+// time-echo blend and the evaluation of keyed effect parameters. Stateless apart from the kept
+// filter graphs; any thread but the GL thread.
 
 // The picture through every applicable effect; the picture unchanged for a null picture or no
 // effects. timeUs feeds the GPU time uniforms, faces the face uniforms. With a non-empty graphScope
@@ -34,6 +34,10 @@ int timeEchoBlendMode(const QString &text);
 
 // A copy whose keyed parameters hold their value at timeUs, as numbers; others keep theirs.
 tovel::EffectInstance evaluatedAt(const tovel::EffectInstance &effect, qint64 timeUs);
+
+// Whether the effect adds an FFmpeg filter to a graph: its package is built on one ("libav"), or it
+// has no package in the catalogue and names an allowed filter itself.
+bool runsAsFfmpegFilter(const tovel::EffectInstance &effect);
 
 // "[in] a,b,format=rgba [out]" from the FFmpeg descriptions of the effects; empty when none has one.
 QString libavFilterGraphText(const QList<tovel::EffectInstance> &effects);

@@ -92,6 +92,28 @@ bool animatesPerUnit(const tovel::TextAnimation &animation)
     return animation.kind != tovel::TextAnimKind::none && animation.unit != tovel::TextAnimUnit::block;
 }
 
+bool hasFilterEffect(const QList<tovel::EffectInstance> &effects)
+{
+    return std::any_of(effects.cbegin(), effects.cend(), runsAsFfmpegFilter);
+}
+
+// FFmpeg filters run on the CPU: the layer's effects up to the last of them go through the effect
+// chain here (the GPU effects among them too, so that the stacked order holds), and those after it
+// stay with the layer for the GPU. The layer's own graph scope keeps its filters' state apart from
+// the background's picture of the same clip.
+void applyFilterEffects(GpuLayer &layer, const tovel::Clip &clip, tovel::TimeUs t, const QString &graphScope)
+{
+    qsizetype count = layer.effects.size();
+    while (count > 0 && !runsAsFfmpegFilter(layer.effects.at(count - 1)))
+        --count;
+    if (count == 0 || layer.image.isNull())
+        return;
+    const QList<tovel::EffectInstance> filtered = layer.effects.first(count);
+    layer.image = applyEffectChain(layer.image, filtered, t - clip.timelineStartUs, clipFacesAt(clip, filtered, t),
+                                   graphScope);
+    layer.effects.remove(0, count);
+}
+
 } // namespace
 
 QImage FrameCompositor::render(tovel::TimeUs timeUs)
@@ -324,7 +346,9 @@ GpuLayer FrameCompositor::clipLayer(const tovel::Clip &clip, tovel::TimeUs t, do
     default:
         if (clip.path.isEmpty())
             break;
-        if (!findTimeEcho(clip.effects) && clip.type == tovel::ClipType::Video) {
+        layer.effects = clipEffectsAt(clip, local);
+        // FFmpeg filters take the picture in RGBA, not as planes.
+        if (!findTimeEcho(clip.effects) && clip.type == tovel::ClipType::Video && !hasFilterEffect(layer.effects)) {
             const Nv12Frame frame =
                 ClipReaderRegistry::instance().decodeVideoNv12(clip.path, clipFrameSourceUsAt(clip, t), width, height);
             if (frame.width > 0 && frame.height > 0 && frame.width % 2 == 0 && frame.height % 2 == 0
@@ -337,9 +361,9 @@ GpuLayer FrameCompositor::clipLayer(const tovel::Clip &clip, tovel::TimeUs t, do
         }
         if (layer.nv12.isEmpty())
             layer.image = layerImage(clip, t, width, height, project->fps, maxEchoFrames);
-        layer.effects = clipEffectsAt(clip, local);
         break;
     }
+    applyFilterEffects(layer, clip, t, QStringLiteral("layer:") + clip.id);
     if (layer.nv12.isEmpty() && layer.image.isNull())
         return GpuLayer();
 
@@ -403,6 +427,10 @@ QList<GpuScene::Item> FrameCompositor::textUnitItems(const tovel::Clip &clip, to
             if (layer.opacity <= 0.001)
                 continue;
         }
+        // Every unit has a picture of its own size: their filter graphs are not kept.
+        applyFilterEffects(layer, clip, t, QString());
+        if (layer.image.isNull())
+            continue;
         // Each unit turns about its own centre.
         layer.rotation = place.rotation;
         layer.flipH = clip.flipH;

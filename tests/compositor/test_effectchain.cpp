@@ -29,8 +29,10 @@ protected:
     {
         TempDirTest::SetUp();
         ASSERT_TRUE(GpuCompositor::isAvailable()) << "OpenGL is needed (run under Xvfb)";
-        // Packages that run FFmpeg filters the allow list does not hold, and one that needs faces.
+        // Packages built on FFmpeg filters (one the allow list does not hold, which effects may then
+        // name, and one FFmpeg does not know), and one that needs faces.
         ASSERT_TRUE(tovel::test::writePackageFiles(tempPath("extra"), {
+            {"invert/effect.json", R"({"backend": "libav", "id": "invert", "filterName": "negate"})"},
             {"geq/effect.json", R"({"backend": "libav", "id": "expression", "filterName": "geq"})"},
             {"unknown/effect.json", R"({"backend": "libav", "id": "unknown", "filterName": "nosuchfilter"})"},
             {"face/effect.json", R"({"backend": "gpu", "id": "face_probe", "requires": "face",
@@ -89,8 +91,9 @@ TEST_F(EffectChainTest, GpuAndFfmpegRunsKeepTheStackedOrder)
         {"ffmpeg then gpu", {filter("negate"), tint()}, QColor(55, 77, 0)},
         {"gpu, gpu, ffmpeg, gpu", {tint(), tint(), filter("negate"), tint()}, QColor(55, 115, 0)},
         {"ffmpeg run of two", {filter("negate"), filter("negate")}, input},
-        {"compositor package and echo passed over",
-         {effectOf("time_echo"), effectOf("expression", {{"r", "0"}})}, input},
+        {"compositor package passed over", {effectOf("time_echo")}, input},
+        {"package built on a filter", {effectOf("invert")}, QColor(55, 155, 205)},
+        {"gpu, filter package, ffmpeg, gpu", {tint(), effectOf("invert"), filter("negate"), tint()}, QColor(200, 25, 0)},
         {"package not installed runs its name", {effectOf("not_installed", {}, "negate")}, QColor(55, 155, 205)},
         {"empty name contributes nothing", {filter("")}, input},
         {"filter unknown to FFmpeg", {filter("nosuchfilter")}, input},
@@ -103,6 +106,14 @@ TEST_F(EffectChainTest, GpuAndFfmpegRunsKeepTheStackedOrder)
     EXPECT_EQ(libavFilterGraphText({filter("hflip"), filter(""), filter("negate")}), "[in] hflip,negate,format=rgba [out]");
     EXPECT_EQ(libavFilterGraphText({filter("")}), QString());
     EXPECT_TRUE(applyEffectChain(QImage(), {tint()}, 0, {}).isNull());
+
+    // What the frame compositor runs on the CPU before the picture goes to the GPU.
+    EXPECT_TRUE(runsAsFfmpegFilter(effectOf("invert")));
+    EXPECT_TRUE(runsAsFfmpegFilter(filter("negate")));
+    EXPECT_TRUE(runsAsFfmpegFilter(effectOf("not_installed", {}, "negate")));
+    EXPECT_FALSE(runsAsFfmpegFilter(tint()));
+    EXPECT_FALSE(runsAsFfmpegFilter(effectOf("time_echo")));
+    EXPECT_FALSE(runsAsFfmpegFilter(filter("")));
 }
 
 TEST_F(EffectChainTest, FfmpegSizeChangesReachTheNextEffects)

@@ -1,5 +1,7 @@
 // Scenes built from small generated projects and drawn on llvmpipe: which source frame is shown,
-// where layers land, their order, transitions, fades, masks, text and the reader requests.
+// where layers land, their order, transitions, fades, masks, text, FFmpeg filter effects and the
+// reader requests.
+#include "compositor/effectcatalog.h"
 #include "compositor/framecompositor.h"
 #include "compositor/gpucompositor.h"
 #include "compositor/glruntime.h"
@@ -7,9 +9,11 @@
 #include "gltestutil.h"
 #include "graphics/textanimation.h"
 #include "media/clipreaderregistry.h"
+#include "packagetestutil.h"
 #include "rendertestutil.h"
 #include "support/framecounter.h"
 #include "support/mediafixtures.h"
+#include "support/packagefixtures.h"
 #include "support/tempdirtest.h"
 
 #include <gtest/gtest.h>
@@ -416,6 +420,68 @@ TEST_F(FrameCompositorTest, BlurredBackgroundComesFromTheLastTracksClip)
     scene = sceneAt(project, 200000);
     EXPECT_TRUE(scene.backgroundImage.isNull());
     EXPECT_TRUE(colourNear(GpuCompositor::render(scene), 2, 2, black));
+}
+
+TEST_F(FrameCompositorTest, FfmpegFilterEffectsAreDrawnOnTheirClip)
+{
+    // A package of FFmpeg's negate written here; the fixture tint multiplies by (1, 0.5, 0) on the GPU.
+    ASSERT_TRUE(tovel::test::writePackageFiles(
+        tempPath("effects"), {{"invert/effect.json", R"({"backend": "libav", "id": "invert", "filterName": "negate"})"}}));
+    EffectCatalog::reload({tovel::test::packageFixturePath(QStringLiteral("effects")), tempPath("effects")});
+    struct CatalogReset {
+        ~CatalogReset() { EffectCatalog::reload(); }
+    } reset;
+    const tovel::EffectInstance invert = effectOf(QStringLiteral("invert"), {}, QStringLiteral("negate"));
+    tovel::EffectInstance named;
+    named.name = QStringLiteral("negate");
+    const tovel::EffectInstance tint = effectOf(QStringLiteral("color_tint"), {{"amount", 1.0}});
+    const auto rgb = [](int r, int g, int b) { return rendertest::Rgb{r / 255.0, g / 255.0, b / 255.0}; };
+
+    const QString input = still("input", QColor(200, 100, 50));
+    struct Case {
+        const char *name;
+        QList<tovel::EffectInstance> effects;
+        rendertest::Rgb expected;
+        qsizetype leftForTheGpu;
+    };
+    const Case cases[] = {
+        {"package built on a filter", {invert}, rgb(55, 155, 205), 0},
+        {"filter named by the effect", {named}, rgb(55, 155, 205), 0},
+        {"filter before a GPU effect", {invert, tint}, rgb(55, 77, 0), 1},
+        {"GPU effect before a filter", {tint, invert}, rgb(55, 205, 255), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        tovel::Clip clip = clipOf(ClipType::Image, QStringLiteral("s"), 0, 1000000, input);
+        clip.effects = c.effects;
+        const tovel::Project project = projectOf(64, 36, {trackOf(TrackType::Video, {clip})});
+        GpuScene scene;
+        const QImage exported = renderAt(project, 500000, 1.0, QString(), &scene);
+        ASSERT_EQ(scene.items.size(), 1);
+        EXPECT_EQ(scene.items[0].layer.effects.size(), c.leftForTheGpu);
+        EXPECT_TRUE(colourNear(exported, 32, 18, c.expected, 3.0 / 255.0));
+        FrameCompositor compositor;
+        compositor.project = &project;
+        EXPECT_TRUE(colourNear(readTexture(compositor.renderToTexture(500000, {})), 32, 18, c.expected, 3.0 / 255.0))
+            << "the preview frame";
+    }
+
+    // A video clip with a filter is decoded to a picture the filter takes instead of planes: all of it,
+    // the counter stripe too, comes out negated.
+    const QString video = counterVideo();
+    tovel::Clip clip = clipOf(ClipType::Video, QStringLiteral("v"), 0, 2000000, video);
+    clip.srcOutUs = 2000000;
+    const tovel::Project plain = projectOf(320, 180, {trackOf(TrackType::Video, {clip})});
+    clip.effects = {invert};
+    const tovel::Project filtered = projectOf(320, 180, {trackOf(TrackType::Video, {clip})});
+    GpuScene scene;
+    const QImage negated = renderAt(filtered, 410000, 1.0, QString(), &scene);
+    ASSERT_EQ(scene.items.size(), 1);
+    EXPECT_TRUE(scene.items[0].layer.nv12.isEmpty());
+    QImage expected = renderAt(plain, 410000);
+    ASSERT_EQ(tovel::test::readFrameCounter(expected), 10);
+    expected.invertPixels();
+    EXPECT_LT(difference(negated, expected).mean, 3.0);
 }
 
 TEST(FrameCompositorReaders, RequestsAndPathsForTheVisibleClipsAtATime)

@@ -1,5 +1,7 @@
 // Whole exports of a generated 2 s project, checked with ffprobe and against the compositor's own
-// pictures; cancellation, validation and the final replacement of the target.
+// pictures; effects on the exported frames, cancellation, validation and the final replacement of
+// the target.
+#include "compositor/effectcatalog.h"
 #include "compositor/framecompositor.h"
 #include "compositor/gpucompositor.h"
 #include "playback/exportpipeline.h"
@@ -367,6 +369,56 @@ TEST_F(ExportPipelineTest, ValidationMessages)
         EXPECT_EQ(error, c.message) << c.file;
         EXPECT_FALSE(QFile::exists(path));
         EXPECT_FALSE(QFile::exists(path + ".part"));
+    }
+}
+
+TEST_F(ExportPipelineTest, EffectPackageBuiltOnAFilterIsDrawnOnItsClip)
+{
+    // A package of FFmpeg's negate turns the grey 200 of a still into 55 in the exported frames.
+    ASSERT_TRUE(QDir().mkpath(tempPath("effects/invert")));
+    QFile manifest(tempPath("effects/invert/effect.json"));
+    ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
+    manifest.write(R"({"backend": "libav", "id": "invert", "filterName": "negate"})");
+    manifest.close();
+    EffectCatalog::reload({tempPath("effects")});
+    struct CatalogReset {
+        ~CatalogReset() { EffectCatalog::reload(); }
+    } reset;
+
+    QImage grey(64, 36, QImage::Format_RGBA8888);
+    grey.fill(QColor(200, 200, 200));
+    ASSERT_TRUE(grey.save(tempPath("grey.png")));
+    Clip clip;
+    clip.id = QStringLiteral("still");
+    clip.type = ClipType::Image;
+    clip.path = tempPath("grey.png");
+    clip.timelineDurationUs = 400000;
+    EffectInstance invert;
+    invert.catalogId = QStringLiteral("invert");
+    invert.name = QStringLiteral("negate");
+    Project project;
+    project.width = 64;
+    project.height = 36;
+    project.fps = 25;
+    project.tracks = {Track()};
+    ExportSettings settings = defaultExportSettings();
+    settings.videoPreset = QStringLiteral("ultrafast");
+    struct Case {
+        const char *file;
+        QList<EffectInstance> effects;
+        int luma;
+    };
+    const Case cases[] = {{"plain.mp4", {}, 200}, {"negated.mp4", {invert}, 55}};
+    for (const Case &c : cases) {
+        clip.effects = c.effects;
+        project.tracks[0].clips = {clip};
+        QString error;
+        ASSERT_TRUE(exportProjectVideo(project, settings, tempPath(c.file), &error, {})) << error.toStdString();
+        for (int n : {0, 5}) {
+            const QByteArray frame = rawFrame(tempPath(c.file), n, "gray");
+            ASSERT_EQ(frame.size(), 64 * 36) << c.file << " frame " << n;
+            EXPECT_NEAR(uchar(frame[18 * 64 + 32]), c.luma, 6) << c.file << " frame " << n;
+        }
     }
 }
 
