@@ -365,6 +365,9 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
     const TimeUs duration = projectDurationUs(project);
     if (duration <= 0)
         return fail(error, "Timeline is empty");
+    // Without OpenGL no picture can be drawn, and every frame would be encoded black.
+    if (!GpuCompositor::isAvailable())
+        return fail(error, "Could not render the video: OpenGL is not available");
 
     ExportState s;
     s.fps = std::max(1, project.fps);
@@ -486,6 +489,7 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
         // The readers decode the coming frames while this one is composited.
         options.readAheadUs = 4 * 1000000LL / s.fps;
         bool producing = true;
+        bool renderFailed = false;
         for (long long i = 0; i < s.frameCount && producing; ++i) {
             if (progress && !progress(double(i) / double(s.frameCount))) {
                 cancelled = true;
@@ -498,13 +502,19 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
             QImage image;
             if (compositor.buildScene(t, options, &scene, &w, &h, &scale))
                 image = GpuCompositor::renderPremultiplied(scene);
+            if (image.isNull()) {
+                renderFailed = true;
+                break;
+            }
             producing = queue.push(std::move(image));
         }
-        if (cancelled)
+        if (cancelled || renderFailed)
             queue.stop();
         else
             queue.finish();
         encoder.join();
+        if (renderFailed)
+            return fail(&message, "Could not render a video frame");
         if (encodeFailed) {
             message = encodeMessage;
             return false;

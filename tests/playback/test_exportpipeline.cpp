@@ -1,6 +1,6 @@
 // Whole exports of a generated 2 s project, checked with ffprobe and against the compositor's own
-// pictures; effects on the exported frames, cancellation, validation and the final replacement of
-// the target.
+// pictures; effects on the exported frames, cancellation, validation, an export without OpenGL and
+// the final replacement of the target.
 #include "compositor/effectcatalog.h"
 #include "compositor/framecompositor.h"
 #include "compositor/gpucompositor.h"
@@ -11,12 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstring>
@@ -420,6 +422,66 @@ TEST_F(ExportPipelineTest, EffectPackageBuiltOnAFilterIsDrawnOnItsClip)
             EXPECT_NEAR(uchar(frame[18 * 64 + 32]), c.luma, 6) << c.file << " frame " << n;
         }
     }
+}
+
+// Qt's offscreen platform without a display gives no OpenGL context: the export must fail, not
+// write black frames.
+TEST_F(ExportPipelineTest, WithoutOpenGlTheExportFailsAndLeavesNoFile)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.insert(QStringLiteral("TOVEL_EXPORT_WITHOUT_GL_PROBE"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ExportWithoutOpenGl.Probe")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+TEST(ExportWithoutOpenGl, Probe)
+{
+    if (!qEnvironmentVariableIsSet("TOVEL_EXPORT_WITHOUT_GL_PROBE"))
+        GTEST_SKIP() << "runs as the child of WithoutOpenGlTheExportFailsAndLeavesNoFile";
+    ASSERT_FALSE(GpuCompositor::isAvailable());
+    const Project project = twoSecondProject();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.mp4"));
+    QString error;
+    EXPECT_FALSE(exportProjectVideo(project, defaultExportSettings(), path, &error, {}));
+    EXPECT_EQ(error, "Could not render the video: OpenGL is not available");
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(path + ".part"));
+}
+
+TEST_F(ExportPipelineTest, AFrameTheGpuCannotDrawFailsTheExport)
+{
+    // Wider than the largest framebuffer of the software GL driver (16384 pixels); FFV1 still
+    // encodes it.
+    Clip shape;
+    shape.id = QStringLiteral("shape");
+    shape.type = ClipType::Shape;
+    shape.timelineDurationUs = 80000;
+    Project project;
+    project.width = 16400;
+    project.height = 2;
+    project.fps = 25;
+    project.tracks = {Track()};
+    project.tracks[0].type = TrackType::Shape;
+    project.tracks[0].clips = {shape};
+    ExportSettings settings = defaultExportSettings();
+    settings.videoCodecId = QStringLiteral("ffv1");
+    const QString path = tempPath(QStringLiteral("wide.mkv"));
+    QString error;
+    EXPECT_FALSE(exportProjectVideo(project, settings, path, &error, {}));
+    EXPECT_EQ(error, "Could not render a video frame");
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(path + ".part"));
 }
 
 TEST_F(ExportPipelineTest, TargetReplacedInOneRenameOrTheExportKept)
