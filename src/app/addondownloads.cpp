@@ -26,6 +26,7 @@
 namespace {
 
 const QString kWrongPartText = QStringLiteral("The download store sent the wrong part of the package");
+const QString kTooLargeText = QStringLiteral("The download store sent more than the size of the package");
 
 // The first byte and the total of a Content-Range value: "bytes 10-99/100", or "bytes */100" for a
 // refused range (first -1). Unknown parts are -1.
@@ -74,7 +75,8 @@ void decideBody(AddonManager::Transfer &t, QNetworkReply *reply)
     } else if (status == 200) {
         // The whole package, not the rest of it: it replaces what the partial file held.
         if (t.offset > 0) {
-            t.file.resize(0);
+            if (!t.file.resize(0))
+                t.writeError = t.file.errorString();
             t.offset = 0;
         }
         t.body = AddonManager::Transfer::Body::Write;
@@ -88,11 +90,19 @@ void moveBody(AddonManager::Transfer &t, QNetworkReply *reply)
     if (!reply->isOpen())
         return;
     const QByteArray data = reply->readAll();
-    // Straight to the disk, so that what arrived survives the end of the process.
-    if (t.body == AddonManager::Transfer::Body::Write && !data.isEmpty()) {
-        t.file.write(data);
-        t.file.flush();
+    if (t.body != AddonManager::Transfer::Body::Write || data.isEmpty() || t.bodyStopped())
+        return;
+    if (t.downloadSize > 0 && double(t.offset + t.written + data.size()) > t.downloadSize) {
+        t.tooLarge = true;
+        return;
     }
+    // Straight to the disk, so that what arrived survives the end of the process. A write that
+    // fails (a full disk) stops the download, rather than leaving a gap the package check finds.
+    if (t.file.write(data) != data.size() || !t.file.flush()) {
+        t.writeError = t.file.errorString();
+        return;
+    }
+    t.written += data.size();
 }
 
 } // namespace
@@ -180,7 +190,7 @@ void AddonManager::onAddonDownloadData(const std::shared_ptr<Transfer> &transfer
     if (transfer->body == Transfer::Body::Undecided)
         return;
     moveBody(*transfer, reply);
-    if (transfer->wrongRange)
+    if (transfer->bodyStopped())
         reply->abort();
 }
 
@@ -215,10 +225,15 @@ void AddonManager::onAddonDownloadFinished(const QString &id, QNetworkReply *rep
         emit catalogChanged();
         return;
     }
-    if (t->wrongRange) {
+    if (!t->writeError.isEmpty()) {
+        // What was written is still the package's start, for a resume once there is room.
+        failAddonTransfer(id, QStringLiteral("Cannot write to the download cache: %1").arg(t->writeError));
+        return;
+    }
+    if (t->wrongRange || t->tooLarge) {
         // What the partial file holds cannot be continued; the next attempt starts afresh.
         QFile::remove(partialPath);
-        failAddonTransfer(id, kWrongPartText);
+        failAddonTransfer(id, t->wrongRange ? kWrongPartText : kTooLargeText);
         return;
     }
 
@@ -229,10 +244,17 @@ void AddonManager::onAddonDownloadFinished(const QString &id, QNetworkReply *rep
         const qint64 total = range.total >= 0 ? range.total : qint64(t->downloadSize);
         const qint64 have = QFileInfo(partialPath).size();
         if (total <= 0 || have != total) {
-            // Started again from an empty file, which sends no range and so cannot meet a 416 again.
+            if (t->restartedFromZero) {
+                // Refused even from nothing: asking again would only repeat the answer.
+                failAddonTransfer(id, reply->errorString());
+                return;
+            }
+            // Started again once from an empty file, which sends no range.
             QFile::remove(partialPath);
             m_transfers.remove(id);
             startAddonDownload(id, false);
+            if (const std::shared_ptr<Transfer> restarted = m_transfers.value(id))
+                restarted->restartedFromZero = true;
             return;
         }
     } else if (reply->error() != QNetworkReply::NoError) {

@@ -64,6 +64,17 @@ public:
         // Whether the reply's body belongs in the partial file, decided once its status is known.
         Body body = Body::Undecided;
         bool wrongRange = false;
+        // Bytes of this reply written to the partial file.
+        qint64 written = 0;
+        // Why the partial file took no more bytes; empty while writes succeed.
+        QString writeError;
+        // The reply went past the index's "downloadSize": it is not the package the index lists.
+        bool tooLarge = false;
+        // This download already began again from nothing after a refused range.
+        bool restartedFromZero = false;
+
+        // Something ended the body early: the reply is aborted and the transfer fails.
+        bool bodyStopped() const { return wrongRange || tooLarge || !writeError.isEmpty(); }
     };
 
     explicit AddonManager(QObject *parent = nullptr);

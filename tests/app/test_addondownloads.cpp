@@ -242,6 +242,78 @@ TEST_F(AddonDownloadTest, ServerErrorFailsAndKeepsThePartialFileUntouched)
     EXPECT_GE(progress.first().at(1).toDouble(), 1000.0 / package.size());
 }
 
+TEST_F(AddonDownloadTest, StoreRefusingEveryRangeIsAskedOnceMoreFromNothing)
+{
+    ASSERT_TRUE(QDir().mkpath(addonsCacheDir()));
+    ASSERT_TRUE(writeTestFile(partialPath(), package.left(1000)));
+    override_ = [&](const TestHttpRequest &request) -> std::optional<TestHttpReply> {
+        if (request.path() != "/pkg/fontpack.tovelpkg")
+            return std::nullopt;
+        TestHttpReply reply{416};
+        reply.addHeader("Content-Range", "bytes */" + QByteArray::number(package.size()));
+        return reply;
+    };
+    startManager();
+    manager->install("fontpack");
+    ASSERT_EQ(settle("failed"), "failed");
+    spinEvents(300);
+    EXPECT_EQ(packageRanges(), (QList<QByteArray>{"bytes=1000-", ""}));
+    const QString error = row("fontpack").value("error").toString();
+    EXPECT_TRUE(error.contains("Range Not Satisfiable")) << error.toStdString();
+    EXPECT_EQ(manager->status(), error);
+    EXPECT_EQ(QFileInfo(partialPath()).size(), 0);
+
+    // A store that answers again serves the next attempt in full.
+    override_ = nullptr;
+    manager->install("fontpack");
+    ASSERT_EQ(settle("installed"), "installed");
+}
+
+TEST_F(AddonDownloadTest, WriteFailureSaysSoAndKeepsWhatWasWritten)
+{
+    // A partial file on a full disk: every write fails with ENOSPC.
+    ASSERT_TRUE(QDir().mkpath(addonsCacheDir()));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), partialPath()));
+    startManager();
+    manager->install("fontpack");
+    ASSERT_EQ(settle("failed"), "failed");
+    EXPECT_EQ(row("fontpack").value("error").toString(), "Cannot write to the download cache: No space left on device");
+    EXPECT_EQ(manager->status(), row("fontpack").value("error").toString());
+    EXPECT_TRUE(QFileInfo(partialPath()).isSymLink()) << "not renamed into a package";
+    EXPECT_FALSE(QFileInfo::exists(packagePath()));
+    EXPECT_EQ(packageRanges().size(), 1);
+}
+
+TEST_F(AddonDownloadTest, DownloadLargerThanTheIndexSaysIsStopped)
+{
+    // Far more than the index's "downloadSize", on a connection that is never ended by the store.
+    const QByteArray oversized = package + QByteArray(256 * 1024, 'x');
+    override_ = [&](const TestHttpRequest &request) -> std::optional<TestHttpReply> {
+        if (request.path() != "/pkg/fontpack.tovelpkg")
+            return std::nullopt;
+        TestHttpReply reply;
+        reply.body = oversized;
+        reply.delivery = TestHttpReply::Delivery::Hold;
+        reply.bodyBytes = oversized.size() - 1;
+        return reply;
+    };
+    startManager();
+    qint64 largestPartial = 0;
+    QObject::connect(manager.get(), &AddonManager::progressChanged, manager.get(),
+                     [&] { largestPartial = std::max(largestPartial, QFileInfo(partialPath()).size()); });
+    manager->install("fontpack");
+    ASSERT_EQ(settle("failed"), "failed");
+    EXPECT_EQ(row("fontpack").value("error").toString(), "The download store sent more than the size of the package");
+    EXPECT_LE(largestPartial, package.size());
+    EXPECT_FALSE(QFileInfo::exists(partialPath())) << "the next attempt starts afresh";
+    EXPECT_FALSE(InstalledAddonRegistry::find("fontpack").has_value());
+
+    override_ = nullptr;
+    manager->install("fontpack");
+    ASSERT_EQ(settle("installed"), "installed");
+    EXPECT_EQ(packageRanges().last(), "");
+}
+
 TEST_F(AddonDownloadTest, RepliesToARangeAreWrittenOnlyWhereTheyFit)
 {
     struct Case {
@@ -364,6 +436,9 @@ TEST_F(AddonDownloadTest, PackageMustBeTheSignedAddonTheIndexNames)
         {"foreign signature", fontPack(stranger, "fontpack", "1.2.0"),
          "package signature is not valid for this build of Tovel"},
     };
+    // These packages differ in size from the listed one: the index states no size, so that only the
+    // package check speaks.
+    addons = {entry("fontpack", "1.2.0")};
     startManager();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
