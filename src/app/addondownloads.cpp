@@ -113,12 +113,21 @@ void AddonManager::install(const QString &id)
         return;
     if (!storeAvailable())
         return;
+    if (m_pendingInstalls.contains(id)) {
+        // Already waiting for a fresh index (an expired ticket, or not listed yet), which starts its one
+        // transfer; the index is asked again in case the last request failed.
+        refresh(true);
+        return;
+    }
     m_errors.remove(id);
     startAddonDownload(id, true);
 }
 
 void AddonManager::startAddonDownload(const QString &id, bool queueIfUnlisted)
 {
+    // One transfer per id: a second one would write the same partial file.
+    if (m_transfers.contains(id))
+        return;
     const QJsonObject *entry = nullptr;
     for (const QJsonObject &candidate : std::as_const(m_indexEntries)) {
         if (candidate.value(QStringLiteral("id")).toString() == id) {
@@ -344,6 +353,7 @@ void AddonManager::onAddonExtractFinished(const QString &id, const QString &pack
     QFile::remove(packagePath);
 
     if (result.first) {
+        m_errors.remove(id);
         InstalledAddonRegistry::reload();
         QStringList kinds;
         if (const std::optional<InstalledAddon> record = InstalledAddonRegistry::find(id)) {

@@ -314,6 +314,44 @@ TEST_F(AddonDownloadTest, DownloadLargerThanTheIndexSaysIsStopped)
     EXPECT_EQ(packageRanges().last(), "");
 }
 
+TEST_F(AddonDownloadTest, InstallWhileQueuedAfterAForbiddenTicketStartsNoSecondTransfer)
+{
+    // Each index hands out a new ticket; the store refuses the first one.
+    int tickets = 0;
+    override_ = [&](const TestHttpRequest &request) -> std::optional<TestHttpReply> {
+        if (request.path() == "/v1/index") {
+            ++tickets;
+            QJsonObject object = entry("fontpack", "1.2.0", package);
+            object.insert("url", server.url(QStringLiteral("/pkg/fontpack.tovelpkg?ticket=%1").arg(tickets)).toString());
+            TestHttpReply reply;
+            reply.body = QJsonDocument(QJsonObject{{"schema", 1}, {"addons", QJsonArray{object}}}).toJson();
+            return reply;
+        }
+        if (request.target.endsWith("ticket=1"))
+            return TestHttpReply{403, {}, "<html>ticket expired</html>"};
+        return std::nullopt;
+    };
+    startManager();
+    // Install again the moment the refusal has queued the add-on for a fresh index.
+    bool again = false;
+    QObject::connect(manager.get(), &AddonManager::refreshingChanged, manager.get(), [&] {
+        if (manager->refreshing() && !again) {
+            again = true;
+            EXPECT_EQ(state("fontpack"), "available");
+            manager->install("fontpack");
+        }
+    });
+    manager->install("fontpack");
+    ASSERT_EQ(settle("installed"), "installed");
+    EXPECT_TRUE(again);
+    spinEvents(300);
+    EXPECT_EQ(state("fontpack"), "installed");
+    EXPECT_EQ(row("fontpack").value("error").toString(), "");
+    EXPECT_EQ(packageRanges().size(), 2); // the refused ticket, then the fresh one
+    EXPECT_EQ(server.requestCount("/v1/index"), 2);
+    EXPECT_EQ(manager->status(), "");
+}
+
 TEST_F(AddonDownloadTest, RepliesToARangeAreWrittenOnlyWhereTheyFit)
 {
     struct Case {
