@@ -112,6 +112,24 @@ struct ExportState {
     TimelineAudioMixer mixer; // the export's own: it shares no clip state with the player
 };
 
+// How the output's YUV stands for its colours. Untagged video is taken as BT.709 from 1280 x 720 up
+// and as BT.601 below, by players and by our own reader alike: the picture is converted with the
+// matrix of its size, in limited range, and tagged so, so that it reads right with or without the tags.
+// VP8 knows only BT.601, which its decoders assume whatever the container says.
+struct OutputColour {
+    AVColorSpace matrix;
+    AVColorPrimaries primaries;
+    AVColorTransferCharacteristic transfer;
+    int swsColorspace;
+};
+
+OutputColour outputColourFor(AVCodecID codec, int width, int height)
+{
+    if (codec != AV_CODEC_ID_VP8 && (width >= 1280 || height >= 720))
+        return {AVCOL_SPC_BT709, AVCOL_PRI_BT709, AVCOL_TRC_BT709, SWS_CS_ITU709};
+    return {AVCOL_SPC_SMPTE170M, AVCOL_PRI_SMPTE170M, AVCOL_TRC_SMPTE170M, SWS_CS_ITU601};
+}
+
 bool fail(QString *message, const char *text)
 {
     if (message)
@@ -406,6 +424,11 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
         s.video->width = outWidth;
         s.video->height = outHeight;
         s.video->pix_fmt = av_get_pix_fmt(videoRow->pixelFormat);
+        const OutputColour colour = outputColourFor(videoCodec->id, outWidth, outHeight);
+        s.video->colorspace = colour.matrix;
+        s.video->color_primaries = colour.primaries;
+        s.video->color_trc = colour.transfer;
+        s.video->color_range = AVCOL_RANGE_MPEG;
         s.video->time_base = AVRational{1, s.fps};
         s.video->framerate = AVRational{s.fps, 1};
         s.video->gop_size = 2 * s.fps;
@@ -450,6 +473,11 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
                                   SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!s.scaler)
             return fail(&message, "Could not create the scaler");
+        // From full-range RGB (the source table is unused for RGB) to the output's matrix and range.
+        if (sws_setColorspaceDetails(s.scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                                     sws_getCoefficients(colour.swsColorspace), 0, 0, 1 << 16, 1 << 16)
+            < 0)
+            return fail(&message, "Could not create the scaler");
         s.packet = av_packet_alloc();
         s.videoFrame = av_frame_alloc();
         s.audioFrame = av_frame_alloc();
@@ -458,6 +486,10 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
         s.videoFrame->format = s.video->pix_fmt;
         s.videoFrame->width = outWidth;
         s.videoFrame->height = outHeight;
+        s.videoFrame->colorspace = colour.matrix;
+        s.videoFrame->color_primaries = colour.primaries;
+        s.videoFrame->color_trc = colour.transfer;
+        s.videoFrame->color_range = AVCOL_RANGE_MPEG;
         if (av_frame_get_buffer(s.videoFrame, 32) < 0)
             return fail(&message, "Could not allocate the video frame");
         s.audioFrameSize = s.audio->frame_size > 0 ? s.audio->frame_size : 1024;

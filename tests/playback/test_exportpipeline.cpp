@@ -128,7 +128,8 @@ QByteArray rawFrame(const QString &path, int n, const char *pixelFormat)
     return ffmpeg.readAllStandardOutput();
 }
 
-// The compositor's picture at t converted as the export converts it (RGBA to 4:2:0, bilinear).
+// The compositor's picture at t converted as the export converts it below 1280 x 720 (RGBA to 4:2:0
+// with swscale's default BT.601 in limited range, bilinear).
 QByteArray compositorYuv(const Project &project, TimeUs t, int w, int h)
 {
     FrameCompositor compositor;
@@ -248,6 +249,101 @@ TEST_F(ExportPipelineTest, EachContainerWithARepresentativeCodecPair)
             EXPECT_EQ(frame, expected) << "a lossless export keeps the compositor's picture exactly";
         else
             EXPECT_LE(difference, c.tolerance);
+    }
+}
+
+TEST_F(ExportPipelineTest, FlatColoursComeBackThroughTheReaderWithTheirTags)
+{
+    // Players take untagged video as BT.709 from 1280 x 720 up and BT.601 below: each size is
+    // converted with its own matrix and tagged with it, in limited range. VP8 is BT.601 at any size.
+    const QList<QColor> colours = {QColor(0, 255, 0), QColor(255, 0, 0), QColor(30, 60, 230), QColor(200, 120, 40),
+                                   QColor(235, 235, 235), QColor(20, 20, 20)};
+    QImage still(64, 16 * int(colours.size()), QImage::Format_RGB32);
+    for (qsizetype i = 0; i < colours.size(); ++i)
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < still.width(); ++x)
+                still.setPixelColor(x, int(i) * 16 + y, colours[i]);
+    const QString stillPath = tempPath("colours.png");
+    ASSERT_TRUE(still.save(stillPath));
+
+    // Every codec of the export settings at HD, and a few at SD, each in its own container.
+    struct Case {
+        QString video;
+        int width, height;
+    };
+    QList<Case> cases;
+    for (const QVariant &row : exportVideoCodecOptions()) {
+        if (row.toMap().value("available").toBool())
+            cases.append({row.toMap().value("id").toString(), 1280, 720});
+    }
+    for (const char *video : {"h264", "ffv1", "vp9", "mpeg2"})
+        cases.append({video, 640, 360});
+    ASSERT_GE(cases.size(), 18);
+    for (const Case &c : cases) {
+        const bool webm = videoCodecRow(*findVideoCodecOption(c.video)).value("container").toString() == "webm";
+        const QString audio = webm ? "opus" : "aac";
+        const QString file = QStringLiteral("%1-%2.%3").arg(c.video).arg(c.height).arg(
+            containerFileSuffix(preferredContainer(c.video, audio)));
+        SCOPED_TRACE(file.toStdString());
+        // The still's rows of flat colour, scaled up to fill the picture.
+        Clip clip;
+        clip.id = QStringLiteral("still");
+        clip.type = ClipType::Image;
+        clip.path = stillPath;
+        clip.timelineDurationUs = 200000;
+        Track track;
+        track.clips = {clip};
+        Project project;
+        project.width = c.width;
+        project.height = c.height;
+        project.fps = 25;
+        project.tracks = {track};
+
+        ExportSettings settings = defaultExportSettings();
+        settings.videoCodecId = c.video;
+        settings.audioCodecId = audio;
+        settings.videoPreset = videoCodecRow(*findVideoCodecOption(c.video)).value("defaultPreset").toString();
+        // A high rate, so that the lossy codecs keep flat colours within a level or two.
+        settings.rateControl = QStringLiteral("bitrate");
+        settings.videoBitrateKbps = 40000;
+        const QString path = tempPath(file);
+        QString error;
+        ASSERT_TRUE(exportProjectVideo(project, settings, path, &error, {})) << error.toStdString();
+
+        QProcess ffprobe;
+        ffprobe.start(QStringLiteral("ffprobe"),
+                      {"-v", "error", "-select_streams", "v", "-show_entries",
+                       "stream=color_range,color_space,color_transfer,color_primaries", "-of", "json", path});
+        ASSERT_TRUE(ffprobe.waitForFinished(60000));
+        const QJsonObject tags =
+            QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object()["streams"].toArray().at(0).toObject();
+        const std::string matrix = c.height >= 720 && c.video != "vp8" ? "bt709" : "smpte170m";
+        EXPECT_EQ(tags["color_range"].toString().toStdString(), "tv");
+        EXPECT_EQ(tags["color_space"].toString().toStdString(), matrix);
+        EXPECT_EQ(tags["color_transfer"].toString().toStdString(), matrix);
+        EXPECT_EQ(tags["color_primaries"].toString().toStdString(), matrix);
+
+        // Back through the reader, as an imported clip.
+        Clip imported;
+        imported.id = QStringLiteral("imported");
+        imported.type = ClipType::Video;
+        imported.path = path;
+        imported.timelineDurationUs = 200000;
+        imported.srcOutUs = 200000;
+        Project reimport = project;
+        reimport.tracks[0].clips = {imported};
+        FrameCompositor compositor;
+        compositor.project = &reimport;
+        const QImage picture = compositor.render(80000).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(picture.size(), QSize(c.width, c.height));
+        const double rowHeight = double(c.height) / double(colours.size());
+        for (qsizetype i = 0; i < colours.size(); ++i) {
+            const QColor shown = picture.pixelColor(c.width / 2, int((double(i) + 0.5) * rowHeight));
+            const QColor &wanted = colours[i];
+            const int off = std::max({std::abs(shown.red() - wanted.red()), std::abs(shown.green() - wanted.green()),
+                                      std::abs(shown.blue() - wanted.blue())});
+            EXPECT_LE(off, 2) << wanted.name().toStdString() << " came back as " << shown.name().toStdString();
+        }
     }
 }
 
