@@ -221,6 +221,40 @@ TEST_F(WhisperTest, LanguageIsDetectedOnceFromTheFirstWindow)
     EXPECT_EQ(capture.count(QStringLiteral("langToken 50261")), 3);
 }
 
+TEST_F(WhisperTest, ThePromptTheLanguageAndEveryFedBackTokenShapeTheText)
+{
+    // The 2000 Hz window is spoken French; asked for another language the stand-in translates it. It
+    // follows its script only after the prompt start of transcript, language, transcribe, and only
+    // while every step is fed the token chosen last; detection finds French only when run from the
+    // start of transcript.
+    useModel(standinModelDir(QStringLiteral("whisper-scripted")));
+    WhisperTranscriber engine;
+    struct Case {
+        QString language;
+        QString text;
+        int tokens;
+        int languageToken;
+    };
+    const Case cases[] = {
+        {QStringLiteral("fr"), QStringLiteral("bonjour le monde"), 5, 50265},
+        {QStringLiteral("en"), QStringLiteral("Hello world"), 4, 50259},
+        {QStringLiteral("de"), QStringLiteral("Hello world"), 4, 50261},
+        {QString(), QStringLiteral("bonjour le monde"), 5, 50265},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language.isEmpty() ? "detected" : c.language.toStdString());
+        MessageCapture capture;
+        const WhisperResult r = engine.transcribe(tonesAt(10.0, {{0.0, 2000.0}}), {}, c.language);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        expectSameCues(r.cues, {{0, 2'000'000, c.text}});
+        EXPECT_EQ(capture.count(QStringLiteral("[whisper] window 0 tokens %1 cues so far 1 langToken %2")
+                                    .arg(c.tokens)
+                                    .arg(c.languageToken)),
+                  1)
+            << capture.warnings().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 TEST_F(WhisperTest, CancelUnsupportedLanguageAndEmptyInput)
 {
     useModel(standinModelDir(QStringLiteral("whisper-scripted")));

@@ -254,14 +254,25 @@ def denoise_four_taps(folder):
 # The token streams are scripted: the mel band that is loudest in the first frame of a window picks a
 # script (a test puts a short tone of the script's frequency at each window start; silence picks
 # band 0), and the decoders give the script's tokens one by one as logits of 40 against 0, so even
-# sampled attempts follow the script. The first row also gives the script's language token a logit
-# of 5 (language detection). The script travels in the cache ("present.0.decoder.key"); a step counter
-# ("present.1.decoder.key") must agree with "cache_position", or the run fails.
+# sampled attempts follow the script. What the decoders are fed decides what they give, as with a
+# real model:
+# - The first-step decoder follows its script only after the prompt [50258, language, 50359] (start
+#   of transcript, a language token 50259..50357, transcribe) in this order and nothing more; any
+#   other prompt gives an empty window (a timestamp, then end of text).
+# - A script may be spoken in its language and give other tokens (its "translation") when the prompt
+#   names any other language.
+# - Each row of the first-step decoder rates the script's language: 5 in a row fed the start of
+#   transcript (language detection), -5 in a row fed any other token, so that detection run from
+#   another token never finds the spoken language.
+# - The cache decoder at step k must be fed the script's token k - 1, the one it gave last; fed
+#   anything else it loses the thread and gives end of text, so the window's text stops there.
+# The script travels in the cache ("present.0.decoder.key"); a step counter ("present.1.decoder.key")
+# must agree with "cache_position", or the run fails.
 
 WHISPER_VOCAB = {
     "Hello": 0, "\u0120world": 1, ",": 2, ".": 3, "\u0120again": 4, "\u0120This": 5, "\u0120is": 6, "\u0120a": 7,
     "\u0120test": 8, "\u0120caf": 9, "\u00c3": 10, "\u00a9": 11, "\u0120la": 12, "\u0120bonjour": 13,
-    "\u0120word": 14, "\u0120and": 15, "\u0120more": 16, "\u0120": 220,
+    "\u0120word": 14, "\u0120and": 15, "\u0120more": 16, "\u0120le": 17, "\u0120monde": 18, "\u0120": 220,
 }
 WHISPER_LANGUAGES = {"<|en|>": 50259, "<|de|>": 50261, "<|fr|>": 50265, "<|ja|>": 50266, "<|haw|>": 50352,
                      "<|jw|>": 50356}
@@ -283,13 +294,17 @@ def word(text):
 
 
 # The scripts of the stand-in "whisper-scripted", keyed by the frequency of the tone that picks them
-# (None: silence). Each is (tokens, language token).
+# (None: silence). Each is (tokens, language token), or (tokens, language token, tokens for a
+# prompt in any other language).
 WHISPER_SCRIPTS = {
     None: ([ts(0.0), 50257], 50259),
     # The 65-second run: windows at 0, 27.4 and 56.4 s.
     500: ([ts(0.0), word("Hello"), word("\u0120world"), ts(27.4), 50257], 50261),
     1500: ([ts(0.0), word("\u0120This"), word("\u0120is"), word("\u0120a"), word("\u0120test"), ts(29.0), 50257], 50261),
     3000: ([ts(0.0), word("\u0120caf"), word("\u00c3"), word("\u00a9"), ts(9.0), 50257], 50261),
+    # Spoken French: "bonjour le monde" in French, "Hello world" asked for any other language.
+    2000: ([ts(0.0), word("\u0120bonjour"), word("\u0120le"), word("\u0120monde"), ts(2.0), 50257], 50265,
+           [ts(0.0), word("Hello"), word("\u0120world"), ts(2.0), 50257]),
     # Two segments with a shared boundary step.
     4000: ([ts(0.0), word("Hello"), ts(1.5), ts(1.52), word("\u0120world"), ts(3.0), 50257], 50265),
     # One word over and over: the repeat limit ends every attempt, none is accepted.
@@ -326,18 +341,30 @@ def loudest_band(frequency):
     return int(np.argmax(mel_filters_np() @ power))
 
 
+WHISPER_START = 50258
+WHISPER_TRANSCRIBE = 50359
+WHISPER_END = 50257
+WHISPER_LANGUAGE_RANGE = (50259, 50357)
+
+
 def whisper_decoders(folder, scripts, rows, extra_past_input=False, failing_past=False):
     keyed = [(None if f is None else loudest_band(f), f) for f in scripts]
     bands = sorted(b for b, f in keyed if b is not None)
     assert len(set(bands)) == len(bands), "two tones pick one band"
     order = list(scripts)
-    length = max(len(t) for t, _ in scripts.values()) + 1
-    table = np.full((len(order), length), 50257, dtype=np.int64)
+    length = max(max(len(t) for t in entry[::2]) for entry in scripts.values()) + 1
+    # Per script its tokens as spoken, its tokens for a prompt in another language, its language; the
+    # last row of the tables is the empty window of a prompt the decoder cannot follow.
+    spoken = np.full((len(order) + 1, length), WHISPER_END, dtype=np.int64)
+    other = np.full((len(order) + 1, length), WHISPER_END, dtype=np.int64)
     languages = np.zeros(len(order), dtype=np.int64)
     for i, f in enumerate(order):
-        tokens, language = scripts[f]
-        table[i, :len(tokens)] = tokens
+        tokens, language = scripts[f][:2]
+        translated = scripts[f][2] if len(scripts[f]) > 2 else tokens
+        spoken[i, :len(tokens)] = tokens
+        other[i, :len(translated)] = translated
         languages[i] = language
+    spoken[-1, 0] = other[-1, 0] = ts(0.0)
     # Every band picks the script of the nearest tone band; band 0 (silence) its own when given.
     rowmap = np.zeros(80, dtype=np.int64)
     for b in range(80):
@@ -356,18 +383,39 @@ def whisper_decoders(folder, scripts, rows, extra_past_input=False, failing_past
     def one_hot(g, ids, value):
         return g.op("OneHot", ids, g.const([rows], np.int64), g.const([0.0, value]), axis=-1)
 
+    def equal(g, a, value):
+        return g.op("Equal", a, g.ints(value))
+
     dec = Graph("decoder")
     ids = dec.input("input_ids", [1, "n"], TensorProto.INT64)
     hidden = dec.input("encoder_hidden_states", [1, 1, 80])
-    key = dec.op("Reshape", dec.op("ArgMax", hidden, axis=2, keepdims=0), dec.const([1], np.int64))
-    index = dec.op("Gather", dec.const(rowmap, np.int64), key)
-    script = dec.op("Gather", dec.const(table, np.int64), index, axis=0)                  # [1, L]
-    first_token = dec.op("Gather", script, dec.const([0], np.int64), axis=1)              # [1, 1]
-    language = dec.op("Reshape", dec.op("Gather", dec.const(languages, np.int64), index),
-                      dec.const([1, 1], np.int64))
-    row = dec.op("Add", one_hot(dec, first_token, 40.0), one_hot(dec, language, 5.0))     # [1, 1, V]
-    shape = dec.op("Concat", dec.op("Shape", ids), dec.const([rows], np.int64), axis=0)
-    dec.output(dec.op("Expand", row, shape), "logits", [1, "n", rows])
+    key = dec.op("Reshape", dec.op("ArgMax", hidden, axis=2, keepdims=0), dec.ints(1))
+    index = dec.op("Gather", dec.const(rowmap, np.int64), key)                              # [1]
+    language = dec.op("Gather", dec.const(languages, np.int64), index)                      # [1]
+    # The prompt's first three ids (padded with -1 when shorter) and its length.
+    padded = dec.op("Concat", ids, dec.const([[-1, -1, -1]], np.int64), axis=1)
+    head = [dec.op("Reshape", dec.op("Slice", padded, dec.ints(0, i), dec.ints(1, i + 1), dec.ints(0, 1)),
+                   dec.ints(1)) for i in range(3)]
+    count = dec.op("Slice", dec.op("Shape", ids), dec.ints(1), dec.ints(2), dec.ints(0))
+    low, high = WHISPER_LANGUAGE_RANGE
+    checks = [equal(dec, count, 3), equal(dec, head[0], WHISPER_START),
+              dec.op("Not", dec.op("Less", head[1], dec.ints(low))),
+              dec.op("Not", dec.op("Greater", head[1], dec.ints(high))),
+              equal(dec, head[2], WHISPER_TRANSCRIBE)]
+    followed = checks[0]
+    for c in checks[1:]:
+        followed = dec.op("And", followed, c)
+    in_spoken = dec.op("Equal", head[1], language)
+    chosen = dec.op("Where", followed, index, dec.ints(len(order)))                          # [1]
+    script = dec.op("Where", in_spoken, dec.op("Gather", dec.const(spoken, np.int64), chosen, axis=0),
+                    dec.op("Gather", dec.const(other, np.int64), chosen, axis=0))            # [1, L]
+    first_token = dec.op("Gather", script, dec.ints(0), axis=1)                              # [1, 1]
+    # The language rating of every row: +5 after the start of transcript, -5 after any other id.
+    sign = dec.op("Sub", dec.op("Mul", dec.op("Cast", equal(dec, ids, WHISPER_START), to=TensorProto.FLOAT),
+                                dec.const(10.0)), dec.const(5.0))                            # [1, n]
+    rating = dec.op("Mul", dec.op("Unsqueeze", sign, dec.ints(2)),
+                    one_hot(dec, dec.op("Reshape", language, dec.ints(1, 1)), 1.0))          # [1, n, V]
+    dec.output(dec.op("Add", one_hot(dec, first_token, 40.0), rating), "logits", [1, "n", rows])
     dec.output(dec.op("Cast", script, to=TensorProto.FLOAT), "present.0.decoder.key", [1, length])
     dec.output(dec.const([0.0]), "present.1.decoder.key", [1])
     dec.save(folder / "decoder_model_fp16.onnx")
@@ -379,17 +427,19 @@ def whisper_decoders(folder, scripts, rows, extra_past_input=False, failing_past
     counter = past.input("past_key_values.1.decoder.key", [1])
     if extra_past_input:
         past.input("past_key_values.9.decoder.key", [1])
-    step = past.op("Add", past.op("Cast", counter, to=TensorProto.INT64), past.const([1], np.int64))
+    done = past.op("Cast", counter, to=TensorProto.INT64)
+    step = past.op("Add", done, past.ints(1))
     # A cache position that disagrees with the counter moves the index far out of the script.
-    mismatch = past.op("Sub", past.op("Sub", position, past.const([2], np.int64)), step)
-    index = past.op("Add", step, past.op("Mul", mismatch, past.const([100000], np.int64)))
+    mismatch = past.op("Sub", past.op("Sub", position, past.ints(2)), step)
+    index = past.op("Add", step, past.op("Mul", mismatch, past.ints(100000)))
     if failing_past:
-        index = past.op("Add", index, past.const([100000], np.int64))
+        index = past.op("Add", index, past.ints(100000))
     tokens = past.op("Cast", past_script, to=TensorProto.INT64)
-    token = past.op("Gather", tokens, index, axis=1)                                       # [1, 1]
-    unused = past.op("Mul", past.op("Cast", pids, to=TensorProto.FLOAT), past.const(0.0))
-    logits = past.op("Add", one_hot(past, token, 40.0), past.op("Unsqueeze", unused, past.const([2], np.int64)))
-    past.output(logits, "logits", [1, 1, rows])
+    scripted = past.op("Gather", tokens, index, axis=1)                                    # [1, 1]
+    # Fed anything but the token it gave last, the decoder ends the text.
+    fed_back = past.op("Equal", pids, past.op("Gather", tokens, done, axis=1))
+    token = past.op("Where", fed_back, scripted, past.const([[WHISPER_END]], np.int64))
+    past.output(one_hot(past, token, 40.0), "logits", [1, 1, rows])
     past.output(past.op("Add", counter, past.const([1.0])), "present.1.decoder.key", [1])
     past.save(folder / "decoder_with_past_model_fp16.onnx")
 
