@@ -13,9 +13,10 @@
 
 namespace sam2fixtures {
 
-// The stand-in "sam2" (see the stand-in script): its disc radius in model pixels, and its temporal
-// encoding.
+// The stand-in "sam2" (see the stand-in script): the radii in model pixels of its disc around an
+// included point and of its hole around an excluded one, and its temporal encoding.
 constexpr double kDiscRadius = 96.0;
+constexpr double kHoleRadius = 48.0;
 inline float temporalEncoding(int row, int column)
 {
     return float((row + 1) * 1000 + column);

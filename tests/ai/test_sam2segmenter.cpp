@@ -80,20 +80,66 @@ TEST_F(Sam2Test, TheMaskIsTheDiscAroundTheClickedPointAtEverySize)
     }
 }
 
-TEST_F(Sam2Test, TheFirstPointPlacesTheDiscAndEveryPointCounts)
+TEST_F(Sam2Test, EveryPointCountsWithItsLabel)
 {
+    // The stand-in's mask: a disc around each included point, less a hole around each excluded one.
     useModel(modelCopy(QStringLiteral("model")));
     Sam2Segmenter engine;
-    const Sam2Embedding embedding = engine.encodeFrame(sam2fixtures::discFrame({800, 600}, {}, 0, Qt::white));
+    const QSize size(800, 600);
+    const Sam2Embedding embedding = engine.encodeFrame(sam2fixtures::discFrame(size, {}, 0, Qt::white));
     ASSERT_TRUE(embedding.valid) << engine.lastError().toStdString();
-    const Sam2MaskResult result = engine.predict(embedding, {{{600, 150}, {100, 500}, {400, 300}}, {1, 0, 1}});
-    ASSERT_TRUE(result.valid) << result.error.toStdString();
-    EXPECT_FLOAT_EQ(result.iou, 0.3f);
-    const sam2fixtures::MaskStats stats = sam2fixtures::maskStats(result.mask);
-    EXPECT_NEAR(stats.centroid.x(), 600.0, 1.0);
-    EXPECT_NEAR(stats.centroid.y(), 150.0, 1.0);
-    // An ellipse of 96 model pixels: 75 x 56.25 frame pixels.
-    EXPECT_NEAR(double(stats.count), M_PI * 75.0 * 56.25, 0.02 * M_PI * 75.0 * 56.25);
+    struct Case {
+        const char *name;
+        Sam2Prompt prompt;
+        bool empty;
+    };
+    const Case cases[] = {
+        {"one included point", {{{400, 300}}, {1}}, false},
+        {"two included points: two discs", {{{200, 150}, {600, 450}}, {1, 1}}, false},
+        {"an excluded point inside the disc cuts a hole", {{{400, 300}, {450, 300}}, {1, 0}}, false},
+        {"an excluded point first", {{{450, 300}, {400, 300}}, {0, 1}}, false},
+        {"an excluded point away from the disc takes nothing", {{{400, 300}, {100, 500}}, {1, 0}}, false},
+        {"only an excluded point: nothing", {{{400, 300}}, {0}}, true},
+    };
+    // In model pixels: 1024 / width and 1024 / height of frame pixels.
+    const double sx = 1024.0 / size.width();
+    const double sy = 1024.0 / size.height();
+    const double margin = 1024.0 / std::min(size.width(), size.height()) + 2.0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Sam2MaskResult result = engine.predict(embedding, c.prompt);
+        ASSERT_TRUE(result.valid) << result.error.toStdString();
+        EXPECT_FLOAT_EQ(result.iou, 0.1f * float(c.prompt.points.size()));
+        ASSERT_EQ(result.mask.size(), size);
+        int wrong = 0;
+        qint64 on = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            const uchar *line = result.mask.constScanLine(y);
+            for (int x = 0; x < size.width(); ++x) {
+                bool included = false;
+                bool excluded = false;
+                bool near = false;
+                for (qsizetype i = 0; i < c.prompt.points.size(); ++i) {
+                    const QPointF p = c.prompt.points[i];
+                    const double d = std::hypot((x + 0.5 - p.x()) * sx, (y + 0.5 - p.y()) * sy);
+                    const double radius = c.prompt.labels[i] ? kDiscRadius : sam2fixtures::kHoleRadius;
+                    near = near || std::abs(d - radius) < margin;
+                    if (d < radius)
+                        (c.prompt.labels[i] ? included : excluded) = true;
+                }
+                on += line[x] ? 1 : 0;
+                if (!near && (line[x] != 0) != (included && !excluded))
+                    ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(on == 0, c.empty);
+        EXPECT_DOUBLE_EQ(result.coverage, double(on) / (double(size.width()) * size.height()));
+        for (qsizetype i = 0; i < c.prompt.points.size(); ++i) {
+            const bool inHole = c.prompt.labels[i] == 0;
+            EXPECT_EQ(sam2fixtures::maskAt(result.mask, c.prompt.points[i].toPoint()), inHole || c.empty ? 0 : 255) << i;
+        }
+    }
 }
 
 TEST_F(Sam2Test, TheMaskIsCutAtOneHalfAndEmptyWhenTheObjectIsAbsent)

@@ -487,10 +487,13 @@ def whisper_failing_run(folder):
 #   [1, 32, 256, 256] and "feats1" [1, 64, 128, 128] the 4- and 8-pixel averages, "feats2_no_mem"
 #   [1, 256, 64, 64] the 16-pixel averages, "feats2" the same negated, "vision_pos_embed" half the
 #   16-pixel averages plus the channel index.
-# mask_decoder.onnx: "high_res_mask" [1, 1, 1024, 1024] holds the logits (96^2 - d^2) / (2 x 96) of a
-#   disc of radius 96 model pixels (d: distance from the pixel centre), around the first prompt point,
-#   or, when the first label is -1 (a tracked frame), around the centroid of the positive values of
-#   the image embedding's channel 0; "iou" [1, 1] = 0.1 x the number of points;
+# mask_decoder.onnx: "high_res_mask" [1, 1, 1024, 1024] holds the logits of the union of discs of
+#   radius 96 model pixels, one around each point labelled 1 (include), less holes of radius 48
+#   around each point labelled 0 (exclude): the smaller of the largest (96^2 - d^2) / (2 x 96) over
+#   the included points and the smallest (d^2 - 48^2) / (2 x 48) over the excluded ones (d: distance
+#   from the pixel centre; no included point: nothing is on). Other labels take no part. When the
+#   first label is -1 (a tracked frame) the mask is instead the disc around the centroid of the
+#   positive values of the image embedding's channel 0; "iou" [1, 1] = 0.1 x the number of points;
 #   "object_score_logits" [1, 1] = the largest value of the embedding's channel 1 (a frame with
 #   nothing bright has no object); "object_pointer" [1, 256] = the embedding's mean per channel.
 # memory_encoder.onnx: "memory_tokens" [4096, 1, 64] = channels 0 to 63 of the image features, token
@@ -503,6 +506,8 @@ def whisper_failing_run(folder):
 #   model's name ends in "base-plus".
 
 SAM2_DISC_RADIUS = 96.0
+SAM2_HOLE_RADIUS = 48.0
+SAM2_OFF = 1.0e4  # a logit beyond every disc's and hole's
 SAM2_CONSTANTS = {
     "image_size": 1024, "feat_size": 64, "hidden_dim": 256, "mem_dim": 64, "num_maskmem": 7,
     "max_object_pointers": 16,
@@ -549,27 +554,36 @@ def sam2_mask_decoder(path, logits="disc", flat_mask=False, iou_values=1, pointe
         return g.op("Slice", emb, g.ints(c), g.ints(c + 1), g.ints(1))
 
     if logits == "disc":
-        first = g.op("Reshape", g.op("Slice", coords, g.ints(0), g.ints(1), g.ints(2)),
-                     g.ints(2))
-        px = g.op("Slice", first, g.ints(0), g.ints(1), g.ints(0))
-        py = g.op("Slice", first, g.ints(1), g.ints(2), g.ints(0))
-        label = g.op("Reshape", g.op("Slice", labels, g.ints(0), g.ints(1), g.ints(2)),
-                     g.ints(1))
+        pixels = np.arange(1024, dtype=np.float32) + 0.5
+
+        def squared_distances(x, y):
+            """[k, 1024, 1024] from centres x and y of shape [k]."""
+            dx = g.op("Sub", g.const(pixels.reshape(1, 1, 1024)), g.op("Reshape", x, g.ints(-1, 1, 1)))
+            dy = g.op("Sub", g.const(pixels.reshape(1, 1024, 1)), g.op("Reshape", y, g.ints(-1, 1, 1)))
+            return g.op("Add", g.op("Mul", dx, dx), g.op("Mul", dy, dy))
+
+        def disc(d2, r):
+            return g.op("Div", g.op("Sub", g.const(r * r), d2), g.const(2.0 * r))
+
+        points = g.op("Reshape", coords, g.ints(-1, 2))                                      # [N, 2]
+        d2 = squared_distances(g.op("Gather", points, g.ints(0), axis=1), g.op("Gather", points, g.ints(1), axis=1))
+        marks = g.op("Reshape", labels, g.ints(-1, 1, 1))                                    # [N, 1, 1]
+        included = g.op("Where", g.op("Equal", marks, g.const([1], np.int32)), disc(d2, SAM2_DISC_RADIUS),
+                        g.const(-SAM2_OFF))
+        excluded = g.op("Where", g.op("Equal", marks, g.const([0], np.int32)),
+                        g.op("Neg", disc(d2, SAM2_HOLE_RADIUS)), g.const(SAM2_OFF))
+        prompted = g.op("Min", g.op("ReduceMax", included, axes=[0], keepdims=0),
+                        g.op("ReduceMin", excluded, axes=[0], keepdims=0))                  # [1024, 1024]
+
+        label = g.op("Reshape", g.op("Slice", labels, g.ints(0), g.ints(1), g.ints(2)), g.ints(1))
         tracked = g.op("Equal", label, g.const([-1], np.int32))
         weight = g.op("Relu", channel(0))
         grid = (np.arange(64, dtype=np.float32) + 0.5) * 16.0
         total = g.op("Add", g.op("ReduceSum", weight, keepdims=0), g.const(1e-6))
         cx = g.op("Div", g.op("ReduceSum", g.op("Mul", weight, g.const(grid.reshape(1, 1, 1, 64))), keepdims=0), total)
         cy = g.op("Div", g.op("ReduceSum", g.op("Mul", weight, g.const(grid.reshape(1, 1, 64, 1))), keepdims=0), total)
-        cx = g.op("Where", tracked, cx, px)
-        cy = g.op("Where", tracked, cy, py)
-        pixels = np.arange(1024, dtype=np.float32) + 0.5
-        dx = g.op("Sub", g.const(pixels.reshape(1, 1024)), cx)
-        dy = g.op("Sub", g.const(pixels.reshape(1024, 1)), cy)
-        d2 = g.op("Add", g.op("Mul", dx, dx), g.op("Mul", dy, dy))
-        r = SAM2_DISC_RADIUS
-        disc = g.op("Div", g.op("Sub", g.const(r * r), d2), g.const(2.0 * r))
-        mask = g.op("Reshape", disc, g.ints(1, 1, 1024, 1024))
+        centred = g.op("Reshape", disc(squared_distances(cx, cy), SAM2_DISC_RADIUS), g.ints(1024, 1024))
+        mask = g.op("Reshape", g.op("Where", tracked, centred, prompted), g.ints(1, 1, 1024, 1024))
         shape = [1, 1, 1024, 1024]
     else:
         level = g.op("ReduceMean", channel(0), keepdims=0)
