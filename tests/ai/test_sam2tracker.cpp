@@ -289,6 +289,20 @@ TEST_F(Sam2TrackerTest, ModelOutputsOfOtherSizesFailTheSeedOrTheStep)
                                                        "1048576 values; 1048576 each are needed."));
 }
 
+TEST_F(Sam2TrackerTest, TheSeedTakesEveryPointWithItsLabel)
+{
+    // 16 model pixels to a frame pixel: a disc of 6 frame pixels around the included point, holes of
+    // 3 around the excluded ones, one inside the disc and one away from it.
+    std::unique_ptr<Sam2Tracker> t = tracker();
+    ASSERT_TRUE(t);
+    const Sam2MaskResult seeded = t->seed(syntheticEmbedding(0), {{{20, 20}, {24, 20}, {44, 44}}, {1, 0, 0}});
+    ASSERT_TRUE(seeded.valid) << seeded.error.toStdString();
+    EXPECT_EQ(sam2fixtures::maskAt(seeded.mask, {20, 20}), 255);
+    EXPECT_EQ(sam2fixtures::maskAt(seeded.mask, {24, 20}), 0);
+    EXPECT_EQ(sam2fixtures::maskAt(seeded.mask, {16, 20}), 255);
+    EXPECT_EQ(sam2fixtures::maskAt(seeded.mask, {44, 44}), 0);
+}
+
 TEST_F(Sam2TrackerTest, ASubjectIsFollowedThroughTwentyFramesIntoAMatte)
 {
     useModel(modelCopy(QStringLiteral("model")));
