@@ -352,7 +352,7 @@ def whisper_decoders(folder, scripts, rows, extra_past_input=False, failing_past
     bands = sorted(b for b, f in keyed if b is not None)
     assert len(set(bands)) == len(bands), "two tones pick one band"
     order = list(scripts)
-    length = max(max(len(t) for t in entry[::2]) for entry in scripts.values()) + 1
+    length = max(len(t) for entry in scripts.values() for t in (entry[0], *entry[2:])) + 1
     # Per script its tokens as spoken, its tokens for a prompt in another language, its language; the
     # last row of the tables is the empty window of a prompt the decoder cannot follow.
     spoken = np.full((len(order) + 1, length), WHISPER_END, dtype=np.int64)
