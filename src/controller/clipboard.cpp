@@ -2,6 +2,7 @@
 
 #include "controller/clipaddress.h"
 #include "controller/cliptiming.h"
+#include "controller/linkedgroups.h"
 
 #include <algorithm>
 #include <limits>
@@ -47,9 +48,16 @@ void AppController::pasteAtPlayhead()
     // The clips keep their distances; the earliest lands on the playhead.
     const tovel::TimeUs delta = cliptiming::subUs(m_playheadUs, earliest);
 
+    // Each paste makes groups of its own, so pasting twice gives two independent copies.
+    QList<tovel::Clip> copies;
+    for (const ClipboardEntry &entry : std::as_const(m_clipboard))
+        copies.append(entry.clip);
+    relinkCopies(copies);
+
     QList<tovel::ClipLocation> pasted;
-    for (const ClipboardEntry &entry : std::as_const(m_clipboard)) {
-        tovel::Clip clip = entry.clip;
+    for (qsizetype i = 0; i < m_clipboard.size(); ++i) {
+        const ClipboardEntry &entry = m_clipboard.at(i);
+        tovel::Clip clip = copies.at(i);
         clip.id = tovel::newId();
         clip.timelineStartUs = std::max<tovel::TimeUs>(cliptiming::addUs(clip.timelineStartUs, delta), 0);
         int track = pasteTrackFor(m_project, entry.trackType, clip.type);

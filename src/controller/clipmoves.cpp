@@ -142,8 +142,9 @@ void AppController::duplicateSelectedClip()
     if (!source)
         return;
     const tovel::Project before = m_project;
-    // The copy keeps the link id and so joins its source's group.
-    tovel::Clip copy = *source;
+    QList<tovel::Clip> copies{*source};
+    relinkCopies(copies);
+    tovel::Clip copy = copies.constFirst();
     copy.id = tovel::newId();
     copy.timelineStartUs = tovel::findFreeClipStart(
         m_project, m_project.tracks.at(trackIndex), -1,

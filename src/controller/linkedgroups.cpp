@@ -2,6 +2,8 @@
 
 #include "controller/clipaddress.h"
 
+#include <QHash>
+
 void followLinkedClips(tovel::Project &project, const tovel::Clip &changed, const QSet<QString> &handledIds)
 {
     // A copy, since changed may live in the lists that the writes below detach.
@@ -30,4 +32,26 @@ QList<tovel::ClipLocation> expandWithLinkedClips(const tovel::Project &project,
         }
     }
     return expanded;
+}
+
+void relinkCopies(QList<tovel::Clip> &copies)
+{
+    QHash<QString, int> members;
+    for (const tovel::Clip &copy : std::as_const(copies)) {
+        if (!copy.linkId.isEmpty())
+            ++members[copy.linkId];
+    }
+    QHash<QString, QString> renamed;
+    for (tovel::Clip &copy : copies) {
+        if (copy.linkId.isEmpty())
+            continue;
+        if (members.value(copy.linkId) < 2) {
+            copy.linkId.clear();
+            continue;
+        }
+        auto found = renamed.constFind(copy.linkId);
+        if (found == renamed.constEnd())
+            found = renamed.insert(copy.linkId, tovel::newId());
+        copy.linkId = found.value();
+    }
 }

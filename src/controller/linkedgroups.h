@@ -17,3 +17,8 @@ void followLinkedClips(tovel::Project &project, const tovel::Clip &changed, cons
 // Locations out of range are kept as they are and bring no partners.
 QList<tovel::ClipLocation> expandWithLinkedClips(const tovel::Project &project,
                                                  const QList<tovel::ClipLocation> &locations);
+
+// Copies made together never join their sources' groups (a later trim of a copy would drag the
+// sources along): copies of one group get one new link id of their own, a copy without a copied
+// partner gets none.
+void relinkCopies(QList<tovel::Clip> &copies);

@@ -318,10 +318,11 @@ TEST_F(ClipMoves, DuplicateLandsAfterItsSourceOrInTheNextGapLongEnough)
         EXPECT_EQ(copy.timelineDurationUs, 4 * kSec);
         EXPECT_NE(copy.id, clips.at(0).id);
         EXPECT_EQ(copy.name, "source");
-        // It joins its source's group and is selected with it.
-        EXPECT_EQ(copy.linkId, "group");
+        // A lone copy belongs to no group (its source keeps its own) and is selected alone.
+        EXPECT_EQ(copy.linkId, "");
+        EXPECT_EQ(clips.at(0).linkId, "group");
         EXPECT_EQ(c->selectedClip(), int(clips.size() - 1));
-        EXPECT_EQ(c->selection(), clipRefs({{0, int(clips.size() - 1)}, {0, 0}}));
+        EXPECT_EQ(c->selection(), clipRefs({{0, int(clips.size() - 1)}}));
         EXPECT_EQ(AppControllerTestAccess::undoStack(*c).undoText(), "Clip duplicated");
     }
 }
@@ -356,10 +357,13 @@ TEST_F(Clipboard, PastedClipsKeepTheirDistancesOnTheFirstTracksOfTheirTypes)
     EXPECT_EQ(seven.name, "seven");
     EXPECT_EQ(seven.timelineStartUs, 22 * kSec);
     EXPECT_EQ(seven.timelineDurationUs, 2 * kSec);
-    // New ids; the link id kept, so the copies join the group of their sources.
+    // New ids; the copied pair is linked to each other under a link id of its own, and the lone
+    // copy of seven to nothing.
     EXPECT_NE(five.id, p.tracks[2].clips[0].id);
-    EXPECT_EQ(five.linkId, "L");
-    EXPECT_EQ(sound.linkId, "L");
+    EXPECT_FALSE(five.linkId.isEmpty());
+    EXPECT_NE(five.linkId, "L");
+    EXPECT_EQ(sound.linkId, five.linkId);
+    EXPECT_EQ(seven.linkId, "");
     // The pasted clips are the selection, in paste order; the primary is the last.
     EXPECT_EQ(c->selection(), clipRefs({{0, 1}, {1, 1}, {0, 2}}));
     EXPECT_EQ(c->selectedTrack(), 0);
@@ -372,6 +376,11 @@ TEST_F(Clipboard, PastedClipsKeepTheirDistancesOnTheFirstTracksOfTheirTypes)
     ASSERT_EQ(c->project().tracks.at(0).clips.size(), 5);
     EXPECT_EQ(c->project().tracks.at(0).clips.at(3).timelineStartUs, 21 * kSec);
     EXPECT_NE(c->project().tracks.at(0).clips.at(3).id, five.id);
+    // A second paste is a group of its own again.
+    const QString secondLink = c->project().tracks.at(0).clips.at(3).linkId;
+    EXPECT_FALSE(secondLink.isEmpty());
+    EXPECT_NE(secondLink, five.linkId);
+    EXPECT_EQ(c->project().tracks.at(1).clips.at(2).linkId, secondLink);
 
     // The earliest clip lands on the playhead even when that is before where it came from; none
     // goes below 0.
@@ -419,7 +428,46 @@ TEST_F(Clipboard, CutIsCopyAndDeleteInOneStep)
     EXPECT_EQ(names(1), (QStringList{"a1", "a2", "a0"}));
     EXPECT_EQ(startOf(*c, "v0"), 11 * kSec);
     EXPECT_EQ(startOf(*c, "a0"), 11 * kSec);
-    EXPECT_EQ(clipNamed(c->project(), "a0").linkId, "L1");
+    EXPECT_FALSE(clipNamed(c->project(), "a0").linkId.isEmpty());
+    EXPECT_EQ(clipNamed(c->project(), "a0").linkId, clipNamed(c->project(), "v0").linkId);
+}
+
+TEST_F(Clipboard, CopiesOfLinkedClipsNeverDragTheirSourcesAlong)
+{
+    // v0 (0-2 s) linked with a0. Trimming or moving a copy leaves the sources where they were.
+    const Clip v0 = clipNamed(c->project(), "v0");
+    const Clip a0 = clipNamed(c->project(), "a0");
+    const auto sourcesUnchanged = [&] {
+        EXPECT_EQ(c->project().tracks.at(0).clips.at(0), v0);
+        EXPECT_EQ(c->project().tracks.at(1).clips.at(0), a0);
+    };
+    c->setSnapEnabled(false);
+    {
+        SCOPED_TRACE("duplicate");
+        c->selectClip(0, 0);
+        c->duplicateSelectedClip();
+        const int copy = c->selectedClip();
+        const TimeUs copyStart = c->project().tracks.at(0).clips.at(copy).timelineStartUs;
+        c->trimClipRight(0, copy, double(copyStart) / kSec + 1.5);
+        EXPECT_EQ(c->project().tracks.at(0).clips.at(copy).timelineDurationUs, 1500000);
+        c->moveClip(0, copy, 20);
+        sourcesUnchanged();
+    }
+    {
+        SCOPED_TRACE("paste");
+        c->selectClip(0, 0);
+        c->copySelection();
+        c->setPlayheadSeconds(15);
+        c->pasteAtPlayhead();
+        const int copy = int(c->project().tracks.at(0).clips.size() - 1);
+        ASSERT_EQ(c->project().tracks.at(0).clips.at(copy).timelineStartUs, 15 * kSec);
+        c->trimClipRight(0, copy, 15.5);
+        sourcesUnchanged();
+        // The pasted sound follows its pasted picture.
+        const Clip &sound = c->project().tracks.at(1).clips.constLast();
+        EXPECT_EQ(sound.timelineStartUs, 15 * kSec);
+        EXPECT_EQ(sound.timelineDurationUs, 500000);
+    }
 }
 
 } // namespace
