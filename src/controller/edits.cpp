@@ -35,7 +35,9 @@ void AppController::pushUndoSnapshot(const tovel::Project &before, const QString
 {
     // Upkeep first, so that the after-image is the state the edit ends in and a redo restores it.
     syncTransitions(m_project);
-    m_undoStack.push(new tovel::ProjectSnapshotCommand(&m_project, before, m_project, undoText));
+    // Descriptive data and the tracks' view settings are changed without steps: an undo keeps them.
+    m_undoStack.push(new tovel::ProjectSnapshotCommand(&m_project, before, m_project, undoText,
+                                                       tovel::ProjectSnapshotCommand::Restore::EditedState));
 }
 
 void AppController::finishEdit()

@@ -139,8 +139,8 @@ TEST_F(Actions, EachActionRunsItsCommand)
     QSignalSpy openRequested(c.get(), &AppController::openRequested);
     QSignalSpy saveRequested(c.get(), &AppController::saveRequested);
     const auto describe = [&] {
-        c->editProject("Describe", [](Project &p) {
-            p.description += "x";
+        c->editProject("Add bookmark", [](Project &p) {
+            p.bookmarks.append({0, "x"});
             return true;
         });
     };
@@ -150,8 +150,8 @@ TEST_F(Actions, EachActionRunsItsCommand)
         {"save", nullptr, [&] { return saveRequested.count() == 1; }},
         {"playPause", nullptr, [&] { return c->playing() && c->playback()->isPlaying(); }},
         {"playPause", nullptr, [&] { return !c->playing() && !c->playback()->isPlaying(); }},
-        {"undo", describe, [&] { return c->project().description.isEmpty() && c->redoAvailable(); }},
-        {"redo", nullptr, [&] { return c->project().description == "x"; }},
+        {"undo", describe, [&] { return c->project().bookmarks.isEmpty() && c->redoAvailable(); }},
+        {"redo", nullptr, [&] { return c->project().bookmarks.size() == 1; }},
         {"toggleGuides", nullptr,
          [&] { return c->guidesEnabled() && QSettings().value(settingskeys::guidesEnabled).toBool(); }},
         {"toggleGuides", nullptr,
@@ -186,7 +186,7 @@ TEST_F(Actions, EachActionRunsItsCommand)
         EXPECT_TRUE(k.happened());
     }
     // Only the signal: the interface runs the new-project flow, asking about unsaved changes first.
-    EXPECT_EQ(c->project().description, "x");
+    EXPECT_EQ(c->project().bookmarks.size(), 1);
 }
 
 TEST_F(Actions, UndoAndRedoOnAnEmptyStackAndCutWithNothingSelectedDoNothing)

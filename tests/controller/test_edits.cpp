@@ -133,8 +133,8 @@ TEST_F(Edits, OutcomeMessagesAreAnnouncedOnlyWhenTheTextChanges)
 TEST_F(Edits, PastTheUndoLimitOnlyTheStackIsKept)
 {
     for (int i = 1; i <= 51; ++i)
-        ASSERT_TRUE(c->editProject("Describe", [i](Project &p) {
-            p.description = QString::number(i);
+        ASSERT_TRUE(c->editProject("Rename clip", [i](Project &p) {
+            p.tracks[0].clips[0].name = QString::number(i);
             return true;
         }));
     int undone = 0;
@@ -143,7 +143,7 @@ TEST_F(Edits, PastTheUndoLimitOnlyTheStackIsKept)
         ++undone;
     }
     EXPECT_EQ(undone, 50);
-    EXPECT_EQ(c->project().description, "1"); // the first edit can no longer be undone
+    EXPECT_EQ(c->project().tracks.at(0).clips.at(0).name, "1"); // the first edit can no longer be undone
 }
 
 TEST_F(Edits, ANewEditAfterUndoDiscardsTheRedoStep)
@@ -155,6 +155,47 @@ TEST_F(Edits, ANewEditAfterUndoDiscardsTheRedoStep)
     EXPECT_FALSE(c->redoAvailable());
     c->undo();
     EXPECT_EQ(c->project().tracks.at(0).clips.at(1).timelineStartUs, 2000000);
+}
+
+TEST_F(Edits, UndoAndRedoKeepWhatWasNeverAStep)
+{
+    // Track 0 video (a, b), track 1 audio (music). Steps: a move, then a track added on top.
+    ASSERT_TRUE(moveClip(0, 1, 5));
+    const Project afterMove = c->project();
+    c->addTrack("text");
+    ASSERT_EQ(c->project().tracks.size(), 3);
+    // Changed without steps: the name and the other descriptive data, the view settings of the
+    // tracks (the music track is index 2 now).
+    c->setProjectName("Renamed");
+    c->setProjectMetadata("Renamed", "Noor", "notes");
+    c->setTrackHeightScale(2, 2.0);
+    c->setTrackShowWaveform(2, true);
+    c->setTrackHeightScale(1, 1.5);
+
+    const auto kept = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(c->projectName(), "Renamed");
+        EXPECT_EQ(c->projectMetadata().value("author").toString(), "Noor");
+        EXPECT_EQ(c->projectMetadata().value("description").toString(), "notes");
+        // The settings follow their tracks through the track that comes and goes above them.
+        const int music = int(c->project().tracks.size()) - 1;
+        EXPECT_DOUBLE_EQ(c->trackHeightScale(music), 2.0);
+        EXPECT_TRUE(c->trackShowWaveform(music));
+        EXPECT_DOUBLE_EQ(c->trackHeightScale(music - 1), 1.5);
+    };
+    c->undo(); // the added track
+    ASSERT_EQ(c->project().tracks.size(), 2);
+    kept("undo of the added track");
+    c->undo(); // the move
+    EXPECT_EQ(c->project().tracks.at(0).clips.at(1).timelineStartUs, 2000000);
+    kept("undo of the move");
+    c->redo();
+    EXPECT_EQ(c->project().tracks.at(0).clips, afterMove.tracks.at(0).clips);
+    kept("redo of the move");
+    c->redo();
+    ASSERT_EQ(c->project().tracks.size(), 3);
+    kept("redo of the added track");
+    EXPECT_DOUBLE_EQ(c->trackHeightScale(0), 1.0);
 }
 
 TEST_F(Edits, SelectionIsRepairedAfterEditsAndUndo)

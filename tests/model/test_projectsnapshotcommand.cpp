@@ -8,6 +8,9 @@
 
 #include <QUndoStack>
 
+#include <QMap>
+
+#include <functional>
 #include <random>
 
 using namespace tovel;
@@ -177,6 +180,74 @@ TEST(ProjectSnapshotCommand, UndoAndRedoSwapWholeSnapshots)
     EXPECT_EQ(live, afterSplit);
     stack.redo();
     EXPECT_EQ(live, afterSettings);
+}
+
+TEST(ProjectSnapshotCommand, RestoringTheEditedStateKeepsWhatNoEditRecords)
+{
+    // Three tracks told apart by their clips; the live project's view settings and descriptive data
+    // were changed after each step, without one.
+    Project live = test::makeRichProject();
+    ASSERT_GE(live.tracks.size(), 3);
+    for (qsizetype i = 0; i < live.tracks.size(); ++i) {
+        Clip marker;
+        marker.id = QStringLiteral("marker-%1").arg(i);
+        live.tracks[i].clips.append(marker);
+    }
+    const auto viewOf = [](const Project &p, const QString &markerId) -> const Track * {
+        for (const Track &t : p.tracks) {
+            for (const Clip &clip : t.clips) {
+                if (clip.id == markerId)
+                    return &t;
+            }
+        }
+        return nullptr;
+    };
+    QUndoStack stack;
+    const auto record = [&](const QString &text, const std::function<void(Project &)> &edit) {
+        Project before = live;
+        edit(live);
+        stack.push(new ProjectSnapshotCommand(&live, std::move(before), live, text,
+                                              ProjectSnapshotCommand::Restore::EditedState));
+    };
+    record("Move track", [](Project &p) { p.tracks.move(0, 2); });
+    record("Delete track", [](Project &p) { p.tracks.removeAt(1); });
+    record("Edit clip", [](Project &p) { p.tracks[0].clips[0].name = "edited"; });
+    const qsizetype count = live.tracks.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        live.tracks[i].heightScale = 1.5 + double(i);
+        live.tracks[i].showWaveform = true;
+    }
+    const QMap<QString, double> heights = [&] {
+        QMap<QString, double> out;
+        for (const Track &t : live.tracks)
+            out.insert(t.clips.constLast().id, t.heightScale);
+        return out;
+    }();
+    live.projectName = "renamed";
+    live.author = "someone";
+    live.description = "described";
+    const QString id = live.id;
+
+    for (int i = 0; i < 3; ++i)
+        stack.undo();
+    for (const auto &[marker, height] : heights.asKeyValueRange()) {
+        const Track *track = viewOf(live, marker);
+        ASSERT_TRUE(track) << marker.toStdString();
+        EXPECT_EQ(track->heightScale, height) << marker.toStdString();
+        EXPECT_TRUE(track->showWaveform);
+    }
+    // The deleted track comes back as it was when deleted.
+    ASSERT_EQ(live.tracks.size(), count + 1);
+    EXPECT_EQ(live.projectName, "renamed");
+    EXPECT_EQ(live.author, "someone");
+    EXPECT_EQ(live.description, "described");
+    EXPECT_EQ(live.id, id);
+    for (int i = 0; i < 3; ++i)
+        stack.redo();
+    EXPECT_EQ(live.tracks.at(0).clips.at(0).name, "edited");
+    for (const auto &[marker, height] : heights.asKeyValueRange())
+        EXPECT_EQ(viewOf(live, marker)->heightScale, height) << marker.toStdString();
+    EXPECT_EQ(live.projectName, "renamed");
 }
 
 TEST(ProjectSnapshotCommand, NullProjectDoesNothing)
