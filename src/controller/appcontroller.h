@@ -773,8 +773,9 @@ private:
     // A video clip whose sound can go to a clip of its own; an asset whose audio is not known yet
     // is probed by the library, which then asks the interface again.
     bool separableAudio(const tovel::Clip &clip) const;
-    // The end of a live trim: partners follow, transitions are kept up, the timeline redraws.
-    void finishLiveTrim(int trackIndex, int clipIndex);
+    // The end of a live trim: partners follow, transitions are kept up, the timeline redraws. Outside
+    // a gesture bracket the trim is an edit of its own from before.
+    void finishLiveTrim(int trackIndex, int clipIndex, const tovel::Project &before);
 
     // ---- clipmaps.cpp: the one builder of the clip data map, used by every reader of clips
     QVariantMap clipMap(const tovel::Clip &clip) const;

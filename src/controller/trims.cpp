@@ -7,6 +7,8 @@
 #include "controller/linkedgroups.h"
 #include "controller/transitionupkeep.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 using cliptiming::addUs;
@@ -95,11 +97,47 @@ bool trimLeftEdge(tovel::Clip &clip, tovel::TimeUs t, tovel::TimeUs d, tovel::Ti
     return true;
 }
 
+// Ripple: what lies at or after the moved clip's old place in time on its track moves by delta with
+// it, whatever its place in the list (which keeps insertion order); so do the linked partners of
+// every clip that moves, with what lies at or after them on their tracks, and so on. Places are
+// read from before; every clip moves once.
+void rippleFrom(tovel::Project &project, const tovel::Project &before, tovel::ClipLocation moved,
+                tovel::TimeUs delta)
+{
+    QSet<QString> shifted;
+    QList<tovel::ClipLocation> pending{moved};
+    while (!pending.isEmpty()) {
+        const tovel::ClipLocation from = pending.takeFirst();
+        const QList<tovel::Clip> &clips = before.tracks.at(from.first).clips;
+        const tovel::TimeUs fromUs = clips.at(from.second).timelineStartUs;
+        for (const int i : clipIndexesInTimeOrder(clips)) {
+            const tovel::Clip &clip = clips.at(i);
+            if (clip.timelineStartUs < fromUs || shifted.contains(clip.id))
+                continue;
+            shifted.insert(clip.id);
+            project.tracks[from.first].clips[i].timelineStartUs =
+                std::max<tovel::TimeUs>(addUs(clip.timelineStartUs, delta), 0);
+            for (const tovel::ClipLocation &partner : tovel::linkedClips(before, clip)) {
+                if (!shifted.contains(before.tracks.at(partner.first).clips.at(partner.second).id))
+                    pending.append(partner);
+            }
+        }
+    }
+}
+
 } // namespace
 
-void AppController::finishLiveTrim(int trackIndex, int clipIndex)
+void AppController::finishLiveTrim(int trackIndex, int clipIndex, const tovel::Project &before)
 {
     followLinkedClips(m_project, m_project.tracks.at(trackIndex).clips.at(clipIndex), {});
+    if (!m_previewGestureActive) {
+        // No bracket makes it one step: it is one itself, as the bracket would have recorded it.
+        if (m_project.tracks != before.tracks) {
+            pushUndoSnapshot(before, QStringLiteral("Trim clip"));
+            finishEdit();
+        }
+        return;
+    }
     syncTransitions(m_project);
     emit tracksChanged();
 }
@@ -117,9 +155,10 @@ void AppController::trimClipLeft(int trackIndex, int clipIndex, double newStart)
     tovel::Clip clip = *found;
     if (!trimLeftEdge(clip, t, d, tovel::clipSourceDurationUs(m_project, clip)))
         return;
-    // Live: no undo step of its own; the timeline's gesture bracket makes the drag one.
+    // Live: inside the timeline's gesture bracket the whole drag becomes one step.
+    const tovel::Project before = m_project;
     m_project.tracks[trackIndex].clips[clipIndex] = clip;
-    finishLiveTrim(trackIndex, clipIndex);
+    finishLiveTrim(trackIndex, clipIndex, before);
 }
 
 void AppController::trimClipRight(int trackIndex, int clipIndex, double newEnd)
@@ -142,8 +181,9 @@ void AppController::trimClipRight(int trackIndex, int clipIndex, double newEnd)
         clip.srcOutUs = std::min(addUs(clip.srcInUs, b), cliptiming::isMediaClip(clip) ? available : kMaxStillClipUs);
     fitLengthToCurve(clip);
     // Applied on every call, also when nothing changes.
+    const tovel::Project before = m_project;
     m_project.tracks[trackIndex].clips[clipIndex] = clip;
-    finishLiveTrim(trackIndex, clipIndex);
+    finishLiveTrim(trackIndex, clipIndex, before);
 }
 
 void AppController::setClipStart(int trackIndex, int clipIndex, double start)
@@ -156,18 +196,9 @@ void AppController::setClipStart(int trackIndex, int clipIndex, double start)
     const tovel::TimeUs newStart =
         tovel::findFreeClipStart(m_project, m_project.tracks.at(trackIndex), clipIndex, secondsToUs(start),
                                  clip->timelineDurationUs, m_snapEnabled, m_playheadUs, m_beat.snapMarks);
-    tovel::Track &track = m_project.tracks[trackIndex];
-    if (m_rippleEnabled && newStart != oldStart) {
-        // What lies at or after the clip's old place in time moves with it, whatever its place in
-        // the list (which keeps insertion order).
-        const tovel::TimeUs delta = subUs(newStart, oldStart);
-        for (const int i : clipIndexesInTimeOrder(track.clips)) {
-            const tovel::TimeUs otherStart = track.clips.at(i).timelineStartUs;
-            if (i != clipIndex && otherStart >= oldStart)
-                track.clips[i].timelineStartUs = std::max<tovel::TimeUs>(addUs(otherStart, delta), 0);
-        }
-    }
-    track.clips[clipIndex].timelineStartUs = newStart;
+    if (m_rippleEnabled && newStart != oldStart)
+        rippleFrom(m_project, before, {trackIndex, clipIndex}, subUs(newStart, oldStart));
+    m_project.tracks[trackIndex].clips[clipIndex].timelineStartUs = newStart;
     pushUndoSnapshot(before, QStringLiteral("Start updated"));
     finishEdit();
 }

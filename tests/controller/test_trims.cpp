@@ -137,6 +137,8 @@ TEST_F(Trims, TheLeftEdge)
         SCOPED_TRACE(k.name);
         load(projectWith(k.setup));
         c->setSnapEnabled(false);
+        // Inside the timeline's drag of the handle.
+        c->beginPreviewDrag("Trim clip");
         SignalRecorder rec(c.get());
         c->trimClipLeft(0, 0, k.newStart);
         if (!k.result) {
@@ -145,7 +147,7 @@ TEST_F(Trims, TheLeftEdge)
             continue;
         }
         expectTiming(clip(), *k.result);
-        // Live: the timeline redraws, but there is no step and nothing unsaved.
+        // Live: the timeline redraws, but there is no step and nothing unsaved until the drag ends.
         EXPECT_EQ(rec.count("tracksChanged"), 1);
         EXPECT_FALSE(c->undoAvailable());
         EXPECT_FALSE(c->hasUnsavedChanges());
@@ -199,13 +201,15 @@ TEST_F(Trims, TheRightEdge)
         SCOPED_TRACE(k.name);
         load(projectWith(k.setup));
         c->setSnapEnabled(false);
+        c->beginPreviewDrag("Trim clip");
         c->trimClipRight(0, 0, k.newEnd);
         expectTiming(clip(), k.result);
         EXPECT_FALSE(c->undoAvailable());
     }
 
-    // Applied also when nothing changes: the timeline is told all the same.
+    // Applied also when nothing changes: in a drag the timeline is told all the same.
     load(projectWith({}));
+    c->beginPreviewDrag("Trim clip");
     SignalRecorder rec(c.get());
     c->trimClipRight(0, 0, 6);
     EXPECT_EQ(c->project(), original);
@@ -252,7 +256,41 @@ TEST_F(Trims, SnapPartnersAndOverlaps)
     EXPECT_EQ(c->project().tracks.at(0).transitions.at(0).fromClipId, clip().id);
     c->trimClipRight(0, 0, 5.5);
     EXPECT_TRUE(c->project().tracks.at(0).transitions.isEmpty());
-    EXPECT_FALSE(c->undoAvailable());
+}
+
+TEST_F(Trims, ATrimOutsideADragIsAnEditOfItsOwn)
+{
+    // Linked with a sound partner on track 1.
+    Project p = projectWith({});
+    p.tracks.append(Track{.type = TrackType::Audio});
+    p.tracks[1].clips.append(p.tracks[0].clips[0]);
+    p.tracks[1].clips[0].id = "partner";
+    p.tracks[1].clips[0].type = ClipType::Audio;
+    p.tracks[0].clips[0].linkId = "L";
+    p.tracks[1].clips[0].linkId = "L";
+    load(p);
+    c->setSnapEnabled(false);
+    ASSERT_FALSE(c->hasUnsavedChanges());
+
+    c->trimClipRight(0, 0, 4);
+    const Project right = c->project();
+    EXPECT_EQ(steps(), 1);
+    EXPECT_EQ(undoText(), "Trim clip");
+    EXPECT_TRUE(c->hasUnsavedChanges());
+    c->trimClipLeft(0, 0, 2.5);
+    EXPECT_EQ(steps(), 2);
+    EXPECT_EQ(undoText(), "Trim clip");
+    EXPECT_EQ(clip(1, 0).timelineStartUs, 2500000);
+    // A trim that changes nothing records nothing.
+    c->trimClipRight(0, 0, double(clip().timelineStartUs + clip().timelineDurationUs) / kSec);
+    EXPECT_EQ(steps(), 2);
+
+    c->undo();
+    EXPECT_EQ(c->project(), right);
+    c->undo();
+    EXPECT_EQ(c->project(), original);
+    c->redo();
+    EXPECT_EQ(c->project(), right);
 }
 
 TEST_F(Trims, ADragOfAnEdgeIsOneStepOrNothing)
@@ -405,13 +443,17 @@ TEST_F(TimingSetters, StartPlacementAndSnapping)
 
 TEST_F(TimingSetters, RippleShiftsWhatLiesLaterInTimeWhateverItsPlaceInTheList)
 {
-    // The list order is not the time order: d (9 s), b (3 s), a (0 s), c (6 s); e lies with b.
+    // The list order is not the time order: d (9 s), b (3 s), a (0 s), c (6 s). b is linked with
+    // "partner" on track 1, which "later" follows there; "later" is linked with "chained" on track 2.
     Project p = ProjectBuilder()
                     .track(TrackType::Video).clip(9, 1, "d").clip(3, 2, "b").clip(0, 2, "a").clip(6, 2, "c")
-                    .track(TrackType::Video).clip(3, 2, "elsewhere")
+                    .track(TrackType::Audio).clip(8, 1, "later").clip(3, 2, "partner").clip(0, 1, "before")
+                    .track(TrackType::Audio).clip(20, 1, "chained").clip(2, 1, "alone")
                     .build();
     p.tracks[0].clips[1].linkId = "L";
-    p.tracks[1].clips[0].linkId = "L";
+    p.tracks[1].clips[1].linkId = "L";
+    p.tracks[1].clips[0].linkId = "M";
+    p.tracks[2].clips[0].linkId = "M";
     struct Case {
         const char *name;
         bool ripple;
@@ -421,20 +463,27 @@ TEST_F(TimingSetters, RippleShiftsWhatLiesLaterInTimeWhateverItsPlaceInTheList)
         QList<std::pair<const char *, TimeUs>> starts;
     };
     const Case cases[] = {
-        {"b 1 s later takes c and d along, not a (earlier in time, later in the list)", true, false, 1, 4,
-         {{"a", 0}, {"b", 4 * kSec}, {"c", 7 * kSec}, {"d", 10 * kSec}}},
+        {"b 1 s later takes c and d along, not a (earlier in time, later in the list), and its partner with "
+         "what follows that",
+         true, false, 1, 4,
+         {{"a", 0}, {"b", 4 * kSec}, {"c", 7 * kSec}, {"d", 10 * kSec}, {"before", 0}, {"partner", 4 * kSec},
+          {"later", 9 * kSec}, {"chained", 21 * kSec}, {"alone", 2 * kSec}}},
         {"without ripple only b moves", false, false, 1, 4,
-         {{"a", 0}, {"b", 4 * kSec}, {"c", 6 * kSec}, {"d", 9 * kSec}}},
+         {{"a", 0}, {"b", 4 * kSec}, {"c", 6 * kSec}, {"d", 9 * kSec}, {"partner", 3 * kSec}, {"later", 8 * kSec},
+          {"chained", 20 * kSec}}},
         {"the second of four in list and time order", true, true, 1, 4,
-         {{"a", 0}, {"b", 4 * kSec}, {"c", 7 * kSec}, {"d", 10 * kSec}}},
+         {{"a", 0}, {"b", 4 * kSec}, {"c", 7 * kSec}, {"d", 10 * kSec}, {"partner", 4 * kSec}, {"later", 9 * kSec},
+          {"chained", 21 * kSec}}},
         {"earlier: the later clips follow", true, false, 1, 2.5,
-         {{"a", 0}, {"b", 2500000}, {"c", 5500000}, {"d", 8500000}}},
+         {{"a", 0}, {"b", 2500000}, {"c", 5500000}, {"d", 8500000}, {"before", 0}, {"partner", 2500000},
+          {"later", 7500000}, {"chained", 19500000}}},
         {"the first clip in time takes all the others along", true, false, 2, 0.5,
-         {{"a", 500000}, {"b", 3500000}, {"c", 6500000}, {"d", 9500000}}},
+         {{"a", 500000}, {"b", 3500000}, {"c", 6500000}, {"d", 9500000}, {"before", 0}, {"partner", 3500000},
+          {"later", 8500000}, {"chained", 20500000}, {"alone", 2 * kSec}}},
         {"the last clip in time moves alone", true, false, 0, 12,
-         {{"a", 0}, {"b", 3 * kSec}, {"c", 6 * kSec}, {"d", 12 * kSec}}},
+         {{"a", 0}, {"b", 3 * kSec}, {"c", 6 * kSec}, {"d", 12 * kSec}, {"partner", 3 * kSec}, {"later", 8 * kSec}}},
         {"where it is: nothing shifts", true, false, 1, 3,
-         {{"a", 0}, {"b", 3 * kSec}, {"c", 6 * kSec}, {"d", 9 * kSec}}},
+         {{"a", 0}, {"b", 3 * kSec}, {"c", 6 * kSec}, {"d", 9 * kSec}, {"partner", 3 * kSec}}},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
@@ -448,8 +497,6 @@ TEST_F(TimingSetters, RippleShiftsWhatLiesLaterInTimeWhateverItsPlaceInTheList)
         c->setClipStart(0, k.clipIndex, k.start);
         for (const auto &[name, start] : k.starts)
             EXPECT_EQ(clipNamed(c->project(), name).timelineStartUs, start) << name;
-        // Other tracks and linked partners are not followed.
-        EXPECT_EQ(clipNamed(c->project(), "elsewhere").timelineStartUs, 3 * kSec);
         EXPECT_EQ(steps(), 1);
     }
 
