@@ -978,6 +978,9 @@ private:
         QString path;
         ProjectManifestInfo manifest;
         int generation = 0;
+        // The count of changes when the open began: a change made while the media unpack would be
+        // lost by applying the opened project.
+        quint64 changesAtStart = 0;
     };
     void finishProjectLoad(const ProjectLoadRequest &request, const QHash<QString, QString> &pathMap,
                            const QString &error, bool ok);

@@ -10,6 +10,7 @@
 #include "graphics/stickercatalog.h"
 #include "model/projectdocument.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSet>
 #include <QThreadPool>
@@ -49,6 +50,7 @@ void AppController::loadProject(const QUrl &url)
     request.path = path;
     request.manifest = *info;
     request.generation = ++m_loadGeneration;
+    request.changesAtStart = m_unsavedChangeCount;
     if (info->embeddedBytes <= 0) {
         finishProjectLoad(request, {}, QString(), true);
         return;
@@ -69,6 +71,15 @@ void AppController::finishProjectLoad(const ProjectLoadRequest &request, const Q
         return; // a later open took over
     if (!ok) {
         setLastMessage(error, true);
+        return;
+    }
+    if (m_unsavedChangeCount != request.changesAtStart) {
+        // The project stayed editable while the media unpacked; replacing it now would throw away
+        // what was done meanwhile without asking. Opening again goes through the unsaved-changes
+        // question first.
+        setLastMessage(QStringLiteral("\u201c%1\u201d wasn\u2019t opened because the current project changed while it "
+                                      "was unpacking \u2014 open it again to switch")
+                           .arg(QFileInfo(request.path).fileName()));
         return;
     }
     m_mediaPathMap = pathMap;

@@ -190,6 +190,41 @@ TEST_F(ProjectOpen, OfTwoQuickOpensOnlyTheSecondApplies)
     EXPECT_EQ(c->recentProjects().value(0).toMap().value("path").toString(), second);
 }
 
+TEST_F(ProjectOpen, WorkDoneWhileTheMediaUnpackIsNeverThrownAway)
+{
+    const QString opened = saveWithEmbeddedMedia("opened.tovel", "opened", 1 << 20);
+    struct Case {
+        const char *name;
+        std::function<void(AppController &)> change;
+    };
+    const Case cases[] = {
+        {"an edit", [](AppController &a) { a.addTrack("audio"); }},
+        {"a new name", [](AppController &a) { a.setProjectName("Renamed meanwhile"); }},
+        {"an undo", [](AppController &a) { a.undo(); }},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        AppControllerTestAccess::loadProject(*c, ProjectBuilder().track(TrackType::Video).clip(0, 2, "mine").build());
+        c->addTrack("text");
+        c->loadProject(url("opened.tovel"));
+        ASSERT_EQ(c->lastMessage(), QString::fromUtf8("Unpacking project media\u2026"));
+        k.change(*c);
+        const Project changed = c->project();
+        ASSERT_TRUE(waitUntil([&] { return c->lastMessage().contains(QString::fromUtf8("wasn\u2019t opened")); }));
+        EXPECT_EQ(c->lastMessage(), QString::fromUtf8("\u201copened.tovel\u201d wasn\u2019t opened because the current "
+                                                      "project changed while it was unpacking \u2014 open it again "
+                                                      "to switch"));
+        EXPECT_EQ(c->project(), changed);
+        EXPECT_TRUE(c->hasUnsavedChanges());
+        EXPECT_NE(c->currentProjectPath(), opened);
+    }
+    // Without a change meanwhile the open goes through.
+    c->loadProject(url("opened.tovel"));
+    ASSERT_TRUE(waitUntil([&] { return c->lastMessage() == "Project loaded"; }));
+    EXPECT_EQ(c->projectName(), "opened");
+    EXPECT_EQ(c->currentProjectPath(), opened);
+}
+
 TEST_F(ProjectOpen, OpeningLeavesACleanProjectWithoutUndoStepsOrSelection)
 {
     saveElsewhere(ProjectBuilder().track(TrackType::Video).clip(0, 3, "a").clip(3, 2, "b").build(), "p.tovel");
