@@ -171,7 +171,9 @@ void AppController::finishPackage(bool ok, const QString &error, const QString &
     }
     m_package.progress = 1.0;
     emit packageProgressChanged();
-    becomeSavedProject(path, request.media, changesAtStart);
+    // A project made or opened meanwhile is another project: the copy is not its file.
+    if (m_project.id == request.id)
+        becomeSavedProject(path, request.media, changesAtStart);
     const QString message = QStringLiteral("Shareable copy ready");
     setLastMessage(message);
     emit packageFinished(true, message);

@@ -382,6 +382,49 @@ TEST_F(ProjectSave, ACancelledCopyLeavesNoFileAndTheProjectAsItWas)
     EXPECT_EQ(progress, (QList<double>{0.0, 1.0}));
 }
 
+// A project made or opened while the copy is written is not the one copied: the copy leaves it alone.
+TEST_F(ProjectSave, ACopyFinishingAfterAnotherProjectTookOverOnlyReportsItself)
+{
+    struct Case {
+        const char *name;
+        std::function<void(AppController &)> replace;
+    };
+    const Case cases[] = {
+        {"new project", [](AppController &a) { a.newProject(); }},
+        {"opened project", [&](AppController &a) { a.loadProject(url("other.tovel")); }},
+    };
+    {
+        auto other = makeController();
+        other->saveProject(url("other.tovel"));
+        ASSERT_TRUE(QFile::exists(tempPath("other.tovel")));
+    }
+    int n = 0;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        c->saveProject(url("first.tovel"));
+        c->setProjectName("Copied");
+        const QString copy = QStringLiteral("copy%1.tovel").arg(n++);
+        QSignalSpy finished(c.get(), &AppController::packageFinished);
+        c->packageProject(url(copy));
+        k.replace(*c);
+        c->setProjectName("Another");
+        const QString id = c->project().id;
+        const QString path = c->currentProjectPath();
+        ASSERT_TRUE(waitForPackage(finished));
+        EXPECT_TRUE(finished.at(0).at(0).toBool());
+        EXPECT_EQ(c->lastMessage(), "Shareable copy ready");
+        EXPECT_TRUE(QFile::exists(tempPath(copy)));
+        // The project now open is neither given the copy's path nor marked saved.
+        EXPECT_EQ(c->currentProjectPath(), path);
+        EXPECT_NE(path, tempPath(copy));
+        EXPECT_TRUE(c->hasUnsavedChanges());
+        EXPECT_EQ(c->project().id, id);
+        EXPECT_EQ(c->projectName(), "Another");
+        for (const QVariant &row : c->recentProjects())
+            EXPECT_NE(row.toMap().value("path").toString(), tempPath(copy));
+    }
+}
+
 // An edit made while the copy is written is not in the file: it must stay unsaved, with its autosave.
 TEST_F(ProjectSave, AnEditDuringAShareableCopyStaysUnsaved)
 {
