@@ -11,3 +11,6 @@ constexpr tovel::TimeUs kMaxCaptionSourceUs = 4LL * 3600 * 1000000;
 constexpr tovel::TimeUs kMaxBeatAnalysisUs = 3600LL * 1000000;
 // The subtitle editor's voice waveform: stereo at 8000 Hz, 8 bytes a frame: about 0.23 GB.
 constexpr tovel::TimeUs kMaxSubtitleWaveformUs = 3600LL * 1000000;
+// Noise removal: stereo at 48 kHz, 8 bytes a frame, then one channel's mono copy and its clean
+// result beside it: about 0.9 GB.
+constexpr tovel::TimeUs kMaxDenoiseSourceUs = 20LL * 60 * 1000000;

@@ -2,6 +2,7 @@
 
 #include "controller/clipaddress.h"
 #include "controller/interfacetime.h"
+#include "controller/jobbounds.h"
 #include "controller/joblink.h"
 #include "controller/joboutcome.h"
 #include "media/audiofilewriter.h"
@@ -220,6 +221,11 @@ void AppController::applyDenoise(int trackIndex, int clipIndex)
     const tovel::Clip *clip = denoiseSourceClip(trackIndex, clipIndex);
     if (!clip)
         return;
+    // The whole range is held in memory at once.
+    if (clip->srcOutUs - clip->srcInUs > kMaxDenoiseSourceUs) {
+        setLastMessage(QStringLiteral("Noise removal covers at most 20 minutes of a clip at a time"), true);
+        return;
+    }
     const QString path = clip->path;
     const QString clipId = clip->id;
     const tovel::TimeUs srcIn = clip->srcInUs;

@@ -389,6 +389,22 @@ TEST_F(NoiseRemoval, CommandsRefuseWithTheirMessages)
     EXPECT_TRUE(c->denoiseAvailable());
 }
 
+TEST_F(NoiseRemoval, AWholeClipRunCoversAtMostTwentyMinutes)
+{
+    // The whole source range is held in memory: a longer one is refused before anything is read.
+    load(noisySine(), 0, kSec);
+    Project p = c->project();
+    p.tracks[0].clips[0].srcInUs = 0;
+    p.tracks[0].clips[0].srcOutUs = 20LL * 60 * kSec + 1;
+    AppControllerTestAccess::loadProject(*c, p);
+    c->applyDenoise(0, 0);
+    EXPECT_EQ(c->lastMessage(), "Noise removal covers at most 20 minutes of a clip at a time");
+    EXPECT_TRUE(c->lastMessageIsError());
+    EXPECT_FALSE(c->denoising());
+    EXPECT_EQ(c->project(), p);
+    EXPECT_TRUE(denoised().isEmpty());
+}
+
 TEST_F(NoiseRemoval, FailedJobsLeaveNoFileAndTheProjectAsItWas)
 {
     VideoFixture silent;
