@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QSettings>
@@ -16,6 +17,7 @@
 namespace {
 
 const QString kRecoveryKey = QStringLiteral("__recovery");
+const QString kEmbeddedMediaKey = QStringLiteral("embeddedMedia");
 
 QJsonObject readAutosaveObject()
 {
@@ -38,11 +40,15 @@ void AppController::writeAutosave()
     const QString path = autosaveFilePath();
     QDir().mkpath(QFileInfo(path).path());
     QJsonObject document = projectDocumentWithUiState();
+    // Which media came embedded, so that the recovered project saves self-contained as it was.
+    QStringList embedded(m_embeddedMediaPaths.cbegin(), m_embeddedMediaPaths.cend());
+    embedded.sort();
     document.insert(kRecoveryKey,
                     QJsonObject{{QStringLiteral("originalPath"), m_currentProjectPath},
                                 {QStringLiteral("projectName"), m_project.projectName},
                                 {QStringLiteral("savedAt"),
-                                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))}});
+                                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
+                                {kEmbeddedMediaKey, QJsonArray::fromStringList(embedded)}});
     // The previous autosave is replaced only by a complete new one, in one rename: a full disk or a
     // crash while writing leaves it as it was. Unbuffered, so that a short write (the disk filled up
     // part way) shows in the count written, which is all a partial write reports.
@@ -100,6 +106,17 @@ void AppController::restoreAutosave()
     if (!applyProjectJson(json, &error)) {
         setLastMessage(error, true);
         return;
+    }
+    m_embeddedMediaPaths.clear();
+    const QJsonArray embedded = QJsonDocument::fromJson(json)
+                                    .object()
+                                    .value(kRecoveryKey)
+                                    .toObject()
+                                    .value(kEmbeddedMediaKey)
+                                    .toArray();
+    for (const QJsonValue &path : embedded) {
+        if (path.isString())
+            m_embeddedMediaPaths.insert(path.toString());
     }
     if (m_currentProjectPath != originalPath) {
         m_currentProjectPath = originalPath;

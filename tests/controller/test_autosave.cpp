@@ -4,6 +4,7 @@
 #include "files/projectcontainer.h"
 #include "model/projectdocument.h"
 #include "support/eventwait.h"
+#include "support/mediafixtures.h"
 #include "support/projectfixtures.h"
 
 #include <QDir>
@@ -236,6 +237,58 @@ TEST_F(Autosave, ASessionKilledMidWorkIsRecoveredByTheNext)
     EXPECT_EQ(c->project().tracks.size(), 2);
     EXPECT_EQ(c->currentProjectPath(), path);
     EXPECT_TRUE(c->hasUnsavedChanges());
+}
+
+TEST_F(Autosave, ARestoredSelfContainedProjectSavesWithItsMediaEmbeddedAgain)
+{
+    VideoFixture spec;
+    spec.seconds = 1.0;
+    const QString video = tempPath("clip.mp4");
+    ASSERT_TRUE(QFile::copy(makeVideo(spec), video));
+    Project p = ProjectBuilder().track(TrackType::Video).clip(0, 1, "shot").build();
+    Asset asset;
+    asset.path = video;
+    asset.name = "clip.mp4";
+    asset.kind = AssetKind::Video;
+    p.tracks[0].clips[0].assetId = addAsset(p, asset);
+    p.tracks[0].clips[0].path = video;
+    {
+        auto writer = makeController();
+        AppControllerTestAccess::loadProject(*writer, p);
+        QSignalSpy finished(writer.get(), &AppController::packageFinished);
+        writer->packageProject(url("share.tovel"));
+        ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
+        ASSERT_TRUE(finished.at(0).at(0).toBool());
+    }
+    // From here on only the project file holds the media.
+    ASSERT_TRUE(QFile::remove(video));
+    {
+        auto session = makeController();
+        session->loadProject(url("share.tovel"));
+        ASSERT_TRUE(waitUntil([&] { return session->lastMessage() == "Project loaded"; }));
+        session->setClipFade(0, 0, 0.2, 0);
+        AppControllerTestAccess::autosaveTick(*session);
+        // It ends without saving, as a crash does.
+    }
+    auto c = makeController();
+    ASSERT_TRUE(c->recoveryAvailable());
+    c->restoreAutosave();
+    ASSERT_EQ(c->currentProjectPath(), tempPath("share.tovel"));
+    c->saveProject(QUrl::fromLocalFile(c->currentProjectPath()));
+    ASSERT_EQ(c->lastMessage(), "Project saved");
+
+    const std::optional<ProjectManifestInfo> info = ProjectContainer::readInfo(tempPath("share.tovel"), nullptr);
+    ASSERT_TRUE(info);
+    EXPECT_GT(info->embeddedBytes, 0);
+    bool found = false;
+    for (const ProjectMediaEntry &entry : info->media) {
+        if (entry.role != ProjectMediaRole::Source)
+            continue;
+        found = true;
+        EXPECT_TRUE(entry.embedded) << entry.originalPath.toStdString();
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(projectFromJson(info->document, nullptr).tracks.at(0).clips.at(0).fadeInUs, 200000);
 }
 
 TEST_F(Autosave, TheStartUpSweepKeepsTheFoldersThatRecentProjectsAndTheRecoveryNeed)
