@@ -86,10 +86,13 @@ void AppController::setShortcut(const QString &actionId, const QString &keys)
         return;
     // Two actions may share keys; the interface decides which one a key press runs.
     m_shortcuts.insert(actionId, keys);
-    QSettings settings;
-    settings.beginGroup(settingskeys::shortcutsGroup);
-    settings.setValue(actionId, keys);
-    settings.endGroup();
+    {
+        QSettings settings;
+        settings.beginGroup(settingskeys::shortcutsGroup);
+        settings.setValue(actionId, keys);
+        settings.endGroup();
+    }
+    // Written out before anything reacting to the signal reads the settings.
     emit shortcutsChanged();
 }
 

@@ -3,6 +3,7 @@
 #include "controller/editorviews.h"
 #include "controller/joblink.h"
 #include "controller/settingskeys.h"
+#include "controller/staletemporaries.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -24,6 +25,9 @@ AppController::AppController(AssetLibraryBase *assets, QObject *parent)
     , m_jobLink(std::make_shared<JobLink>(this))
     , m_ai(processAiEngines())
 {
+    // Before anything writes the settings: a lock a killed session left without its owner would
+    // hold the first write for half a minute.
+    removeOwnerlessSettingsLock(QSettings().fileName());
     // The default project is already a new one (one empty video track, a fresh id, created now);
     // it starts with the author of the last metadata edit.
     m_project.author = QSettings().value(settingskeys::authorName).toString();
@@ -53,6 +57,7 @@ AppController::AppController(AssetLibraryBase *assets, QObject *parent)
 
     probeRecovery();
     sweepUnpackedMedia();
+    sweepStaleTemporaries();
 }
 
 AppController::~AppController()

@@ -998,6 +998,10 @@ private:
     // Removes the unpacked media folders that no recent project, no autosave and not the open
     // project needs.
     void sweepUnpackedMedia();
+    // Removes the temporary copies that a killed session's saves left beside the files this
+    // program writes: the recent projects and the one the recovery came from, the autosave and
+    // the settings.
+    void sweepStaleTemporaries();
 
     // ---- exportjob.cpp
     void finishExport(bool ok, const QString &error);

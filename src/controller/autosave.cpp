@@ -3,6 +3,7 @@
 #include "controller/autosavepath.h"
 #include "controller/projectmediafolders.h"
 #include "controller/settingskeys.h"
+#include "controller/staletemporaries.h"
 #include "files/projectcontainer.h"
 
 #include <QDateTime>
@@ -164,4 +165,13 @@ void AppController::sweepUnpackedMedia()
         keep.insert(autosavedId);
     keep.insert(m_project.id);
     removeUnpackedProjectsExcept(keep);
+}
+
+void AppController::sweepStaleTemporaries()
+{
+    QSettings settings;
+    QStringList written = settings.value(settingskeys::recentProjects).toStringList();
+    written << m_recoveryInfo.value(QStringLiteral("originalPath")).toString() << autosaveFilePath()
+            << settings.fileName();
+    removeStaleSaveTemporaries(written);
 }

@@ -28,14 +28,18 @@ void AppController::addRecentProject(const QString &path)
 {
     if (path.isEmpty())
         return;
-    QSettings settings;
-    // Paths are kept as given: two spellings of one file are two entries.
-    QStringList paths = settings.value(settingskeys::recentProjects).toStringList();
-    paths.removeAll(path);
-    paths.prepend(path);
-    while (paths.size() > kMaxRecentProjects)
-        paths.removeLast();
-    settings.setValue(settingskeys::recentProjects, paths);
+    {
+        QSettings settings;
+        // Paths are kept as given: two spellings of one file are two entries.
+        QStringList paths = settings.value(settingskeys::recentProjects).toStringList();
+        paths.removeAll(path);
+        paths.prepend(path);
+        while (paths.size() > kMaxRecentProjects)
+            paths.removeLast();
+        settings.setValue(settingskeys::recentProjects, paths);
+    }
+    // Written out first: a binding reading the list while this write was still pending would
+    // carry the write out itself, waiting on the settings lock.
     emit recentProjectsChanged();
 }
 

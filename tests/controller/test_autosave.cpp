@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -36,6 +37,18 @@ void writeAll(const QString &path, const QByteArray &bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// A file with that content, last written that many seconds ago.
+void writeAged(const QString &path, const QByteArray &bytes, int secondsAgo)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+    // Written out first, or closing would write it and make it new again.
+    ASSERT_TRUE(f.flush());
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo), QFileDevice::FileModificationTime));
 }
 
 QString appData(const QString &relative)
@@ -321,6 +334,51 @@ TEST_F(Autosave, TheStartUpSweepKeepsTheFoldersThatRecentProjectsAndTheRecoveryN
     EXPECT_EQ(left, want);
     EXPECT_EQ(readAll(tempPath("elsewhere/precious.txt")), "keep me");
     EXPECT_TRUE(QFile::exists(QDir(projects).filePath(kept.id + "/media/clip.mp4")));
+}
+
+TEST_F(Autosave, TheStartUpSweepRemovesWhatAKilledSessionWasWriting)
+{
+    // Saved, so in the recent list.
+    const QString project = savedProject(ProjectBuilder().track(TrackType::Video).clip(0, 2, "a").build(), "p.tovel");
+    const QString settingsFile = QSettings().fileName();
+    const QString lock = settingsFile + ".lock";
+    struct Left {
+        QString path;
+        int secondsAgo;
+        bool removed;
+    };
+    const QList<Left> files = {
+        {project + ".AbCdEf", 3600, true},
+        {autosaveFilePath() + ".QwErTy", 3600, true},
+        {settingsFile + ".ZxCvBn", 3600, true},
+        // A save that may still be running elsewhere.
+        {project + ".GhIjKl", 0, false},
+        // Not the temporaries' names.
+        {project + ".AbCd12", 3600, false},
+        {project + ".AbCdEfG", 3600, false},
+        {project + ".bak", 3600, false},
+        // Beside a file this program never wrote.
+        {tempPath("other.tovel") + ".AbCdEf", 3600, false},
+    };
+    for (const Left &left : files)
+        writeAged(left.path, "partial", left.secondsAgo);
+    const auto startWithLock = [&](const QByteArray &content, int secondsAgo) {
+        writeAged(lock, content, secondsAgo);
+        makeController();
+        return QFile::exists(lock);
+    };
+    // A lock that names no owner, as a kill right after creating it leaves, holds every write;
+    // a young one may be being written, and one with an owner is the lock's own business.
+    EXPECT_FALSE(startWithLock("", 60));
+    EXPECT_FALSE(startWithLock("not a process\n", 60));
+    EXPECT_TRUE(startWithLock("", 0));
+    EXPECT_TRUE(startWithLock("4000000\ntovel\nhost\n", 60));
+    ASSERT_TRUE(QFile::remove(lock));
+
+    for (const Left &left : files)
+        EXPECT_EQ(QFile::exists(left.path), !left.removed) << left.path.toStdString();
+    EXPECT_TRUE(QFile::exists(project));
+    EXPECT_TRUE(QFile::exists(settingsFile));
 }
 
 } // namespace
