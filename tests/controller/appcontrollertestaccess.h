@@ -28,6 +28,7 @@ public:
     static QTimer *autosaveTimer(const AppController &c) { return c.m_autosaveTimer; }
     // What the autosave timer's timeout runs.
     static void autosaveTick(AppController &c) { c.autosaveTick(); }
+    static std::shared_ptr<JobLink> jobLink(const AppController &c) { return c.m_jobLink; }
     static WaveformBlockCache &waveformBlocks(AppController &c) { return c.m_waveformBlocks; }
     static FilmstripTileCache &filmstripTiles(AppController &c) { return c.m_filmstripTiles; }
     static ClipPreviewPlayer &clipPreview(AppController &c) { return c.m_clipPreview; }

@@ -5,6 +5,7 @@
 #include "support/eventwait.h"
 #include "support/mediafixtures.h"
 #include "addressspacelimit.h"
+#include "controller/joblink.h"
 #include "model/speedcurve.h"
 
 #include <QSignalSpy>
@@ -236,11 +237,19 @@ TEST_F(BeatAnalysis, ClearingDropsTheResultAndTheRunningTask)
 
 TEST_F(BeatAnalysis, AControllerGoneBeforeItsAnalysisEndsIsNotReached)
 {
+    // The way back to the controller, which the task holds while it runs.
+    const std::shared_ptr<JobLink> link = AppControllerTestAccess::jobLink(*c);
     c->analyzeBeats(0.0, 9.0);
+    ASSERT_TRUE(c->beatAnalysisRunning());
     c.reset();
-    // The task ends and reports to nobody.
+    // The task ends and lets go of the link; what it or anyone posts now reaches nobody.
     settle();
-    SUCCEED();
+    EXPECT_EQ(link.use_count(), 1);
+    bool ran = false;
+    EXPECT_FALSE(link->post([&] { ran = true; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(link->stopRequested(std::atomic<int>(0)));
 }
 
 TEST_F(BeatAnalysis, SnapTargetsFollowTheShownLayers)
