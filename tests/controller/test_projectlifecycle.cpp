@@ -129,6 +129,23 @@ TEST_F(ProjectLifecycle, RecentListKeepsTheTenNewestOnceEach)
     EXPECT_EQ(changed.count(), 12);
 }
 
+TEST_F(ProjectLifecycle, TheRecentListIsOnDiskBeforeItsChangeIsAnnounced)
+{
+    // A binding that reads the list on the announcement must find nothing left to write: a write
+    // still pending would be carried out by that read, waiting on the settings lock.
+    auto c = makeController();
+    const QString settingsFile = QSettings().fileName();
+    const QString path = touch("announced.tovel");
+    QStringList onDisk;
+    QObject::connect(c.get(), &AppController::recentProjectsChanged, [&] {
+        QFile file(settingsFile);
+        onDisk.append(file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString());
+    });
+    AppControllerTestAccess::addRecentProject(*c, path);
+    ASSERT_EQ(onDisk.size(), 1);
+    EXPECT_TRUE(onDisk.first().contains(QFileInfo(path).fileName())) << onDisk.first().toStdString();
+}
+
 TEST_F(ProjectLifecycle, RecentEntriesDescribeTheFileAsItIsNow)
 {
     auto c = makeController();
