@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QUuid>
 #include <QtEndian>
 
@@ -32,6 +33,30 @@ bool fail(QString *error, const QString &message)
     if (error)
         *error = message;
     return false;
+}
+
+// Why a file at path could not be written: its folder is missing or closed to us, the disk is
+// full, or what the system said.
+QString writeFailureReason(const QString &path, const QFileDevice &device)
+{
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    const QString folderName = QDir::toNativeSeparators(folder.absoluteFilePath());
+    if (!folder.exists())
+        return QStringLiteral("the folder %1 does not exist").arg(folderName);
+    if (!folder.isDir())
+        return QStringLiteral("%1 is not a folder").arg(folderName);
+    if (device.error() == QFileDevice::PermissionsError || !folder.isWritable())
+        return QStringLiteral("no permission to write in %1").arg(folderName);
+    const QStorageInfo storage(folder.absoluteFilePath());
+    if (storage.isValid() && storage.bytesAvailable() == 0)
+        return QStringLiteral("no space left on the disk");
+    const QString system = device.errorString();
+    return system.isEmpty() ? QStringLiteral("the system gave no reason") : system;
+}
+
+bool failWrite(QString *error, const QString &what, const QString &path, const QFileDevice &device)
+{
+    return fail(error, QStringLiteral("%1: %2").arg(what, writeFailureReason(path, device)));
 }
 
 qint64 saturatingAdd(qint64 a, qint64 b)
@@ -316,7 +341,7 @@ bool ProjectContainer::save(const QString &path, const ProjectSaveRequest &reque
     const QString targetName = QFileInfo(path).fileName();
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
-        return fail(error, QStringLiteral("cannot write %1").arg(targetName));
+        return failWrite(error, QStringLiteral("cannot write %1").arg(targetName), path, out);
 
     ProjectContainerHeader header;
     std::memcpy(header.magic, kProjectContainerMagic, 8);
@@ -326,7 +351,7 @@ bool ProjectContainer::save(const QString &path, const ProjectSaveRequest &reque
     header.manifestSha256 = QCryptographicHash::hash(json, QCryptographicHash::Sha256);
     if (out.write(encodeHeader(header)) != kProjectContainerHeaderSize
         || out.write(compressed) != compressed.size())
-        return fail(error, QStringLiteral("cannot write the project manifest"));
+        return failWrite(error, QStringLiteral("cannot write the project manifest"), path, out);
 
     QByteArray trailer;
     trailer.reserve(qsizetype(blobs.size()) * kProjectBlobDigestSize);
@@ -343,7 +368,7 @@ bool ProjectContainer::save(const QString &path, const ProjectSaveRequest &reque
                     return fail(error, QStringLiteral("%1 changed while saving").arg(blob.sourcePath));
                 hash.addData(chunk);
                 if (out.write(chunk) != chunk.size())
-                    return fail(error, QStringLiteral("cannot write project data"));
+                    return failWrite(error, QStringLiteral("cannot write project data"), path, out);
                 remaining -= quint64(chunk.size());
                 done += chunk.size();
                 if (progress && !progress(done, total))
@@ -353,14 +378,14 @@ bool ProjectContainer::save(const QString &path, const ProjectSaveRequest &reque
         } else {
             // Its bytes were counted while it was compressed.
             if (out.write(blob.data) != blob.data.size())
-                return fail(error, QStringLiteral("cannot write project data"));
+                return failWrite(error, QStringLiteral("cannot write project data"), path, out);
             trailer += blob.sha256;
         }
     }
     if (out.write(trailer) != trailer.size())
-        return fail(error, QStringLiteral("cannot write project data"));
+        return failWrite(error, QStringLiteral("cannot write project data"), path, out);
     if (!out.commit())
-        return fail(error, QStringLiteral("cannot finish writing %1").arg(targetName));
+        return failWrite(error, QStringLiteral("cannot finish writing %1").arg(targetName), path, out);
     return true;
 }
 

@@ -855,10 +855,38 @@ TEST_F(ProjectContainerTest, ProjectsWithOtherIdsSaveUnderAValidOne)
     // Every other id gets an id of its own.
     EXPECT_NE(ProjectContainer::savedProjectId("project-1"), ProjectContainer::savedProjectId("project-1"));
 
-    ProjectSaveRequest request = sampleRequest();
-    QString error;
-    EXPECT_FALSE(ProjectContainer::save(tempPath("no-such-folder/x.tovel"), request, {}, &error));
-    EXPECT_EQ(error, "cannot write x.tovel");
+}
+
+TEST_F(ProjectContainerTest, AFailedWriteSaysWhy)
+{
+    const ProjectSaveRequest request = sampleRequest();
+    const QString notAFolder = tempPath("plain file");
+    ASSERT_TRUE(writeTestFile(notAFolder, "x"));
+    const QString closed = tempPath("closed");
+    ASSERT_TRUE(QDir().mkpath(closed));
+    ASSERT_TRUE(QFile::setPermissions(closed, QFile::ReadOwner | QFile::ExeOwner));
+    const bool permissionsHold = !QFileInfo(closed).isWritable(); // not for root
+    const struct {
+        const char *name;
+        QString path;
+        QString error;
+    } cases[] = {
+        {"missing folder", tempPath("no-such-folder/x.tovel"),
+         "cannot write x.tovel: the folder " + tempPath("no-such-folder") + " does not exist"},
+        {"a file where the folder should be", notAFolder + "/x.tovel",
+         "cannot write x.tovel: " + notAFolder + " is not a folder"},
+        {"no permission", closed + "/x.tovel", "cannot write x.tovel: no permission to write in " + closed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QByteArray(c.name) == "no permission" && !permissionsHold)
+            continue;
+        QString error;
+        EXPECT_FALSE(ProjectContainer::save(c.path, request, {}, &error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_FALSE(QFileInfo::exists(c.path));
+    }
+    QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(ProjectContainerTest, UnpackFolderNamesOnlyValidIds)
