@@ -74,7 +74,12 @@ Rectangle {
             EditorState.packageProject(url)
     }
 
+    // An empty timeline has nothing to export: refused before any file is asked for.
     function exportVideo() {
+        if (!(EditorState.durationSeconds > 0)) {
+            Toasts.warning(qsTr("Timeline is empty"))
+            return
+        }
         exportDialog.openDialog()
     }
 
@@ -168,7 +173,9 @@ Rectangle {
 
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Projects")
-                Accessible.description: saved ? qsTr("All changes saved") : qsTr("Unsaved changes")
+                Accessible.description: !saved ? qsTr("Unsaved changes")
+                                      : (EditorState.currentProjectPath || "").length === 0 ? qsTr("Not saved yet")
+                                      : qsTr("All changes saved")
 
                 Row {
                     id: projectsRow
@@ -187,6 +194,7 @@ Rectangle {
                     Text {
                         id: projectNameText
                         objectName: "projectNameText"
+                        textFormat: Text.PlainText
                         readonly property real maxTextWidth: 260 - 2 * Theme.spacingXl - 8 - Theme.iconSizeSm - 2 * Theme.spacingMd
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, maxTextWidth)
@@ -377,6 +385,7 @@ Rectangle {
                             iconColor: Theme.primaryForeground
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: qsTr("Export")
                             color: Theme.primaryForeground
@@ -386,6 +395,7 @@ Rectangle {
                         }
                         Text {
                             objectName: "exportPercentage"
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             visible: exportButton.busy
                             // Fixed, so that the ticking figure moves nothing in the bar.

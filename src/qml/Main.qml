@@ -176,6 +176,23 @@ ApplicationWindow {
 
     // ---- the controller's outcomes
 
+    // A job's end sets the status line just before its finished signal, whose toast tells the same
+    // outcome: the status toast waits for the end of the pass, and a finished signal in that pass
+    // drops it, so that each outcome is shown once.
+    property string _pendingStatus: ""
+    property bool _pendingStatusIsError: false
+
+    function _showPendingStatus() {
+        const text = _pendingStatus
+        _pendingStatus = ""
+        if (text.length === 0)
+            return
+        if (_pendingStatusIsError)
+            Toasts.error(text)
+        else
+            Toasts.info(text)
+    }
+
     Connections {
         target: EditorState
         function onOpenSegmentationWindowRequested(track, clip, startSeconds, durationSeconds) {
@@ -190,6 +207,7 @@ ApplicationWindow {
             missingAddonsDialog.openFor(addons)
         }
         function onExportFinished(success) {
+            window._pendingStatus = ""
             if (success)
                 Toasts.success(qsTr("Export finished."))
             else if (EditorState.lastMessage === "Export cancelled")
@@ -198,12 +216,14 @@ ApplicationWindow {
                 Toasts.error(qsTr("Export failed. Check the save location and free space on your disk."))
         }
         function onPackageFinished(ok, message) {
+            window._pendingStatus = ""
             if (ok)
                 Toasts.success(message)
             else
                 Toasts.error(qsTr("Couldn't create the shareable copy: %1").arg(message))
         }
         function onSubtitleGenerationFinished(ok, message) {
+            window._pendingStatus = ""
             if (ok)
                 Toasts.success(message.length > 0 ? message : qsTr("Captions created."))
             else if (message.length > 0)
@@ -216,10 +236,10 @@ ApplicationWindow {
             if (!text || text.length === 0)
                 return
             // The wording tells the severity; the controller flags the failures it does not tell.
-            if (/fail|error|could not|unable|invalid|denied/i.test(text) || EditorState.lastMessageIsError === true)
-                Toasts.error(text)
-            else
-                Toasts.info(text)
+            window._pendingStatus = text
+            window._pendingStatusIsError = /fail|error|could not|unable|invalid|denied/i.test(text)
+                                           || EditorState.lastMessageIsError === true
+            Qt.callLater(window._showPendingStatus)
         }
         function onTransformBlocked(reason) {
             Toasts.warning(reason)
@@ -254,17 +274,6 @@ ApplicationWindow {
         return k === "esc" || k === "escape"
     }
 
-    // A dialog, menu or the switcher holds the focus: Escape is its own (it closes it). A shortcut
-    // of the same key would take the key first and leave the popup open.
-    readonly property bool _popupHasFocus: {
-        const overlay = T.Overlay.overlay
-        for (let item = activeFocusItem; item; item = item.parent) {
-            if (item === overlay)
-                return true
-        }
-        return false
-    }
-
     Repeater {
         model: EditorState.actions
         delegate: Item {
@@ -275,9 +284,11 @@ ApplicationWindow {
             Shortcut {
                 sequence: modelData.shortcut
                 context: Qt.ApplicationShortcut
-                // In the fullscreen preview Escape leaves the fullscreen (two shortcuts of one key
-                // would both stay silent), and an open popup takes it before either.
-                enabled: !(window._isEscape(modelData.shortcut) && (window.previewFullscreen || window._popupHasFocus))
+                // No editor key acts behind a dialog, popup or menu of any window, nor behind a file
+                // dialog. Escape closes the innermost open popup first, and in the fullscreen preview
+                // it leaves the fullscreen (two shortcuts of one key would both stay silent).
+                enabled: ShortcutGate.editorKeysFree
+                         && !(window._isEscape(modelData.shortcut) && (window.previewFullscreen || !ShortcutGate.escapeFree))
                 onActivated: window._runAction(modelData.id)
             }
         }
@@ -285,7 +296,7 @@ ApplicationWindow {
 
     Shortcut {
         sequence: "Esc"
-        enabled: window.previewFullscreen && !window._popupHasFocus
+        enabled: window.previewFullscreen && ShortcutGate.escapeFree
         onActivated: window.togglePreviewFullscreen()
     }
 

@@ -99,6 +99,7 @@ Item {
                     }
 
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         width: toastRow.width - 2 * toastRow.spacing - Theme.iconSizeBase - dismissButton.width
                         // One pass over the template, so that a message holding "%2" stays as it is.

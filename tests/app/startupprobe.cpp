@@ -1,11 +1,15 @@
 // Runs the editor's start-up as the program does, for the tests and the start-up benchmark, and
 // reports what it saw as JSON on standard output when the event loop ends:
 //   tovel_startup_probe [--root <url>] [--light] [--import <file>]... [--screenshot <png>]
-//                       [--quit-during-export <file>]
+//                       [--quit-during-export <file>] [--click-then-space] [--escape-file-dialog]
 // With the default root it quits once the window has shown its first frame (after the imported
 // media have their thumbnails, and after writing the screenshot); a root that fails ends the loop by
 // itself. --quit-during-export puts the first imported medium on the timeline, exports to the file
 // and ends the event loop as soon as the export has begun writing, without closing the window.
+// --click-then-space puts the first imported medium on the timeline, clicks the theme toggle of the
+// header, presses Space and takes the screenshot once the playhead has moved, as a user would.
+// --escape-file-dialog selects that clip, clicks the media panel's import button and presses Escape
+// in the file dialog that opens.
 #include "app/startup.h"
 #include "graphics/fontcatalog.h"
 
@@ -20,9 +24,11 @@
 #include <QQmlContext>
 #include <QQmlError>
 #include <QQmlExpression>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
@@ -73,6 +79,101 @@ void quitDuringExport(QObject *root, QQuickWindow *window, const QString &target
     watch->start(10);
 }
 
+// Clicks the theme toggle with the pointer and presses Space, then waits for the playhead to move
+// (or gives up after ten seconds) and saves the screenshot.
+void clickThenSpace(QObject *root, QQuickWindow *window, const QString &screenshot, QJsonObject *report)
+{
+    evaluate(root, QStringLiteral("EditorState.addClipFromAssetAt(0, 0, 0)"));
+    window->requestActivate();
+    auto *step = new QTimer(window);
+    auto *elapsed = new QElapsedTimer;
+    elapsed->start();
+    QObject::connect(step, &QTimer::timeout, window, [=] {
+        if (!window->isActive() && elapsed->elapsed() < 10000) {
+            // Windows of other programs on the display may take the focus meanwhile.
+            window->requestActivate();
+            return;
+        }
+        if (!report->contains(QStringLiteral("clicked"))) {
+            auto *toggle = window->findChild<QQuickItem *>(QStringLiteral("themeToggle"));
+            if (!toggle)
+                return;
+            (*report)["windowActive"] = window->isActive();
+            const QPoint centre = toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint();
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+            // Out of the way, so that no tooltip covers the picture.
+            QTest::mouseMove(window, QPoint(window->width() / 2, window->height() - 40));
+            (*report)["clicked"] = true;
+            (*report)["darkModeAfterClick"] = evaluate(root, QStringLiteral("Theme.darkMode")).toBool();
+            QTest::keyClick(window, Qt::Key_Space);
+            (*report)["darkModeAfterSpace"] = evaluate(root, QStringLiteral("Theme.darkMode")).toBool();
+            elapsed->restart();
+            return;
+        }
+        const double playhead = evaluate(root, QStringLiteral("EditorState.playheadSeconds")).toDouble();
+        if (playhead < 0.5 && elapsed->elapsed() < 10000)
+            return;
+        step->stop();
+        delete elapsed;
+        (*report)["playingAfterSpace"] = evaluate(root, QStringLiteral("EditorState.playing")).toBool();
+        (*report)["playheadSeconds"] = playhead;
+        (*report)["screenshotSaved"] = window->grabWindow().save(screenshot);
+        evaluate(root, QStringLiteral("EditorState.playing = false"));
+        QCoreApplication::quit();
+    });
+    step->start(20);
+}
+
+// The import button opens a modal file dialog, whose nested event loop runs this watcher: it
+// presses Escape once the dialog has the focus, and closes the dialog itself if the key did not.
+void escapeFileDialog(QObject *root, QQuickWindow *window, QJsonObject *report)
+{
+    evaluate(root, QStringLiteral("EditorState.addClipFromAssetAt(0, 0, 0); EditorState.selectClip(0, 0)"));
+    window->requestActivate();
+    auto *start = new QTimer(window);
+    auto *elapsed = new QElapsedTimer;
+    elapsed->start();
+    QObject::connect(start, &QTimer::timeout, window, [=] {
+        if (!window->isActive() && elapsed->elapsed() < 10000)
+            return;
+        start->stop();
+        auto *button = window->findChild<QQuickItem *>(QStringLiteral("importButton"));
+        if (!button) {
+            QCoreApplication::quit();
+            return;
+        }
+        auto *watch = new QTimer(window);
+        auto *sinceEscape = new QElapsedTimer;
+        QObject::connect(watch, &QTimer::timeout, window, [=] {
+            QWindow *dialog = QGuiApplication::modalWindow();
+            if (!dialog)
+                return;
+            (*report)["dialogOpened"] = true;
+            if (!sinceEscape->isValid()) {
+                if (!dialog->isActive() && elapsed->elapsed() < 10000)
+                    return;
+                (*report)["dialogActive"] = dialog->isActive();
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                sinceEscape->start();
+            } else if (sinceEscape->elapsed() > 3000) {
+                dialog->close();
+            }
+        });
+        watch->start(20);
+        elapsed->restart();
+        const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        // Returns once the dialog has closed.
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+        watch->stop();
+        (*report)["closedByEscape"] = sinceEscape->isValid() && sinceEscape->elapsed() < 3000;
+        (*report)["selectedClipAfter"] = evaluate(root, QStringLiteral("EditorState.selectedClip")).toInt();
+        delete sinceEscape;
+        delete elapsed;
+        QCoreApplication::quit();
+    });
+    start->start(20);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -85,6 +186,8 @@ int main(int argc, char **argv)
     QString screenshot;
     QStringList imports;
     QString exportTarget;
+    bool clickSpace = false;
+    bool escapeDialog = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--root" && i + 1 < argc)
@@ -97,6 +200,10 @@ int main(int argc, char **argv)
             imports.append(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[++i])).toString());
         else if (arg == "--quit-during-export" && i + 1 < argc)
             exportTarget = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == "--click-then-space")
+            clickSpace = true;
+        else if (arg == "--escape-file-dialog")
+            escapeDialog = true;
     }
 
     ShowCounter counter;
@@ -124,6 +231,9 @@ int main(int argc, char **argv)
             report["title"] = window->title();
             if (light)
                 evaluate(root, QStringLiteral("Theme.toggleDarkMode()"));
+            // No first-launch prompt over the window that is clicked.
+            if (clickSpace || escapeDialog)
+                evaluate(root, QStringLiteral("EditorState.markProjectLayoutChosen()"));
             if (!imports.isEmpty())
                 evaluate(root,
                          QStringLiteral("AssetLibrary.importUrls(%1)")
@@ -152,6 +262,14 @@ int main(int argc, char **argv)
                     poll->stop();
                     if (!exportTarget.isEmpty()) {
                         quitDuringExport(root, window, exportTarget, &report);
+                        return;
+                    }
+                    if (clickSpace) {
+                        clickThenSpace(root, window, screenshot, &report);
+                        return;
+                    }
+                    if (escapeDialog) {
+                        escapeFileDialog(root, window, &report);
                         return;
                     }
                     QTimer::singleShot(500, window, [&, window] {

@@ -164,6 +164,61 @@ TEST_F(StartupTest, ScreenshotsOfTheStartedWindow)
     }
 }
 
+// A clicked button keeps no keyboard focus: Space after a click on the theme toggle plays the
+// timeline instead of switching the theme back. The clicked toggle gives the other mode.
+TEST_F(StartupTest, SpaceAfterAClickedButtonPlays)
+{
+    QString error;
+    VideoFixture spec;
+    spec.withAudio = true;
+    spec.seconds = 4.0;
+    const QString video = makeVideo(spec, &error);
+    ASSERT_FALSE(video.isEmpty()) << error.toStdString();
+
+    QDir().mkpath(QStringLiteral(TOVEL_TEST_OUTPUT_DIR));
+    for (const bool startLight : {false, true}) {
+        const QString mode = startLight ? QStringLiteral("dark") : QStringLiteral("light");
+        SCOPED_TRACE(mode.toStdString());
+        // A home of its own: the first run leaves a recovery file behind, whose prompt would take Space.
+        home = tempPath(QStringLiteral("home-") + mode);
+        ASSERT_TRUE(QDir().mkpath(home));
+        const QString shot = QStringLiteral(TOVEL_TEST_OUTPUT_DIR "/window-click-space-%1.png").arg(mode);
+        QFile::remove(shot);
+        QStringList arguments{QStringLiteral("--import"), video, QStringLiteral("--click-then-space"),
+                              QStringLiteral("--screenshot"), shot};
+        if (startLight)
+            arguments << QStringLiteral("--light");
+        int exitCode = 0;
+        const QJsonObject report = probe(arguments, &exitCode);
+        EXPECT_EQ(exitCode, 0) << errors.toStdString();
+        ASSERT_TRUE(report.value("clicked").toBool());
+        EXPECT_EQ(report.value("darkModeAfterClick").toBool(), startLight) << "the click switched the theme";
+        EXPECT_EQ(report.value("darkModeAfterSpace").toBool(), startLight) << "Space pressed the toggle again";
+        EXPECT_TRUE(report.value("playingAfterSpace").toBool());
+        EXPECT_GE(report.value("playheadSeconds").toDouble(), 0.5);
+        EXPECT_TRUE(report.value("screenshotSaved").toBool());
+        const QImage image(shot);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(QColor(image.pixel(640, 6)).lightness() > 128, !startLight) << "the header is in the other mode";
+    }
+}
+
+// Escape in a file dialog is the dialog's: it closes it, and the selection behind stays.
+TEST_F(StartupTest, EscapeClosesTheFileDialog)
+{
+    QString error;
+    const QString video = makeVideo(VideoFixture(), &error);
+    ASSERT_FALSE(video.isEmpty()) << error.toStdString();
+    int exitCode = 0;
+    const QJsonObject report =
+        probe({QStringLiteral("--import"), video, QStringLiteral("--escape-file-dialog")}, &exitCode);
+    EXPECT_EQ(exitCode, 0) << errors.toStdString();
+    ASSERT_TRUE(report.value("dialogOpened").toBool());
+    EXPECT_TRUE(report.value("dialogActive").toBool());
+    EXPECT_TRUE(report.value("closedByEscape").toBool());
+    EXPECT_EQ(report.value("selectedClipAfter").toInt(-1), 0) << "Escape cleared the selection behind the dialog";
+}
+
 TEST_F(StartupTest, QuittingDuringAnExportStopsItBeforeTheEngineGoes)
 {
     // Long enough that the export is still writing when the event loop ends.

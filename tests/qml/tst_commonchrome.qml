@@ -66,12 +66,12 @@ Item {
 
         function pointerControls() {
             return [
-                { tag: "IconButton", component: iconButton, tooltip: true },
-                { tag: "ThemedButton", component: button, tooltip: true },
-                { tag: "ThemedChip", component: chip, tooltip: true },
-                { tag: "ThemedToggleButton", component: toggle, tooltip: true },
-                { tag: "ThemedSwitch", component: switchControl, tooltip: true },
-                { tag: "ThemedCheckBox", component: checkBox, tooltip: true },
+                { tag: "IconButton", component: iconButton, tooltip: true, button: true },
+                { tag: "ThemedButton", component: button, tooltip: true, button: true },
+                { tag: "ThemedChip", component: chip, tooltip: true, button: true },
+                { tag: "ThemedToggleButton", component: toggle, tooltip: true, button: true },
+                { tag: "ThemedSwitch", component: switchControl, tooltip: true, button: true },
+                { tag: "ThemedCheckBox", component: checkBox, tooltip: true, button: true },
                 { tag: "ThemedComboBox", component: comboBox, tooltip: true },
                 { tag: "ThemedSlider", component: slider, tooltip: false }
             ]
@@ -82,7 +82,8 @@ Item {
         function test_pointer(data) {
             const control = createTemporaryObject(data.component, holder)
             verify(control.hoverEnabled)
-            compare(control.focusPolicy, Qt.StrongFocus)
+            // Buttons are reached with Tab only: a click leaves the keys where they were.
+            compare(control.focusPolicy, data.button ? Qt.TabFocus : Qt.StrongFocus)
             const area = overlay(control)
             verify(area !== null, "has a cursor overlay")
             compare(area.cursorShape, Qt.PointingHandCursor)
@@ -157,11 +158,39 @@ Item {
             compareColor(ring.color, "transparent")
             verify(!ring.visible)
             mouseClick(control, 5, control.height / 2)
-            verify(control.activeFocus)
             verify(!ring.visible, "no ring after a click")
             control.focus = false
             control.forceActiveFocus(Qt.TabFocusReason)
             verify(ring.visible, "a ring on keyboard focus")
+        }
+
+        // A click on a button acts and leaves the keyboard focus where it was, so that Space goes on
+        // reaching the editor; Tab reaches the button, and Space then activates it.
+        function test_clickLeavesTheFocus_data() { return pointerControls().filter(c => c.button) }
+
+        function test_clickLeavesTheFocus(data) {
+            const before = createTemporaryObject(button, holder, { y: 60 })
+            const control = createTemporaryObject(data.component, holder)
+            const after = createTemporaryObject(button, holder, { y: 240 })
+            const checkedBefore = control.checked
+            holder.forceActiveFocus()
+            mouseClick(control, 5, control.height / 2)
+            verify(control.clicks === 1 || control.checked !== checkedBefore, "the click acted")
+            verify(!control.activeFocus, "the click took no focus")
+            verify(holder.activeFocus, "the focus stayed where it was")
+            keyClick(Qt.Key_Space)
+            compare(root.shortcutCount, 1, "Space reached the application's shortcut")
+
+            before.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab)
+            verify(control.activeFocus, "Tab reaches the button")
+            const checkedNow = control.checked
+            const clicksNow = control.clicks
+            keyClick(Qt.Key_Space)
+            verify(control.clicks === clicksNow + 1 || control.checked !== checkedNow, "Space activated it")
+            compare(root.shortcutCount, 1)
+            keyClick(Qt.Key_Tab)
+            verify(after.activeFocus, "Tab goes on to the next control")
         }
 
         // Space reaches a focused control that it activates, not the application-wide shortcut.

@@ -23,6 +23,27 @@ Item {
         }
     }
 
+    // A dialog that reads its number field when it is accepted.
+    Component {
+        id: numberDialogComponent
+        ThemedDialog {
+            id: numberDialog
+            property real seen: -1
+            property int seenEdits: 0
+            property int edits: 0
+            title: "Fade"
+            onAccepted: { seen = field.value; seenEdits = edits }
+            contentItem: ThemedNumberField {
+                id: field
+                objectName: "numberField"
+                value: 10
+                from: 0
+                to: 100
+                onEdited: ++numberDialog.edits
+            }
+        }
+    }
+
     ThemedTestCase {
         id: testCase
         name: "ThemedDialog"
@@ -174,6 +195,34 @@ Item {
             compare(d.visible, data.accepts ? d.visible : true)
             if (data.accepts)
                 tryCompare(d, "visible", false)
+        }
+
+        // Return in a number field: the typed value is committed, once, before the dialog reads it.
+        function test_returnCommitsTheFocusedField_data() {
+            return [
+                { tag: "Return", key: Qt.Key_Return, typed: "25", seen: 25, edits: 1 },
+                { tag: "Enter", key: Qt.Key_Enter, typed: "25", seen: 25, edits: 1 },
+                { tag: "clamped", key: Qt.Key_Return, typed: "250", seen: 100, edits: 1 },
+                { tag: "nothing typed", key: Qt.Key_Return, typed: "", seen: 10, edits: 0 }
+            ]
+        }
+
+        function test_returnCommitsTheFocusedField(data) {
+            const d = createTemporaryObject(numberDialogComponent, root)
+            d.open()
+            tryCompare(d, "opened", true)
+            const field = d.contentItem
+            field.forceActiveFocus()
+            if (data.typed.length > 0) {
+                field.selectAll()
+                for (const ch of data.typed)
+                    keyClick(ch)
+            }
+            keyClick(data.key)
+            tryCompare(d, "visible", false)
+            compare(d.seen, data.seen)
+            compare(d.seenEdits, data.edits)
+            compare(d.edits, data.edits, "committed once")
         }
 
         function test_onlyTheOpenDialogTakesReturn() {

@@ -110,7 +110,8 @@ Item {
             mouseClick(button)
             compare(triggered, 1)
 
-            // The content arrives and hides the block: the clicked button gives up the keys.
+            // The content arrives and hides the block: the focused button gives up the keys.
+            button.forceActiveFocus(Qt.TabFocusReason)
             verify(button.activeFocus)
             block.visible = false
             verify(!button.activeFocus)

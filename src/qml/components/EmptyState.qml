@@ -53,6 +53,7 @@ Item {
         }
         Text {
             objectName: "emptyStateTitle"
+            textFormat: Text.PlainText
             visible: root.title.length > 0
             width: column.width
             text: root.title
@@ -65,6 +66,7 @@ Item {
         }
         Text {
             objectName: "emptyStateHint"
+            textFormat: Text.PlainText
             visible: root.hint.length > 0
             width: column.width
             text: root.hint

@@ -22,7 +22,8 @@ AbstractButton {
     height: buttonSize
     padding: 0
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
+    // A click leaves the keyboard focus where it was (Space goes on playing); Tab reaches it.
+    focusPolicy: Qt.TabFocus
 
     Accessible.role: Accessible.Button
     Accessible.name: tooltip.length > 0 ? tooltip : glyph

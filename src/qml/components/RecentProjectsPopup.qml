@@ -104,6 +104,7 @@ Popup {
 
                 Text {
                     objectName: "rowTitle"
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: row.title
                     color: row.interactive || row.showCheck ? Theme.foreground : Theme.mutedForeground
@@ -114,6 +115,7 @@ Popup {
                 }
                 Text {
                     objectName: "rowSubtitle"
+                    textFormat: Text.PlainText
                     width: parent.width
                     visible: row.subtitle.length > 0
                     text: row.subtitle
@@ -181,6 +183,7 @@ Popup {
                 iconColor: Theme.foreground
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: action.text
                 color: Theme.foreground
@@ -211,7 +214,9 @@ Popup {
         ProjectRow {
             objectName: "currentProjectRow"
             title: EditorState.projectName
-            subtitle: root.currentSaved ? qsTr("All changes saved") : qsTr("Unsaved changes")
+            // A project that has no file yet has nothing saved, however clean it is.
+            subtitle: !root.currentSaved ? qsTr("Unsaved changes")
+                    : root.currentPath.length === 0 ? qsTr("Not saved yet") : qsTr("All changes saved")
             tip: root.currentPath
             statusColor: root.currentSaved ? Theme.constructive : Theme.destructive
             showCheck: true
@@ -220,6 +225,7 @@ Popup {
 
         Text {
             objectName: "previousCaption"
+            textFormat: Text.PlainText
             width: parent.width
             visible: root.previousItems.length > 0
             leftPadding: Theme.spacingLg
@@ -233,6 +239,7 @@ Popup {
         }
         Text {
             objectName: "noPreviousCaption"
+            textFormat: Text.PlainText
             width: parent.width
             visible: root.previousItems.length === 0
             leftPadding: Theme.spacingLg

@@ -12,7 +12,8 @@ CheckBox {
     font.family: Theme.fontFamily
     font.pixelSize: Theme.fontSizeXs
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
+    // A click leaves the keyboard focus where it was (Space goes on playing); Tab reaches it.
+    focusPolicy: Qt.TabFocus
     spacing: Theme.spacingLg
 
     Accessible.role: Accessible.CheckBox

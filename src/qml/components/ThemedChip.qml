@@ -44,7 +44,8 @@ AbstractButton {
     checkable: false
     checked: selected
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
+    // A click leaves the keyboard focus where it was (Space goes on playing); Tab reaches it.
+    focusPolicy: Qt.TabFocus
     horizontalPadding: Theme.spacingLg
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: chipHeight
@@ -72,6 +73,7 @@ AbstractButton {
 
     contentItem: Text {
         id: label
+        textFormat: Text.PlainText
         text: control.text
         color: control._fg
         opacity: control.enabled ? 1 : 0.6

@@ -23,6 +23,7 @@ ComboBox {
     Keys.onShortcutOverride: (event) => { event.accepted = event.key === Qt.Key_Space && event.modifiers === Qt.NoModifier }
 
     contentItem: Text {
+        textFormat: Text.PlainText
         text: control.displayText
         font: control.font
         color: Theme.panelForeground
@@ -133,6 +134,7 @@ ComboBox {
         }
 
         contentItem: Text {
+            textFormat: Text.PlainText
             text: row._text === undefined ? "" : String(row._text)
             color: Theme.panelForeground
             font: control.font

@@ -52,6 +52,7 @@ Dialog {
 
         Text {
             objectName: "dialogTitle"
+            textFormat: Text.PlainText
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.leftMargin: Theme.spacing2xl
@@ -129,6 +130,11 @@ Dialog {
     Shortcut {
         sequences: ["Return", "Enter"]
         enabled: root.visible && root.acceptOnReturn && root.showAccept && acceptButton.enabled
-        onActivated: root.accept()
+        onActivated: {
+            // The focused field commits what was typed when it loses the focus: before the dialog
+            // reads it, not after.
+            acceptButton.forceActiveFocus()
+            root.accept()
+        }
     }
 }

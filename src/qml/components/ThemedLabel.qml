@@ -8,6 +8,9 @@ Text {
     property string tone: "muted"
     property string size: "xs"
 
+    // Names, paths and messages come from outside: never read as markup.
+    textFormat: Text.PlainText
+
     color: tone === "default" ? Theme.panelForeground : Theme.mutedForeground
     font.family: Theme.fontFamily
     font.pixelSize: size === "base" ? Theme.fontSizeBase : size === "sm" ? Theme.fontSizeSm : Theme.fontSizeXs

@@ -32,6 +32,7 @@ MenuItem {
             }
             Text {
                 objectName: "menuItemLabel"
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(0, row.width - (entryIcon.visible ? entryIcon.width + row.spacing : 0))
                 text: control.text

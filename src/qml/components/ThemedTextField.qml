@@ -35,6 +35,7 @@ TextField {
 
     Text {
         id: errorLabel
+        textFormat: Text.PlainText
         anchors.top: parent.bottom
         anchors.topMargin: Theme.spacingXs
         anchors.left: parent.left

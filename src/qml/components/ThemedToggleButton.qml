@@ -17,7 +17,8 @@ AbstractButton {
 
     checkable: true
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
+    // A click leaves the keyboard focus where it was (Space goes on playing); Tab reaches it.
+    focusPolicy: Qt.TabFocus
     leftPadding: Theme.spacingMd
     rightPadding: Theme.spacingMd
     implicitWidth: Math.max(toggleHeight, implicitContentWidth + leftPadding + rightPadding)
@@ -63,6 +64,7 @@ AbstractButton {
 
         Text {
             id: label
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: !control._iconMode
             width: Math.min(implicitWidth, control.availableWidth)

@@ -15,6 +15,7 @@ ToolTip {
 
     contentItem: Text {
         id: label
+        textFormat: Text.PlainText
         text: root.text
         color: Theme.panelForeground
         font.family: Theme.fontFamily

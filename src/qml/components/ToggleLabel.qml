@@ -6,6 +6,9 @@ import Tovel
 Text {
     required property T.AbstractButton control
 
+    // Names, paths and messages come from outside: never read as markup.
+    textFormat: Text.PlainText
+
     text: control.text
     font: control.font
     color: Theme.panelForeground

@@ -39,6 +39,7 @@ PanelFrame {
 
     Text {
         id: caption
+        textFormat: Text.PlainText
         x: Theme.spacingXl
         y: Theme.spacingXl
         text: qsTr("Media (%1)").arg(AssetLibrary.count)
@@ -49,6 +50,7 @@ PanelFrame {
     }
 
     IconButton {
+        objectName: "importButton"
         anchors.right: parent.right
         anchors.rightMargin: Theme.spacingSm
         anchors.verticalCenter: caption.verticalCenter
@@ -126,6 +128,7 @@ PanelFrame {
 
                     Text {
                         id: durationText
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: duration
                         color: Theme.onMedia
@@ -142,6 +145,7 @@ PanelFrame {
             }
 
             Text {
+                textFormat: Text.PlainText
                 anchors.top: card.bottom
                 anchors.topMargin: Theme.spacingSm
                 width: Theme.assetCardWidth

@@ -54,6 +54,7 @@ PanelFrame {
         height: Theme.timelineToolbarHeight
 
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: qsTr("%1 × %2 · %3 fps").arg(root._projectWidth).arg(root._projectHeight).arg(root._projectFps)
             color: Theme.mutedForeground

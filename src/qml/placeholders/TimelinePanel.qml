@@ -33,6 +33,7 @@ PanelFrame {
                 clip: true
 
                 Text {
+                    textFormat: Text.PlainText
                     visible: modelData.clips.length === 0
                     anchors.verticalCenter: parent.verticalCenter
                     x: Theme.spacingXl
@@ -56,6 +57,7 @@ PanelFrame {
                         border.color: Theme.panelBorder
 
                         Text {
+                            textFormat: Text.PlainText
                             x: Theme.spacingLg
                             y: Theme.spacingSm
                             width: parent.width - 2 * Theme.spacingLg

@@ -44,6 +44,8 @@ QtObject {
     property real subtitleGenProgress: 0
     property var projectMetadata: ({ title: "", author: "", description: "" })
     property var tracks: []
+    property real durationSeconds: 0
+    property bool playing: false
     property var actions: defaultActions()
 
     // The real controller's notify names where they differ from the property's.
@@ -96,6 +98,8 @@ QtObject {
         subtitleGenProgress = 0
         projectMetadata = ({ title: "", author: "", description: "" })
         tracks = []
+        durationSeconds = 0
+        playing = false
         actions = defaultActions()
         calls = []
     }

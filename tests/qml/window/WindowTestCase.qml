@@ -44,6 +44,13 @@ ThemedTestCase {
         tryVerify(() => w.active, 5000, "the window takes the focus")
     }
 
+    // Lets the work deferred with Qt.callLater so far run (the status toasts wait for it).
+    function settle() {
+        let done = false
+        Qt.callLater(() => { done = true })
+        tryVerify(() => done, 5000, "deferred work ran")
+    }
+
     // The footer buttons of a ThemedDialog.
     function acceptButton(dialog) { return find("dialogAccept", dialog.footer) }
     function rejectButton(dialog) { return find("dialogReject", dialog.footer) }

@@ -83,6 +83,8 @@ Item {
             const tip = find("projectsTooltip", header)
             compareColor(dot.color, Theme.constructive)
             compare(pill.Accessible.name, "Projects")
+            compare(pill.Accessible.description, "Not saved yet")
+            EditorState.currentProjectPath = "/projects/film.tovel"
             compare(pill.Accessible.description, "All changes saved")
             compare(tip.text, "Projects — click to switch or start new")
             EditorState.hasUnsavedChanges = true
@@ -228,6 +230,7 @@ Item {
         }
 
         function test_exportButtonClick() {
+            EditorState.durationSeconds = 4
             const button = find("exportButton", header)
             mouseClick(button)
             compare(find("exportDialog", header).visible, true, "idle: the export dialog opens")

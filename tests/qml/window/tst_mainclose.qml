@@ -114,6 +114,7 @@ Item {
             compare(prompt.visible, true)
             compare(window.visible, true)
             // The reason reached the user.
+            settle()
             compare(toastTexts(), ["error: Could not write the project file"])
         }
 

@@ -40,10 +40,12 @@ Item {
         function test_routing(data) {
             if (data.before) {
                 EditorState.lastMessage = data.before
+                settle()
                 Toasts.clear()
             }
             const signal = EditorState[data.emit[0]]
             signal.apply(EditorState, data.emit.slice(1))
+            settle()
             compare(toastTexts(), data.toasts)
         }
 
@@ -67,13 +69,55 @@ Item {
         function test_statusLine(data) {
             EditorState.lastMessageIsError = !!data.error
             EditorState.lastMessage = data.text
+            settle()
             compare(toastTexts(), data.toasts)
         }
 
-        function test_bothChannelsOfOneOutcome() {
-            EditorState.lastMessage = "Export complete"
+        // The end of a job comes as its status text and then its finished signal, in one pass, as
+        // the controller sends them: the outcome is shown once, by the finished signal's toast.
+        function test_oneToastPerOutcome_data() {
+            return [
+                { tag: "export complete", status: "Export complete", emit: ["exportFinished", true],
+                  toasts: ["success: Export finished."] },
+                { tag: "export cancelled", status: "Export cancelled", emit: ["exportFinished", false],
+                  toasts: ["info: Export cancelled."] },
+                { tag: "export failed", status: "Could not open the output file", error: true, emit: ["exportFinished", false],
+                  toasts: ["error: Export failed. Check the save location and free space on your disk."] },
+                { tag: "invalid export location", status: "That save location isn’t valid", emit: ["exportFinished", false],
+                  toasts: ["error: Export failed. Check the save location and free space on your disk."] },
+                { tag: "shareable copy ready", status: "Shareable copy ready", emit: ["packageFinished", true, "Shareable copy ready"],
+                  toasts: ["success: Shareable copy ready"] },
+                { tag: "shareable copy failed", status: "cannot write x.tovel: the folder /gone does not exist", error: true,
+                  emit: ["packageFinished", false, "cannot write x.tovel: the folder /gone does not exist"],
+                  toasts: ["error: Couldn't create the shareable copy: cannot write x.tovel: the folder /gone does not exist"] },
+                { tag: "shareable copy cancelled", status: "Cancelled", emit: ["packageFinished", false, "Cancelled"],
+                  toasts: ["error: Couldn't create the shareable copy: Cancelled"] },
+                { tag: "captions", status: "Subtitles generated", emit: ["subtitleGenerationFinished", true, "Subtitles generated"],
+                  toasts: ["success: Subtitles generated"] }
+            ]
+        }
+
+        function test_oneToastPerOutcome(data) {
+            EditorState.lastMessageIsError = !!data.error
+            EditorState.lastMessage = data.status
+            const signal = EditorState[data.emit[0]]
+            signal.apply(EditorState, data.emit.slice(1))
+            settle()
+            compare(toastTexts(), data.toasts)
+            // The next status text of its own is shown again.
+            EditorState.lastMessageIsError = false
+            EditorState.lastMessage = "Clip added"
+            settle()
+            compare(toastTexts(), data.toasts.concat(["info: Clip added"]))
+        }
+
+        // A finished signal with the status text unchanged (a second export that ends alike) hides
+        // no later status text.
+        function test_aFinishedSignalAloneHidesNothingLater() {
             EditorState.exportFinished(true)
-            compare(toastTexts(), ["info: Export complete", "success: Export finished."])
+            EditorState.lastMessage = "Project saved"
+            settle()
+            compare(toastTexts(), ["success: Export finished.", "info: Project saved"])
         }
 
         function test_missingAddonsOpenTheirDialog() {

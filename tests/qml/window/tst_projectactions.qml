@@ -330,9 +330,20 @@ Item {
 
         function test_exportVideoOpensTheExportDialog() {
             EditorState.hasUnsavedChanges = true
+            EditorState.durationSeconds = 4
             header.exportVideo()
             compare(find("exportDialog", header).visible, true)
             compare(prompt().visible, false)
+        }
+
+        // Nothing to export: refused at once with the one reason, before any file is asked for.
+        function test_anEmptyTimelineIsNotExported() {
+            Toasts.clear()
+            mouseClick(find("exportButton", header))
+            compare(find("exportDialog", header).visible, false)
+            compare(fileDialogCalls(), [])
+            compare(EditorState.callsTo("exportWithSettings"), [])
+            compare(toastTexts(), ["warning: Timeline is empty"])
         }
     }
 }

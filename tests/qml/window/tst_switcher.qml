@@ -87,7 +87,7 @@ Item {
                                       "openProjectAction", "separator", "packageAction", "propertiesAction"])
             const current = find("currentProjectRow", popup.contentItem)
             compare(current.title, "Untitled Project")
-            compare(current.subtitle, "All changes saved")
+            compare(current.subtitle, "Not saved yet", "a project never saved claims no saved changes")
             compare(current.tip, "", "a project never saved has no path to show")
             compare(current.showCheck, true)
             compare(current.interactive, false)
@@ -277,6 +277,24 @@ Item {
             EditorState.hasUnsavedChanges = false
             compare(current.subtitle, "All changes saved")
             compareColor(current.statusColor, Theme.constructive)
+        }
+
+        // The open project's save state in words: a project without a file is not saved yet,
+        // however clean it is.
+        function test_saveStateWording_data() {
+            return [
+                { tag: "never saved, clean", path: "", dirty: false, text: "Not saved yet" },
+                { tag: "never saved, changed", path: "", dirty: true, text: "Unsaved changes" },
+                { tag: "saved", path: "/projects/film.tovel", dirty: false, text: "All changes saved" },
+                { tag: "saved, changed since", path: "/projects/film.tovel", dirty: true, text: "Unsaved changes" }
+            ]
+        }
+
+        function test_saveStateWording(data) {
+            EditorState.currentProjectPath = data.path
+            EditorState.hasUnsavedChanges = data.dirty
+            openIt()
+            compare(find("currentProjectRow", popup.contentItem).subtitle, data.text)
         }
 
         function test_signalsComeAfterTheClose() {
