@@ -162,7 +162,8 @@ TEST_F(ProjectSave, RefusedAndFailedSavesChangeNothing)
     const Case cases[] = {
         {QUrl(), kInvalidLocation},
         {QUrl("https://example.invalid/project.tovel"), kInvalidLocation},
-        {QUrl::fromLocalFile(tempPath("missing/folder/p.tovel")), "cannot write p.tovel"},
+        {QUrl::fromLocalFile(tempPath("missing/folder/p.tovel")),
+         "cannot write p.tovel: the folder " + tempPath("missing/folder") + " does not exist"},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.url.toString().toStdString());
@@ -423,6 +424,22 @@ TEST_F(ProjectSave, ACopyFinishingAfterAnotherProjectTookOverOnlyReportsItself)
         for (const QVariant &row : c->recentProjects())
             EXPECT_NE(row.toMap().value("path").toString(), tempPath(copy));
     }
+}
+
+// A copy into a folder that is not there fails once, saying why.
+TEST_F(ProjectSave, ACopyIntoAMissingFolderSaysWhy)
+{
+    c->setProjectName("Dirty");
+    QSignalSpy finished(c.get(), &AppController::packageFinished);
+    QSignalSpy messages(c.get(), &AppController::lastMessageChanged);
+    c->packageProject(QUrl::fromLocalFile(tempPath("gone/x.tovel")));
+    ASSERT_TRUE(waitForPackage(finished));
+    const QString why = "cannot write x.tovel: the folder " + tempPath("gone") + " does not exist";
+    EXPECT_EQ(finished.at(0), (QVariantList{false, why}));
+    EXPECT_EQ(c->lastMessage(), why);
+    EXPECT_TRUE(c->lastMessageIsError());
+    EXPECT_EQ(messages.count(), 1);
+    EXPECT_TRUE(c->hasUnsavedChanges());
 }
 
 // An edit made while the copy is written is not in the file: it must stay unsaved, with its autosave.
