@@ -194,8 +194,8 @@ Rectangle {
                     Text {
                         id: projectNameText
                         objectName: "projectNameText"
-                        textFormat: Text.PlainText
                         readonly property real maxTextWidth: 260 - 2 * Theme.spacingXl - 8 - Theme.iconSizeSm - 2 * Theme.spacingMd
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, maxTextWidth)
                         text: root.projectName
