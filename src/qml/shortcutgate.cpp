@@ -27,6 +27,11 @@ bool isKeyTakingPopup(const QQuickItem *popupItem)
     return popup && !popup->inherits("QQuickToolTip");
 }
 
+bool isOpenKeyTakingPopup(const QQuickItem *item)
+{
+    return item->isVisible() && item->inherits("QQuickPopupItem") && isKeyTakingPopup(item);
+}
+
 } // namespace
 
 ShortcutGate::ShortcutGate(QObject *parent)
@@ -67,10 +72,20 @@ void ShortcutGate::update(QQuickWindow *window)
         }
         if (QQuickItem *overlay = overlayOf(window)) {
             for (QQuickItem *popupItem : overlay->childItems()) {
-                if (!popupItem->isVisible() || !popupItem->inherits("QQuickPopupItem") || !isKeyTakingPopup(popupItem))
-                    continue;
-                escape = false;
-                if (popupItem->parent()->property("modal").toBool())
+                if (isOpenKeyTakingPopup(popupItem))
+                    escape = false;
+            }
+        }
+        // A modal dialog waits for its answer whichever of the editor's windows has the focus: a
+        // tool window's keys do not act behind the main window's prompt either.
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        for (QWindow *top : windows) {
+            auto *quick = qobject_cast<QQuickWindow *>(top);
+            QQuickItem *overlay = quick && quick->isVisible() ? overlayOf(quick) : nullptr;
+            if (!overlay)
+                continue;
+            for (QQuickItem *popupItem : overlay->childItems()) {
+                if (isOpenKeyTakingPopup(popupItem) && popupItem->parent()->property("modal").toBool())
                     keys = false;
             }
         }

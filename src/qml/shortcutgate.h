@@ -6,9 +6,9 @@
 class QQuickWindow;
 
 // Whether the editor's application-wide shortcuts may take a key. They may not while a modal
-// window (a file dialog) is open, while the focus is in a window that is not a Qt Quick window of
-// the editor, or while the focused window has a dialog, popup or menu that holds the focus or is
-// modal: its keys, Escape and Return included, are its own. Escape also belongs to any other open
+// window (a file dialog) is open, while the key goes to a window that is not a Qt Quick window of
+// the editor, while that window has a dialog, popup or menu that holds the focus, or while any of
+// the editor's windows shows a modal dialog: its keys, Escape and Return included, are its own. Escape also belongs to any other open
 // popup of the focused window (a combo box's list, a menu): it closes the innermost one first.
 // Tooltips take no key. The state is worked out again just before each key reaches the shortcuts,
 // so a shortcut's `enabled` bound to it is current when the key is matched.

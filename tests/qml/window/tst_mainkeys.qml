@@ -145,6 +145,27 @@ Item {
                 find("denoiseWindow").close()
         }
 
+        // A prompt of the main window waits for its answer also while a tool window has the focus.
+        function test_aToolWindowsKeysWaitForThePrompt() {
+            openMain()
+            ready()
+            EditorState.hasUnsavedChanges = true
+            find("editorHeader").requestNewProject()
+            const prompt = find("unsavedDialog")
+            tryCompare(prompt, "opened", true)
+            const tool = find("denoiseWindow")
+            window.openDenoise(0, 0, 5)
+            activate(tool)
+            keyClick(Qt.Key_Delete)
+            keyClick(Qt.Key_Z, Qt.ControlModifier)
+            compare(actions(), [])
+            prompt.close()
+            tryCompare(prompt, "visible", false)
+            keyClick(Qt.Key_Delete)
+            compare(actions(), ["delete"])
+            tool.close()
+        }
+
         // Ctrl+N while the recovery is offered would start a new project and delete the autosave.
         function test_theRecoveryPromptKeepsItsAutosave() {
             EditorState.recoveryAvailable = true
