@@ -83,22 +83,17 @@ void quitDuringExport(QObject *root, QQuickWindow *window, const QString &target
 // (or gives up after ten seconds) and saves the screenshot.
 void clickThenSpace(QObject *root, QQuickWindow *window, const QString &screenshot, QJsonObject *report)
 {
+    // The synthetic input goes to this window, active or not: no activation is asked for, which
+    // would take the focus from the windows of tests running beside this one on the display.
     evaluate(root, QStringLiteral("EditorState.addClipFromAssetAt(0, 0, 0)"));
-    window->requestActivate();
     auto *step = new QTimer(window);
     auto *elapsed = new QElapsedTimer;
     elapsed->start();
     QObject::connect(step, &QTimer::timeout, window, [=] {
-        if (!window->isActive() && elapsed->elapsed() < 10000) {
-            // Windows of other programs on the display may take the focus meanwhile.
-            window->requestActivate();
-            return;
-        }
         if (!report->contains(QStringLiteral("clicked"))) {
             auto *toggle = window->findChild<QQuickItem *>(QStringLiteral("themeToggle"));
             if (!toggle)
                 return;
-            (*report)["windowActive"] = window->isActive();
             const QPoint centre = toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint();
             QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
             // Out of the way, so that no tooltip covers the picture.
@@ -129,13 +124,10 @@ void clickThenSpace(QObject *root, QQuickWindow *window, const QString &screensh
 void escapeFileDialog(QObject *root, QQuickWindow *window, QJsonObject *report)
 {
     evaluate(root, QStringLiteral("EditorState.addClipFromAssetAt(0, 0, 0); EditorState.selectClip(0, 0)"));
-    window->requestActivate();
     auto *start = new QTimer(window);
     auto *elapsed = new QElapsedTimer;
     elapsed->start();
     QObject::connect(start, &QTimer::timeout, window, [=] {
-        if (!window->isActive() && elapsed->elapsed() < 10000)
-            return;
         start->stop();
         auto *button = window->findChild<QQuickItem *>(QStringLiteral("importButton"));
         if (!button) {
@@ -150,9 +142,8 @@ void escapeFileDialog(QObject *root, QQuickWindow *window, QJsonObject *report)
                 return;
             (*report)["dialogOpened"] = true;
             if (!sinceEscape->isValid()) {
-                if (!dialog->isActive() && elapsed->elapsed() < 10000)
+                if (!dialog->isExposed() && elapsed->elapsed() < 10000)
                     return;
-                (*report)["dialogActive"] = dialog->isActive();
                 QTest::keyClick(dialog, Qt::Key_Escape);
                 sinceEscape->start();
             } else if (sinceEscape->elapsed() > 3000) {

@@ -214,7 +214,6 @@ TEST_F(StartupTest, EscapeClosesTheFileDialog)
         probe({QStringLiteral("--import"), video, QStringLiteral("--escape-file-dialog")}, &exitCode);
     EXPECT_EQ(exitCode, 0) << errors.toStdString();
     ASSERT_TRUE(report.value("dialogOpened").toBool());
-    EXPECT_TRUE(report.value("dialogActive").toBool());
     EXPECT_TRUE(report.value("closedByEscape").toBool());
     EXPECT_EQ(report.value("selectedClipAfter").toInt(-1), 0) << "Escape cleared the selection behind the dialog";
 }
