@@ -96,10 +96,8 @@ void ClipPreviewPlayer::setSpeedCurve(const tovel::SpeedCurve &curve)
     const TimeUs length = duration();
     if (m_positionUs > length) {
         m_positionUs = std::max<TimeUs>(0, length);
-        if (m_playing.load()) {
-            m_clock.reset(m_positionUs, m_sampleRate);
-            m_clock.start();
-        }
+        if (m_playing.load())
+            m_clock.seek(m_positionUs);
         emit positionChanged();
         requestFrame(m_positionUs);
     }
@@ -166,10 +164,8 @@ void ClipPreviewPlayer::pause()
 void ClipPreviewPlayer::seek(TimeUs us)
 {
     m_positionUs = std::clamp<TimeUs>(us, 0, std::max<TimeUs>(0, duration()));
-    if (m_playing.load()) {
-        m_clock.reset(m_positionUs, m_sampleRate);
-        m_clock.start();
-    }
+    if (m_playing.load())
+        m_clock.seek(m_positionUs);
     emit positionChanged();
     requestFrame(m_positionUs);
 }

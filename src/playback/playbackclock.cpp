@@ -39,10 +39,13 @@ void PlaybackClock::reset(TimeUs positionUs, int sampleRate)
     m_heldUs.store(position);
     m_sampleRate.store(std::max(1, sampleRate));
     m_framesWritten.store(0);
+    m_outputFrames.store(0);
+    m_basePending.store(false);
     QMutexLocker lock(&m_mutex);
     m_lastReportedUs = position;
     m_deviceProcessedUs = 0;
     m_deviceStampNs = 0;
+    m_baseUs = 0;
 }
 
 void PlaybackClock::start()
@@ -50,14 +53,36 @@ void PlaybackClock::start()
     const TimeUs held = m_heldUs.load();
     m_startUs.store(held);
     m_framesWritten.store(0);
+    m_outputFrames.store(0);
+    m_basePending.store(false);
     {
         QMutexLocker lock(&m_mutex);
         m_deviceProcessedUs = 0;
         m_deviceStampNs = 0;
+        m_baseUs = 0;
         m_startStampNs = now();
         m_lastReportedUs = held;
     }
     m_running.store(true);
+}
+
+void PlaybackClock::seek(TimeUs positionUs)
+{
+    if (!m_running.load()) {
+        reset(positionUs, m_sampleRate.load());
+        return;
+    }
+    const TimeUs position = std::max<TimeUs>(0, positionUs);
+    QMutexLocker lock(&m_mutex);
+    m_startUs.store(position);
+    m_heldUs.store(position);
+    m_framesWritten.store(0);
+    // The next block handed to the output is the run's first: its count is taken there, and until
+    // then reports belong to the sound before the seek.
+    m_basePending.store(true);
+    m_deviceStampNs = 0;
+    m_startStampNs = now();
+    m_lastReportedUs = position;
 }
 
 void PlaybackClock::stop()
@@ -79,8 +104,10 @@ void PlaybackClock::stopAndClear()
 TimeUs PlaybackClock::candidate(std::int64_t nowNs) const
 {
     const TimeUs startUs = m_startUs.load();
+    // Before the output has played the run's first frame this lies before the start, where the
+    // floor of position() holds it.
     if (m_deviceStampNs != 0)
-        return startUs + m_deviceProcessedUs + std::max<std::int64_t>(0, (nowNs - m_deviceStampNs) / 1000);
+        return startUs + (m_deviceProcessedUs - m_baseUs) + std::max<std::int64_t>(0, (nowNs - m_deviceStampNs) / 1000);
     const std::int64_t elapsed = nowNs - m_startStampNs;
     return elapsed > kStartGraceNs ? startUs + (elapsed - kStartGraceNs) / 1000 : startUs;
 }
@@ -112,14 +139,24 @@ TimeUs PlaybackClock::framePosition() const
 
 void PlaybackClock::addFrames(std::int64_t frames)
 {
-    if (frames > 0)
-        m_framesWritten.fetch_add(std::uint64_t(frames));
+    if (frames <= 0)
+        return;
+    if (m_basePending.load()) {
+        QMutexLocker lock(&m_mutex);
+        if (m_basePending.exchange(false))
+            m_baseUs = TimeUs(m_outputFrames.load()) * 1000000 / m_sampleRate.load();
+    }
+    m_framesWritten.fetch_add(std::uint64_t(frames));
+    m_outputFrames.fetch_add(std::uint64_t(frames));
 }
 
 void PlaybackClock::updateFromDevice(std::int64_t processedUs)
 {
     const std::int64_t stamp = now();
     QMutexLocker lock(&m_mutex);
+    // A report between a seek and the run's first block is about the sound before the seek.
+    if (m_basePending.load())
+        return;
     m_deviceProcessedUs = std::max<std::int64_t>(0, processedUs);
     m_deviceStampNs = stamp;
 }

@@ -14,8 +14,13 @@
 // the output, so that every block continues exactly where the last one ended.
 //
 // The owner's thread resets, starts, stops and polls position(); the audio thread calls
-// framePosition(), addFrames() and updateFromDevice(). A seek while playing (reset then start)
-// writes the start and the rate while the audio thread reads them, so they are atomics.
+// framePosition(), addFrames() and updateFromDevice(). A seek while playing writes the start while
+// the audio thread reads it, so the start, the rate and the counts are atomics.
+//
+// The output's report counts from the output's start, not the run's: after a seek while playing it
+// goes on counting, and the run's first frame is heard only once the output has played what it was
+// handed before. So each run remembers the output's count at its first frame and follows the
+// reports from there.
 class PlaybackClock {
 public:
     // A monotonic clock in nanoseconds.
@@ -29,8 +34,12 @@ public:
 
     // Prepares a run at positionUs (at least 0) without starting it; a rate below 1 counts as 1.
     void reset(tovel::TimeUs positionUs, int sampleRate);
-    // Starts a run from the held position.
+    // Starts a run from the held position, with an output that starts counting anew.
     void start();
+    // A seek while running: a new run from positionUs (at least 0) on the output that goes on
+    // playing; the position stays there until the output plays the run's first frame. While
+    // stopped, as reset at the present rate.
+    void seek(tovel::TimeUs positionUs);
     // Ends the run; the position stays where it was.
     void stop();
     // As stop, and clears the frame count in every case (for the owners' destructors).
@@ -57,10 +66,14 @@ private:
     std::atomic<std::uint64_t> m_framesWritten{0};
     std::atomic<bool> m_running{false};
     std::atomic<int> m_sampleRate{48000};
+    // Frames handed to the output since it started; the run's base is still to be taken from it.
+    std::atomic<std::uint64_t> m_outputFrames{0};
+    std::atomic<bool> m_basePending{false};
 
-    QMutex m_mutex; // guards the four fields below
+    QMutex m_mutex; // guards the five fields below
     tovel::TimeUs m_deviceProcessedUs = 0;
     std::int64_t m_deviceStampNs = 0; // 0: no report in this run yet
+    tovel::TimeUs m_baseUs = 0;       // the output's count at the run's first frame
     std::int64_t m_startStampNs = 0;
     tovel::TimeUs m_lastReportedUs = 0;
 

@@ -82,12 +82,15 @@ void PlaybackEngine::setPlayheadUs(TimeUs us)
 {
     m_playheadUs = std::max<TimeUs>(0, us);
     m_mixer.clearRacks();
+    if (m_playing.load() && m_playbackMode == QLatin1String("fast")) {
+        // The output plays on: the clock follows the sound from the new place once it is heard.
+        m_clock.seek(m_playheadUs);
+        return;
+    }
     m_clock.reset(m_playheadUs, m_sampleRate);
     if (!m_playing.load()) {
         m_compositor.invalidateSnapshot();
         requestComposite(m_playheadUs);
-    } else if (m_playbackMode == QLatin1String("fast")) {
-        m_clock.start();
     }
 }
 

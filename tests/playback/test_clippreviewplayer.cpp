@@ -1,7 +1,7 @@
 // The clip preview player with real decoding and a real audio output (the private sound server's
 // null output, recorded through its monitor): a speed-curved clip plays picture and sound for its
-// retimed length, the latest seek wins, an audio clip plays without a picture, and the player's
-// threads end with it.
+// retimed length, its position keeps to the sound heard across a seek, the latest seek wins, an
+// audio clip plays without a picture, and the player's threads end with it.
 #include "mixtestutil.h"
 #include "outputrecorder.h"
 
@@ -127,6 +127,46 @@ TEST(ClipPreviewPlayer, PlaysASpeedCurvedClipForItsRetimedLength)
     EXPECT_LT(player.position(), 100000);
     player.pause();
     EXPECT_FALSE(player.isPlaying());
+}
+
+TEST(ClipPreviewPlayer, PositionKeepsToTheHeardSoundAfterASeekWhilePlaying)
+{
+    // Clicks every half second; the position is taken when each click reaches the sound server's
+    // monitor. Sought back to 0.2 s once at 1.6 s: every click is heard with the position at its
+    // own time, within one frame at 25 fps, before the seek and after it.
+    const Clip clip = mediaClip("a", clicksFixture(120.0, 3.0), 0, 3 * kSecond);
+    ClipPreviewPlayer player;
+    player.open(clip, 48000, 25);
+    std::vector<std::pair<double, TimeUs>> positions;
+    bool sought = false;
+    QObject::connect(&player, &ClipPreviewPlayer::positionChanged, [&] {
+        if (!player.isPlaying())
+            return;
+        positions.emplace_back(OutputRecorder::steadySeconds(), player.position());
+        if (!sought && positions.back().second >= 1600000) {
+            sought = true;
+            player.seek(200000);
+            positions.emplace_back(OutputRecorder::steadySeconds(), 200000);
+        }
+    });
+    OutputRecorder recorder;
+    QString error;
+    ASSERT_TRUE(recorder.start(&error)) << error.toStdString();
+    positions.emplace_back(OutputRecorder::steadySeconds(), 0);
+    player.play();
+    ASSERT_TRUE(waitUntil([&] { return !player.isPlaying(); }, 20000)) << "the end pauses it";
+    const std::vector<float> left = channelOf(recorder.stop(), 0);
+    ASSERT_TRUE(sought);
+
+    std::vector<double> heardAt;
+    for (const std::size_t onset : clickOnsets(left)) {
+        const double position = playheadAt(positions, recorder.secondsOfFrame(onset));
+        const double click = std::round(position / 500000.0) * 0.5;
+        heardAt.push_back(click);
+        EXPECT_LT(std::abs(position - click * 1e6), 40000.0) << "click " << heardAt.size() << " at " << click;
+    }
+    const std::vector<double> expected{0.0, 0.5, 1.0, 1.5, 0.5, 1.0, 1.5, 2.0, 2.5};
+    EXPECT_EQ(heardAt, expected) << "the clicks in the order heard, by the position at each";
 }
 
 TEST(ClipPreviewPlayer, LatestSeekWins)

@@ -1,6 +1,6 @@
 // The playback clock against an injected steady clock: the picture position from the output's
-// reports (and without them), the frame position of the sound, stopping and holding, and a seek
-// while an audio thread runs.
+// reports (and without them), the frame position of the sound, stopping and holding, a seek while
+// playing against an output that counts on as a real one does, and seeks while an audio thread runs.
 #include "playback/playbackclock.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +170,72 @@ TEST(PlaybackClock, NeverRunsBackwardsWithinARun)
     }
 }
 
+// An output as a real sink is: it plays what it was handed a fixed time later and reports what it
+// has played since it started, seeks or not.
+struct SinkModel {
+    static constexpr int kBlock = 480;          // 10 ms at 48 kHz
+    static constexpr TimeUs kInFlightUs = 200000; // handed but not yet heard
+    TimeUs handedUs = 0;
+
+    // One block pulled 10 ms after the last: the clock's frame position, the count, the report.
+    TimeUs pull(PlaybackClock &clock, FakeTime &time)
+    {
+        time.ns += 10 * kMs;
+        const TimeUs at = clock.framePosition();
+        clock.addFrames(kBlock);
+        handedUs += TimeUs(kBlock) * 1000000 / 48000;
+        clock.updateFromDevice(std::max<TimeUs>(0, handedUs - kInFlightUs));
+        return at;
+    }
+};
+
+TEST(PlaybackClock, FollowsTheSoundAfterASeekWhilePlaying)
+{
+    // Seeks at several moments of a run, forwards and back: the sound of the new place is heard
+    // once the output has played what it held (200 ms), and the position follows that sound,
+    // holding at the seek point until then. Checked at every block against what the listener hears.
+    struct Case {
+        TimeUs playFirstUs;
+        TimeUs seekToUs;
+    };
+    for (const Case c : {Case{3060000, 0}, Case{1000000, 5000000}, Case{250000, 250000}, Case{50000, 7000}}) {
+        FakeTime time;
+        PlaybackClock clock(time.source());
+        SinkModel sink;
+        clock.reset(0, 48000);
+        clock.start();
+        while (sink.handedUs < c.playFirstUs)
+            sink.pull(clock, time);
+        const TimeUs seekHandedUs = sink.handedUs;
+        clock.seek(c.seekToUs);
+        EXPECT_EQ(clock.position(), c.seekToUs);
+        EXPECT_EQ(clock.framePosition(), c.seekToUs) << "the next block is the new place's first";
+        TimeUs heardFromUs = -1; // the output's count at which the new place's sound begins
+        for (int block = 0; block < 100; ++block) {
+            const TimeUs at = sink.pull(clock, time);
+            if (block == 0) {
+                EXPECT_EQ(at, c.seekToUs);
+                heardFromUs = seekHandedUs;
+            }
+            // What the listener hears now: the output has played handed - in flight.
+            const TimeUs playedUs = std::max<TimeUs>(0, sink.handedUs - SinkModel::kInFlightUs);
+            const TimeUs heardUs = playedUs < heardFromUs ? c.seekToUs : c.seekToUs + (playedUs - heardFromUs);
+            ASSERT_NEAR(double(clock.position()), double(heardUs), 1000.0)
+                << "seek to " << c.seekToUs << " after " << c.playFirstUs << ", block " << block;
+        }
+    }
+
+    // A seek while stopped is a reset at the clock's rate.
+    PlaybackClock stopped;
+    stopped.reset(0, 44100);
+    stopped.seek(-3);
+    EXPECT_EQ(stopped.position(), 0);
+    stopped.seek(120000);
+    EXPECT_EQ(stopped.position(), 120000);
+    EXPECT_EQ(stopped.sampleRate(), 44100);
+    EXPECT_FALSE(stopped.isRunning());
+}
+
 TEST(PlaybackClock, SeeksWhileTheAudioThreadRuns)
 {
     // Seeks (reset then start) on this thread while an audio thread pulls blocks: every frame
@@ -194,8 +260,12 @@ TEST(PlaybackClock, SeeksWhileTheAudioThreadRuns)
         }
     });
     for (int seek = 0; seek < 2000 || blocks.load() < 20000; ++seek) {
-        clock.reset(TimeUs(seek % 100) * 100000, seek % 2 ? 44100 : 48000);
-        clock.start();
+        if (seek % 3 == 0) {
+            clock.seek(TimeUs(seek % 100) * 100000);
+        } else {
+            clock.reset(TimeUs(seek % 100) * 100000, seek % 2 ? 44100 : 48000);
+            clock.start();
+        }
         const TimeUs now = clock.position();
         ASSERT_GE(now, 0);
     }

@@ -36,12 +36,15 @@ protected:
     void TearDown() override { QSettings().clear(); }
 };
 
-// A 320 x 180 video with its sound (a 440 Hz tone at 1/8 of full scale) over `seconds`.
-Project videoProject(double seconds, int sampleRate = 48000, int fps = 30)
+// A 320 x 180 video with its sound over `seconds`: a 440 Hz tone at 1/8 of full scale, or 10 ms
+// clicks at half scale every half second from 0 ("clicks").
+Project videoProject(double seconds, int sampleRate = 48000, int fps = 30,
+                     const QString &audioSignal = QStringLiteral("sine"))
 {
     VideoFixture spec;
     spec.seconds = seconds + 0.5;
     spec.withAudio = true;
+    spec.audioSignal = audioSignal;
     spec.frameRate = QString::number(fps);
     QString error;
     const QString path = makeVideo(spec, &error);
@@ -163,14 +166,12 @@ TEST_F(PlaybackEngineTest, FastModePlaysInRealTimeWithSoundAndPausesAtTheEnd)
     EXPECT_EQ(engine.playheadUs(), 0);
     engine.setHiddenClipId("v");
 
-    // Every playhead while playing with the wall time and what the audio output's own reports say
-    // just after it (playhead minus that: its lead), the playhead at each picture, and the wall time
-    // of the pause.
+    // Every playhead while playing with the wall time, the playhead at each picture, and the wall
+    // time of the pause. (That the playhead keeps to the sound heard is the next test's.)
     struct Tick {
         double wall;
         TimeUs us;
         bool playing;
-        double leadUs;
     };
     std::vector<Tick> ticks;
     std::vector<TimeUs> pictures;
@@ -178,8 +179,7 @@ TEST_F(PlaybackEngineTest, FastModePlaysInRealTimeWithSoundAndPausesAtTheEnd)
     const auto started = std::chrono::steady_clock::now();
     QObject::connect(&engine, &PlaybackEngine::playheadUsChanged, [&](qulonglong us) {
         const bool playing = engine.isPlaying();
-        ticks.push_back({secondsSince(started), TimeUs(us), playing,
-                         playing ? double(TimeUs(us) - engine.audioTimeUs()) : 0.0});
+        ticks.push_back({secondsSince(started), TimeUs(us), playing});
     });
     QObject::connect(&engine, &PlaybackEngine::currentFrameChanged, [&] {
         if (engine.isPlaying())
@@ -240,22 +240,6 @@ TEST_F(PlaybackEngineTest, FastModePlaysInRealTimeWithSoundAndPausesAtTheEnd)
     }
     EXPECT_NEAR(sxy / sxx, 1.0, 0.03);
 
-    // And it is the audio output's time: at a typical tick the two agree within a millisecond. A
-    // report that a busy machine delays holds the playhead still until the output's time catches
-    // up; never by as much as a tenth of a second, well before a viewer sees the picture ahead of
-    // the sound. (The end's playhead is the duration, not the clock.)
-    std::vector<double> leads;
-    for (auto t = ticks.begin(); t != reached + 1; ++t)
-        if (t->playing)
-            leads.push_back(t->leadUs);
-    ASSERT_FALSE(leads.empty());
-    std::vector<double> sizes;
-    for (const double lead : leads)
-        sizes.push_back(std::abs(lead));
-    std::nth_element(sizes.begin(), sizes.begin() + std::ptrdiff_t(sizes.size() / 2), sizes.end());
-    EXPECT_LT(sizes[sizes.size() / 2], 1000.0);
-    EXPECT_LT(*std::max_element(leads.begin(), leads.end()), 100000.0);
-
     // Pictures came along (the first one waits for the compositor's start, which a busy machine
     // slows), in the playhead's order and on to the end.
     EXPECT_GT(pictures.size(), 10u);
@@ -276,6 +260,51 @@ TEST_F(PlaybackEngineTest, FastModePlaysInRealTimeWithSoundAndPausesAtTheEnd)
     // Paused: a still picture at the playhead follows; pause again emits nothing.
     engine.pause();
     EXPECT_EQ(playing.count(), 2);
+}
+
+TEST_F(PlaybackEngineTest, PlayheadKeepsToTheHeardSoundAlsoAfterASeekWhilePlaying)
+{
+    // Clicks every half second; the playhead is taken at the moment each click reaches the sound
+    // server's monitor (recorded with arrival times). Played from 0, sought back to 0.2 s once the
+    // playhead reaches 1.6 s, played on to the end: every click is heard with the playhead at its
+    // own time, within one frame, also the ones after the seek.
+    const Project project = videoProject(3.0, 48000, 30, QStringLiteral("clicks"));
+    PlaybackEngine engine;
+    engine.setProject(&project);
+    engine.setPreviewRenderSize(320, 180);
+    std::vector<std::pair<double, TimeUs>> ticks;
+    bool sought = false;
+    QObject::connect(&engine, &PlaybackEngine::playheadUsChanged, [&](qulonglong us) {
+        if (!engine.isPlaying())
+            return;
+        ticks.emplace_back(OutputRecorder::steadySeconds(), TimeUs(us));
+        if (!sought && TimeUs(us) >= 1600000) {
+            sought = true;
+            engine.setPlayheadUs(200000);
+            ticks.emplace_back(OutputRecorder::steadySeconds(), 200000);
+        }
+    });
+    OutputRecorder recorder;
+    QString error;
+    ASSERT_TRUE(recorder.start(&error)) << error.toStdString();
+    ticks.emplace_back(OutputRecorder::steadySeconds(), 0);
+    engine.play();
+    ASSERT_TRUE(waitUntil([&] { return !engine.isPlaying(); }, 20000)) << "the end pauses";
+    const std::vector<float> left = channelOf(recorder.stop(), 0);
+    ASSERT_TRUE(sought);
+
+    std::vector<double> heardAt;
+    std::vector<double> offsetsUs;
+    for (const std::size_t onset : clickOnsets(left)) {
+        const double playhead = playheadAt(ticks, recorder.secondsOfFrame(onset));
+        const double click = std::round(playhead / 500000.0) * 0.5;
+        heardAt.push_back(click);
+        offsetsUs.push_back(playhead - click * 1e6);
+    }
+    const std::vector<double> expected{0.0, 0.5, 1.0, 1.5, 0.5, 1.0, 1.5, 2.0, 2.5};
+    EXPECT_EQ(heardAt, expected) << "the clicks in the order heard, by the playhead at each";
+    for (std::size_t i = 0; i < offsetsUs.size(); ++i)
+        EXPECT_LT(std::abs(offsetsUs[i]), 1e6 / 30) << "click " << i << " at " << heardAt[i] << " s";
 }
 
 TEST_F(PlaybackEngineTest, ProjectAtAnotherRatePlaysAtItsOwnSpeedAndPitch)
