@@ -18,6 +18,18 @@ double usableSpeed(double speed)
     return speed > 0.0 ? std::clamp(speed, kMinSpeed, kMaxSpeed) : 1.0;
 }
 
+void setUp(soundtouch::SoundTouch &stretch, int sampleRate)
+{
+    stretch.setSampleRate(unsigned(sampleRate));
+    stretch.setChannels(2);
+    stretch.setRate(1.0);
+    stretch.setPitch(1.0);
+    // The thorough search: clips are few, and quality matters more than the last per cent.
+    stretch.setSetting(SETTING_USE_QUICKSEEK, 0);
+    // Only the tempo changes; the rate stays 1, so there is nothing to filter for.
+    stretch.setSetting(SETTING_USE_AA_FILTER, 0);
+}
+
 } // namespace
 
 AudioRetimer::AudioRetimer() = default;
@@ -31,14 +43,9 @@ bool AudioRetimer::start(int sampleRate, double speed)
     }
     if (!m_stretch || sampleRate != m_sampleRate) {
         m_stretch = std::make_unique<soundtouch::SoundTouch>();
-        m_stretch->setSampleRate(unsigned(sampleRate));
-        m_stretch->setChannels(2);
-        m_stretch->setRate(1.0);
-        m_stretch->setPitch(1.0);
-        // The thorough search: clips are few, and quality matters more than the last per cent.
-        m_stretch->setSetting(SETTING_USE_QUICKSEEK, 0);
-        // Only the tempo changes; the rate stays 1, so there is nothing to filter for.
-        m_stretch->setSetting(SETTING_USE_AA_FILTER, 0);
+        setUp(*m_stretch, sampleRate);
+        m_probe = std::make_unique<soundtouch::SoundTouch>();
+        setUp(*m_probe, sampleRate);
         m_sampleRate = sampleRate;
     } else {
         m_stretch->clear();
@@ -93,6 +100,26 @@ int AudioRetimer::pull(float *interleaved, int frames)
 int AudioRetimer::ready() const
 {
     return m_running ? int(m_stretch->numSamples()) : 0;
+}
+
+double AudioRetimer::leadFrames(double speed)
+{
+    if (!m_running)
+        return 0.0;
+    const double s = usableSpeed(speed);
+    if (s == 1.0)
+        return 0.0;
+    m_probe->setTempo(s);
+    // A stretch plays `played` frames of input and then moves on by `step` = speed x played.
+    const double step = m_probe->getSetting(SETTING_NOMINAL_INPUT_SEQUENCE);
+    const double played = m_probe->getSetting(SETTING_NOMINAL_OUTPUT_SEQUENCE);
+    // Over a stretch the sound runs (1 - speed) x its offset into it ahead of its place. Above 1
+    // every moment is played once, at an offset evenly spread over the stretch; below 1 a moment
+    // is first played at an offset between played - step and played. Each stretch fades in over
+    // the overlap before it, where its sound is first heard: half an overlap earlier on average.
+    const double overlap = m_probe->getSetting(SETTING_OVERLAP_MS) * m_sampleRate / 1000.0;
+    const double offset = (s < 1.0 ? played - step / 2.0 : played / 2.0) + overlap / 2.0;
+    return (1.0 - s) * offset;
 }
 
 } // namespace tovel

@@ -39,8 +39,19 @@ public:
     // at a new speed comes out after them.
     int ready() const;
 
+    // How far ahead of the input fed for it the retimed sound runs at this speed, in input frames
+    // (negative: behind). The stretcher plays stretches of input at their own pace, each one
+    // starting where its nominal place is, so within a stretch the sound runs ahead of its place at
+    // speeds below 1 (and a moment is first heard in the earlier of the stretches that repeat it)
+    // and falls behind above 1. This is the middle of that, from the stretch lengths the stretcher
+    // reports for the speed: a caller that feeds the input this much behind its moments hears them
+    // on time, within half a stretch's drift. 0 while not started.
+    double leadFrames(double speed);
+
 private:
     std::unique_ptr<soundtouch::SoundTouch> m_stretch;
+    // Set to the speeds asked about, so that the running stretcher is left alone.
+    std::unique_ptr<soundtouch::SoundTouch> m_probe;
     int m_sampleRate = 0;
     double m_speed = 1.0;
     bool m_running = false;

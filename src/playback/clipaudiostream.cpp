@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using tovel::TimeUs;
 
@@ -24,8 +25,9 @@ constexpr int kChunkFrames = 65536;
 // Source frames fed to the retimer per step.
 constexpr int kFeedFrames = 1024;
 // Retimed frames of sound before the starting point that a fresh retimer plays and drops, so that
-// its windows are filled when the first kept frame comes out.
-constexpr int kLeadInFrames = 4096;
+// its windows are filled and its first stretches (which start differently) are past when the first
+// kept frame comes out.
+constexpr int kLeadInFrames = 8192;
 
 qint64 framesFromUs(TimeUs us, int rate)
 {
@@ -49,9 +51,11 @@ double constantSpeed(const tovel::Clip &clip)
     return clip.speed > 0.0 ? clip.speed : 1.0;
 }
 
-// The source span a curved clip covers over [from, to), per timeline microsecond. The stretch is
-// moved inside the clip, where the mapping is not held at its ends.
-double averageSpeed(const tovel::Clip &clip, TimeUs from, TimeUs to)
+// The source span a curved clip covers over [from, to), per timeline microsecond, less the change
+// of the retimer's lead over it (leadUs at a timeline time), so that the sound keeps to its moments
+// while the lead follows the speed. The stretch is moved inside the clip, where the mapping is not
+// held at its ends.
+double averageSpeed(const tovel::Clip &clip, TimeUs from, TimeUs to, const std::function<double(TimeUs)> &leadUs)
 {
     const TimeUs length = std::max<TimeUs>(1, to - from);
     const TimeUs clipStart = clip.timelineStartUs;
@@ -67,7 +71,8 @@ double averageSpeed(const tovel::Clip &clip, TimeUs from, TimeUs to)
     if (to <= from)
         return tovel::speedCurveSpeedAtTime(clip.speedCurve, from - clipStart, clip.srcOutUs - clip.srcInUs);
     const double span = double(std::abs(clipSourceUsAt(clip, to) - clipSourceUsAt(clip, from)));
-    return std::clamp(span / double(to - from), tovel::kSpeedCurveMinSpeed, tovel::kSpeedCurveMaxSpeed);
+    return std::clamp((span - (leadUs(to) - leadUs(from))) / double(to - from), tovel::kSpeedCurveMinSpeed,
+                      tovel::kSpeedCurveMaxSpeed);
 }
 
 } // namespace
@@ -163,7 +168,9 @@ void ClipAudioStream::restart(const tovel::Clip &clip, TimeUs startUs)
         m_soundEnd = m_soundStart; // silent rather than wrong
         return;
     }
-    const qint64 leadSource = std::llround(kLeadInFrames * speed);
+    // The retimed sound runs ahead of the input fed for it by the retimer's lead: the source is fed
+    // that much behind, so that each moment is heard when its picture shows.
+    const qint64 leadSource = std::llround(kLeadInFrames * speed + m_retimer.leadFrames(speed));
     m_sourceFrame += m_timing.reverse ? leadSource : -leadSource;
     m_discard = kLeadInFrames;
 }
@@ -193,7 +200,15 @@ void ClipAudioStream::produce(const tovel::Clip &clip, qint64 firstFrame, int n,
         // times at the stretch's two ends, the speeds add up to exactly the source span that the
         // curve maps the blocks to, so the sound keeps to the picture.
         const qint64 made = std::max(firstFrame, firstFrame + m_retimer.ready() - m_discard);
-        m_retimer.setSpeed(averageSpeed(clip, timeOfFrame(made), timeOfFrame(made + n)));
+        const int rate = m_timing.sampleRate;
+        const TimeUs clipStart = clip.timelineStartUs;
+        const TimeUs clipEnd = clipStart + std::max<TimeUs>(1, clip.timelineDurationUs);
+        const TimeUs span = clip.srcOutUs - clip.srcInUs;
+        const auto leadUs = [&](TimeUs t) {
+            const TimeUs local = std::clamp(t, clipStart, clipEnd) - clipStart;
+            return m_retimer.leadFrames(tovel::speedCurveSpeedAtTime(clip.speedCurve, local, span)) * 1e6 / rate;
+        };
+        m_retimer.setSpeed(averageSpeed(clip, timeOfFrame(made), timeOfFrame(made + n), leadUs));
     }
 
     m_work.resize(2 * std::size_t(kFeedFrames));

@@ -1,7 +1,7 @@
 // One clip's sound read block after block from generated WAV and FLAC files: retimed at fixed
 // speeds and under speed curves, reversed, continued across blocks of every common length without
 // gaps, silences or clicks, sounding for exactly the clip's length and heard at the source moment
-// the picture shows.
+// the picture shows (a chirp's frequency, and clicks within one frame).
 #include "mixtestutil.h"
 
 #include "compositor/clipsourcetime.h"
@@ -48,13 +48,14 @@ SpeedCurve curveOf(QList<QPair<double, double>> points)
     return curve;
 }
 
-// Asserts that a mono signal sounds exactly over [startUs, endUs) (within 1 ms), at a steady level,
-// without a click.
-void expectSteadySound(const std::vector<float> &mono, TimeUs startUs, TimeUs endUs, double maxFrequency)
+// Asserts that a mono signal sounds exactly over [startUs, endUs) (within 1 ms, or the frames given),
+// at a steady level, without a click.
+void expectSteadySound(const std::vector<float> &mono, TimeUs startUs, TimeUs endUs, double maxFrequency,
+                       double edgeFrames = 48.0)
 {
     const auto [first, last] = soundingRange(mono);
-    EXPECT_NEAR(double(first), double(frameAt(startUs)), 48.0) << "sound starts with the clip";
-    EXPECT_NEAR(double(last), double(frameAt(endUs)), 48.0) << "and ends with it";
+    EXPECT_NEAR(double(first), double(frameAt(startUs)), edgeFrames) << "sound starts with the clip";
+    EXPECT_NEAR(double(last), double(frameAt(endUs)), edgeFrames) << "and ends with it";
     const std::size_t from = frameAt(startUs) + 48;
     const std::size_t to = frameAt(endUs) - 48;
     // 5 ms windows: a gap or a dip of a few milliseconds shows.
@@ -141,6 +142,80 @@ TEST(ClipAudioStream, SpeedCurveSoundsAtTheSourceMomentOfThePicture)
     }
 }
 
+TEST(ClipAudioStream, RetimedClicksAreHeardWithTheirPictures)
+{
+    // 10 ms clicks every 0.65 s of source, mixed at constant speeds and under speed curves: each
+    // click is heard where the picture shows its source moment, within one frame at 30 fps. (Time
+    // stretching leaves out some short clicks above speed 1, and plays a moment twice below it: the
+    // first hearing counts.)
+    const double period = 0.65;
+    const QString clicks = clicksFixture(60.0 / period, 16.0);
+    struct Case {
+        const char *name;
+        double speed;
+        QList<QPair<double, double>> curve;
+        int block;
+    };
+    const Case cases[] = {
+        {"half speed", 0.5, {}, 1024},
+        {"speed 1", 1.0, {}, 441},
+        {"double speed", 2.0, {}, 1024},
+        {"three times", 3.0, {}, 960},
+        {"curve from 1 to 2", 1.0, {{0.0, 1.0}, {1.0, 2.0}}, 1024},
+        {"curve from 0.5 to 2 and back", 1.0, {{0.0, 0.5}, {0.5, 2.0}, {1.0, 0.5}}, 441},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TimeUs span = 12 * kSecond;
+        Clip clip = mediaClip("c", clicks, kSecond / 3, 0, 2 * kSecond);
+        clip.srcOutUs = clip.srcInUs + span;
+        clip.speed = c.speed;
+        if (!c.curve.isEmpty())
+            clip.speedCurve = curveOf(c.curve);
+        clip.timelineDurationUs = c.curve.isEmpty() ? TimeUs(std::llround(double(span) / c.speed))
+                                                    : speedCurveTimelineDuration(clip.speedCurve, span);
+        const TimeUs endUs = clip.timelineStartUs + clip.timelineDurationUs;
+        TimelineAudioMixer mixer;
+        mixer.setProject(snapshotOf({trackOf(TrackType::Audio, {clip})}));
+        const std::vector<float> left = channelOf(
+            pullBlocks([&mixer](TimeUs s, int n, int rate, float *o) { mixer.mixTimeline(s, n, rate, o); }, 0,
+                       qint64(frameAt(endUs)), c.block),
+            0);
+
+        int expected = 0;
+        int heard = 0;
+        double worstUs = 0.0;
+        for (int k = 0;; ++k) {
+            const TimeUs sourceUs = TimeUs(std::llround(k * period * kSecond));
+            if (sourceUs < clip.srcInUs + kSecond / 5)
+                continue;
+            if (sourceUs > clip.srcOutUs - kSecond / 5)
+                break;
+            // Where the picture shows the click's moment.
+            TimeUs lo = clip.timelineStartUs;
+            TimeUs hi = endUs;
+            while (hi - lo > 1) {
+                const TimeUs mid = (lo + hi) / 2;
+                (clipSourceUsAt(clip, mid) < sourceUs ? lo : hi) = mid;
+            }
+            ++expected;
+            for (std::size_t i = frameAt(hi - 150000); i < std::min(left.size(), frameAt(hi + 150000)); ++i) {
+                if (std::fabs(left[i]) > 0.1f) {
+                    ++heard;
+                    const double offsetUs = double(i) * 1e6 / kMixRate - double(hi);
+                    worstUs = std::max(worstUs, std::abs(offsetUs));
+                    EXPECT_LT(std::abs(offsetUs), 1e6 / 30) << "the click of " << sourceUs << " heard at " << i;
+                    break;
+                }
+            }
+        }
+        EXPECT_GE(expected, 15);
+        // Above speed 1 the stretcher plays only 1 / speed of its input.
+        EXPECT_GE(heard, expected / int(std::ceil(std::max(1.0, c.speed) + 0.5)));
+        RecordProperty(c.name, QString::number(worstUs / 1000.0, 'f', 1).toStdString() + " ms");
+    }
+}
+
 TEST(ClipAudioStream, ReversedClipPlaysBackwardsFromItsOutPoint)
 {
     const QString chirp = chirpFixture(kChirpSeconds, "wav", kChirpFrom, kChirpTo, kAmplitude);
@@ -154,7 +229,9 @@ TEST(ClipAudioStream, ReversedClipPlaysBackwardsFromItsOutPoint)
         ClipAudioStream stream;
         const std::vector<float> left =
             channelOf(pullBlocks(streamSource(stream, clip), 0, qint64(frameAt(clip.timelineDurationUs)), 1024), 0);
-        expectSteadySound(left, 0, clip.timelineDurationUs, kChirpTo);
+        // Retimed sound is heard at its moments on average, each stretch of the stretcher reaching
+        // a few milliseconds either side: the last one may reach the silence before the file's start.
+        expectSteadySound(left, 0, clip.timelineDurationUs, kChirpTo, speed == 1.0 ? 48.0 : 240.0);
         for (TimeUs t = kSecond / 10; t < clip.timelineDurationUs - kSecond / 10; t += kSecond / 3) {
             const double expected = chirpFrequencyAt(6 * kSecond - TimeUs(double(t) * speed));
             ASSERT_NEAR(frequencyOf(left, frameAt(t - 20000), frameAt(t + 20000)), expected, 0.03 * expected) << t;
