@@ -75,6 +75,24 @@ double averageSpeed(const tovel::Clip &clip, TimeUs from, TimeUs to, const std::
                       tovel::kSpeedCurveMaxSpeed);
 }
 
+// The source moment heard at t, also beyond the clip's edges, where the sound runs on into the
+// media at the edge's speed.
+TimeUs sourceUsAt(const tovel::Clip &clip, TimeUs t)
+{
+    const TimeUs clipStart = clip.timelineStartUs;
+    const TimeUs clipEnd = clipStart + std::max<TimeUs>(0, clip.timelineDurationUs);
+    const TimeUs edge = std::clamp(t, clipStart, clipEnd);
+    const TimeUs at = clipSourceUsAt(clip, edge);
+    if (edge == t)
+        return at;
+    const double speed = clip.speedCurve.points.size() >= 2
+                             ? tovel::speedCurveSpeedAtTime(clip.speedCurve, edge - clipStart,
+                                                            clip.srcOutUs - clip.srcInUs)
+                             : constantSpeed(clip);
+    const TimeUs beyond = std::llround(double(t - edge) * speed);
+    return clip.reverse ? at - beyond : at + beyond;
+}
+
 } // namespace
 
 ClipAudioStream::ClipAudioStream() = default;
@@ -96,7 +114,8 @@ TimeUs ClipAudioStream::timeOfFrame(qint64 frame) const
     return m_originUs + frame * 1000000 / m_timing.sampleRate;
 }
 
-void ClipAudioStream::read(const tovel::Clip &clip, TimeUs startUs, int frames, int sampleRate, float *out)
+void ClipAudioStream::read(const tovel::Clip &clip, TimeUs startUs, int frames, int sampleRate, float *out,
+                           TimeUs headUs, TimeUs tailUs)
 {
     if (!out || frames < 1)
         return;
@@ -116,6 +135,8 @@ void ClipAudioStream::read(const tovel::Clip &clip, TimeUs startUs, int frames, 
     if (clip.speedCurve.points.size() >= 2)
         timing.curve = clip.speedCurve.points;
     timing.sampleRate = sampleRate;
+    timing.headUs = std::max<TimeUs>(0, headUs);
+    m_tailUs = std::max<TimeUs>(0, tailUs);
 
     if (!m_started || !(timing == m_timing) || std::abs(startUs - nextUs()) > kContinueToleranceUs) {
         m_timing = timing;
@@ -153,14 +174,15 @@ void ClipAudioStream::restart(const tovel::Clip &clip, TimeUs startUs)
         return;
     const TimeUs clipStart = clip.timelineStartUs;
 
-    const TimeUs soundUs = std::max(timeOfFrame(m_soundStart), clipStart);
-    const TimeUs sourceUs = std::max<TimeUs>(0, clipSourceUsAt(clip, soundUs));
+    const TimeUs soundUs = std::max(timeOfFrame(m_soundStart), clipStart - m_timing.headUs);
+    // Before the start of the file there is silence, which the decoding gives.
+    const TimeUs sourceUs = sourceUsAt(clip, soundUs);
     m_curved = !m_timing.curve.isEmpty();
     const TimeUs span = clip.srcOutUs - clip.srcInUs;
-    const double speed = m_curved ? tovel::speedCurveSpeedAtTime(clip.speedCurve, soundUs - clipStart, span)
-                                  : constantSpeed(clip);
+    const TimeUs local = std::clamp<TimeUs>(soundUs - clipStart, 0, std::max<TimeUs>(0, clip.timelineDurationUs));
+    const double speed = m_curved ? tovel::speedCurveSpeedAtTime(clip.speedCurve, local, span) : constantSpeed(clip);
     m_direct = !m_curved && qFuzzyCompare(speed, 1.0);
-    m_sourceFrame = (sourceUs * rate + 500000) / 1000000;
+    m_sourceFrame = qint64(std::floor(double(sourceUs) * rate / 1e6 + 0.5));
     if (m_direct)
         return;
 
@@ -178,8 +200,8 @@ void ClipAudioStream::restart(const tovel::Clip &clip, TimeUs startUs)
 void ClipAudioStream::placeClip(const tovel::Clip &clip)
 {
     const int rate = m_timing.sampleRate;
-    const TimeUs clipStart = clip.timelineStartUs;
-    const TimeUs clipEnd = clipStart + std::max<TimeUs>(0, clip.timelineDurationUs);
+    const TimeUs clipStart = clip.timelineStartUs - m_timing.headUs;
+    const TimeUs clipEnd = clip.timelineStartUs + std::max<TimeUs>(0, clip.timelineDurationUs) + m_tailUs;
     // Once the sound has begun its first frame stays where it was.
     if (m_frames == 0 || m_frames < m_soundStart)
         m_soundStart = clipStart > m_originUs ? framesFromUs(clipStart - m_originUs, rate) : 0;

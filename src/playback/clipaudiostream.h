@@ -19,8 +19,11 @@ public:
     ClipAudioStream(const ClipAudioStream &) = delete;
     ClipAudioStream &operator=(const ClipAudioStream &) = delete;
 
-    // Writes `frames` interleaved stereo frames of the clip's sound from startUs into out.
-    void read(const tovel::Clip &clip, tovel::TimeUs startUs, int frames, int sampleRate, float *out);
+    // Writes `frames` interleaved stereo frames of the clip's sound from startUs into out. For
+    // headUs before the clip's start and tailUs after its end the clip sounds on from its media
+    // beyond its edges (a transition across its cut), where the media has sound there.
+    void read(const tovel::Clip &clip, tovel::TimeUs startUs, int frames, int sampleRate, float *out,
+              tovel::TimeUs headUs = 0, tovel::TimeUs tailUs = 0);
     // Forgets the position: the next read starts afresh.
     void reset();
     // Where a read continuing the last one would start; -1 before the first read.
@@ -37,12 +40,13 @@ private:
         bool reverse = false;
         QList<tovel::SpeedCurvePoint> curve;
         int sampleRate = 0;
+        tovel::TimeUs headUs = 0;
 
         bool operator==(const Timing &) const = default;
     };
 
     void restart(const tovel::Clip &clip, tovel::TimeUs startUs);
-    // Where the clip's sound begins and ends in stream frames.
+    // Where the clip's sound (with its head and tail) begins and ends in stream frames.
     void placeClip(const tovel::Clip &clip);
     tovel::TimeUs timeOfFrame(qint64 frame) const;
     // The next n frames of the clip's own retimed sound.
@@ -52,6 +56,7 @@ private:
     void decodeChunk();
 
     Timing m_timing;
+    tovel::TimeUs m_tailUs = 0;
     bool m_started = false;
     tovel::TimeUs m_originUs = 0; // the time of stream frame 0
     qint64 m_frames = 0;          // frames read since the start

@@ -168,10 +168,20 @@ void TimelineAudioMixer::mixTimeline(TimeUs startUs, int frames, int sampleRate,
         if (track.type != tovel::TrackType::Audio && track.type != tovel::TrackType::Video)
             continue;
         m_spans.clear();
+        m_reach.clear();
         for (const tovel::Transition &transition : track.transitions) {
             TransitionSpan span;
             if (!tovel::transitionWindow(track, transition, &span.start, &span.end))
                 continue;
+            // Both clips sound across the whole window, as the picture shows both: a window that
+            // reaches past a clip's edge (clips that butt or stand apart) has the clip's media
+            // beyond the edge heard there.
+            if (const tovel::Clip *from = tovel::findClipInTrack(track, transition.fromClipId))
+                m_reach[from->id].tailUs =
+                    std::max(m_reach[from->id].tailUs,
+                             span.end - from->timelineStartUs - std::max<TimeUs>(0, from->timelineDurationUs));
+            if (const tovel::Clip *to = tovel::findClipInTrack(track, transition.toClipId))
+                m_reach[to->id].headUs = std::max(m_reach[to->id].headUs, to->timelineStartUs - span.start);
             if (span.end <= startUs || span.start > lastFrameUs)
                 continue;
             span.fromClipId = transition.fromClipId;
@@ -182,15 +192,16 @@ void TimelineAudioMixer::mixTimeline(TimeUs startUs, int frames, int sampleRate,
         for (const tovel::Clip &clip : track.clips) {
             if (!isHeard(track, clip))
                 continue;
-            const TimeUs clipStart = clip.timelineStartUs;
-            TimeUs clipEnd = clipStart + std::max<TimeUs>(0, clip.timelineDurationUs);
+            const Reach reach = m_reach.value(clip.id);
+            const TimeUs clipStart = clip.timelineStartUs - reach.headUs;
+            TimeUs clipEnd = clip.timelineStartUs + std::max<TimeUs>(0, clip.timelineDurationUs) + reach.tailUs;
             if (!clip.audioEffects.isEmpty()) {
                 // An effect's tail (echoes, reverbs) plays on after the clip has ended.
                 if (const auto voice = voiceFor(clip.id, false))
                     clipEnd += TimeUs(voice->rack.tailSamples()) * 1000000 / sampleRate;
             }
             if (startUs < clipEnd && startUs + blockUs > clipStart)
-                mixClip(clip, startUs, frames, sampleRate, out);
+                mixClip(clip, reach, startUs, frames, sampleRate, out);
         }
     }
 
@@ -198,7 +209,8 @@ void TimelineAudioMixer::mixTimeline(TimeUs startUs, int frames, int sampleRate,
         out[i] = softClipSample(out[i]);
 }
 
-void TimelineAudioMixer::mixClip(const tovel::Clip &clip, TimeUs startUs, int frames, int sampleRate, float *out)
+void TimelineAudioMixer::mixClip(const tovel::Clip &clip, const Reach &reach, TimeUs startUs, int frames,
+                                 int sampleRate, float *out)
 {
     const std::shared_ptr<ClipVoice> voice = voiceFor(clip.id, true);
     const TimeUs blockUs = TimeUs(frames) * 1000000 / sampleRate;
@@ -218,14 +230,15 @@ void TimelineAudioMixer::mixClip(const tovel::Clip &clip, TimeUs startUs, int fr
             const TimeUs prerollStart = startUs - TimeUs(tail) * 1000000 / sampleRate;
             for (int done = 0; done < tail;) {
                 const int n = std::min(tail - done, kPrerollStepFrames);
-                voice->stream.read(clip, prerollStart + TimeUs(done) * 1000000 / sampleRate, n, sampleRate, source);
+                voice->stream.read(clip, prerollStart + TimeUs(done) * 1000000 / sampleRate, n, sampleRate, source,
+                                   reach.headUs, reach.tailUs);
                 rack.preroll(source, n);
                 done += n;
             }
         }
     }
 
-    voice->stream.read(clip, startUs, frames, sampleRate, source);
+    voice->stream.read(clip, startUs, frames, sampleRate, source, reach.headUs, reach.tailUs);
     if (processing)
         voice->rack.process(source, frames);
     if (!clip.audioEffects.isEmpty())

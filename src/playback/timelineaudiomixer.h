@@ -50,7 +50,14 @@ private:
         QString curve;
     };
 
-    void mixClip(const tovel::Clip &clip, tovel::TimeUs startUs, int frames, int sampleRate, float *out);
+    // How far a clip sounds past its edges: across the windows of its transitions.
+    struct Reach {
+        tovel::TimeUs headUs = 0;
+        tovel::TimeUs tailUs = 0;
+    };
+
+    void mixClip(const tovel::Clip &clip, const Reach &reach, tovel::TimeUs startUs, int frames, int sampleRate,
+                 float *out);
     double spanGain(const QString &clipId, tovel::TimeUs t) const;
     std::shared_ptr<ClipVoice> voiceFor(const QString &clipId, bool create);
     void pruneVoices(const tovel::Project &project);
@@ -62,6 +69,7 @@ private:
     // Mixing thread only.
     std::shared_ptr<const tovel::Project> m_lastMixed;
     QList<TransitionSpan> m_spans; // of the track being mixed, overlapping the block
+    QHash<QString, Reach> m_reach; // of the track being mixed, by clip id
     std::vector<float> m_source;
 };
 

@@ -1,7 +1,7 @@
-// The timeline mixdown over generated media: the gains of volume, fades and transition curves,
-// which tracks and clips are heard, reverse and soft clipping; the clips' effect racks used,
-// prerolled after a jump, reset and played out past a clip's end; and snapshots swapped while
-// another thread mixes.
+// The timeline mixdown over generated media: the gains of volume, fades and transition curves, the
+// level across a crossfade over a cut, which tracks and clips are heard, reverse and soft clipping;
+// the clips' effect racks used, prerolled after a jump, reset and played out past a clip's end; and
+// snapshots swapped while another thread mixes.
 #include "mixtestutil.h"
 
 #include "compositor/clipsourcetime.h"
@@ -269,6 +269,43 @@ TEST_F(TimelineAudioMixerTest, TransitionCurvesWeighBothClips)
         const std::vector<float> left = channelOf(mixOf(snapshotOf({track}), centre - 25000, 50000), 0);
         EXPECT_NEAR(amplitudeAt(left, 440.0, 0, left.size()) / kLevel, c.outgoing, 0.01);
         EXPECT_NEAR(amplitudeAt(left, 1000.0, 0, left.size()) / kLevel, c.incoming, 0.01);
+    }
+}
+
+TEST_F(TimelineAudioMixerTest, CrossfadeAcrossACutKeepsTheLevelOfOneTone)
+{
+    // One tone cut in two butted clips with a crossfade centred on the cut: across the window both
+    // clips sound, each from its media beyond the cut, so the level stays where it was (within
+    // 1 dB).
+    struct Case {
+        const char *name;
+        TimeUs durationUs;
+        int block;
+    };
+    const Case cases[] = {
+        {"one second", kSecond, 1024},
+        {"a fifth of a second, odd blocks", 200000, 441},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Track track = trackOf(TrackType::Audio,
+                              {mediaClip("a", m_sine, 0, 4 * kSecond), mediaClip("b", m_sine, 4 * kSecond, 4 * kSecond, 4 * kSecond)});
+        Transition cut;
+        cut.fromClipId = "a";
+        cut.toClipId = "b";
+        cut.durationUs = c.durationUs;
+        track.transitions = {cut};
+        TimelineAudioMixer mixer;
+        mixer.setProject(snapshotOf({track}));
+        const TimeUs from = 4 * kSecond - c.durationUs;
+        const std::vector<float> left = channelOf(mixOf(mixer, from, 2 * c.durationUs, c.block), 0);
+        // 10 ms windows: 4.4 periods of the tone, whose level then wavers by well under 0.1 dB.
+        const std::vector<double> levels = windowRms(left, 0, left.size(), 480);
+        ASSERT_GE(levels.size(), 30u);
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            const double db = 20.0 * std::log10(levels[i] / (kLevel / std::sqrt(2.0)));
+            ASSERT_LT(std::abs(db), 1.0) << "at " << from + TimeUs(i) * 10000 << " us";
+        }
     }
 }
 
