@@ -182,7 +182,9 @@ void ClipAudioStream::restart(const tovel::Clip &clip, TimeUs startUs)
     const TimeUs local = std::clamp<TimeUs>(soundUs - clipStart, 0, std::max<TimeUs>(0, clip.timelineDurationUs));
     const double speed = m_curved ? tovel::speedCurveSpeedAtTime(clip.speedCurve, local, span) : constantSpeed(clip);
     m_direct = !m_curved && qFuzzyCompare(speed, 1.0);
-    m_sourceFrame = qint64(std::floor(double(sourceUs) * rate / 1e6 + 0.5));
+    // To the nearest frame; a time before the file (a transition's head) rounds the same way.
+    const qint64 scaled = sourceUs * rate + 500000;
+    m_sourceFrame = scaled >= 0 ? scaled / 1000000 : -((999999 - scaled) / 1000000);
     if (m_direct)
         return;
 
