@@ -40,6 +40,7 @@ constexpr TimeUs kAudioBackWindowUs = 50'000;   // audio requests this far behin
 constexpr TimeUs kAudioPrerollUs = 100'000;     // sound decoded and dropped before a seek's time, at least
 constexpr int kAudioPrerollFrames = 3;          // codec frames decoded and dropped before it, at least
 constexpr TimeUs kUnknownToleranceUs = 20'000;
+constexpr int kScaleRowAlign = 64;               // bytes: the widest block swscale's vector code writes
 constexpr TimeUs kSeekBackoffUs = 1'000'000;     // first step back after a seek landed too late
 constexpr int kImageCacheSize = 16;
 constexpr int kNv12CacheMinimum = 16;
@@ -726,24 +727,50 @@ QImage ClipDecoder::toImage(const AVFrame *frame, int width, int height)
     if (!frame || width < 1 || height < 1 || isHardwareFormat(frame->format) || frame->width < 1 ||
         frame->height < 1)
         return {};
-    // Scaled in the stored orientation straight into the picture's own memory (it is the copy that
-    // outlives the frame), or for a turned video into kept work memory, which the turn copies.
     const QSize stored = storedSize(width, height);
     if (!prepareScaler(imageScaler, m_imageKey, frame, stored.width(), stored.height(), AV_PIX_FMT_RGBA))
         return {};
-    if (displayRotation != 0 && m_storedImage.size() != stored)
-        m_storedImage = QImage(stored, QImage::Format_RGBA8888);
-    QImage picture = displayRotation == 0 ? QImage(stored, QImage::Format_RGBA8888) : QImage();
-    QImage &target = displayRotation == 0 ? picture : m_storedImage;
-    if (target.isNull())
+    // swscale's vector code writes whole blocks of pixels, past the end of a row that is not a
+    // multiple of them. A picture's rows are packed: only whole-block rows are scaled straight into
+    // its memory (the copy that outlives the frame); any other size, and a turned video, is scaled
+    // into a padded work frame and copied (or turned) from there.
+    if (displayRotation == 0 && (qsizetype(stored.width()) * 4) % kScaleRowAlign == 0) {
+        QImage picture(stored, QImage::Format_RGBA8888);
+        if (picture.isNull())
+            return {};
+        uint8_t *const planes[4] = {picture.bits(), nullptr, nullptr, nullptr};
+        const int strides[4] = {int(picture.bytesPerLine()), 0, 0, 0};
+        if (!convertInto(imageScaler, frame, AV_PIX_FMT_RGBA, stored.width(), stored.height(), picture.bits(),
+                         picture.sizeInBytes(), planes, strides))
+            return {};
+        return picture;
+    }
+    if (!m_rgbaWork || m_rgbaWork->width != stored.width() || m_rgbaWork->height != stored.height()) {
+        av_frame_free(&m_rgbaWork);
+        m_rgbaWork = av_frame_alloc();
+        if (!m_rgbaWork)
+            return {};
+        m_rgbaWork->format = AV_PIX_FMT_RGBA;
+        m_rgbaWork->width = stored.width();
+        m_rgbaWork->height = stored.height();
+        if (av_frame_get_buffer(m_rgbaWork, kScaleRowAlign) < 0) {
+            av_frame_free(&m_rgbaWork);
+            return {};
+        }
+    }
+    if (!convertInto(imageScaler, frame, AV_PIX_FMT_RGBA, stored.width(), stored.height(), m_rgbaWork->buf[0]->data,
+                     qsizetype(m_rgbaWork->buf[0]->size), m_rgbaWork->data, m_rgbaWork->linesize))
         return {};
-    uint8_t *const planes[4] = {target.bits(), nullptr, nullptr, nullptr};
-    const int strides[4] = {int(target.bytesPerLine()), 0, 0, 0};
-    if (!convertInto(imageScaler, frame, AV_PIX_FMT_RGBA, stored.width(), stored.height(), target.bits(),
-                     target.sizeInBytes(), planes, strides))
-        return {};
+    const QImage work(m_rgbaWork->data[0], stored.width(), stored.height(), m_rgbaWork->linesize[0],
+                      QImage::Format_RGBA8888);
     if (displayRotation != 0)
-        return m_storedImage.transformed(QTransform().rotate(displayRotation));
+        return work.transformed(QTransform().rotate(displayRotation));
+    QImage picture(stored, QImage::Format_RGBA8888);
+    if (picture.isNull())
+        return {};
+    const size_t rowBytes = size_t(stored.width()) * 4;
+    for (int y = 0; y < stored.height(); ++y)
+        memcpy(picture.scanLine(y), work.constScanLine(y), rowBytes);
     return picture;
 }
 
@@ -808,7 +835,7 @@ void ClipDecoder::releaseVideoDecoder()
     nv12Scaler = nullptr;
     m_imageKey = ScalerKey();
     m_nv12Key = ScalerKey();
-    m_storedImage = QImage();
+    av_frame_free(&m_rgbaWork);
     m_storedNv12.clear();
     avcodec_free_context(&videoCodec);
     av_buffer_unref(&hwDevice);

@@ -194,8 +194,9 @@ private:
     std::vector<EndFrame> m_endFrames;
     ScalerKey m_imageKey;
     ScalerKey m_nv12Key;
-    // Work memory of turned pictures: the conversion's output in the stored orientation.
-    QImage m_storedImage;
+    // Work memory of conversions whose output cannot go straight into the result: RGBA in rows padded
+    // as swscale writes them, and NV12 of turned videos, both in the stored orientation.
+    AVFrame *m_rgbaWork = nullptr;
     QByteArray m_storedNv12;
     std::vector<float> m_resampled;
     // What the resampler was made for: the input of the frames it converts; it is made anew (its

@@ -327,6 +327,77 @@ TEST_F(ClipDecoderTest, OddSourceKeepsItsSizeAsImageAndEvenAsNv12)
     EXPECT_EQ(frame.colorRange, Nv12ColorRange::Limited);
 }
 
+// The ffmpeg command's first frame of a file as RGBA at width × height, turned as it is displayed,
+// converted as the reader converts: bilinear, with the matrix the reader picks.
+QImage ffmpegRgba(const QString &path, int width, int height, bool bt709, const QString &folder)
+{
+    const QString raw = QDir(folder).filePath(QStringLiteral("first-%1x%2.rgba").arg(width).arg(height));
+    QString error;
+    const QString filter = QStringLiteral("scale=%1:%2:flags=bilinear:in_color_matrix=%3")
+                               .arg(width).arg(height).arg(bt709 ? QStringLiteral("bt709") : QStringLiteral("bt601"));
+    EXPECT_TRUE(runFfmpeg({QStringLiteral("-i"), path, QStringLiteral("-frames:v"), QStringLiteral("1"),
+                           QStringLiteral("-vf"), filter, QStringLiteral("-pix_fmt"), QStringLiteral("rgba"),
+                           QStringLiteral("-f"), QStringLiteral("rawvideo"), raw},
+                          &error))
+        << error.toStdString();
+    QFile file(raw);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != qsizetype(width) * height * 4)
+        return {};
+    return QImage(reinterpret_cast<const uchar *>(bytes.constData()), width, height, width * 4,
+                  QImage::Format_RGBA8888)
+        .copy();
+}
+
+// swscale writes whole blocks of pixels. Pictures whose rows are no whole number of them must still
+// be written whole (up to the last column) and nothing past them: every RGBA path, straight, scaled
+// down, turned and from a still, at the sizes of phone, camera and web video, equals the ffmpeg
+// command's picture. (Under AddressSanitizer a write past the picture fails here at once.)
+TEST_F(ClipDecoderTest, RgbaPicturesOfEveryWidthAreWholeAndEqualFfmpegs)
+{
+    struct Case { int width, height, maxWidth, maxHeight, rotation; bool still; };
+    const Case cases[] = {{1080, 720, 0, 0, 0, false},  {854, 480, 0, 0, 0, false},   {642, 360, 0, 0, 0, false},
+                          {1366, 768, 0, 0, 0, false},  {1000, 562, 0, 0, 0, false},  {360, 240, 0, 0, 0, false},
+                          {1921, 1081, 0, 0, 0, true},  {1920, 1080, 0, 0, 0, false}, {1366, 768, 700, 400, 0, false},
+                          {854, 480, 0, 0, 90, false},  {642, 360, 0, 0, 180, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " in " << c.maxWidth << "x" << c.maxHeight
+                                        << " turned " << c.rotation);
+        QString path;
+        if (c.still) {
+            QString error;
+            path = makeImage(c.width, c.height, QStringLiteral("png"), &error);
+            ASSERT_FALSE(path.isEmpty()) << error.toStdString();
+        } else {
+            VideoFixture spec;
+            spec.width = c.width;
+            spec.height = c.height;
+            spec.seconds = 0.2;
+            spec.rotation = c.rotation;
+            path = mediatest::video(spec);
+        }
+        ClipDecoder decoder;
+        ASSERT_TRUE(decoder.open(path));
+        QImage image;
+        ASSERT_TRUE(decoder.decodeVideo(0, image, c.maxWidth, c.maxHeight));
+        const QSize size = decoder.outputSize(c.maxWidth, c.maxHeight);
+        ASSERT_EQ(image.size(), size);
+        const bool bt709 = !c.still && (c.width >= 1280 || c.height >= 720);
+        // The ffmpeg command turns the picture as it is displayed before any filter of its own.
+        const QImage shown = ffmpegRgba(path, size.width(), size.height(), bt709, tempPath());
+        ASSERT_FALSE(shown.isNull());
+        ASSERT_EQ(shown.size(), image.size());
+        EXPECT_LT(mediatest::meanDifference(image, shown), 1.5);
+        // The last columns, where blocks end short.
+        const int edge = 8;
+        EXPECT_LT(mediatest::meanDifference(image.copy(image.width() - edge, 0, edge, image.height()),
+                                            shown.copy(shown.width() - edge, 0, edge, shown.height())),
+                  3.0);
+    }
+}
+
 TEST_F(ClipDecoderTest, FileWithoutVideoAnswersEmpty)
 {
     AudioFixture tone;
