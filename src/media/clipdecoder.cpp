@@ -108,6 +108,32 @@ int softwareDecoderThreads()
     return std::max(1, std::min(QThread::idealThreadCount() / 2, 4));
 }
 
+// Matroska and WebM keep times in whole milliseconds, but Opus frames end on a grid of 2.5 ms (120
+// samples at 48 kHz) that starts with the stream's first packet, its pre-skip before time zero. A
+// decoded frame's time (us, in the stream's own timestamps) is put back on that grid by its end,
+// which a frame cut short by the pre-skip shares, so that the sound after a seek lies to the sample
+// where reading on from the start puts it. Other streams' times are returned as they are.
+TimeUs opusFrameUs(const AVStream *stream, const AVFrame *frame, TimeUs us)
+{
+    const AVCodecParameters *par = stream->codecpar;
+    constexpr int kRate = 48000;
+    constexpr qint64 kGrid = 120;
+    if (par->codec_id != AV_CODEC_ID_OPUS || frame->sample_rate != kRate ||
+        qint64(stream->time_base.num) * kRate <= stream->time_base.den)
+        return us;
+    qint64 anchor = stream->start_time != AV_NOPTS_VALUE ? av_rescale_q(stream->start_time, stream->time_base, {1, kRate})
+                                                         : 0;
+    // The first packet lies exactly the pre-skip before zero, which its rounded time only approaches.
+    if (par->extradata_size >= 12 && memcmp(par->extradata, "OpusHead", 8) == 0) {
+        const qint64 preSkip = par->extradata[10] | (par->extradata[11] << 8);
+        if (std::abs(anchor + preSkip) * 1000 < kRate)
+            anchor = -preSkip;
+    }
+    const qint64 end = av_rescale(us, kRate, 1'000'000) + frame->nb_samples;
+    const qint64 steps = (end - anchor + (end >= anchor ? kGrid / 2 : -kGrid / 2)) / kGrid;
+    return av_rescale(anchor + steps * kGrid - frame->nb_samples, 1'000'000, kRate);
+}
+
 // Rounded frames at `rate` in `us` microseconds (us >= 0).
 qint64 framesIn(TimeUs us, int rate)
 {
@@ -1042,11 +1068,30 @@ int ClipDecoder::decodeAudio(TimeUs t, int n, int rate, float *out)
         if (audioAwaitingFirstFrame) {
             audioAwaitingFirstFrame = false;
             const int64_t stamp = frameTimestamp(frame);
-            const TimeUs frameUs = stamp == AV_NOPTS_VALUE ? 0 : toUs(stamp, timeBase) - startUs;
-            audioAnchorUs = frameUs;
-            audioAnchorFrames = 0;
-            nextAudioUs = frameUs;
-            skip = audioSeekUs > frameUs ? framesIn(audioSeekUs - frameUs, rate) : 0;
+            const TimeUs frameUs =
+                stamp == AV_NOPTS_VALUE ? 0 : opusFrameUs(format->streams[audioStream], frame, toUs(stamp, timeBase)) - startUs;
+            if (frameUs > audioSeekUs) {
+                // The sound starts after the time asked for (a stream that begins after the
+                // picture): silence up to its start keeps it in its place.
+                audioAnchorUs = audioSeekUs;
+                audioAnchorFrames = 0;
+                nextAudioUs = audioSeekUs;
+                const qint64 silence = framesIn(frameUs - audioSeekUs, rate);
+                if (silence >= n && silence > framesIn(kForwardWindowUs, rate)) {
+                    // Far from it: this request is all silence, and the next one seeks again
+                    // rather than holding seconds of it.
+                    av_frame_unref(frame);
+                    pendingAudio.fill(0.0f, qsizetype(n) * 2);
+                    audioPositionValid = false;
+                    break;
+                }
+                pendingAudio.resize(pendingAudio.size() + silence * 2, 0.0f);
+            } else {
+                audioAnchorUs = frameUs;
+                audioAnchorFrames = 0;
+                nextAudioUs = frameUs;
+                skip = audioSeekUs > frameUs ? framesIn(audioSeekUs - frameUs, rate) : 0;
+            }
         }
         if (!prepareResampler(frame, rate, skip)) {
             av_frame_unref(frame);

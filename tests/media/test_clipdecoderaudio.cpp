@@ -343,6 +343,84 @@ TEST_F(ClipDecoderAudioTest, FormatChangeMidStreamIsFollowed)
     }
 }
 
+// Sound that starts after the picture (here 50 ms, by its timestamps) keeps its place: silence up to
+// its start, the first click at 50 ms, and reading in blocks gives the same samples as one read.
+TEST_F(ClipDecoderAudioTest, SoundStartingAfterThePictureKeepsItsPlace)
+{
+    for (const char *container : {"mp4", "mkv", "ts"}) {
+        SCOPED_TRACE(container);
+        VideoFixture spec;
+        spec.seconds = 2.0;
+        spec.container = QString::fromLatin1(container);
+        spec.withAudio = true;
+        spec.audioSignal = QStringLiteral("clicks");
+        spec.audioDelaySeconds = 0.05;
+        const QString path = mediatest::video(spec);
+        const int blockFrames = 1024;
+        const int blockCount = 40; // 0.85 s: two clicks
+        ClipDecoder blocked;
+        ASSERT_TRUE(blocked.open(path));
+        const std::vector<float> inBlocks = blocks(blocked, 0, blockFrames, blockCount, 48000);
+        ClipDecoder once;
+        ASSERT_TRUE(once.open(path));
+        std::vector<float> inOne(size_t(blockFrames) * blockCount * 2);
+        ASSERT_EQ(once.decodeAudio(0, blockFrames * blockCount, 48000, inOne.data()), blockFrames * blockCount);
+        ASSERT_EQ(inBlocks.size(), inOne.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < inOne.size(); ++i)
+            differing += inBlocks[i] != inOne[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0u);
+
+        for (const std::vector<float> *sound : {&inBlocks, static_cast<const std::vector<float> *>(&inOne)}) {
+            const qint64 onset = mediatest::onsetOf(*sound, 0.1f);
+            ASSERT_GE(onset, 0);
+            EXPECT_NEAR(onset * 1e6 / 48000, 50'000.0, 1'000.0);
+            const std::vector<float> second(sound->begin() + 48000 * 2 * 4 / 10, sound->end());
+            EXPECT_NEAR((mediatest::onsetOf(second, 0.1f) + 48000 * 4 / 10) * 1e6 / 48000, 550'000.0, 1'000.0);
+            float before = 0;
+            for (qint64 i = 0; i < 2 * 2000; ++i)
+                before = std::max(before, std::abs((*sound)[size_t(i)]));
+            EXPECT_LT(before, 0.01f); // silence before the sound's start
+        }
+    }
+}
+
+// Opus needs its pre-skip and pre-roll after a seek as at the start: in Matroska and WebM as in Ogg,
+// the sound read after a seek is the sound read on from the start, sample for sample in place.
+TEST_F(ClipDecoderAudioTest, OpusAfterASeekIsTheSoundReadFromTheStart)
+{
+    for (const char *format : {"webm", "opus"}) {
+        SCOPED_TRACE(format);
+        AudioFixture spec;
+        spec.seconds = 3.0;
+        spec.format = QString::fromLatin1(format);
+        const QString path = mediatest::audio(spec);
+        ClipDecoder running;
+        ASSERT_TRUE(running.open(path));
+        const std::vector<float> whole = blocks(running, 0, 1000, 120, 48000); // 2.5 s
+        for (const tovel::TimeUs start : {1'234'500LL, 500'000LL, 60'000LL}) {
+            SCOPED_TRACE(start);
+            ClipDecoder fresh;
+            ASSERT_TRUE(fresh.open(path));
+            const int frames = 4800;
+            std::vector<float> sound(size_t(frames) * 2);
+            ASSERT_EQ(fresh.decodeAudio(start, frames, 48000, sound.data()), frames);
+            const size_t first = size_t(start * 48000 / 1'000'000) * 2;
+            // The decoder's state after its pre-roll differs a little from the running one's; a sound
+            // one sample off already differs by 0.018 on average.
+            float worst = 0;
+            double sum = 0;
+            for (size_t i = 0; i < sound.size(); ++i) {
+                const float difference = std::abs(sound[i] - whole[first + i]);
+                worst = std::max(worst, difference);
+                sum += difference;
+            }
+            EXPECT_LT(sum / double(sound.size()), 0.008);
+            EXPECT_LT(worst, 0.05f);
+        }
+    }
+}
+
 // Sound and picture count from one time origin, whatever first timestamps the container gives each
 // stream (in MPEG-TS and Matroska the sound's is 21 ms earlier, by the AAC encoder's priming): the
 // click of second 1 sounds with frame 25.

@@ -142,6 +142,8 @@ QString makeVideo(const VideoFixture &spec, QString *error)
         key += QStringLiteral("|bf%1").arg(spec.bFrames);
     if (spec.withAudio && spec.audioSignal != QLatin1String("sine"))
         key += QStringLiteral("|") + spec.audioSignal;
+    if (spec.withAudio && spec.audioDelaySeconds != 0.0)
+        key += QStringLiteral("|delay%1").arg(spec.audioDelaySeconds);
     const QString path = keyed(QStringLiteral("video-%1x%2-%3").arg(spec.width).arg(spec.height).arg(spec.codec),
                                key, spec.container);
 
@@ -165,12 +167,16 @@ QString makeVideo(const VideoFixture &spec, QString *error)
     graph += QStringLiteral("[v]");
 
     QStringList out;
+    // A delay moves the sound's timestamps, not its samples: the stream itself starts later.
+    const QString delayed = spec.audioDelaySeconds != 0.0
+                                ? QStringLiteral(",asetpts=PTS+%1/TB").arg(spec.audioDelaySeconds)
+                                : QString();
     if (spec.withAudio && spec.audioSignal == QLatin1String("clicks")) {
-        graph += QStringLiteral(";aevalsrc=exprs=0.5*lt(mod(t\\,0.5)\\,0.01)*sin(2*PI*1000*t):c=stereo:s=48000:d=%1[a]")
-                     .arg(duration);
+        graph += QStringLiteral(";aevalsrc=exprs=0.5*lt(mod(t\\,0.5)\\,0.01)*sin(2*PI*1000*t):c=stereo:s=48000:d=%1%2[a]")
+                     .arg(duration, delayed);
     } else if (spec.withAudio && spec.audioSignal == QLatin1String("sine")) {
-        graph += QStringLiteral(";sine=frequency=440:sample_rate=48000:duration=%1,aformat=channel_layouts=stereo[a]")
-                     .arg(duration);
+        graph += QStringLiteral(";sine=frequency=440:sample_rate=48000:duration=%1,aformat=channel_layouts=stereo%2[a]")
+                     .arg(duration, delayed);
     } else if (spec.withAudio) {
         if (error)
             *error = QStringLiteral("unknown fixture audio signal %1").arg(spec.audioSignal);
@@ -307,6 +313,8 @@ QString makeAudio(const AudioFixture &spec, QString *error)
         out << QStringLiteral("-c:a") << QStringLiteral("libmp3lame") << QStringLiteral("-b:a") << QStringLiteral("192k");
     else if (spec.format == QLatin1String("ac3"))
         out << QStringLiteral("-c:a") << QStringLiteral("ac3") << QStringLiteral("-b:a") << QStringLiteral("192k");
+    else if (spec.format == QLatin1String("webm") || spec.format == QLatin1String("opus"))
+        out << QStringLiteral("-c:a") << QStringLiteral("libopus") << QStringLiteral("-b:a") << QStringLiteral("128k");
     else if (spec.format == QLatin1String("ts"))
         out << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("192k")
             << QStringLiteral("-f") << QStringLiteral("mpegts");

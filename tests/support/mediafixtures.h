@@ -26,6 +26,7 @@ struct VideoFixture {
     QString audioSignal = QStringLiteral("sine"); // "sine" (440 Hz, 1/8 full scale) or "clicks" (a 10 ms
                                                 // 1 kHz click at half scale every half second, the first
                                                 // at 0)
+    double audioDelaySeconds = 0.0;             // the sound's first sample this long after the first frame
     bool counter = true;                        // the frame counter stripe (see framecounter.h)
     bool subtitles = false;                     // adds a subtitle track with two cues (0.2-0.8 s "Hello",
                                                 // 1.0-1.5 s "World"): SubRip in mkv, mov_text in mp4/mov
@@ -41,8 +42,9 @@ struct AudioFixture {
     int channels = 2;                        // 1, 2 or 6 (5.1)
     double bpm = 120.0;                      // clicks: one 10 ms click per beat, the first at 0
     QString format = QStringLiteral("wav");  // "wav" (16-bit), "wavf32", "m4a" (AAC), "flac", "mp3",
-                                             // "ac3", "ts" (AAC in MPEG-TS); seconds <= 0 gives an audio
-                                             // stream without samples
+                                             // "ac3", "ts" (AAC in MPEG-TS), "webm" (Opus in WebM), "opus"
+                                             // (Opus in Ogg); seconds <= 0 gives an audio stream without
+                                             // samples
     double startSeconds = 0.0;               // first timestamp of the file (mp3 and ts)
     bool coverArt = false;                   // attaches a 64 x 64 PNG cover picture (mp3, m4a, flac)
 };
