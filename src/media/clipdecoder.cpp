@@ -140,20 +140,16 @@ qint64 framesIn(TimeUs us, int rate)
     return (us * rate + 500'000) / 1'000'000;
 }
 
-// The entry nearest to t within the tolerance; of equal distances the one nearest the front.
+// The entry whose span holds t; of overlapping ones (made by decodes of different positions) the one
+// nearest the front.
 template <typename Entry>
-qsizetype nearestEntry(const QList<Entry> &cache, TimeUs t, TimeUs tolerance)
+qsizetype entryHolding(const QList<Entry> &cache, TimeUs t)
 {
-    qsizetype found = -1;
-    TimeUs bestDistance = 0;
     for (qsizetype i = 0; i < cache.size(); ++i) {
-        const TimeUs distance = cache[i].ptsUs > t ? cache[i].ptsUs - t : t - cache[i].ptsUs;
-        if (distance <= tolerance && (found < 0 || distance < bestDistance)) {
-            found = i;
-            bestDistance = distance;
-        }
+        if (ClipDecoder::spanHolds(cache[i].ptsUs, cache[i].endUs, t))
+            return i;
     }
-    return found;
+    return -1;
 }
 
 template <typename Entry>
@@ -224,7 +220,6 @@ void ClipDecoder::close()
     releaseVideoDecoder();
     av_packet_free(&m_packet);
     av_frame_free(&m_frame);
-    av_frame_free(&m_best);
     avcodec_free_context(&audioCodec);
     if (format)
         avformat_close_input(&format);
@@ -364,7 +359,7 @@ bool ClipDecoder::seekVideo(TimeUs us)
         av_seek_frame(format, videoStream, fromUs(startUs, stream->time_base), AVSEEK_FLAG_BACKWARD);
     }
     avcodec_flush_buffers(videoCodec);
-    releaseEndFrames();
+    releaseHeldFrames();
     videoPositionValid = true;
     MEDIA_TEST_HOOK(mediatesthooks::countVideoSeek());
     return true;
@@ -383,8 +378,8 @@ bool ClipDecoder::decodeVideoNv12(TimeUs sourceUs, Nv12Frame &out, int maxWidth,
 
 // Turns a decoded frame into the picture asked for at the output size and remembers it in its
 // cache; a hardware frame that cannot be converted marks a hardware failure.
-bool ClipDecoder::convertFrame(AVFrame *best, TimeUs bestPts, Target target, QImage *image, Nv12Frame *nv12,
-                               bool *hwFailed)
+bool ClipDecoder::convertFrame(AVFrame *best, TimeUs bestPts, TimeUs bestEnd, Target target, QImage *image,
+                               Nv12Frame *nv12, bool *hwFailed)
 {
     const bool hwFrame = isHardwareFormat(best->format);
     if (target == Target::Image) {
@@ -400,7 +395,7 @@ bool ClipDecoder::convertFrame(AVFrame *best, TimeUs bestPts, Target target, QIm
         if (picture.isNull())
             return false;
         *image = picture;
-        rememberImage(bestPts, picture);
+        rememberImage(bestPts, bestEnd, picture);
         return true;
     }
     Nv12Frame converted;
@@ -416,15 +411,34 @@ bool ClipDecoder::convertFrame(AVFrame *best, TimeUs bestPts, Target target, QIm
     if (!converted.isValid())
         return false;
     *nv12 = converted;
-    rememberNv12(bestPts, converted);
+    rememberNv12(bestPts, bestEnd, converted);
     return true;
 }
 
-void ClipDecoder::releaseEndFrames()
+void ClipDecoder::releaseHeldFrames()
 {
-    for (EndFrame &held : m_endFrames)
+    for (HeldFrame &held : m_held)
         av_frame_free(&held.frame);
-    m_endFrames.clear();
+    m_held.clear();
+    m_heldToEnd = false;
+}
+
+TimeUs ClipDecoder::heldEndUs(size_t i) const
+{
+    if (i + 1 < m_held.size())
+        return m_held[i + 1].ptsUs;
+    if (m_heldToEnd)
+        return kOpenEndUs;
+    return m_held[i].ptsUs + std::max<TimeUs>(1, frameDurationUs); // not known yet
+}
+
+int ClipDecoder::heldFrameAt(TimeUs t) const
+{
+    for (size_t i = 0; i < m_held.size(); ++i) {
+        if ((i + 1 < m_held.size() || m_heldToEnd) && spanHolds(m_held[i].ptsUs, heldEndUs(i), t))
+            return int(i);
+    }
+    return -1;
 }
 
 bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Frame *nv12, int maxWidth,
@@ -443,44 +457,46 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
         return true;
     }
 
-    // The last frames of a file come out of the decoder only when it is flushed at the end: those
-    // flushed after the frame asked for are kept, so that the requests for them need no seek.
-    const TimeUs tolerance0 = frameTolerance();
-    if (!videoPositionValid && !m_endFrames.empty() && t >= m_endFrames.front().ptsUs - tolerance0 &&
-        t <= m_endFrames.back().ptsUs + tolerance0) {
-        const EndFrame *nearest = nullptr;
-        for (const EndFrame &held : m_endFrames) {
-            if (!nearest || std::abs(held.ptsUs - t) < std::abs(nearest->ptsUs - t))
-                nearest = &held;
-        }
+    // A frame is shown from its time up to the next frame's, so it is known to be the one for t only
+    // once the next one has been decoded: the decoder keeps both (and the last frames of the file,
+    // which come out only when it is flushed at the end), and a request for either needs no decoding.
+    const int held = heldFrameAt(t);
+    if (held >= 0) {
         bool hwFailed = false;
-        const bool made = convertFrame(nearest->frame, nearest->ptsUs, target, image, nv12, &hwFailed);
+        const bool made = convertFrame(m_held[size_t(held)].frame, m_held[size_t(held)].ptsUs, heldEndUs(size_t(held)),
+                                       target, image, nv12, &hwFailed);
         if (hwFailed && hardwareFailed)
             *hardwareFailed = true;
         if (made || hwFailed)
             return made;
     }
 
-    // Decoding on can only give frames after the last one decoded, which is gone from the decoder
-    // (and may be in neither cache: the other picture kind, or a new output size, took it). So
-    // continue only when the frame wanted lies nearer to a later frame; otherwise seek.
-    const TimeUs tolerance = frameTolerance();
-    const bool continues = videoPositionValid && t - lastDecodedUs > tolerance &&
-                           t - lastDecodedUs <= kForwardWindowUs;
-    if (!ensureScratch() || (!continues && !seekVideo(t)))
+    // Decoding on gives the frames after the last one decoded: continue when t lies in its span or
+    // later (up to the forward window), otherwise seek.
+    const bool continues = videoPositionValid && !m_held.empty() && !m_heldToEnd &&
+                           t + kFrameStartSlackUs >= m_held.back().ptsUs &&
+                           t - m_held.back().ptsUs <= kForwardWindowUs;
+    if (!ensureScratch())
         return false;
+    if (continues) {
+        for (size_t i = 0; i + 1 < m_held.size(); ++i)
+            av_frame_free(&m_held[i].frame);
+        m_held.erase(m_held.begin(), m_held.end() - 1);
+    } else if (!seekVideo(t)) {
+        return false;
+    }
     AVPacket *packet = m_packet;
     AVFrame *frame = m_frame;
-    AVFrame *best = m_best;
 
     const AVRational timeBase = format->streams[videoStream]->time_base;
     bool done = false;
     bool hwFailed = false;
     bool reachedEnd = false;
     bool lostPacket = false;
-    bool haveBest = false;
-    TimeUs bestPts = 0;
-    TimeUs bestDistance = std::numeric_limits<TimeUs>::max();
+    bool lostFrame = false;
+    // m_held.front() is the frame for t so far: the last one at or before it (or, for a time before
+    // the stream's first frame, that frame); one held after it ends its span.
+    bool haveAnswer = continues;
     // Some demuxers (MPEG-TS among them) seek by timestamp to a point that is not a key frame, so
     // that decoding starts at the next key frame, after the time wanted. Such a landing is retried
     // further back; the first frame after every seek of this call is checked.
@@ -488,6 +504,10 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
     TimeUs backoff = kSeekBackoffUs;
     bool checkLanding = !continues;
     bool overshot = false;
+    // Where a seek lands on a packet not flagged as a key frame (HEVC in MPEG-TS flags only its first),
+    // the decoder's output lacks references until a frame it reports as a key frame: that is dropped.
+    bool firstPacket = !continues;
+    bool awaitingKeyFrame = false;
     // A frame without any time (the last one an AVI with B-frames flushes) follows the one before it
     // by a frame; the first after a seek counts as 0 (and its landing as late, see drain).
     bool havePrevious = continues;
@@ -500,6 +520,33 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
         havePrevious = true;
         previousUs = us;
         return us;
+    };
+    // Keeps the frame in `frame`: as the one for t, or as the one after it (which completes the
+    // answer, unless the end of the file is being flushed and every frame is kept).
+    const auto keep = [&](TimeUs ptsUs, bool flushing) {
+        AVFrame *kept = av_frame_clone(frame);
+        av_frame_unref(frame);
+        if (!kept) {
+            lostFrame = true;
+            done = true;
+            return;
+        }
+        lastDecodedUs = ptsUs;
+        if (!haveAnswer || ptsUs <= t + kFrameStartSlackUs) {
+            releaseHeldFrames();
+            haveAnswer = true;
+        } else if (!flushing) {
+            done = true;
+        }
+        m_held.push_back(HeldFrame{ptsUs, kept});
+    };
+    const auto cleanOutput = [&] {
+        if (!awaitingKeyFrame)
+            return true;
+        if (!frame->key_frame)
+            return false;
+        awaitingKeyFrame = false;
+        return true;
     };
 
     const auto drain = [&] {
@@ -517,35 +564,23 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
                 }
                 return;
             }
+            if (!cleanOutput()) {
+                av_frame_unref(frame);
+                continue;
+            }
             const bool timed = havePrevious || frameTimestamp(frame) != AV_NOPTS_VALUE;
             const TimeUs ptsUs = timeOf(frame);
             if (checkLanding) {
                 // A landing whose time cannot be told is taken for a late one.
                 checkLanding = false;
-                if ((!timed || ptsUs > t + tolerance) && seekTarget >= 0) {
+                if ((!timed || ptsUs > t + kFrameStartSlackUs) && seekTarget >= 0) {
                     av_frame_unref(frame);
                     overshot = true;
                     done = true;
                     return;
                 }
             }
-            lastDecodedUs = ptsUs;
-            const TimeUs distance = ptsUs > t ? ptsUs - t : t - ptsUs;
-            if (distance < bestDistance) {
-                av_frame_unref(best);
-                if (av_frame_ref(best, frame) < 0) {
-                    haveBest = false;
-                    av_frame_unref(frame);
-                    done = true;
-                    return;
-                }
-                haveBest = true;
-                bestDistance = distance;
-                bestPts = ptsUs;
-            }
-            av_frame_unref(frame);
-            if (ptsUs >= t)
-                done = true;
+            keep(ptsUs, false);
         }
     };
 
@@ -554,20 +589,20 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
             if (av_read_frame(format, packet) < 0) {
                 avcodec_send_packet(videoCodec, nullptr);
                 drain();
-                releaseEndFrames();
-                if (!hwFailed) {
-                    while (avcodec_receive_frame(videoCodec, frame) >= 0) {
-                        AVFrame *held = av_frame_clone(frame);
-                        av_frame_unref(frame);
-                        if (!held)
-                            break;
-                        m_endFrames.push_back(EndFrame{timeOf(held), held});
+                if (!hwFailed && !overshot && !lostFrame) {
+                    while (!lostFrame && avcodec_receive_frame(videoCodec, frame) >= 0) {
+                        if (!cleanOutput()) {
+                            av_frame_unref(frame);
+                            continue;
+                        }
+                        keep(timeOf(frame), true);
                     }
+                    m_heldToEnd = haveAnswer && !lostFrame;
                 }
                 avcodec_flush_buffers(videoCodec);
                 reachedEnd = true;
                 // A seek that landed past the last key frame decodes nothing before the end.
-                if (checkLanding && !haveBest && seekTarget >= 0)
+                if (checkLanding && !haveAnswer && seekTarget >= 0)
                     overshot = true;
                 break;
             }
@@ -575,6 +610,10 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
                 MEDIA_TEST_HOOK(mediatesthooks::countUnusedPacket());
                 av_packet_unref(packet);
                 continue;
+            }
+            if (firstPacket) {
+                firstPacket = false;
+                awaitingKeyFrame = !(packet->flags & AV_PKT_FLAG_KEY);
             }
             int sent = avcodec_send_packet(videoCodec, packet);
             if (sent == AVERROR(EAGAIN)) {
@@ -599,9 +638,7 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
         // Landed after the frame wanted: seek further back and decode forward again.
         seekTarget = t - backoff;
         backoff *= 2;
-        av_frame_unref(best);
-        haveBest = false;
-        bestDistance = std::numeric_limits<TimeUs>::max();
+        haveAnswer = false;
         done = false;
         reachedEnd = false;
         lostPacket = false;
@@ -610,15 +647,16 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
         if (!seekVideo(seekTarget))
             break;
         checkLanding = true;
+        firstPacket = true;
+        awaitingKeyFrame = false;
     }
 
     bool made = false;
-    if (haveBest && !hwFailed)
-        made = convertFrame(best, bestPts, target, image, nv12, &hwFailed);
+    if (haveAnswer && !m_held.empty() && !hwFailed && !lostFrame)
+        made = convertFrame(m_held.front().frame, m_held.front().ptsUs, heldEndUs(0), target, image, nv12, &hwFailed);
 
     av_packet_unref(packet);
     av_frame_unref(frame);
-    av_frame_unref(best);
 
     if (hwFailed) {
         if (hardwareFailed)
@@ -631,6 +669,7 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
         return true;
     }
     videoPositionValid = false;
+    releaseHeldFrames();
     return false;
 }
 
@@ -853,7 +892,7 @@ QByteArray ClipDecoder::copyNv12Planes(const AVFrame *frame, int width, int heig
 
 void ClipDecoder::releaseVideoDecoder()
 {
-    releaseEndFrames();
+    releaseHeldFrames();
     releaseScaleGraph();
     sws_freeContext(imageScaler);
     imageScaler = nullptr;
@@ -905,9 +944,7 @@ bool ClipDecoder::ensureScratch()
         m_packet = av_packet_alloc();
     if (!m_frame)
         m_frame = av_frame_alloc();
-    if (!m_best)
-        m_best = av_frame_alloc();
-    return m_packet && m_frame && m_best;
+    return m_packet && m_frame;
 }
 
 void ClipDecoder::appendResampled(int got, qint64 &skip)
@@ -1355,7 +1392,7 @@ bool ClipDecoder::fallBackToSoftware()
 // filmstrip tile) would otherwise be pushed out and decoded anew.
 bool ClipDecoder::findCachedImage(TimeUs t, QImage &out)
 {
-    const qsizetype i = nearestEntry(imageCache, t, frameTolerance());
+    const qsizetype i = entryHolding(imageCache, t);
     if (i < 0)
         return false;
     out = imageCache[i].image;
@@ -1363,7 +1400,7 @@ bool ClipDecoder::findCachedImage(TimeUs t, QImage &out)
     return true;
 }
 
-void ClipDecoder::rememberImage(TimeUs ptsUs, const QImage &image)
+void ClipDecoder::rememberImage(TimeUs ptsUs, TimeUs endUs, const QImage &image)
 {
     if (image.isNull())
         return;
@@ -1373,21 +1410,21 @@ void ClipDecoder::rememberImage(TimeUs ptsUs, const QImage &image)
             imageCache.move(existing, 0);
         return;
     }
-    imageCache.prepend(CachedImage{ptsUs, image});
+    imageCache.prepend(CachedImage{ptsUs, endUs, image});
     while (imageCache.size() > kImageCacheSize)
         imageCache.removeLast();
 }
 
 bool ClipDecoder::findCachedNv12(TimeUs t, Nv12Frame &out) const
 {
-    const qsizetype i = nearestEntry(nv12Cache, t, frameTolerance());
+    const qsizetype i = entryHolding(nv12Cache, t);
     if (i < 0 || !nv12Cache[i].frame.isValid())
         return false;
     out = nv12Cache[i].frame;
     return true;
 }
 
-void ClipDecoder::rememberNv12(TimeUs ptsUs, const Nv12Frame &frame)
+void ClipDecoder::rememberNv12(TimeUs ptsUs, TimeUs endUs, const Nv12Frame &frame)
 {
     const qsizetype existing = entryAt(nv12Cache, ptsUs);
     if (existing >= 0) {
@@ -1395,7 +1432,7 @@ void ClipDecoder::rememberNv12(TimeUs ptsUs, const Nv12Frame &frame)
             nv12Cache.move(existing, 0);
         return;
     }
-    nv12Cache.prepend(CachedNv12Frame{ptsUs, frame});
+    nv12Cache.prepend(CachedNv12Frame{ptsUs, endUs, frame});
     trimNv12Cache();
 }
 
@@ -1415,15 +1452,17 @@ int ClipDecoder::nv12CacheCapacity() const
 void ClipDecoder::trimNv12Cache()
 {
     const int capacity = nv12CacheCapacity();
-    const TimeUs tolerance = frameTolerance();
     while (nv12Cache.size() > capacity) {
         // Behind the last request first, the farthest behind first; then the farthest ahead. The
-        // frame at the request itself (within the tolerance) goes last: it is the one shown.
+        // frame shown at the request itself goes last.
         qsizetype victim = 0;
         qint64 highest = std::numeric_limits<qint64>::min();
         for (qsizetype i = 0; i < nv12Cache.size(); ++i) {
-            const qint64 d = lastRequestedUs - nv12Cache[i].ptsUs;
-            const qint64 score = d > tolerance ? d + 2'147'483'647LL : std::abs(d);
+            const CachedNv12Frame &entry = nv12Cache[i];
+            const qint64 d = lastRequestedUs - entry.ptsUs;
+            const qint64 score = spanHolds(entry.ptsUs, entry.endUs, lastRequestedUs) ? -1
+                                 : d > 0                                              ? d + 2'147'483'647LL
+                                                                                      : -d;
             if (score > highest) {
                 highest = score;
                 victim = i;
@@ -1437,11 +1476,12 @@ void ClipDecoder::prefetchNextImage(int maxWidth, int maxHeight)
 {
     // Only the frame after the one asked for: requests for one time again and again must not decode
     // on and on until the picture asked for falls out of the cache.
-    if (!videoPositionValid || frameDurationUs < 1 || lastDecodedUs - lastImageRequestUs >= frameDurationUs)
+    const int shown = heldFrameAt(lastImageRequestUs);
+    if (shown < 0 || size_t(shown) + 1 >= m_held.size())
         return;
     QImage scratch;
     prefetching = true;
-    decodeVideoWithFallback(lastDecodedUs + frameDurationUs, scratch, maxWidth, maxHeight);
+    decodeVideoWithFallback(m_held[size_t(shown) + 1].ptsUs, scratch, maxWidth, maxHeight);
     prefetching = false;
 }
 
@@ -1454,12 +1494,19 @@ bool ClipDecoder::prefetchNv12(int maxWidth, int maxHeight, TimeUs readAhead)
     // No further than the cache holds with the frame at the request: a window larger than the cache
     // would push out the very frames it read ahead (and the one shown) and decode them again.
     const TimeUs window = std::min<TimeUs>(readAheadUs, TimeUs(nv12CacheCapacity() - 1) * frameDurationUs);
-    TimeUs t = lastDecodedUs + frameDurationUs;
-    Nv12Frame scratch;
-    while (t - lastRequestedUs < window && findCachedNv12(t, scratch))
-        t += frameDurationUs;
+    // From the frame asked for on, frame by frame by their own spans, to the first one not cached;
+    // with no read-ahead, the one after the frame asked for.
+    TimeUs t = lastRequestedUs;
+    for (qsizetype i = entryHolding(nv12Cache, t); i >= 0; i = entryHolding(nv12Cache, t)) {
+        if (nv12Cache[i].endUs == kOpenEndUs)
+            return false; // the last frame of the file
+        t = nv12Cache[i].endUs;
+        if (t - lastRequestedUs >= window)
+            break;
+    }
     if (window > 0 && t - lastRequestedUs >= window)
         return false;
+    Nv12Frame scratch;
     prefetching = true;
     const bool decoded = decodeVideoNv12WithFallback(t, scratch, maxWidth, maxHeight);
     prefetching = false;

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 
+#include <limits>
 #include <vector>
 
 extern "C" {
@@ -28,12 +29,14 @@ struct SwsContext;
 // One picture of the image cache: RGBA at the decoder's output size.
 struct CachedImage {
     tovel::TimeUs ptsUs = 0;
+    tovel::TimeUs endUs = 0; // the next frame's time: the picture is shown up to it
     QImage image;
 };
 
 // One frame of the NV12 cache, at the decoder's output size.
 struct CachedNv12Frame {
     tovel::TimeUs ptsUs = 0;
+    tovel::TimeUs endUs = 0; // the next frame's time: the frame is shown up to it
     Nv12Frame frame;
 };
 
@@ -44,6 +47,16 @@ struct CachedNv12Frame {
 // without video. Streams that are not decoded are not read.
 class ClipDecoder {
 public:
+    // A frame is shown from its time up to the next frame's; the one for a time is the one whose span
+    // holds it. A frame counts from a little before its time, for times rounded on their way here
+    // (Matroska keeps whole milliseconds, a speed change rounds to microseconds).
+    static constexpr tovel::TimeUs kFrameStartSlackUs = 1000;
+    static constexpr tovel::TimeUs kOpenEndUs = std::numeric_limits<tovel::TimeUs>::max(); // the last frame's end
+    static bool spanHolds(tovel::TimeUs startUs, tovel::TimeUs endUs, tovel::TimeUs t)
+    {
+        return startUs <= t + kFrameStartSlackUs && (endUs == kOpenEndUs || t + kFrameStartSlackUs < endUs);
+    }
+
     ClipDecoder() = default;
     ~ClipDecoder();
     ClipDecoder(const ClipDecoder &) = delete;
@@ -94,11 +107,11 @@ public:
     bool decodeVideoNv12WithFallback(tovel::TimeUs sourceUs, Nv12Frame &out, int maxWidth, int maxHeight);
 
     // Picture caches and read-ahead.
-    // The nearest picture within the tolerance; a hit moves it to the front (see the source).
+    // The picture whose span holds the time; a hit moves it to the front (see the source).
     bool findCachedImage(tovel::TimeUs t, QImage &out);
-    void rememberImage(tovel::TimeUs ptsUs, const QImage &image);
+    void rememberImage(tovel::TimeUs ptsUs, tovel::TimeUs endUs, const QImage &image);
     bool findCachedNv12(tovel::TimeUs t, Nv12Frame &out) const;
-    void rememberNv12(tovel::TimeUs ptsUs, const Nv12Frame &frame);
+    void rememberNv12(tovel::TimeUs ptsUs, tovel::TimeUs endUs, const Nv12Frame &frame);
     int nv12CacheCapacity() const;
     void trimNv12Cache();
     void prefetchNextImage(int maxWidth, int maxHeight);
@@ -161,9 +174,12 @@ private:
     bool quarterTurned() const;
     // A displayed size in the stored orientation, which the converters work in.
     QSize storedSize(int width, int height) const;
-    bool convertFrame(AVFrame *best, tovel::TimeUs bestPts, Target target, QImage *image, Nv12Frame *nv12,
-                      bool *hwFailed);
-    void releaseEndFrames();
+    bool convertFrame(AVFrame *best, tovel::TimeUs bestPts, tovel::TimeUs bestEnd, Target target, QImage *image,
+                      Nv12Frame *nv12, bool *hwFailed);
+    void releaseHeldFrames();
+    // The end of held frame i's span; the index of the held frame whose span holds t, or -1.
+    tovel::TimeUs heldEndUs(size_t i) const;
+    int heldFrameAt(tovel::TimeUs t) const;
     bool decodeFrameAt(tovel::TimeUs t, Target target, QImage *image, Nv12Frame *nv12, int maxWidth,
                        int maxHeight, bool *hardwareFailed);
     // What a converter was made for; it is made anew when any of it changes.
@@ -185,13 +201,15 @@ private:
     bool prepareResampler(const AVFrame *frame, int rate, qint64 &skip);
     void appendResampled(int got, qint64 &skip);
 
-    // Frames the end-of-file flush delivered after the one asked for, in time order (see
-    // decodeFrameAt); freed by the next seek and when the decoder is released.
-    struct EndFrame {
+    // The frames last decoded, in time order: the one given for the last request and the one after
+    // it, which ends its span (after the end-of-file flush, every frame it gave); freed by every seek
+    // and when the decoder is released.
+    struct HeldFrame {
         tovel::TimeUs ptsUs = 0;
         AVFrame *frame = nullptr;
     };
-    std::vector<EndFrame> m_endFrames;
+    std::vector<HeldFrame> m_held;
+    bool m_heldToEnd = false; // m_held reaches the end of the file
     ScalerKey m_imageKey;
     ScalerKey m_nv12Key;
     // Work memory of conversions whose output cannot go straight into the result: RGBA in rows padded
@@ -210,5 +228,4 @@ private:
     // Kept from call to call, so that no decode allocates them; unreferenced after each use.
     AVPacket *m_packet = nullptr;
     AVFrame *m_frame = nullptr;
-    AVFrame *m_best = nullptr;
 };

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTransform>
+
 #include <vector>
 
 extern "C" {
@@ -170,19 +172,25 @@ TEST_F(ClipDecoderTest, RotatedVideosComeOutAsDisplayed)
     }
 }
 
-TEST_F(ClipDecoderTest, NearestFrameBetweenTwoAndPastTheEnd)
+// A frame is shown from its time up to the next one's: a time between two frames shows the earlier
+// one however near the later one it lies (a frame counts from a millisecond before its time).
+TEST_F(ClipDecoderTest, FrameWhoseSpanHoldsTheTimeAndPastTheEnd)
 {
     VideoFixture spec; // 2 s, 50 frames
     const QString path = mediatest::video(spec);
     ClipDecoder decoder;
     ASSERT_TRUE(decoder.open(path));
     QImage image;
-    ASSERT_TRUE(decoder.decodeVideo(10 * kFrame25 + 19'000, image, 0, 0));
-    EXPECT_EQ(readFrameCounter(image), 10);
-    ASSERT_TRUE(decoder.decodeVideo(12 * kFrame25 + 21'000, image, 0, 0));
-    EXPECT_EQ(readFrameCounter(image), 13);
-    ASSERT_TRUE(decoder.decodeVideo(-500'000, image, 0, 0));
-    EXPECT_EQ(readFrameCounter(image), 0);
+    const std::pair<tovel::TimeUs, int> cases[] = {{10 * kFrame25 + 19'000, 10}, {12 * kFrame25 + 21'000, 12},
+                                                   {12 * kFrame25 + 38'000, 12}, {13 * kFrame25 - 500, 13},
+                                                   {13 * kFrame25 + 38'000, 13}, {-500'000, 0}};
+    for (const auto &[t, index] : cases) {
+        ASSERT_TRUE(decoder.decodeVideo(t, image, 0, 0)) << t;
+        EXPECT_EQ(readFrameCounter(image), index) << t;
+        Nv12Frame frame;
+        ASSERT_TRUE(decoder.decodeVideoNv12(t, frame, 0, 0)) << t;
+        EXPECT_EQ(counterOf(frame), index) << t;
+    }
 
     // Beyond the end: the last frame, and the position is given up.
     ASSERT_TRUE(decoder.decodeVideo(5'000'000, image, 0, 0));
@@ -211,7 +219,7 @@ TEST_F(ClipDecoderTest, FrameLastDecodedIsNotSkippedWhenAskedAgain)
     EXPECT_EQ(image.size(), QSize(160, 90));
     EXPECT_EQ(readFrameCounter(image), 10);
 
-    ASSERT_TRUE(decoder.decodeVideo(20 * kFrame25 + 15'000, image, 160, 90)); // 20 wins over 21
+    ASSERT_TRUE(decoder.decodeVideo(20 * kFrame25 + 35'000, image, 160, 90)); // still frame 20's span
     EXPECT_EQ(readFrameCounter(image), 20);
     ASSERT_TRUE(decoder.decodeVideo(21 * kFrame25, image, 160, 90));
     EXPECT_EQ(readFrameCounter(image), 21);
@@ -260,19 +268,20 @@ TEST_F(ClipDecoderTest, ContinuesUpToTwoSecondsAheadOtherwiseSeeks)
     EXPECT_EQ(afterFirst, 1);
 
     // 1.9 s ahead decodes on.
-    ASSERT_TRUE(decoder.decodeVideo(decoder.lastDecodedUs + 1'880'000, image, 0, 0));
+    ASSERT_TRUE(decoder.decodeVideo(10 * kFrame25 + 1'880'000, image, 0, 0));
     EXPECT_EQ(readFrameCounter(image), 57);
     EXPECT_EQ(mediatesthooks::videoSeeks(), afterFirst);
     // 2.1 s ahead seeks.
-    ASSERT_TRUE(decoder.decodeVideo(decoder.lastDecodedUs + 2'120'000, image, 0, 0));
+    ASSERT_TRUE(decoder.decodeVideo(57 * kFrame25 + 2'120'000, image, 0, 0));
     EXPECT_EQ(readFrameCounter(image), 57 + 53);
     EXPECT_EQ(mediatesthooks::videoSeeks(), afterFirst + 1);
-    // More than the tolerance behind seeks.
-    ASSERT_TRUE(decoder.decodeVideo(decoder.lastDecodedUs - 25'000 - kFrame25 * 20, image, 0, 0));
+    // Before the frame last decoded seeks.
+    ASSERT_TRUE(decoder.decodeVideo(109 * kFrame25, image, 0, 0));
+    EXPECT_EQ(readFrameCounter(image), 109);
     EXPECT_EQ(mediatesthooks::videoSeeks(), afterFirst + 2);
 }
 
-TEST_F(ClipDecoderTest, ImageCacheServesWithinToleranceAndKeepsSixteen)
+TEST_F(ClipDecoderTest, ImageCacheServesTheFramesSpansAndKeepsSixteen)
 {
     const QString path = sixSeconds();
     ClipDecoder decoder;
@@ -280,12 +289,12 @@ TEST_F(ClipDecoderTest, ImageCacheServesWithinToleranceAndKeepsSixteen)
     QImage image;
     ASSERT_TRUE(decoder.decodeVideo(20 * kFrame25, image, 0, 0));
     const tovel::TimeUs position = decoder.lastDecodedUs;
-    ASSERT_TRUE(decoder.decodeVideo(20 * kFrame25 + 15'000, image, 0, 0));
+    ASSERT_TRUE(decoder.decodeVideo(20 * kFrame25 + 38'000, image, 0, 0));
     EXPECT_EQ(readFrameCounter(image), 20);
     EXPECT_EQ(decoder.lastDecodedUs, position); // from the cache, nothing decoded
-    ASSERT_TRUE(decoder.decodeVideo(20 * kFrame25 + 25'000, image, 0, 0));
+    ASSERT_TRUE(decoder.decodeVideo(21 * kFrame25, image, 0, 0));
     EXPECT_EQ(readFrameCounter(image), 21);
-    EXPECT_GT(decoder.lastDecodedUs, position);
+    EXPECT_EQ(decoder.lastDecodedUs, position + kFrame25); // on to frame 22, which ends 21's span
 
     for (int i = 30; i < 47; ++i)
         ASSERT_TRUE(decoder.decodeVideo(i * kFrame25, image, 0, 0));
@@ -477,7 +486,7 @@ TEST(ClipDecoderCaches, Nv12CapacityFollowsReadAheadAndBudget)
     big.width = 1920;
     big.height = 1080;
     big.data = QByteArray(3'110'400, 0);
-    decoder.nv12Cache.prepend(CachedNv12Frame{0, big});
+    decoder.nv12Cache.prepend(CachedNv12Frame{0, 40'000, big});
     EXPECT_EQ(decoder.nv12CacheCapacity(), 43);
     Nv12Frame small;
     small.width = 320;
@@ -501,9 +510,9 @@ TEST(ClipDecoderCaches, EvictionPrefersFramesBehindTheLastRequest)
     decoder.lastRequestedUs = 10'000'000;
     // 15 frames after 10 s, then 10 s itself and 9.96 s.
     for (int i = 15; i >= 1; --i)
-        decoder.rememberNv12(10'000'000 + i * 40'000, frame);
-    decoder.rememberNv12(10'000'000, frame);
-    decoder.rememberNv12(9'960'000, frame);
+        decoder.rememberNv12(10'000'000 + i * 40'000, 10'000'000 + i * 40'000 + 40'000, frame);
+    decoder.rememberNv12(10'000'000, 10'000'000 + 40'000, frame);
+    decoder.rememberNv12(9'960'000, 9'960'000 + 40'000, frame);
     ASSERT_EQ(decoder.nv12Cache.size(), 16);
     const auto has = [&](tovel::TimeUs pts) {
         return std::any_of(decoder.nv12Cache.cbegin(), decoder.nv12Cache.cend(),
@@ -511,24 +520,24 @@ TEST(ClipDecoderCaches, EvictionPrefersFramesBehindTheLastRequest)
     };
     EXPECT_FALSE(has(9'960'000)); // behind the request first
     EXPECT_TRUE(has(10'000'000));
-    decoder.rememberNv12(11'000'000, frame);
+    decoder.rememberNv12(11'000'000, 11'000'000 + 40'000, frame);
     EXPECT_TRUE(has(10'000'000)); // the frame at the request stays: it is the one shown
     EXPECT_FALSE(has(11'000'000)); // then the farthest ahead
-    decoder.rememberNv12(10'630'000, frame);
+    decoder.rememberNv12(10'630'000, 10'630'000 + 40'000, frame);
     EXPECT_FALSE(has(10'630'000));
     EXPECT_TRUE(has(10'600'000));
     EXPECT_EQ(decoder.nv12Cache.size(), 16);
 
     // A request between two frames keeps the frame it is served, though it lies a little behind.
     decoder.lastRequestedUs = 10'003'000;
-    decoder.rememberNv12(10'700'000, frame);
+    decoder.rememberNv12(10'700'000, 10'700'000 + 40'000, frame);
     EXPECT_TRUE(has(10'000'000));
     EXPECT_FALSE(has(10'700'000));
 
     // Re-remembering moves an entry to the front and keeps its data.
     Nv12Frame other = frame;
     other.data = QByteArray(6, 7);
-    decoder.rememberNv12(10'040'000, other);
+    decoder.rememberNv12(10'040'000, 10'040'000 + 40'000, other);
     EXPECT_EQ(decoder.nv12Cache.first().ptsUs, 10'040'000);
     EXPECT_EQ(decoder.nv12Cache.first().frame.data, frame.data);
 }
@@ -543,12 +552,13 @@ TEST_F(ClipDecoderTest, Nv12ReadAheadFillsItsWindowAndStops)
     int steps = 0;
     while (decoder.prefetchNv12(0, 0, 1'000'000) && steps < 100)
         ++steps;
-    // The frames less than 1 s past the request (1 to 24) are cached, not one more.
+    // The frames less than 1 s past the request (1 to 24) are cached, not one more; the step that
+    // caches the last of them says so.
     const auto cached = [&](int index) {
         Nv12Frame f;
         return decoder.findCachedNv12(index * kFrame25, f) && counterOf(f) == index;
     };
-    EXPECT_EQ(steps, 24);
+    EXPECT_EQ(steps, 23);
     for (int i = 0; i <= 24; ++i)
         EXPECT_TRUE(cached(i)) << i;
     EXPECT_FALSE(cached(25));
@@ -570,6 +580,42 @@ TEST_F(ClipDecoderTest, Nv12ReadAheadFillsItsWindowAndStops)
     EXPECT_TRUE(cached(61));
     EXPECT_FALSE(cached(62));
     EXPECT_EQ(decoder.lastRequestedUs, 60 * kFrame25); // read-ahead leaves the request alone
+}
+
+// HEVC in MPEG-TS flags only its first packet as a key frame, so a seek lands anywhere: the picture
+// after it is the frame asked for as the ffmpeg command decodes it from the start, never the grey of
+// a decoder started without its references.
+TEST_F(ClipDecoderTest, HevcInMpegTsAfterASeekIsTheFrameAskedFor)
+{
+    VideoFixture spec;
+    spec.seconds = 4.0;
+    spec.codec = QStringLiteral("hevc");
+    spec.container = QStringLiteral("ts");
+    const QString path = mediatest::video(spec);
+    for (const int index : {62, 30, 87, 13, 75, 50}) {
+        SCOPED_TRACE(index);
+        const QString png = tempPath(QStringLiteral("frame-%1.png").arg(index));
+        QString error;
+        ASSERT_TRUE(runFfmpeg({QStringLiteral("-i"), path, QStringLiteral("-vf"),
+                               QStringLiteral("select=eq(n\\,%1)").arg(index), QStringLiteral("-frames:v"),
+                               QStringLiteral("1"), png},
+                              &error))
+            << error.toStdString();
+        const QImage expected(png);
+        ASSERT_FALSE(expected.isNull());
+        ASSERT_EQ(readFrameCounter(expected), index);
+        ClipDecoder decoder; // each time a fresh one, so that every request seeks
+        ASSERT_TRUE(decoder.open(path));
+        QImage image;
+        ASSERT_TRUE(decoder.decodeVideoWithFallback(index * kFrame25 + 5'000, image, 0, 0));
+        EXPECT_EQ(readFrameCounter(image), index);
+        EXPECT_LT(mediatest::meanDifference(image, expected), 3.0);
+        ClipDecoder nv12Decoder;
+        ASSERT_TRUE(nv12Decoder.open(path));
+        Nv12Frame frame;
+        ASSERT_TRUE(nv12Decoder.decodeVideoNv12WithFallback(index * kFrame25 + 5'000, frame, 0, 0));
+        EXPECT_EQ(counterOf(frame), index);
+    }
 }
 
 // AVI keeps decode times only: with B-frames its I and P frames come out of the decoder without a
@@ -646,15 +692,15 @@ TEST_F(ClipDecoderTest, ImageReadAheadStaysOneFrameAhead)
         ASSERT_TRUE(decoder.decodeVideoWithFallback(10 * kFrame25, image, 0, 0));
         EXPECT_EQ(readFrameCounter(image), 10);
     }
-    EXPECT_EQ(decoder.lastDecodedUs, 11 * kFrame25);
+    EXPECT_EQ(decoder.lastDecodedUs, 12 * kFrame25); // frame 11, and 12 to end its span
     EXPECT_EQ(mediatesthooks::videoSeeks(), 1);
 
     for (int index = 11; index < 30; ++index) {
         ASSERT_TRUE(decoder.decodeVideoWithFallback(index * kFrame25, image, 0, 0));
         EXPECT_EQ(readFrameCounter(image), index);
-        EXPECT_EQ(decoder.lastDecodedUs, index * kFrame25); // read ahead already
+        EXPECT_EQ(decoder.lastDecodedUs, (index + 1) * kFrame25); // read ahead already
         decoder.prefetchNextImage(0, 0);
-        EXPECT_EQ(decoder.lastDecodedUs, (index + 1) * kFrame25);
+        EXPECT_EQ(decoder.lastDecodedUs, (index + 2) * kFrame25);
     }
     EXPECT_EQ(mediatesthooks::videoSeeks(), 1);
 }

@@ -1,4 +1,5 @@
 #include "media/clipreaderregistry.h"
+#include "media/clipdecoder.h"
 #include "media/mediatesthooks.h"
 #include "mediatestutil.h"
 #include "readertestaccess.h"
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -252,6 +254,97 @@ TEST_F(ClipReaderRegistryTest, PrefetchedFramesAreCachedForTheBlockingRequest)
     const int seeks = mediatesthooks::videoSeeks();
     EXPECT_EQ(counterOf(registry().decodeVideoNv12(path, 60 * kFrame25, 160, 90)), 60);
     EXPECT_EQ(mediatesthooks::videoSeeks(), seeks);
+}
+
+// A picture for a time is the frame whose span holds it, at any speed and through every way to it:
+// images and NV12 frames, decoded on, read ahead or cached. Source times are those of a 30 fps
+// timeline playing a 25 fps clip (its frames at whole multiples of 40 ms, a counter burned into each)
+// at several speeds, so most fall between two frames: at half speed timeline frame 59 (1.967 s)
+// wants source 0.983 s, which is still frame 24 however near frame 25 it lies.
+TEST_F(ClipReaderRegistryTest, EveryPictureIsTheFrameWhoseSpanHoldsTheTime)
+{
+    const QString source = clip(6.0, QStringLiteral("speeds.mp4"));
+    int copy = 0;
+    for (const double speed : {0.5, 1.0, 2.0, 0.75}) {
+        for (const bool nv12 : {false, true}) {
+            for (const tovel::TimeUs readAhead : {0LL, 1'000'000LL}) {
+                SCOPED_TRACE(testing::Message() << "speed " << speed << (nv12 ? " nv12" : " image") << " read-ahead "
+                                                << readAhead);
+                registry().setReadAheadUs(readAhead);
+                const QString path = copyOf(source, QStringLiteral("speed-%1.mp4").arg(copy++)); // fresh readers
+                int wrong = 0;
+                for (int n = 0; n < 75; ++n) {
+                    const tovel::TimeUs timelineUs = n * 1'000'000LL / 30;
+                    const tovel::TimeUs sourceUs = std::llround(double(timelineUs) * speed);
+                    const int expected = int(sourceUs / kFrame25);
+                    const int shown = nv12 ? counterOf(registry().decodeVideoNv12(path, sourceUs, 0, 0))
+                                           : readFrameCounter(registry().decodeVideo(path, sourceUs, 0, 0));
+                    if (shown != expected) {
+                        ++wrong;
+                        ADD_FAILURE() << "at " << sourceUs << " us frame " << shown << ", not " << expected;
+                    }
+                    if (wrong > 3)
+                        break;
+                }
+            }
+        }
+    }
+    registry().setReadAheadUs(0);
+}
+
+// An animated GIF's frames last as long as each says, not the average: the registry (with its cache
+// and read-ahead) and a decoder seeking anew give, for every time, the frame that the ffmpeg command's
+// own frame times put there.
+TEST_F(ClipReaderRegistryTest, AnimatedGifFramesLastTheirOwnTimes)
+{
+    VideoFixture spec;
+    spec.frameRate = QStringLiteral("10");
+    spec.codec = QStringLiteral("gif");
+    spec.container = QStringLiteral("gif");
+    spec.unevenFrameTimes = true;
+    const QString path = copyOf(mediatest::video(spec), QStringLiteral("uneven.gif"));
+
+    // The frames as the ffmpeg command gives them: each one's time, and its counter read off it.
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("frame=pts_time"), QStringLiteral("-of"),
+                                            QStringLiteral("csv=p=0"), path});
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    std::vector<tovel::TimeUs> times;
+    for (const QString &line : QString::fromLatin1(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        times.push_back(std::llround(line.trimmed().toDouble() * 1e6));
+    const QString pattern = QDir(tempPath()).filePath(QStringLiteral("frame-%03d.png"));
+    QString error;
+    ASSERT_TRUE(runFfmpeg({QStringLiteral("-i"), path, QStringLiteral("-fps_mode"), QStringLiteral("passthrough"), pattern},
+                          &error))
+        << error.toStdString();
+    std::vector<int> counters;
+    for (size_t i = 0; i < times.size(); ++i)
+        counters.push_back(readFrameCounter(QImage(QDir(tempPath()).filePath(QStringLiteral("frame-%1.png").arg(i + 1, 3, 10, QLatin1Char('0'))))));
+    ASSERT_GE(times.size(), 15u);
+    ASSERT_EQ(counters.front(), 0);
+    const auto expectedAt = [&](tovel::TimeUs t) {
+        int counter = counters.front();
+        for (size_t i = 0; i < times.size() && times[i] <= t; ++i)
+            counter = counters[i];
+        return counter;
+    };
+
+    std::vector<tovel::TimeUs> requests;
+    for (tovel::TimeUs t = 0; t < times.back() + 200'000; t += 30'000) // playing at 30 fps
+        requests.push_back(t);
+    for (const tovel::TimeUs t : {3'600'000LL, 1'400'000LL, 3'650'000LL, 700'000LL, 2'990'000LL})
+        requests.push_back(t);
+    for (const tovel::TimeUs t : requests) {
+        SCOPED_TRACE(t);
+        const int fromRegistry = readFrameCounter(registry().decodeVideo(path, t, 0, 0));
+        ClipDecoder decoder;
+        ASSERT_TRUE(decoder.open(path));
+        QImage image;
+        ASSERT_TRUE(decoder.decodeVideoWithFallback(t, image, 0, 0));
+        EXPECT_EQ(fromRegistry, readFrameCounter(image));
+        EXPECT_EQ(fromRegistry, expectedAt(t));
+    }
 }
 
 // Files whose first timestamp is not zero play from their first frame to their last.

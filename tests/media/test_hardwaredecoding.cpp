@@ -141,10 +141,12 @@ TEST_F(HardwareDecodingTest, FailureFallsBackToSoftwareOnce)
                 ASSERT_TRUE(decoder.decodeVideoWithFallback(index * kFrame25, image, 0, 0));
                 EXPECT_EQ(readFrameCounter(image), index);
             }
-            const bool failedYet = index >= 6;
+            // Each request also decodes the frame after its own, which ends its span: the seventh
+            // frame decoded is the one after frame 5.
+            const bool failedYet = index >= 5;
             EXPECT_EQ(decoder.hardware, !failedYet);
             EXPECT_EQ(decoder.hardwareRuledOut, failedYet);
-            if (index == 6) { // the retried frame is all the caches hold
+            if (index == 5) { // the retried frame is all the caches hold
                 EXPECT_EQ(nv12 ? decoder.nv12Cache.size() : decoder.imageCache.size(), 1);
             }
         }

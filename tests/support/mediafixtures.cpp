@@ -144,6 +144,8 @@ QString makeVideo(const VideoFixture &spec, QString *error)
         key += QStringLiteral("|") + spec.audioSignal;
     if (spec.withAudio && spec.audioDelaySeconds != 0.0)
         key += QStringLiteral("|delay%1").arg(spec.audioDelaySeconds);
+    if (spec.unevenFrameTimes)
+        key += QStringLiteral("|uneven");
     const QString path = keyed(QStringLiteral("video-%1x%2-%3").arg(spec.width).arg(spec.height).arg(spec.codec),
                                key, spec.container);
 
@@ -164,9 +166,15 @@ QString makeVideo(const VideoFixture &spec, QString *error)
                                     "box=1:boxcolor=black:x=(w-tw)/2:y=(h-th)/2")
                          .arg(QString::fromLatin1(kCounterFont)).arg(qMax(12, spec.height / 5));
     }
+    if (spec.unevenFrameTimes) {
+        // Frames 0 to 4 every tenth of a second, 5 to 9 every half second, then every tenth again.
+        graph += QStringLiteral(",setpts=if(lt(N\\,5)\\,N*0.1\\,if(lt(N\\,10)\\,0.5+(N-5)*0.5\\,3+(N-10)*0.1))/TB");
+    }
     graph += QStringLiteral("[v]");
 
     QStringList out;
+    if (spec.unevenFrameTimes)
+        out << QStringLiteral("-fps_mode") << QStringLiteral("passthrough");
     // A delay moves the sound's timestamps, not its samples: the stream itself starts later.
     const QString delayed = spec.audioDelaySeconds != 0.0
                                 ? QStringLiteral(",asetpts=PTS+%1/TB").arg(spec.audioDelaySeconds)
@@ -202,6 +210,12 @@ QString makeVideo(const VideoFixture &spec, QString *error)
             << QStringLiteral("veryfast") << QStringLiteral("-bf")
             << QString::number(spec.bFrames >= 0 ? spec.bFrames : 2) << QStringLiteral("-pix_fmt")
             << QStringLiteral("yuv420p");
+    } else if (spec.codec == QLatin1String("gif")) {
+        out << QStringLiteral("-c:v") << QStringLiteral("gif");
+    } else if (spec.codec == QLatin1String("hevc")) {
+        out << QStringLiteral("-c:v") << QStringLiteral("libx265") << QStringLiteral("-preset")
+            << QStringLiteral("ultrafast") << QStringLiteral("-x265-params") << QStringLiteral("log-level=error")
+            << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
     } else if (spec.codec == QLatin1String("mpeg4")) {
         out << QStringLiteral("-c:v") << QStringLiteral("mpeg4") << QStringLiteral("-q:v") << QStringLiteral("3");
         if (spec.bFrames >= 0)

@@ -12,8 +12,9 @@ struct VideoFixture {
     int height = 180;
     QString frameRate = QStringLiteral("25"); // any FFmpeg rate ("30000/1001")
     double seconds = 2.0;
-    QString codec = QStringLiteral("h264");   // "h264" (libx264 with B-frames), "mpeg4", "vp9", "prores"
-    QString container = QStringLiteral("mp4"); // "mp4", "mkv", "ts", "webm", "mov", "avi"
+    QString codec = QStringLiteral("h264");   // "h264" (libx264 with B-frames), "hevc" (libx265), "mpeg4",
+                                                // "vp9", "prores", "gif" (in a "gif" container)
+    QString container = QStringLiteral("mp4"); // "mp4", "mkv", "ts", "webm", "mov", "avi", "gif"
     int gopFrames = 0;                          // key frame interval; 0: one second
     int bFrames = -1;                           // B-frames between references (h264 and mpeg4); -1: the
                                                 // default, 2 for h264, none for mpeg4
@@ -27,6 +28,8 @@ struct VideoFixture {
                                                 // 1 kHz click at half scale every half second, the first
                                                 // at 0)
     double audioDelaySeconds = 0.0;             // the sound's first sample this long after the first frame
+    bool unevenFrameTimes = false;              // frames 0-4 every 0.1 s, 5-9 every 0.5 s (from 0.5 s), then
+                                                // every 0.1 s again (from 3 s); frameRate sets the source's
     bool counter = true;                        // the frame counter stripe (see framecounter.h)
     bool subtitles = false;                     // adds a subtitle track with two cues (0.2-0.8 s "Hello",
                                                 // 1.0-1.5 s "World"): SubRip in mkv, mov_text in mp4/mov
