@@ -77,6 +77,8 @@ QImage cachedStillImage(const QString &path, int maxW, int maxH)
     // Read and scaled without the lock: two threads missing at once both read the file.
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
+    // Photos are often stored turned, with an orientation tag saying how to show them.
+    reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull())
         return QImage();

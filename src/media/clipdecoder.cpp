@@ -18,6 +18,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <QImageReader>
 #include <QThread>
 #include <QTransform>
 
@@ -134,6 +135,30 @@ TimeUs opusFrameUs(const AVStream *stream, const AVFrame *frame, TimeUs us)
     return av_rescale(anchor + steps * kGrid - frame->nb_samples, 1'000'000, kRate);
 }
 
+// The demuxers of single pictures: "image2" for files named as pictures, "jpeg_pipe", "png_pipe" and
+// the like for pictures found by their content.
+bool isStillImageFormat(const AVInputFormat *input)
+{
+    if (!input || !input->name)
+        return false;
+    const QByteArray name(input->name);
+    return name == "image2" || name.endsWith("_pipe");
+}
+
+// The clockwise turn that a still image's orientation tag asks for (the mirrored orientations are
+// shown as stored).
+int stillImageRotation(const QString &path)
+{
+    const QImageIOHandler::Transformations turn = QImageReader(path).transformation();
+    if (turn == QImageIOHandler::TransformationRotate90)
+        return 90;
+    if (turn == QImageIOHandler::TransformationRotate180)
+        return 180;
+    if (turn == QImageIOHandler::TransformationRotate270)
+        return 270;
+    return 0;
+}
+
 // Rounded frames at `rate` in `us` microseconds (us >= 0).
 qint64 framesIn(TimeUs us, int rate)
 {
@@ -201,7 +226,10 @@ bool ClipDecoder::open(const QString &newPath)
         const AVRational rate = format->streams[videoStream]->avg_frame_rate;
         if (rate.num > 0 && rate.den > 0)
             frameDurationUs = std::llround(double(rate.den) * 1'000'000.0 / double(rate.num));
-        const int rotation = displayRotationDegrees(format->streams[videoStream]);
+        int rotation = displayRotationDegrees(format->streams[videoStream]);
+        // FFmpeg does not read a photo's orientation tag: a still image is turned as it says.
+        if (isStillImageFormat(format->iformat))
+            rotation = stillImageRotation(newPath);
         if (rotation == 90 || rotation == 180 || rotation == 270)
             displayRotation = rotation;
     }

@@ -8,12 +8,15 @@
 #include "compositor/gpucompositor.h"
 #include "frametestutil.h"
 #include "media/clipreaderregistry.h"
+#include "support/mediafixtures.h"
 #include "support/tempdirtest.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QFile>
+#include <QImageReader>
+#include <QTransform>
 
 #include <cmath>
 
@@ -183,6 +186,28 @@ TEST_F(ClipImageTest, TimeEchoBlendModesOnGpuAndCpu)
     EXPECT_EQ(blendTimeEchoFramesOnCpu({mid, dark, older}, 0.0, 1).pixelColor(0, 0), QColor(100, 100, 100));
     EXPECT_EQ(blendTimeEchoFramesOnCpu({mid, dark}, 2.0, 1), blendTimeEchoFramesOnCpu({mid, dark}, 1.0, 1));
     EXPECT_EQ(blendTimeEchoFramesOnCpu({mid, small, older}, 0.5, 0).pixelColor(0, 0), QColor(100, 100, 100));
+}
+
+// A photo stored turned, with an orientation tag, shows upright in the composite as in the library:
+// the picture is the stored one turned as the tag says, and a size limit applies to the shown size.
+TEST_F(ClipImageTest, StillImagesShowAsTheirOrientationTagSays)
+{
+    const std::pair<int, int> cases[] = {{1, 0}, {6, 90}, {3, 180}, {8, 270}};
+    for (const auto &[orientation, turn] : cases) {
+        SCOPED_TRACE(orientation);
+        QString error;
+        const QString path = tovel::test::makeOrientedJpeg(64, 32, orientation, &error);
+        ASSERT_FALSE(path.isEmpty()) << error.toStdString();
+        QImageReader stored(path);
+        stored.setAutoTransform(false);
+        const QImage shown = stored.read().convertToFormat(QImage::Format_RGBA8888).transformed(QTransform().rotate(turn));
+        ASSERT_FALSE(shown.isNull());
+        const QImage image = cachedStillImage(path, 0, 0);
+        ASSERT_EQ(image.size(), shown.size());
+        EXPECT_LT(difference(image, shown).mean, 1.0);
+        const tovel::Clip clip = clipOf(ClipType::Image, QStringLiteral("photo"), 0, 1000000, path);
+        EXPECT_EQ(decodeClipFrame(clip, 0, 64, 64).size(), turn % 180 ? QSize(32, 64) : QSize(64, 32));
+    }
 }
 
 TEST_F(ClipImageTest, StillCacheScalesToFitAndReadsATouchedFileAgain)

@@ -407,6 +407,31 @@ TEST_F(ClipDecoderTest, RgbaPicturesOfEveryWidthAreWholeAndEqualFfmpegs)
     }
 }
 
+// FFmpeg does not read a photo's orientation tag; a reader turns the still as the tag says, as the
+// library and the canvas show it (jobs read image clips through readers).
+TEST_F(ClipDecoderTest, StillImagesComeOutAsTheirOrientationTagSays)
+{
+    const std::pair<int, int> cases[] = {{1, 0}, {6, 90}, {3, 180}, {8, 270}};
+    for (const auto &[orientation, turn] : cases) {
+        SCOPED_TRACE(orientation);
+        QString error;
+        const QString path = makeOrientedJpeg(64, 32, orientation, &error);
+        ASSERT_FALSE(path.isEmpty()) << error.toStdString();
+        // The ffmpeg command shows it turned as the tag says, too.
+        const QImage shown = mediatest::shownFirstFrame(path, tempPath());
+        ASSERT_EQ(shown.size(), turn % 180 ? QSize(32, 64) : QSize(64, 32));
+        ClipDecoder decoder;
+        ASSERT_TRUE(decoder.open(path));
+        QImage image;
+        ASSERT_TRUE(decoder.decodeVideoWithFallback(0, image, 0, 0));
+        ASSERT_EQ(image.size(), shown.size());
+        EXPECT_LT(mediatest::meanDifference(image, shown), 3.0);
+        Nv12Frame frame;
+        ASSERT_TRUE(decoder.decodeVideoNv12WithFallback(0, frame, 0, 0));
+        EXPECT_EQ(QSize(frame.width, frame.height), shown.size());
+    }
+}
+
 TEST_F(ClipDecoderTest, FileWithoutVideoAnswersEmpty)
 {
     AudioFixture tone;

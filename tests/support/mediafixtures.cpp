@@ -386,3 +386,46 @@ QString makeImage(int width, int height, const QString &format, QString *error)
 }
 
 } // namespace tovel::test
+
+namespace tovel::test {
+
+QString makeOrientedJpeg(int width, int height, int orientation, QString *error)
+{
+    const QString plain = makeImage(width, height, QStringLiteral("jpg"), error);
+    if (plain.isEmpty())
+        return {};
+    const QString path = keyed(QStringLiteral("photo-%1x%2").arg(width).arg(height),
+                               QStringLiteral("o1|%1|%2").arg(plain).arg(orientation), QStringLiteral("jpg"));
+    if (QFileInfo(path).size() > 0)
+        return path;
+    QFile source(plain);
+    if (!source.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot read %1").arg(plain);
+        return {};
+    }
+    const QByteArray jpeg = source.readAll();
+    // An APP1 segment right after the start of image: "Exif", a big-endian TIFF header and one IFD
+    // holding only the orientation (tag 0x0112, one SHORT).
+    QByteArray exif("Exif\0\0MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01", 24);
+    exif += char(0);
+    exif += char(orientation);
+    exif += QByteArray(2, 0);  // the value's padding
+    exif += QByteArray(4, 0);  // no next IFD
+    QByteArray segment("\xff\xe1", 2);
+    segment += char((exif.size() + 2) >> 8);
+    segment += char((exif.size() + 2) & 0xff);
+    segment += exif;
+    QDir().mkpath(fixtureDirectory());
+    QSaveFile file(path);
+    if (!jpeg.startsWith("\xff\xd8") || !file.open(QIODevice::WriteOnly) ||
+        file.write(jpeg.left(2) + segment + jpeg.mid(2)) != jpeg.size() + segment.size() ||
+        (!file.commit() && QFileInfo(path).size() <= 0)) {
+        if (error)
+            *error = QStringLiteral("cannot write %1").arg(path);
+        return {};
+    }
+    return path;
+}
+
+} // namespace tovel::test

@@ -61,6 +61,11 @@ QString makeJoined(const QStringList &parts, const QString &suffix, QString *err
 QString makeImage(int width, int height, const QString &format = QStringLiteral("png"),
                   QString *error = nullptr);
 
+// A JPEG photo as cameras store it: the test pattern at width × height in its stored orientation,
+// with an EXIF orientation tag (1 to 8; 6 is shown turned 90 degrees clockwise, 3 turned 180, 8
+// turned 270).
+QString makeOrientedJpeg(int width, int height, int orientation, QString *error = nullptr);
+
 // Runs `ffmpeg` with the given arguments (after "-hide_banner -loglevel error -nostdin -y").
 bool runFfmpeg(const QStringList &arguments, QString *error = nullptr);
 
