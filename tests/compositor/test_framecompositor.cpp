@@ -166,6 +166,29 @@ TEST_F(FrameCompositorTest, CanvasSizeFollowsTheClampedScale)
     EXPECT_TRUE(none.renderToTexture(0, {}).isNull());
 }
 
+// At speeds other than 1 a timeline frame wants a source time between two frames of the clip: the
+// picture is the frame whose span holds it, known here by the counter burned into each frame (at
+// half speed timeline 2.167 s wants source 0.983 s, frame 24, not the nearer frame 25).
+TEST_F(FrameCompositorTest, VideoAtAnotherSpeedShowsTheFrameWhoseSpanHoldsTheSourceTime)
+{
+    const QString video = counterVideo(); // 25 fps: frame k from k × 40 ms
+    ASSERT_FALSE(video.isEmpty());
+    for (const double speed : {0.5, 0.75}) {
+        SCOPED_TRACE(speed);
+        tovel::Clip clip = clipOf(ClipType::Video, QStringLiteral("v"), 200000, 2400000, video);
+        clip.speed = speed;
+        clip.srcInUs = 0;
+        clip.srcOutUs = 1900000;
+        const tovel::Project project = projectOf(320, 180, {trackOf(TrackType::Video, {clip})}, 30);
+        for (const int n : {0, 1, 2, 3, 5, 8, 13, 29, 41, 59, 60, 61, 65}) {
+            const tovel::TimeUs local = n * 1000000LL / 30;
+            const tovel::TimeUs source = std::llround(double(local) * speed);
+            const QImage picture = renderAt(project, clip.timelineStartUs + local);
+            EXPECT_EQ(tovel::test::readFrameCounter(picture), int(source / 40000)) << "timeline frame " << n;
+        }
+    }
+}
+
 TEST_F(FrameCompositorTest, RenderAndRenderToTextureAgree)
 {
     const QString video = counterVideo();
