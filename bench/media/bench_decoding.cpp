@@ -26,11 +26,11 @@ namespace {
 constexpr int kFrames = 250; // 10 s at 25 fps
 constexpr tovel::TimeUs kFrameUs = 40'000;
 
-QString hdClip(bool withAudio = false, int rotation = 0)
+QString hdClip(bool withAudio = false, int rotation = 0, int width = 1920, int height = 1080)
 {
     tovel::test::VideoFixture spec;
-    spec.width = 1920;
-    spec.height = 1080;
+    spec.width = width;
+    spec.height = height;
     spec.seconds = 10.0;
     spec.withAudio = withAudio;
     spec.rotation = rotation;
@@ -47,14 +47,17 @@ int decoderThreads()
     return std::max(1, std::min(QThread::idealThreadCount() / 2, 4));
 }
 
-enum class Output { RgbaFull, RgbaHalf, Nv12Full, RgbaFullTurned, Nv12FullTurned };
+// RgbaOdd: a 1366 × 768 file, whose rows are no whole number of swscale's blocks, so that its
+// pictures are scaled into padded rows and copied.
+enum class Output { RgbaFull, RgbaHalf, Nv12Full, RgbaFullTurned, Nv12FullTurned, RgbaOdd };
 
 // Turned: the same file shown portrait by its display matrix (a phone video), so every frame is
 // turned after its conversion.
 void readerDecode(benchmark::State &state, Output output)
 {
     const bool turned = output == Output::RgbaFullTurned || output == Output::Nv12FullTurned;
-    const QString path = hdClip(false, turned ? 90 : 0);
+    const bool odd = output == Output::RgbaOdd;
+    const QString path = hdClip(false, turned ? 90 : 0, odd ? 1366 : 1920, odd ? 768 : 1080);
     if (path.isEmpty()) {
         state.SkipWithError("no fixture");
         return;
@@ -74,7 +77,7 @@ void readerDecode(benchmark::State &state, Output output)
             } else {
                 const QImage image = registry.decodeVideo(path, i * kFrameUs, width, height);
                 benchmark::DoNotOptimize(image.constBits());
-                wrong += image.width() != (width ? width : turned ? 1080 : 1920) ? 1 : 0;
+                wrong += image.width() != (width ? width : turned ? 1080 : odd ? 1366 : 1920) ? 1 : 0;
             }
         }
         frames += kFrames;
@@ -88,7 +91,8 @@ void readerDecode(benchmark::State &state, Output output)
 // start-up does not count against it.
 void ffmpegDecode(benchmark::State &state, Output output)
 {
-    const QString path = hdClip();
+    const bool odd = output == Output::RgbaOdd;
+    const QString path = hdClip(false, 0, odd ? 1366 : 1920, odd ? 768 : 1080);
     if (path.isEmpty()) {
         state.SkipWithError("no fixture");
         return;
@@ -125,6 +129,8 @@ BENCHMARK_CAPTURE(readerDecode, rgba_960x540, Output::RgbaHalf)->Unit(benchmark:
 BENCHMARK_CAPTURE(ffmpegDecode, rgba_960x540, Output::RgbaHalf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(readerDecode, nv12_1920x1080, Output::Nv12Full)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK_CAPTURE(ffmpegDecode, nv12_1920x1080, Output::Nv12Full)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(readerDecode, rgba_1366x768, Output::RgbaOdd)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK_CAPTURE(ffmpegDecode, rgba_1366x768, Output::RgbaOdd)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(readerDecode, rgba_1080x1920_turned, Output::RgbaFullTurned)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK_CAPTURE(readerDecode, nv12_1080x1920_turned, Output::Nv12FullTurned)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
