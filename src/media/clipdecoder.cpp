@@ -1245,6 +1245,8 @@ bool ClipDecoder::tryOpenHardwareVideoDecoder()
         context->hw_device_ctx = av_buffer_ref(hwDevice);
         context->opaque = &hwPixelFormat;
         context->get_format = &ClipDecoder::selectHardwareFormat;
+        // Two surfaces stay held between requests (the frame given and the one after it).
+        context->extra_hw_frames = 2;
     }
     if (avcodec_open2(context, codec, nullptr) < 0) {
         avcodec_free_context(&context);
