@@ -112,6 +112,10 @@ TEST_F(FrameCompositorTest, VideoShowsTheSourceFrameOfTheClipTimeAtEveryScale)
         {"double speed", 2.0, false, 0, 1900000, 720000, 0.1, 26},           // 1.04 s
         {"reversed", 1.0, true, 100000, 1700000, 490000, 1.0, 35},           // back from 1.41 s
         {"reversed half speed", 0.5, true, 0, 1900000, 1340000, 0.5, 33},    // back from 1.33 s
+        // A reversed clip trimmed to [0, 1 s) starts with its last frame inside the trim, never
+        // with the frame at 1 s, and its next frame comes one frame later.
+        {"reversed first moment", 1.0, true, 0, 1000000, 200000, 1.0, 24},
+        {"reversed second frame", 1.0, true, 0, 1000000, 240000, 1.0, 23},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
