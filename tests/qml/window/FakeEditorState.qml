@@ -47,8 +47,29 @@ QtObject {
     property real durationSeconds: 0
     property bool playing: false
     property var actions: defaultActions()
+    property int draggingAssetIndex: -1
+    property real playheadSeconds: 0
+    property int selectedTrack: -1
+    property int selectedClip: -1
+    property var selectedClipData: ({})
+    property string subtitleGenStatus: ""
+    property bool canvasCropMode: false
+    property bool guidesEnabled: false
+    property string guideType: "thirds"
+    property var background: ({ kind: "color", color: "#ff000000", blurStrength: 20 })
+    property int canvasWidth: 1920
+    property int canvasHeight: 1080
+    // Catalogues as the panels read them once at creation; a test sets them before opening a panel.
+    property var transitionCatalog: []
+    property var transitionCategoryRows: []
+    property var shapeRows: []
+    property var stickerRows: []
+    property var stickerCategoryRows: []
+    property var emojiRows: []
+    property var languageRows: [{ code: "", label: "Auto-detect" }]
 
     // The real controller's notify names where they differ from the property's.
+    signal guidesChanged()
     signal dirtyChanged()
     signal recoveryChanged()
     signal shortcutsChanged()
@@ -101,6 +122,25 @@ QtObject {
         durationSeconds = 0
         playing = false
         actions = defaultActions()
+        draggingAssetIndex = -1
+        playheadSeconds = 0
+        selectedTrack = -1
+        selectedClip = -1
+        selectedClipData = ({})
+        subtitleGenStatus = ""
+        canvasCropMode = false
+        guidesEnabled = false
+        guideType = "thirds"
+        background = ({ kind: "color", color: "#ff000000", blurStrength: 20 })
+        canvasWidth = 1920
+        canvasHeight = 1080
+        transitionCatalog = []
+        transitionCategoryRows = []
+        shapeRows = []
+        stickerRows = []
+        stickerCategoryRows = []
+        emojiRows = []
+        languageRows = [{ code: "", label: "Auto-detect" }]
         calls = []
     }
 
@@ -170,10 +210,10 @@ QtObject {
     function suggestedProjectSetupForAsset(index) { return ({ width: 1080, height: 1920, fps: 25 }) }
     function setProjectSetup(width, height, fps) { _record("setProjectSetup", arguments) }
     function setProjectMetadata(title, author, description) { _record("setProjectMetadata", arguments) }
-    function projectWidth() { return 1920 }
-    function projectHeight() { return 1080 }
+    function projectWidth() { return canvasWidth }
+    function projectHeight() { return canvasHeight }
     function projectFps() { return 30 }
-    function imageUrl(path) { return "" }
+    function imageUrl(path) { return path.length > 0 ? "file://" + path : "" }
 
     // ---- actions
     function shortcutFor(id) {
@@ -192,5 +232,45 @@ QtObject {
             openRequested()
         else if (id === "newProject")
             newProjectRequested()
+    }
+
+    // ---- the assets panel's commands and catalogues
+    function addClipFromAsset(index) { _record("addClipFromAsset", arguments) }
+    function transitionKinds() { return transitionCatalog }
+    function transitionCategories() { return transitionCategoryRows }
+    function builtinShapeCategories() {
+        return [{ id: "basic", label: "Basic" }, { id: "arrows", label: "Arrows" },
+                { id: "bubbles", label: "Bubbles" }, { id: "fun", label: "Fun" }]
+    }
+    function builtinShapes() { return shapeRows }
+    function shapeSvgPath(id) { return "M 3.000 3.000 L 97.000 3.000 L 97.000 97.000 L 3.000 97.000 L 3.000 3.000" }
+    function addShapeClip(kind, atSeconds) { _record("addShapeClip", arguments) }
+    function builtinStickerCategories() { return stickerCategoryRows }
+    function builtinStickers() { return stickerRows }
+    function addStickerClip(id, atSeconds) { _record("addStickerClip", arguments) }
+    function emojiCatalog() { return emojiRows }
+    function emojiGroups() {
+        const groups = []
+        for (const row of emojiRows)
+            if (groups.indexOf(row.group) < 0)
+                groups.push(row.group)
+        return groups
+    }
+    function emojiFontFamily() { return emojiRows.length > 0 ? "Noto Color Emoji" : "" }
+    function addEmojiClip(emoji, name, atSeconds) { _record("addEmojiClip", arguments) }
+    function addTextClip(text, atSeconds) { _record("addTextClip", arguments) }
+    function addSubtitleClip(atSeconds) { _record("addSubtitleClip", arguments) }
+    function importSubtitleFile(url, atSeconds) { _record("importSubtitleFile", arguments); return true }
+    function whisperLanguages() { return languageRows }
+    function generateSubtitlesForClip(track, clip, language) { _record("generateSubtitlesForClip", arguments) }
+    function setProjectResolution(width, height) {
+        _record("setProjectResolution", arguments)
+        canvasWidth = width
+        canvasHeight = height
+        tracksChanged()
+    }
+    function setBackground(map) {
+        _record("setBackground", arguments)
+        background = Object.assign({}, background, map)
     }
 }

@@ -1,0 +1,410 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tovel
+import "components/assets/assetslogic.js" as AssetsLogic
+
+// The left pane: a rail of ten tabs, a header whose title and controls follow the active tab, and
+// one page per tab below it. Every page lives as long as the panel and is only shown or hidden, so
+// each keeps its scroll position, category and search while another tab is open. The panel owns the
+// media import, through the dialog or files dropped anywhere on it, and reports each import once.
+PanelFrame {
+    id: root
+
+    property int activeTab: 0
+    property bool importing: false
+    property bool sortByKind: false
+
+    readonly property var tabIcons: [Theme.icons.film, Theme.icons.headphones, Theme.icons.type, Theme.icons.smile,
+                                     Theme.icons.shapes, Theme.icons.wand, Theme.icons.blend, Theme.icons.settings,
+                                     Theme.icons.keyboard, Theme.icons.layers]
+    // Fixed English labels: the rail, its tooltips and the header read them as they stand.
+    readonly property var tabsModel: [
+        { tabId: "media", icon: 0, label: "Media" },
+        { tabId: "sounds", icon: 1, label: "Sounds" },
+        { tabId: "text", icon: 2, label: "Text" },
+        { tabId: "stickers", icon: 3, label: "Stickers" },
+        { tabId: "shapes", icon: 4, label: "Shapes" },
+        { tabId: "effects", icon: 5, label: "Effects" },
+        { tabId: "templates", icon: 9, label: "Templates" },
+        { tabId: "transitions", icon: 6, label: "Transitions" },
+        { tabId: "settings", icon: 7, label: "Settings" },
+        { tabId: "shortcuts", icon: 8, label: "Shortcuts" }
+    ]
+    readonly property var tabIds: tabsModel.map(t => t.tabId)
+    readonly property string currentTab: tabsModel[activeTab].tabId
+
+    // Import batches still waiting for the library's verdict on their rows.
+    property var _batches: []
+
+    function showTab(tabId) {
+        const index = tabIds.indexOf(tabId)
+        if (index >= 0)
+            activeTab = index
+    }
+
+    function kindsForTab(tabId) {
+        return tabId === "media" ? ["video", "image", "audio"] : []
+    }
+
+    function assetVisible(kind) {
+        return kindsForTab(currentTab).indexOf(kind) >= 0
+    }
+
+    // A clicked card goes to the timeline, through the window's project setup for a first picture.
+    function addAssetToTimeline(assetIndex) {
+        const window = Window.window
+        const add = () => EditorState.addClipFromAsset(assetIndex)
+        if (window && typeof window.configureAndAddAsset === "function")
+            window.configureAndAddAsset(assetIndex, add)
+        else
+            add()
+    }
+
+    function importMedia() {
+        const urls = FileDialogs.openFiles(qsTr("Import Media"),
+            [qsTr("Media files (*.mp4 *.mov *.mkv *.avi *.webm *.m4v *.mp3 *.wav *.aac *.flac *.ogg *.m4a *.png *.jpg *.jpeg *.gif *.webp *.bmp)")])
+        importUrlsReporting(urls)
+    }
+
+    // Imports the URLs and, once the library has read every row this call added, posts one toast.
+    // Entries naming a file already in the library are counted apart: they are no failure.
+    function importUrlsReporting(urls) {
+        if (!urls || urls.length === 0)
+            return
+        const known = {}
+        for (let i = 0; i < AssetLibrary.count; ++i)
+            known[AssetLibrary.assetAt(i).path] = true
+        let duplicates = 0
+        for (let i = 0; i < urls.length; ++i) {
+            const path = AssetsLogic.localPath(urls[i])
+            if (path.length === 0)
+                continue
+            if (known[path])
+                ++duplicates
+            known[path] = true
+        }
+        const before = AssetLibrary.count
+        AssetLibrary.importUrls(urls)
+        const ids = []
+        for (let row = before; row < AssetLibrary.count; ++row)
+            ids.push(AssetLibrary.assetIdAt(row))
+        _batches = _batches.concat([{ entries: urls.length, duplicates: duplicates, ids: ids, pending: ids.slice() }])
+        importing = true
+        _settleBatches("")
+    }
+
+    // A row is settled once it was read (its metadata arrived) or removed (it is gone).
+    function _settleBatches(readId) {
+        const open = []
+        for (const batch of _batches) {
+            batch.pending = batch.pending.filter(id => id !== readId && AssetLibrary.indexOfId(id) >= 0)
+            if (batch.pending.length > 0) {
+                open.push(batch)
+                continue
+            }
+            const added = batch.ids.filter(id => AssetLibrary.indexOfId(id) >= 0).length
+            const outcome = AssetsLogic.importOutcome(batch.entries, added, batch.duplicates)
+            if (outcome)
+                Toasts.post(outcome.severity, outcome.text)
+        }
+        _batches = open
+        importing = open.length > 0
+    }
+
+    Connections {
+        target: AssetLibrary
+        enabled: root._batches.length > 0
+        function onCountChanged() { root._settleBatches("") }
+        function onAssetMetadataChanged(assetId) { root._settleBatches(assetId) }
+    }
+
+    Component.onCompleted: {
+        if (typeof AssetLibrary.ensureAllMedia === "function")
+            AssetLibrary.ensureAllMedia()
+    }
+
+    // A press anywhere on the panel gives it the keyboard focus, so the editor's shortcuts reach
+    // the window from here; controls that take focus themselves keep theirs.
+    TapHandler {
+        gesturePolicy: TapHandler.DragThreshold
+        onPressedChanged: {
+            if (pressed && !root.activeFocus)
+                root.forceActiveFocus()
+        }
+    }
+    activeFocusOnTab: false
+
+    Row {
+        anchors.fill: parent
+
+        Column {
+            id: tabRail
+            objectName: "tabRail"
+            width: Theme.tabRailWidth
+            height: parent.height
+            topPadding: Theme.spacingSm
+            spacing: Theme.spacingXs
+            Accessible.role: Accessible.PageTabList
+
+            Repeater {
+                model: root.tabsModel
+                delegate: IconButton {
+                    required property var modelData
+                    required property int index
+                    objectName: "tab_" + modelData.tabId
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    glyph: root.tabIcons[modelData.icon]
+                    variant: "ghost"
+                    tooltip: modelData.label
+                    active: root.activeTab === index
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: modelData.label
+                    Accessible.checked: active
+                    onClicked: root.activeTab = index
+                    Keys.onUpPressed: event => {
+                        root.activeTab = AssetsLogic.railStep(root.activeTab, -1, root.tabsModel.length)
+                        event.accepted = true
+                    }
+                    Keys.onDownPressed: event => {
+                        root.activeTab = AssetsLogic.railStep(root.activeTab, 1, root.tabsModel.length)
+                        event.accepted = true
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            width: Theme.borderWidth
+            height: parent.height
+            color: Theme.panelBorder
+        }
+
+        Column {
+            id: assetsContent
+            objectName: "assetsContent"
+            property bool gridMode: true
+            readonly property real pageHeight: Math.max(0, height - Theme.panelHeaderHeight)
+            width: Math.max(0, root.width - Theme.tabRailWidth - Theme.borderWidth)
+            height: parent.height
+
+            Rectangle {
+                id: header
+                objectName: "assetsHeader"
+                width: parent.width
+                height: Theme.panelHeaderHeight
+                color: Theme.panelBackground
+
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: Theme.borderWidth
+                    color: Theme.panelBorder
+                }
+
+                Text {
+                    objectName: "assetsHeaderTitle"
+                    anchors.left: parent.left
+                    anchors.leftMargin: Theme.pagePadding
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.tabsModel[root.activeTab].label
+                    color: Theme.mutedForeground
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontSizeSm
+                }
+
+                IconButton {
+                    id: emojiPickerButton
+                    objectName: "emojiPickerButton"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: root.currentTab === "stickers"
+                    glyph: Theme.icons.plus
+                    variant: "ghost"
+                    tooltip: qsTr("More emoji")
+                    active: emojiPicker.opened
+                    onClicked: emojiPicker.opened ? emojiPicker.close() : emojiPicker.open()
+                }
+
+                Row {
+                    objectName: "mediaControls"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 6
+                    visible: root.kindsForTab(root.currentTab).length > 0
+
+                    IconButton {
+                        objectName: "gridViewButton"
+                        glyph: Theme.icons.grid
+                        variant: "ghost"
+                        tooltip: qsTr("Grid view")
+                        active: assetsContent.gridMode
+                        onClicked: assetsContent.gridMode = true
+                    }
+                    IconButton {
+                        objectName: "listViewButton"
+                        glyph: Theme.icons.list
+                        variant: "ghost"
+                        tooltip: qsTr("List view")
+                        active: !assetsContent.gridMode
+                        onClicked: assetsContent.gridMode = false
+                    }
+                    IconButton {
+                        objectName: "sortButton"
+                        glyph: root.sortByKind ? Theme.icons.sortByKind : Theme.icons.sortByName
+                        variant: "ghost"
+                        tooltip: root.sortByKind ? qsTr("Sort by name") : qsTr("Sort by type")
+                        onClicked: {
+                            if (root.sortByKind)
+                                AssetLibrary.sortByName()
+                            else
+                                AssetLibrary.sortByKind()
+                            root.sortByKind = !root.sortByKind
+                        }
+                    }
+                    ThemedButton {
+                        objectName: "importButton"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTr("Import")
+                        variant: "ghost"
+                        glyph: Theme.icons.upload
+                        tooltip: qsTr("Import video, audio or image files")
+                        enabled: !root.importing
+                        onClicked: root.importMedia()
+                    }
+                }
+            }
+
+            TextAssetsTab {
+                objectName: "textPage"
+                width: parent.width
+                height: assetsContent.pageHeight
+                visible: root.currentTab === "text"
+            }
+            SoundsTab {
+                objectName: "soundsPage"
+                width: parent.width
+                height: assetsContent.pageHeight
+                visible: root.currentTab === "sounds"
+            }
+            StickersTab {
+                objectName: "stickersPage"
+                width: parent.width
+                height: assetsContent.pageHeight
+                visible: root.currentTab === "stickers"
+            }
+            ShapesTab {
+                objectName: "shapesPage"
+                width: parent.width
+                height: assetsContent.pageHeight
+                visible: root.currentTab === "shapes"
+            }
+            SettingsTab {
+                objectName: "settingsPage"
+                width: parent.width
+                height: assetsContent.pageHeight
+                visible: root.currentTab === "settings"
+            }
+            ShortcutsTab {
+                objectName: "shortcutsPage"
+                width: parent.width
+                height: assetsContent.pageHeight
+                visible: root.currentTab === "shortcuts"
+            }
+            EffectBrowser {
+                objectName: "effectsPage"
+                width: parent.width
+                height: assetsContent.pageHeight
+                visible: root.currentTab === "effects"
+            }
+            EffectTemplateBrowser {
+                objectName: "templatesPage"
+                width: parent.width
+                height: assetsContent.pageHeight
+                visible: root.currentTab === "templates"
+            }
+            TransitionsBrowser {
+                id: transitionsBrowser
+                objectName: "transitionsBrowser"
+                width: parent.width
+                height: assetsContent.pageHeight
+                visible: root.currentTab === "transitions"
+            }
+            MediaAssetsTab {
+                objectName: "mediaPage"
+                width: parent.width
+                height: assetsContent.pageHeight
+                visible: root.currentTab === "media"
+                gridMode: assetsContent.gridMode
+                importing: root.importing
+                assetVisibleFn: kind => root.assetVisible(kind)
+                onAddRequested: assetIndex => root.addAssetToTimeline(assetIndex)
+                onImportRequested: root.importMedia()
+            }
+        }
+    }
+
+    EmojiPicker {
+        id: emojiPicker
+        objectName: "emojiPicker"
+        parent: assetsContent
+        x: AssetsLogic.emojiPickerX(assetsContent.width, width, Theme.tabRailWidth)
+        y: Theme.panelHeaderHeight + 4
+        onAddonManagerRequested: {
+            const window = Window.window
+            if (window && typeof window.openAddonManager === "function")
+                window.openAddonManager("stickers")
+        }
+    }
+
+    DropArea {
+        id: assetDropArea
+        objectName: "assetDropArea"
+        anchors.fill: parent
+        keys: ["text/uri-list"]
+        onDropped: drop => {
+            if (drop.hasUrls && drop.urls.length > 0) {
+                drop.acceptProposedAction()
+                root.importUrlsReporting(drop.urls)
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "dragOverlay"
+        anchors.fill: parent
+        z: 50
+        radius: Theme.radiusMd
+        color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08)
+        border.width: Theme.borderWidthFocus
+        border.color: Theme.primary
+        opacity: assetDropArea.containsDrag ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: Theme.durationFast; easing.type: Theme.easing } }
+
+        EmptyState {
+            anchors.centerIn: parent
+            glyph: Theme.icons.upload
+            title: qsTr("Drop to import")
+            hint: qsTr("Video, audio and image files")
+        }
+    }
+
+    Rectangle {
+        objectName: "importOverlay"
+        anchors.fill: parent
+        z: 60
+        color: Theme.panelBackground
+        opacity: root.importing ? 0.92 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: Theme.durationFast; easing.type: Theme.easing } }
+
+        EmptyState {
+            anchors.centerIn: parent
+            glyph: Theme.icons.spinner
+            title: qsTr("Importing…")
+            hint: qsTr("Reading media and generating thumbnails.")
+        }
+    }
+}

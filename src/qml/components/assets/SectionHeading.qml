@@ -1,0 +1,10 @@
+import QtQuick
+import Tovel
+
+// A heading of the settings page.
+Text {
+    topPadding: Theme.spacingMd
+    color: Theme.mutedForeground
+    font.family: Theme.fontFamily
+    font.pixelSize: Theme.fontSizeXs
+}

@@ -1,0 +1,13 @@
+import QtQuick
+import Tovel
+
+// WIP
+Item {
+    EmptyState {
+        y: Theme.spacing3xl
+        width: parent.width
+        glyph: Theme.icons.shapes
+        title: qsTr("ShapesTab")
+        hint: qsTr("")
+    }
+}

@@ -1,0 +1,91 @@
+.pragma library
+
+// The arithmetic and choices of the assets panel, free of items so that tests can table them.
+
+// Columns of a card grid `width` wide: as many cards as fit with a gap between them, at least one.
+function gridColumns(width, cardWidth, gap) {
+    return Math.max(1, Math.floor((width + gap) / (cardWidth + gap)))
+}
+
+// The tab next to `index` on a rail of `count` tabs, going round at both ends (`step` -1 or +1).
+function railStep(index, step, count) {
+    return (index + step + count) % count
+}
+
+// Left edge of the emoji picker relative to the content column: 8 px inside the right edge, sliding
+// left on a narrow panel but never past the panel's own left edge (the rail's width further left).
+function emojiPickerX(columnWidth, pickerWidth, railWidth) {
+    return Math.max(-railWidth, columnWidth - pickerWidth - 8)
+}
+
+// The local path of a file URL (or of a plain path), "" for anything else.
+function localPath(url) {
+    const text = String(url)
+    if (text.startsWith("file://"))
+        return decodeURIComponent(text.slice(7).replace(/^[^/]*/, ""))
+    return text.startsWith("/") ? text : ""
+}
+
+// The one toast of an import: `entries` asked for, `added` new rows that stayed, `duplicates`
+// entries naming a file already in the library. Returns { severity, text }, or null when nothing
+// was asked.
+function importOutcome(entries, added, duplicates) {
+    if (entries <= 0)
+        return null
+    const fresh = entries - duplicates
+    const already = duplicates > 0 ? qsTr("%n file(s) already in the library.", "", duplicates) : ""
+    if (fresh <= 0)
+        return { severity: "info", text: already }
+    const skipped = fresh - added
+    let outcome
+    if (added > 0 && skipped > 0)
+        outcome = { severity: "warning", text: qsTr("Imported %1 of %2 files. %3 could not be read.").arg(added).arg(fresh).arg(skipped) }
+    else if (added > 0)
+        outcome = { severity: "success", text: qsTr("Imported %n file(s).", "", added) }
+    else if (fresh === 1)
+        outcome = { severity: "error", text: qsTr("Could not import that file — the format may be unsupported.") }
+    else
+        outcome = { severity: "error", text: qsTr("Could not import any of the %n selected file(s).", "", fresh) }
+    if (already.length > 0)
+        outcome.text += " " + already
+    return outcome
+}
+
+// The canvas presets of the settings page; row 0 stands for every other size.
+const canvasPresets = [
+    { label: "Custom", width: 0, height: 0 },
+    { label: "1920×1080 (16:9)", width: 1920, height: 1080 },
+    { label: "3840×2160 (4K)", width: 3840, height: 2160 },
+    { label: "1080×1920 (9:16)", width: 1080, height: 1920 },
+    { label: "1080×1080 (1:1)", width: 1080, height: 1080 },
+    { label: "1440×1080 (4:3)", width: 1440, height: 1080 }
+]
+
+function presetIndex(width, height) {
+    for (let i = 1; i < canvasPresets.length; ++i)
+        if (canvasPresets[i].width === width && canvasPresets[i].height === height)
+            return i
+    return 0
+}
+
+// "#" and 6 or 8 hexadecimal digits (RGB, or alpha first then RGB).
+function validHex(text) {
+    return /^#([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$/.test(text)
+}
+
+// #aarrggbb in lower case from channels 0..1.
+function colorToHex(r, g, b, a) {
+    const two = v => {
+        const n = Math.max(0, Math.min(255, Math.round(v * 255)))
+        return (n < 16 ? "0" : "") + n.toString(16)
+    }
+    return "#" + two(a) + two(r) + two(g) + two(b)
+}
+
+// The slider's position for a stored blur strength: 20 when none is stored, held within 1..100.
+function blurSliderValue(strength) {
+    const s = Number(strength)
+    if (!(s > 0))
+        return 20
+    return Math.max(1, Math.min(100, s))
+}

@@ -1,0 +1,243 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtTest
+import Tovel
+import "qrc:/qt/qml/Tovel/components/assets/assetslogic.js" as AssetsLogic
+
+// The assets panel against the recording controller, library and dialogs: its ten tabs, the import
+// and its one toast, and the media tab's grid and list.
+Item {
+    id: root
+    width: 420
+    height: 640
+
+    Component {
+        id: panelComponent
+        AssetsPanel {
+            width: root.width
+            height: root.height
+        }
+    }
+
+    WindowTestCase {
+        id: testCase
+        name: "AssetsPanel"
+
+        property var panel: null
+
+        function prepare() {
+            panel = createTemporaryObject(panelComponent, root)
+            verify(panel !== null)
+        }
+
+        function visiblePages() {
+            const names = ["mediaPage", "soundsPage", "textPage", "stickersPage", "shapesPage", "effectsPage",
+                           "templatesPage", "transitionsBrowser", "settingsPage", "shortcutsPage"]
+            return names.filter(n => find(n, panel).visible)
+        }
+
+        function test_tabs_data() {
+            return [
+                { tag: "media", id: "media", title: "Media", page: "mediaPage", media: true },
+                { tag: "sounds", id: "sounds", title: "Sounds", page: "soundsPage" },
+                { tag: "text", id: "text", title: "Text", page: "textPage" },
+                { tag: "stickers", id: "stickers", title: "Stickers", page: "stickersPage", emoji: true },
+                { tag: "shapes", id: "shapes", title: "Shapes", page: "shapesPage" },
+                { tag: "effects", id: "effects", title: "Effects", page: "effectsPage" },
+                { tag: "templates", id: "templates", title: "Templates", page: "templatesPage" },
+                { tag: "transitions", id: "transitions", title: "Transitions", page: "transitionsBrowser" },
+                { tag: "settings", id: "settings", title: "Settings", page: "settingsPage" },
+                { tag: "shortcuts", id: "shortcuts", title: "Shortcuts", page: "shortcutsPage" }
+            ]
+        }
+
+        // One page at a time, directly under the header; the header's controls follow the tab.
+        function test_tabs(data) {
+            panel.showTab(data.id)
+            compare(panel.currentTab, data.id)
+            compare(find("assetsHeaderTitle", panel).text, data.title)
+            compare(visiblePages(), [data.page])
+            tryCompare(find(data.page, panel), "y", Theme.panelHeaderHeight)
+            compare(find(data.page, panel).height, root.height - Theme.panelHeaderHeight)
+            compare(find("mediaControls", panel).visible, !!data.media)
+            compare(find("emojiPickerButton", panel).visible, !!data.emoji)
+            const button = find("tab_" + data.id, panel)
+            verify(button.active)
+            compare(button.Accessible.name, data.title)
+        }
+
+        function test_unknownTabChangesNothing() {
+            panel.showTab("sounds")
+            panel.showTab("nothing")
+            compare(panel.currentTab, "sounds")
+        }
+
+        // Up and Down on a focused rail button walk the tabs and go round at both ends.
+        function test_railKeys() {
+            activate(root.Window.window)
+            const media = find("tab_media", panel)
+            mouseClick(media)
+            verify(media.activeFocus)
+            keyClick(Qt.Key_Up)
+            compare(panel.currentTab, "shortcuts")
+            keyClick(Qt.Key_Down)
+            compare(panel.currentTab, "media")
+            keyClick(Qt.Key_Down)
+            compare(panel.currentTab, "sounds")
+            verify(media.activeFocus, "focus stays on the button that had it")
+        }
+
+        function test_panelTakesFocusOnClick() {
+            activate(root.Window.window)
+            panel.showTab("media")
+            mouseClick(find("mediaPage", panel), 100, 300)
+            verify(panel.activeFocus)
+        }
+
+        function test_logic_data() {
+            return [
+                { tag: "300 wide tab", fn: "gridColumns", args: [276, 112, 16], result: 2 },
+                { tag: "narrower than a card", fn: "gridColumns", args: [40, 112, 16], result: 1 },
+                { tag: "exactly two cards", fn: "gridColumns", args: [240, 112, 16], result: 2 },
+                { tag: "one short of two", fn: "gridColumns", args: [239, 112, 16], result: 1 },
+                { tag: "up from media", fn: "railStep", args: [0, -1, 10], result: 9 },
+                { tag: "down from shortcuts", fn: "railStep", args: [9, 1, 10], result: 0 },
+                { tag: "picker on a wide panel", fn: "emojiPickerX", args: [400, 320, 40], result: 72 },
+                { tag: "picker on a narrow panel", fn: "emojiPickerX", args: [200, 320, 40], result: -40 },
+                { tag: "file url", fn: "localPath", args: ["file:///tmp/a%20b.mp4"], result: "/tmp/a b.mp4" },
+                { tag: "plain path", fn: "localPath", args: ["/tmp/c.mp4"], result: "/tmp/c.mp4" },
+                { tag: "other url", fn: "localPath", args: ["https://example.org/x.mp4"], result: "" }
+            ]
+        }
+
+        function test_logic(data) {
+            compare(AssetsLogic[data.fn].apply(null, data.args), data.result)
+        }
+
+        // answers: per file, "ok" (read), "bad" (removed when read) or "none" (no such file);
+        // "dup" names the file already in the library.
+        function test_importToast_data() {
+            return [
+                { tag: "three, one unreadable", answers: ["ok", "ok", "bad"], rows: 2,
+                  toast: "warning: Imported 2 of 3 files. 1 could not be read." },
+                { tag: "one readable", answers: ["ok"], rows: 1, toast: "success: Imported 1 file(s)." },
+                { tag: "one unreadable", answers: ["bad"], rows: 0,
+                  toast: "error: Could not import that file — the format may be unsupported." },
+                { tag: "no such file", answers: ["none"], rows: 0,
+                  toast: "error: Could not import that file — the format may be unsupported." },
+                { tag: "two unreadable", answers: ["bad", "none"], rows: 0,
+                  toast: "error: Could not import any of the 2 selected file(s)." },
+                { tag: "already in the library", answers: ["dup"], rows: 0,
+                  toast: "info: 1 file(s) already in the library." },
+                { tag: "one new, one already there", answers: ["ok", "dup"], rows: 1,
+                  toast: "success: Imported 1 file(s). 1 file(s) already in the library." },
+                { tag: "same file twice in one drop", answers: ["ok", "ok"], same: true, rows: 1,
+                  toast: "success: Imported 1 file(s). 1 file(s) already in the library." }
+            ]
+        }
+
+        function test_importToast(data) {
+            AssetLibrary.addAsset({ name: "known.mp4", path: "/media/known.mp4", duration: "00:03" })
+            const urls = data.answers.map((a, i) => a === "dup" ? "file:///media/known.mp4"
+                                                                : "file:///media/" + (data.same ? 0 : i) + ".mp4")
+            const answers = {}
+            data.answers.forEach((a, i) => { if (a === "ok" || a === "bad") answers[urls[i]] = a })
+            AssetLibrary.importAnswers = answers
+            panel.importUrlsReporting(urls)
+            const reads = AssetLibrary.pendingReads.length
+            compare(panel.importing, reads > 0)
+            compare(toastTexts(), reads > 0 ? [] : [data.toast])
+            AssetLibrary.settle()
+            compare(panel.importing, false)
+            compare(AssetLibrary.count - 1, data.rows)
+            compare(toastTexts(), [data.toast])
+        }
+
+        // The dialog's files go through the same report; a cancelled dialog shows and posts nothing.
+        function test_importThroughDialog() {
+            FileDialogs.answers = ["", "file:///media/new.mp4"]
+            AssetLibrary.importAnswers = { "file:///media/new.mp4": "ok" }
+            find("importButton", panel).clicked()
+            compare(FileDialogs.calls.length, 1)
+            compare(FileDialogs.calls[0].args[0], "Import Media")
+            compare(panel.importing, false)
+            compare(toastTexts(), [])
+            find("mediaEmptyState", panel).actionTriggered()
+            verify(panel.importing)
+            tryVerify(() => find("importOverlay", panel).visible, 5000)
+            verify(!find("importButton", panel).enabled)
+            verify(!find("mediaEmptyState", panel).visible, "the empty state steps aside while importing")
+            AssetLibrary.settle()
+            compare(toastTexts(), ["success: Imported 1 file(s)."])
+            compare(AssetLibrary.count, 1)
+        }
+
+        function test_sortToggle() {
+            const sort = find("sortButton", panel)
+            compare(sort.tooltip, "Sort by type")
+            sort.clicked()
+            compare(AssetLibrary.sortCalls, ["kind"])
+            compare(sort.tooltip, "Sort by name")
+            compare(sort.glyph, Theme.icons.sortByKind)
+            sort.clicked()
+            compare(AssetLibrary.sortCalls, ["kind", "name"])
+            compare(AssetLibrary.ensureAllCalls, 1)
+        }
+
+        function cardsIn(container) {
+            const cards = []
+            for (let i = 0; i < container.children.length; ++i) {
+                const c = container.children[i]
+                if (c.objectName === "mediaCard" || c.objectName === "mediaRow")
+                    cards.push(c)
+            }
+            return cards
+        }
+
+        // What each card and row shows for its roles; "other" kinds are left out on the media tab.
+        function test_mediaCardsAndRows() {
+            AssetLibrary.addAsset({ name: "clip.mp4", kind: "video", duration: "01:05" })
+            AssetLibrary.addAsset({ name: "still.png", kind: "image", duration: "" })
+            AssetLibrary.addAsset({ name: "song.mp3", kind: "audio", duration: "1:02:05" })
+            AssetLibrary.addAsset({ name: "notes.txt", kind: "other" })
+            const grid = find("mediaGrid", panel)
+            const cards = cardsIn(grid)
+            tryVerify(() => cards[1].x > 0, 5000, "the grid has placed its cards")
+            compare(cards.length, 4)
+            compare(cards.map(c => c.visible), [true, true, true, false])
+            compare(grid.columns, AssetsLogic.gridColumns(grid.width, Theme.assetCardWidth, Theme.assetCardGap))
+            compare(cards.map(c => findChild(c, "kindGlyph").glyph), [Theme.icons.film, Theme.icons.image, Theme.icons.music, Theme.icons.film])
+            compare(cards.map(c => findChild(c, "durationBadge").visible), [true, false, true, false])
+            find("listViewButton", panel).clicked()
+            verify(!grid.visible)
+            const rows = cardsIn(find("mediaList", panel))
+            tryVerify(() => rows[1].y > 0, 5000, "the list has placed its rows")
+            compare(rows.map(r => r.visible), [true, true, true, false])
+            compare(rows.map(r => findChild(r, "mediaRowDetail").text).slice(0, 3), ["video · 01:05", "image", "audio · 1:02:05"])
+            compare(rows.map(r => findChild(r, "kindGlyph").glyph).slice(0, 3), [Theme.icons.film, Theme.icons.film, Theme.icons.music])
+            mouseClick(rows[2])
+            mouseDoubleClickSequence(rows[0])
+            compare(EditorState.callsTo("addClipFromAsset").map(c => c.args[0]), [2, 0, 0])
+        }
+
+        function test_cardClickAddsAsset() {
+            AssetLibrary.addAsset({ name: "a.mp4" })
+            AssetLibrary.addAsset({ name: "b.mp4" })
+            const cards = cardsIn(find("mediaGrid", panel))
+            tryVerify(() => cards[1].x > 0, 5000, "the grid has placed its cards")
+            mouseClick(cards[1])
+            compare(EditorState.callsTo("addClipFromAsset").map(c => c.args[0]), [1])
+        }
+
+        // A thumbnail that does not load shows the kind glyph instead of a blank frame.
+        function test_brokenThumbnailShowsGlyph() {
+            // Once for the card, once for the list row.
+            ignoreWarning(/Cannot open/)
+            ignoreWarning(/Cannot open/)
+            AssetLibrary.addAsset({ name: "a.png", kind: "image", thumbnailPath: "/no/such/thumb.jpg" })
+            const card = cardsIn(find("mediaGrid", panel))[0]
+            tryVerify(() => findChild(card, "kindGlyph").visible, 5000)
+            verify(!findChild(card, "thumbnailImage").visible)
+        }
+    }
+}
