@@ -1,0 +1,116 @@
+import QtQuick
+import QtTest
+import Tovel
+import TovelPanelTest
+
+// The assets panel over the real controller and media library: generated files imported through
+// the scripted dialog and dropped from the desktop show their real thumbnails, a click puts the
+// medium on the timeline in one undoable step, and each import is reported once.
+Item {
+    id: root
+    width: 460
+    height: 700
+
+    Component {
+        id: panelComponent
+        AssetsPanel {
+            width: root.width
+            height: root.height
+        }
+    }
+
+    TestCase {
+        id: testCase
+        name: "AssetsPanelReal"
+        when: windowShown
+
+        property var panel: null
+
+        function initTestCase() {
+            PanelFixtures.addImageProviders(root)
+        }
+
+        function init() {
+            failOnWarning(/./)
+            Toasts.clear()
+            FileDialogs.reset()
+            EditorState.newProject()
+            EditorState.markProjectLayoutChosen()
+            compare(AssetLibrary.count, 0)
+            panel = createTemporaryObject(panelComponent, root)
+            verify(panel !== null)
+        }
+
+        function toastTexts() {
+            const result = []
+            for (let i = 0; i < Toasts.model.count; ++i)
+                result.push(Toasts.model.get(i).severity + ": " + Toasts.model.get(i).message)
+            return result
+        }
+
+        function clipCount() {
+            let n = 0
+            for (const track of EditorState.tracks)
+                n += track.clips.length
+            return n
+        }
+
+        function cards() {
+            const grid = findChild(panel, "mediaGrid")
+            const result = []
+            for (let i = 0; i < grid.children.length; ++i)
+                if (grid.children[i].objectName === "mediaCard")
+                    result.push(grid.children[i])
+            return result
+        }
+
+        // The card's thumbnail comes from the library's real thumbnail file through the provider.
+        function verifyThumbnail(card) {
+            const image = findChild(card, "thumbnailImage")
+            tryVerify(() => image.status === Image.Ready, 20000, "the thumbnail loads")
+            verify(String(image.source).startsWith("image://tovel/"))
+            verify(image.sourceSize.width > 0)
+            verify(!findChild(card, "kindGlyph").visible)
+        }
+
+        function test_importThroughDialogAndClickAdds() {
+            const video = PanelFixtures.video(2, true)
+            verify(video.length > 0)
+            FileDialogs.answers = ["file://" + video]
+            mouseClick(findChild(panel, "importButton"))
+            tryVerify(() => !panel.importing && AssetLibrary.count === 1, 20000)
+            compare(toastTexts(), ["success: Imported 1 file(s)."])
+            const card = cards()[0]
+            verifyThumbnail(card)
+            compare(findChild(card, "durationBadge").visible, true)
+
+            // The same file once more: already there, and nothing is read again.
+            FileDialogs.answers = ["file://" + video]
+            Toasts.clear()
+            mouseClick(findChild(panel, "importButton"))
+            tryVerify(() => !panel.importing, 20000)
+            compare(AssetLibrary.count, 1)
+            compare(toastTexts(), ["info: 1 file(s) already in the library."])
+
+            compare(clipCount(), 0)
+            mouseClick(card)
+            compare(clipCount(), 1)
+            compare(EditorState.tracks.find(t => t.clips.length > 0).clips[0].name, AssetLibrary.assetAt(0).name)
+            verify(EditorState.undoAvailable)
+            EditorState.undo()
+            compare(clipCount(), 0)
+        }
+
+        function test_desktopDrop() {
+            const image = PanelFixtures.image(320, 240)
+            const video = PanelFixtures.video(1, false)
+            verify(image.length > 0 && video.length > 0)
+            verify(PanelFixtures.dropUrls(panel, 200, 300, [image, video, "/no/such/file.mp4"]))
+            tryVerify(() => !panel.importing && AssetLibrary.count === 2, 20000)
+            compare(toastTexts(), ["warning: Imported 2 of 3 files. 1 could not be read."])
+            for (const card of cards())
+                verifyThumbnail(card)
+            tryVerify(() => !findChild(panel, "dragOverlay").visible, 5000, "the drag overlay fades out after the drop")
+        }
+    }
+}
