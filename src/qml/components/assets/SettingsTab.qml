@@ -247,19 +247,32 @@ Item {
                     stepSize: 1
                     value: AssetsLogic.blurSliderValue(root._background.blurStrength)
                     valueFormatter: v => String(Math.round(v))
-                    // A drag sends once on release and only when the value moved; arrow keys send at
-                    // once, as the slider is not pressed then.
+                    // A drag sends once on release and only when the value moved; a click without a
+                    // move (the slider jumps to the release point only) sends nothing and keeps the
+                    // stored value. The slider counts as pressed during an arrow key too: a key step
+                    // is sent when the key is released.
+                    property int _pressMoves: 0
+                    property bool _byPointer: false
                     function send() {
                         if (value !== AssetsLogic.blurSliderValue(root._background.blurStrength))
                             EditorState.setBackground({ kind: "blur", blurStrength: value })
                     }
                     onPressedChanged: {
-                        if (!pressed)
+                        if (pressed) {
+                            _pressMoves = 0
+                            _byPointer = blurPointer.active
+                            return
+                        }
+                        if (_byPointer && _pressMoves <= 1)
+                            value = AssetsLogic.blurSliderValue(root._background.blurStrength)
+                        else
                             send()
                     }
-                    onMoved: {
-                        if (!pressed)
-                            send()
+                    onMoved: _pressMoves += 1
+
+                    PointHandler {
+                        id: blurPointer
+                        acceptedButtons: Qt.LeftButton
                     }
                 }
             }
