@@ -134,6 +134,111 @@ PanelFrame {
     }
     activeFocusOnTab: false
 
+    // A transition card: the preview strip in a square, sliding to the cell on show.
+    component TransitionCard: Column {
+        id: card
+        required property var modelData
+        readonly property string strip: modelData.previewStripPath ? modelData.previewStripPath : ""
+        readonly property int frameCount: Math.max(1, modelData.previewFrames ? modelData.previewFrames : 0)
+        property real scrub: 0.45
+        readonly property int frameIndex: AssetsLogic.stripFrameIndex(scrub, frameCount)
+
+        objectName: "transitionCard"
+        width: visible ? Theme.assetCardWidth : 0
+        spacing: 4
+        opacity: cardDrag.active ? 0.85 : 1
+
+        Drag.dragType: Drag.Automatic
+        Drag.supportedActions: Qt.CopyAction
+        Drag.proposedAction: Qt.CopyAction
+        Drag.keys: ["application/x-tovel-transition"]
+        Drag.mimeData: ({ "application/x-tovel-transition": modelData.kind })
+        Drag.hotSpot.x: width / 2
+        Drag.hotSpot.y: Theme.assetCardWidth / 2
+        Drag.active: cardDrag.active
+
+        Rectangle {
+            id: thumb
+            width: Theme.assetCardWidth
+            height: Theme.assetCardWidth
+            radius: Theme.radiusSm
+            clip: true
+            color: thumbHover.hovered ? Theme.panelSecondaryBg : Theme.panelAccent
+            border.color: Theme.transitionOverlap
+            border.width: cardDrag.active ? Theme.borderWidth : 0
+            Behavior on color { ColorAnimation { duration: Theme.durationFast; easing.type: Theme.easing } }
+
+            SkeletonBox {
+                anchors.fill: parent
+                visible: stripImage.status === Image.Loading
+            }
+            Image {
+                id: stripImage
+                objectName: "stripImage"
+                x: -card.frameIndex * thumb.height
+                width: thumb.height * card.frameCount
+                height: thumb.height
+                source: card.strip.length > 0 ? EditorState.imageUrl(card.strip) : ""
+                fillMode: Image.Stretch
+                asynchronous: true
+                smooth: true
+                visible: status === Image.Ready
+            }
+            IconGlyph {
+                anchors.centerIn: parent
+                visible: card.strip.length === 0 || stripImage.status === Image.Error
+                glyph: Theme.icons.blend
+                iconSize: Theme.iconSizeXl
+                iconColor: Theme.transitionOverlap
+            }
+
+            HoverHandler {
+                id: thumbHover
+                cursorShape: Qt.PointingHandCursor
+                onHoveredChanged: {
+                    if (!hovered)
+                        card.scrub = 0.45
+                }
+            }
+            DragHandler {
+                id: cardDrag
+                acceptedButtons: Qt.LeftButton
+                target: null
+            }
+            ThemedToolTip {
+                visible: thumbHover.hovered && !cardDrag.active
+                text: qsTr("%1 — drag onto an overlap between two clips").arg(card.modelData.label)
+            }
+            NumberAnimation {
+                target: card
+                property: "scrub"
+                from: 0
+                to: 1
+                duration: 1400
+                loops: Animation.Infinite
+                running: thumbHover.hovered && card.frameCount > 1
+                onRunningChanged: {
+                    if (!running)
+                        card.scrub = 0.45
+                }
+            }
+        }
+
+        Text {
+            width: Theme.assetCardWidth
+            text: card.modelData.label
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            color: Theme.panelForeground
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontSizeCard
+            font.weight: Font.Medium
+        }
+    }
+
     Row {
         anchors.fill: parent
 
@@ -324,12 +429,117 @@ PanelFrame {
                 height: assetsContent.pageHeight
                 visible: root.currentTab === "templates"
             }
-            TransitionsBrowser {
+            // The transitions browser: cards by category whose preview strips rest part-way and
+            // play through while hovered; a card dragged onto an overlap adds that transition.
+            Item {
                 id: transitionsBrowser
                 objectName: "transitionsBrowser"
                 width: parent.width
                 height: assetsContent.pageHeight
                 visible: root.currentTab === "transitions"
+
+                readonly property var categories: EditorState.transitionCategories()
+                readonly property var kinds: EditorState.transitionKinds()
+                property string activeCategory: categories.length > 0 ? categories[0].id : ""
+
+                Column {
+                    anchors.fill: parent
+
+                    Text {
+                        id: transitionTip
+                        width: parent.width
+                        leftPadding: Theme.pagePadding
+                        rightPadding: Theme.pagePadding
+                        topPadding: Theme.spacingLg
+                        bottomPadding: Theme.spacingSm
+                        text: qsTr("Drag onto where two clips overlap. They fade into each other by default.")
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        maximumLineCount: 3
+                        elide: Text.ElideRight
+                        color: Theme.mutedForeground
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.fontSizeXs
+                    }
+
+                    Flickable {
+                        width: parent.width
+                        height: 34
+                        clip: true
+                        flickableDirection: Flickable.HorizontalFlick
+                        boundsBehavior: Flickable.StopAtBounds
+                        contentWidth: chipRow.width + Theme.spacing3xl
+                        contentHeight: height
+
+                        Row {
+                            id: chipRow
+                            x: Theme.pagePadding
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: Theme.spacingMd
+                            Repeater {
+                                model: transitionsBrowser.categories
+                                delegate: ThemedChip {
+                                    required property var modelData
+                                    objectName: "transitionChip_" + modelData.id
+                                    text: modelData.label
+                                    variant: "secondary"
+                                    selected: transitionsBrowser.activeCategory === modelData.id
+                                    onClicked: transitionsBrowser.activeCategory = modelData.id
+                                }
+                            }
+                        }
+                    }
+
+                    Item {
+                        width: parent.width
+                        height: Math.max(0, transitionsBrowser.height - transitionTip.height - 34)
+
+                        EmptyState {
+                            objectName: "transitionsEmptyState"
+                            anchors.centerIn: parent
+                            width: Math.min(parent.width - Theme.spacing3xl, 260)
+                            visible: transitionsBrowser.categories.length === 0
+                            glyph: Theme.icons.blend
+                            title: qsTr("No transitions available")
+                            hint: qsTr("Install a transitions pack to add more.")
+                            actionText: qsTr("Get extras")
+                            onActionTriggered: {
+                                const window = root.Window.window
+                                if (window && typeof window.openAddonManager === "function")
+                                    window.openAddonManager()
+                            }
+                        }
+
+                        Flickable {
+                            anchors.fill: parent
+                            visible: transitionsBrowser.categories.length > 0
+                            clip: true
+                            flickableDirection: Flickable.VerticalFlick
+                            boundsBehavior: Flickable.StopAtBounds
+                            contentWidth: width
+                            contentHeight: transitionGrid.height + Theme.spacing3xl
+                            ScrollBar.vertical: AppScrollBar {}
+
+                            Grid {
+                                id: transitionGrid
+                                objectName: "transitionGrid"
+                                x: Theme.pagePadding
+                                y: Theme.pagePadding
+                                width: Math.max(0, parent.width - 2 * Theme.pagePadding)
+                                columns: AssetsLogic.gridColumns(width, Theme.assetCardWidth, Theme.assetCardGap)
+                                rowSpacing: Theme.assetCardGap
+                                columnSpacing: Theme.assetCardGap
+
+                                Repeater {
+                                    model: transitionsBrowser.kinds
+                                    delegate: TransitionCard {
+                                        visible: modelData.category === transitionsBrowser.activeCategory
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
             }
             MediaAssetsTab {
                 objectName: "mediaPage"

@@ -213,7 +213,7 @@ QtObject {
     function projectWidth() { return canvasWidth }
     function projectHeight() { return canvasHeight }
     function projectFps() { return 30 }
-    function imageUrl(path) { return path.length > 0 ? "file://" + path : "" }
+    function imageUrl(path) { return path.length === 0 ? "" : (path.startsWith("qrc:") ? path : "file://" + path) }
 
     // ---- actions
     function shortcutFor(id) {

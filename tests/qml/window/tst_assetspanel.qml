@@ -106,7 +106,13 @@ Item {
                 { tag: "picker on a narrow panel", fn: "emojiPickerX", args: [200, 320, 40], result: -40 },
                 { tag: "file url", fn: "localPath", args: ["file:///tmp/a%20b.mp4"], result: "/tmp/a b.mp4" },
                 { tag: "plain path", fn: "localPath", args: ["/tmp/c.mp4"], result: "/tmp/c.mp4" },
-                { tag: "other url", fn: "localPath", args: ["https://example.org/x.mp4"], result: "" }
+                { tag: "other url", fn: "localPath", args: ["https://example.org/x.mp4"], result: "" },
+                { tag: "10-cell strip at rest", fn: "stripFrameIndex", args: [0.45, 10], result: 4 },
+                { tag: "12-cell strip at rest", fn: "stripFrameIndex", args: [0.45, 12], result: 5 },
+                { tag: "2-cell strip at rest", fn: "stripFrameIndex", args: [0.45, 2], result: 0 },
+                { tag: "2-cell strip half-way", fn: "stripFrameIndex", args: [0.5, 2], result: 1 },
+                { tag: "no frame count", fn: "stripFrameIndex", args: [1, 0], result: 0 },
+                { tag: "past the end", fn: "stripFrameIndex", args: [1.2, 3], result: 2 }
             ]
         }
 
@@ -238,6 +244,56 @@ Item {
             const card = cardsIn(find("mediaGrid", panel))[0]
             tryVerify(() => findChild(card, "kindGlyph").visible, 5000)
             verify(!findChild(card, "thumbnailImage").visible)
+        }
+    
+        function transitionCards(p) {
+            const grid = find("transitionGrid", p)
+            const cards = []
+            for (let i = 0; i < grid.children.length; ++i)
+                if (grid.children[i].objectName === "transitionCard")
+                    cards.push(grid.children[i])
+            return cards
+        }
+
+        function test_transitionsEmpty() {
+            panel.showTab("transitions")
+            verify(find("transitionsEmptyState", panel).visible)
+            compare(find("transitionsEmptyState", panel).actionText, "Get extras")
+        }
+
+        // Cards of the first category at start; rest cells part-way; the hover cycle plays a
+        // strip through and leaving puts it back on its rest cell.
+        function test_transitionsBrowser() {
+            EditorState.transitionCategoryRows = [{ id: "basic", label: "Basic" }, { id: "glitch", label: "Glitch & Digital" }]
+            EditorState.transitionCatalog = [
+                { kind: "fade", label: "Fade", category: "basic", previewStripPath: "qrc:/qt/qml/Tovel/resources/icons/blend.png", previewFrames: 10 },
+                { kind: "glitchy", label: "Glitchy", category: "glitch", previewStripPath: "", previewFrames: 0 },
+                { kind: "wipe", label: "Wipe", category: "basic", previewStripPath: "qrc:/qt/qml/Tovel/resources/icons/film.png", previewFrames: 2 },
+                { kind: "cut", label: "Cut", category: "basic", previewStripPath: "", previewFrames: 0 }
+            ]
+            const p = createTemporaryObject(panelComponent, root)
+            p.showTab("transitions")
+            const cards = transitionCards(p)
+            compare(cards.map(c => c.visible), [true, false, true, true])
+            const chip = find("transitionChip_glitch", p)
+            activate(root.Window.window)
+            waitForRendering(chip)
+            mouseClick(chip)
+            compare(cards.map(c => c.visible), [false, true, false, false])
+            compare(cards[1].Drag.mimeData["application/x-tovel-transition"], "glitchy")
+            mouseClick(find("transitionChip_basic", p))
+            compare(cards.map(c => c.visible), [true, false, true, true])
+            compare(cards.map(c => c.frameIndex), [4, 0, 0, 0])
+            tryVerify(() => cards[2].x > 0, 5000)
+            compare(cards[2].x, Theme.assetCardWidth + Theme.assetCardGap, "hidden cards take no cell")
+            activate(root.Window.window)
+            mouseMove(cards[2], cards[2].width / 2, 20)
+            tryVerify(() => cards[2].frameIndex === 1, 3000, "the strip plays on hover")
+            tryVerify(() => cards[2].frameIndex === 0, 3000, "and starts again")
+            mouseMove(cards[3], cards[3].width / 2, 20)
+            compare(cards[2].scrub, 0.45)
+            wait(50)
+            compare(cards[3].scrub, 0.45, "a strip of one cell never plays")
         }
     }
 }

@@ -89,3 +89,9 @@ function blurSliderValue(strength) {
         return 20
     return Math.max(1, Math.min(100, s))
 }
+
+// The cell of a preview strip on show at `scrub` (0 first cell, 1 last): nearest, halves upwards.
+function stripFrameIndex(scrub, frameCount) {
+    const count = Math.max(1, frameCount || 0)
+    return Math.max(0, Math.min(count - 1, Math.floor(scrub * (count - 1) + 0.5)))
+}
