@@ -112,5 +112,43 @@ Item {
                 verifyThumbnail(card)
             tryVerify(() => !findChild(panel, "dragOverlay").visible, 5000, "the drag overlay fades out after the drop")
         }
+    
+        function shapeCards() {
+            const grid = findChild(panel, "shapeGrid")
+            const result = []
+            for (let i = 0; i < grid.children.length; ++i)
+                if (grid.children[i].objectName === "shapeCard")
+                    result.push(grid.children[i])
+            return result
+        }
+
+        // The controller's 29 built-in shapes over its four categories, each card drawn from the
+        // controller's outline; a click adds that shape at the playhead, undoably.
+        function test_shapes() {
+            panel.showTab("shapes")
+            const categories = EditorState.builtinShapeCategories()
+            compare(categories.map(c => c.id), ["basic", "arrows", "bubbles", "fun"])
+            let total = 0
+            const counts = {}
+            for (const category of categories) {
+                mouseClick(findChild(panel, "shapeChip_" + category.id))
+                const cards = shapeCards()
+                counts[category.id] = cards.length
+                total += cards.length
+                const expected = EditorState.builtinShapes().filter(s => s.category === category.id).map(s => s.id)
+                compare(cards.map(c => c.modelData.id), expected)
+            }
+            compare(total, 29)
+            verify(Object.values(counts).every(n => n > 0), JSON.stringify(counts))
+            mouseClick(findChild(panel, "shapeChip_basic"))
+            const card = shapeCards()[0]
+            tryVerify(() => shapeCards()[1].x > 0, 5000, "the grid has placed its cards")
+            mouseClick(card, card.width / 2, card.width / 2)
+            compare(clipCount(), 1)
+            const track = EditorState.tracks.find(t => t.clips.length > 0)
+            compare(track.clips[0].kind, "shape")
+            EditorState.undo()
+            compare(clipCount(), 0)
+        }
     }
 }
