@@ -14,6 +14,8 @@ Item {
     Component { id: settingsTab; SettingsTab { width: root.width; height: root.height } }
     Component { id: shortcutsTab; ShortcutsTab { width: root.width; height: root.height } }
     Component { id: captureField; ShortcutCaptureField {} }
+    Component { id: stickersTab; StickersTab { width: root.width; height: root.height } }
+    Component { id: emojiPicker; EmojiPicker {} }
 
     WindowTestCase {
         id: testCase
@@ -318,6 +320,106 @@ Item {
             verify(!field.capturing)
             verify(other.capturing)
             compare(EditorState.callsTo("setShortcut").length, 0)
+        }
+    
+        // ---- stickers and emoji
+
+        function stickerRows() {
+            return [{ id: "pack/smile", label: "Smile", category: "faces", path: "qrc:/qt/qml/Tovel/resources/icons/smile.png" },
+                    { id: "pack/star", label: "Star", category: "things", path: "qrc:/qt/qml/Tovel/resources/icons/gem.png" },
+                    { id: "pack/sun", label: "Sun", category: "faces", path: "qrc:/qt/qml/Tovel/resources/icons/sun.png" }]
+        }
+
+        function childrenNamed(parent, name) {
+            const found = []
+            for (let i = 0; i < parent.children.length; ++i)
+                if (parent.children[i].objectName === name)
+                    found.push(parent.children[i])
+            return found
+        }
+
+        // Installing a pack from the empty state shows it without a restart; two clicks on a
+        // sticker give two clips.
+        function test_stickers() {
+            activate(root.Window.window)
+            const tab = createTemporaryObject(stickersTab, root)
+            verify(find("noStickerPacks", tab).visible)
+            EditorState.stickerCategoryRows = [{ id: "faces", label: "Faces" }, { id: "things", label: "Things" }]
+            EditorState.stickerRows = stickerRows()
+            Addons.kindChanged("fonts")
+            verify(find("noStickerPacks", tab).visible, "other kinds change nothing")
+            Addons.kindChanged("stickers")
+            verify(!find("noStickerPacks", tab).visible)
+            const grid = find("stickerGrid", tab)
+            let cards = childrenNamed(grid, "stickerCard")
+            compare(cards.map(c => c.modelData.id), ["pack/smile", "pack/sun"])
+            tryVerify(() => cards[1].x > 0, 5000)
+            mouseClick(cards[1], cards[1].width / 2, cards[1].width / 2)
+            mouseClick(cards[1], cards[1].width / 2, cards[1].width / 2)
+            compare(EditorState.callsTo("addStickerClip").map(c => c.args), [["pack/sun", -1], ["pack/sun", -1]])
+            mouseClick(find("stickerChip_things", tab))
+            cards = childrenNamed(grid, "stickerCard")
+            compare(cards.map(c => c.modelData.id), ["pack/star"])
+        }
+
+        function emojiRows() {
+            return [
+                { emoji: "😀", name: "grinning face", group: "Smileys & Emotion", keywords: "face smiling" },
+                { emoji: "😍", name: "smiling face with heart-eyes", group: "Smileys & Emotion", keywords: "face affection" },
+                { emoji: "🐶", name: "dog face", group: "Animals & Nature", keywords: "animal mammal" },
+                { emoji: "🏴", name: "flag: Wales", group: "Flags", keywords: "subdivision flag" }
+            ]
+        }
+
+        function test_emojiLogic_data() {
+            const rows = emojiRows().map(e => ({ emoji: e.emoji, name: e.name.toLowerCase(), group: e.group, keywords: e.keywords }))
+            return [
+                { tag: "group", rows: rows, query: "", group: "Smileys & Emotion", result: ["😀", "😍"] },
+                { tag: "name or keywords", rows: rows, query: "smiling", group: "Flags", result: ["😀", "😍"] },
+                { tag: "across groups", rows: rows, query: "face", group: "Flags", result: ["😀", "😍", "🐶"] },
+                { tag: "lower-cased name", rows: rows, query: "flag: wales", group: "", result: ["🏴"] },
+                { tag: "words in order only", rows: rows, query: "face grinning", group: "", result: [] }
+            ]
+        }
+
+        function test_emojiLogic(data) {
+            compare(AssetsLogic.visibleEmoji(data.rows, data.query, data.group).map(e => e.emoji), data.result)
+            compare(AssetsLogic.emojiGrid(316), { columns: 7, cell: 45, glyph: 27 })
+            compare(AssetsLogic.emojiGrid(20), { columns: 1, cell: 20, glyph: 12 })
+        }
+
+        // Search and pick; a font installed while the picker is open fills it at once.
+        function test_emojiPicker() {
+            activate(root.Window.window)
+            const picker = createTemporaryObject(emojiPicker, root)
+            picker.open()
+            tryVerify(() => picker.opened)
+            verify(find("emojiEmptyState", picker.contentItem).visible)
+            EditorState.emojiRows = emojiRows()
+            Addons.kindChanged("emoji-font")
+            verify(picker.available)
+            compare(picker.activeGroup, "Smileys & Emotion")
+            const search = find("emojiSearch", picker.contentItem)
+            tryVerify(() => search.activeFocus)
+            keyClick("d")
+            keyClick("o")
+            compare(search.text, "do", "typing searches at once")
+            search.text = "  DoG "
+            compare(picker.query, "dog")
+            compare(picker.visibleEmoji.map(e => e.emoji), ["🐶"])
+            search.text = "zebra"
+            compare(find("emojiNoMatch", picker.contentItem).text, "No emoji match “zebra”.")
+            search.text = "wales"
+            const grid = find("emojiGrid", picker.contentItem)
+            tryVerify(() => grid.count === 1)
+            waitForRendering(grid)
+            mouseClick(grid, grid.cellWidth / 2, grid.cellHeight / 2)
+            compare(EditorState.callsTo("addEmojiClip").map(c => c.args), [["🏴", "flag: wales", -1]])
+            tryVerify(() => !picker.opened)
+            picker.open()
+            tryVerify(() => picker.opened)
+            compare(search.text, "")
+            picker.close()
         }
     }
 }

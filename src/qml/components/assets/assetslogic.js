@@ -95,3 +95,18 @@ function stripFrameIndex(scrub, frameCount) {
     const count = Math.max(1, frameCount || 0)
     return Math.max(0, Math.min(count - 1, Math.floor(scrub * (count - 1) + 0.5)))
 }
+
+// The emoji on show: with a query, every entry whose (lower-cased) name or keywords hold it, over
+// all groups; without one, the entries of the active group. Catalogue order either way.
+function visibleEmoji(all, query, activeGroup) {
+    if (query.length > 0)
+        return all.filter(e => e.name.indexOf(query) >= 0 || e.keywords.indexOf(query) >= 0)
+    return all.filter(e => e.group === activeGroup)
+}
+
+// Square cells about 40 wide filling the grid: { columns, cell, glyph }.
+function emojiGrid(width) {
+    const columns = Math.max(1, Math.floor(width / 40))
+    const cell = Math.floor(width / columns)
+    return { columns: columns, cell: cell, glyph: Math.round(cell * 0.6) }
+}
