@@ -9,8 +9,14 @@
 #include "app/startup.h"
 #include "app/updatechecker.h"
 #include "support/mediafixtures.h"
+#include "support/packagefixtures.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -69,8 +75,57 @@ public:
     }
 };
 
+// The content the panels browse: the fixture transitions, a sticker pack painted here and Debian's
+// colour emoji font as an emoji-font pack, each found through its search variable.
+void installContentFixtures()
+{
+    static QTemporaryDir root;
+    const QDir dir(root.path());
+    dir.mkpath(QStringLiteral("stickers/shapes"));
+    const struct {
+        const char *id;
+        const char *label;
+        const char *category;
+        QColor color;
+    } stickers[] = {{"ball", "Ball", "round", QColor(230, 80, 60)},
+                    {"moon", "Moon", "round", QColor(240, 210, 90)},
+                    {"box", "Box", "square", QColor(70, 150, 230)}};
+    QString entries;
+    for (const auto &sticker : stickers) {
+        QImage image(128, 128, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(sticker.color);
+        painter.setPen(QPen(Qt::white, 6));
+        if (QLatin1String(sticker.category) == QLatin1String("round"))
+            painter.drawEllipse(QRectF(8, 8, 112, 112));
+        else
+            painter.drawRoundedRect(QRectF(12, 12, 104, 104), 16, 16);
+        painter.end();
+        image.save(dir.filePath(QStringLiteral("stickers/shapes/%1.png").arg(QLatin1String(sticker.id))));
+        entries += QStringLiteral(R"(%1{"id": "%2", "label": "%3", "category": "%4", "file": "%2.png"})")
+                       .arg(entries.isEmpty() ? QString() : QStringLiteral(","), QLatin1String(sticker.id),
+                            QLatin1String(sticker.label), QLatin1String(sticker.category));
+    }
+    QFile manifest(dir.filePath(QStringLiteral("stickers/shapes/pack.json")));
+    if (manifest.open(QIODevice::WriteOnly))
+        manifest.write(QStringLiteral(R"({"id": "shapes", "name": "Shapes", "order": 1,
+            "categories": [{"id": "round", "label": "Round"}, {"id": "square", "label": "Square"}],
+            "stickers": [%1]})").arg(entries).toUtf8());
+    dir.mkpath(QStringLiteral("emoji-fonts"));
+    QFile::link(QStringLiteral("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"),
+                dir.filePath(QStringLiteral("emoji-fonts/NotoColorEmoji.ttf")));
+
+    qputenv("TOVEL_STICKERS_DIR", dir.filePath(QStringLiteral("stickers")).toLocal8Bit());
+    qputenv("TOVEL_EMOJI_FONT_DIR", dir.filePath(QStringLiteral("emoji-fonts")).toLocal8Bit());
+    qputenv("TOVEL_TRANSITIONS_DIR", (tovel::test::packageFixturePath(QStringLiteral("transitions")) + QDir::listSeparator()
+                                      + tovel::test::packageFixturePath(QStringLiteral("transition-kinds"))).toLocal8Bit());
+}
+
 void registerPanelObjects()
 {
+    installContentFixtures();
     // Live until the process ends, as in the program.
     static AssetLibrary assets;
     static ShellViews views;

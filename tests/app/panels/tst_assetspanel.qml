@@ -150,5 +150,68 @@ Item {
             EditorState.undo()
             compare(clipCount(), 0)
         }
+    
+        function namedChildren(parent, name) {
+            const result = []
+            for (let i = 0; i < parent.children.length; ++i)
+                if (parent.children[i].objectName === name)
+                    result.push(parent.children[i])
+            return result
+        }
+
+        // The fixture transitions: the first category shows, a strip loads through the provider
+        // and a card carries its kind for the timeline.
+        function test_transitions() {
+            panel.showTab("transitions")
+            const categories = EditorState.transitionCategories()
+            verify(categories.length >= 2, JSON.stringify(categories))
+            const cards = namedChildren(findChild(panel, "transitionGrid"), "transitionCard")
+            compare(cards.length, EditorState.transitionKinds().length)
+            const shown = cards.filter(c => c.visible)
+            verify(shown.length > 0)
+            verify(shown.every(c => c.modelData.category === categories[0].id))
+            const wipe = cards.find(c => c.modelData.kind === "wipe")
+            verify(wipe !== undefined)
+            verify(wipe.frameCount > 1)
+            if (!wipe.visible)
+                mouseClick(findChild(panel, "transitionChip_" + wipe.modelData.category))
+            tryVerify(() => findChild(wipe, "stripImage").status === Image.Ready, 20000)
+            compare(wipe.Drag.mimeData["application/x-tovel-transition"], "wipe")
+        }
+
+        // Two clicks on a sticker of the painted pack give two image clips on a shape track.
+        function test_stickers() {
+            panel.showTab("stickers")
+            const cards = namedChildren(findChild(panel, "stickerGrid"), "stickerCard")
+            compare(cards.map(c => c.modelData.label), ["Ball", "Moon"])
+            tryVerify(() => cards[1].x > 0 && findChild(cards[1], "stickerImage").status === Image.Ready, 20000)
+            mouseClick(cards[1], cards[1].width / 2, cards[1].width / 2)
+            mouseClick(cards[1], cards[1].width / 2, cards[1].width / 2)
+            compare(clipCount(), 2)
+            const track = EditorState.tracks.find(t => t.clips.length > 0)
+            compare(track.clips.map(c => c.name), ["Moon", "Moon"])
+        }
+
+        // The emoji font pack: search, pick, and the rendered emoji lands as a clip.
+        function test_emojiPicker() {
+            panel.showTab("stickers")
+            mouseClick(findChild(panel, "emojiPickerButton"))
+            const picker = findChild(panel, "emojiPicker")
+            tryVerify(() => picker.opened)
+            verify(picker.available)
+            verify(picker.allEmoji.length > 1000)
+            const search = findChild(picker.contentItem, "emojiSearch")
+            tryVerify(() => search.activeFocus)
+            search.text = "grinning face"
+            const grid = findChild(picker.contentItem, "emojiGrid")
+            tryVerify(() => grid.count > 0)
+            waitForRendering(grid)
+            const first = picker.visibleEmoji[0]
+            mouseClick(grid, grid.cellWidth / 2, grid.cellHeight / 2)
+            tryVerify(() => !picker.opened)
+            compare(clipCount(), 1)
+            const track = EditorState.tracks.find(t => t.clips.length > 0)
+            compare(track.clips[0].name, first.name)
+        }
     }
 }

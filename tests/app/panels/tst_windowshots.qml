@@ -31,6 +31,18 @@ TestCase {
         Theme._userOverride = false
     }
 
+    // No picture of the shown pages is still loading.
+    function imagesSettled(item) {
+        if (item.visible === false)
+            return true
+        if (item.status === Image.Loading)
+            return false
+        for (let i = 0; i < item.children.length; ++i)
+            if (!imagesSettled(item.children[i]))
+                return false
+        return true
+    }
+
     function test_shots_data() {
         return [
             { tag: "1280x800 dark", width: 1280, height: 800, dark: true },
@@ -67,10 +79,23 @@ TestCase {
                     return ready === 2
                 }, 20000, "both thumbnails show")
             }
+            if (tab === "stickers" || tab === "transitions")
+                tryVerify(() => imagesSettled(panel), 20000, "the page's pictures load")
             wait(120)
             const shot = grabImage(window.contentItem)
             shot.save(TestSupport.outputDir + "/window-" + data.width + "x" + data.height + "-"
                       + (data.dark ? "dark" : "light") + "-" + tab + ".png")
+            if (tab === "stickers") {
+                const picker = findChild(panel, "emojiPicker")
+                picker.open()
+                tryVerify(() => picker.opened)
+                waitForRendering(window.contentItem)
+                wait(200)
+                grabImage(window.contentItem).save(TestSupport.outputDir + "/window-" + data.width + "x" + data.height + "-"
+                                                  + (data.dark ? "dark" : "light") + "-emoji.png")
+                picker.close()
+                tryVerify(() => !picker.opened)
+            }
         }
         if (data.width === 1280) {
             const media = findChild(panel, "mediaPage")
