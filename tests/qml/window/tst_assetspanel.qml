@@ -19,6 +19,16 @@ Item {
         }
     }
 
+    // The platform drag runs an event loop of its own: the release comes from a timer inside it.
+    Timer {
+        id: dragRelease
+        property var target: null
+        property real x: 0
+        property real y: 0
+        interval: 100
+        onTriggered: testCase.mouseRelease(target, x, y)
+    }
+
     WindowTestCase {
         id: testCase
         name: "AssetsPanel"
@@ -294,6 +304,31 @@ Item {
             compare(cards[2].scrub, 0.45)
             wait(50)
             compare(cards[3].scrub, 0.45, "a strip of one cell never plays")
+        }
+    
+        // A card pressed and moved past the drag distance starts a platform drag that names the
+        // asset while it lasts and adds nothing; afterwards no asset is being dragged.
+        function test_cardDrag() {
+            AssetLibrary.addAsset({ name: "a.mp4" })
+            AssetLibrary.addAsset({ name: "b.mp4" })
+            const cards = cardsIn(find("mediaGrid", panel))
+            tryVerify(() => cards[1].x > 0, 5000)
+            activate(root.Window.window)
+            const seen = []
+            const record = () => seen.push(EditorState.draggingAssetIndex)
+            EditorState.draggingAssetIndexChanged.connect(record)
+            compare(cards[1].Drag.mimeData["text/plain"], "1")
+            mousePress(cards[1], 20, 20)
+            dragRelease.target = cards[1]
+            dragRelease.x = 80
+            dragRelease.y = 50
+            dragRelease.start()
+            for (let step = 1; step <= 8; ++step)
+                mouseMove(cards[1], 20 + step * 8, 20 + step * 4)
+            tryCompare(EditorState, "draggingAssetIndex", -1, 5000)
+            EditorState.draggingAssetIndexChanged.disconnect(record)
+            compare(seen, [1, -1])
+            compare(EditorState.callsTo("addClipFromAsset").length, 0)
         }
     }
 }
