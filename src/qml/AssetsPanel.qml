@@ -328,7 +328,16 @@ PanelFrame {
                     variant: "ghost"
                     tooltip: qsTr("More emoji")
                     active: emojiPicker.opened
-                    onClicked: emojiPicker.opened ? emojiPicker.close() : emojiPicker.open()
+                    // A press outside the open picker closes it before the button sees the press:
+                    // that press must not open it again.
+                    property bool _pressClosedPicker: false
+                    onPressed: _pressClosedPicker = Date.now() - emojiPicker.closedAt < 100
+                    onClicked: {
+                        if (emojiPicker.opened)
+                            emojiPicker.close()
+                        else if (!_pressClosedPicker)
+                            emojiPicker.open()
+                    }
                 }
 
                 Row {

@@ -17,6 +17,8 @@ Popup {
     readonly property string query: searchField.text.trim().toLowerCase()
     readonly property var visibleEmoji: AssetsLogic.visibleEmoji(allEmoji, query, activeGroup)
     property bool loaded: false
+    // When the picker last closed, so that the press that closed it is told from a new request.
+    property real closedAt: 0
 
     signal addonManagerRequested()
 
@@ -40,6 +42,7 @@ Popup {
         if (!loaded)
             reload()
     }
+    onClosed: closedAt = Date.now()
     onOpened: {
         searchField.clear()
         searchField.forceActiveFocus()

@@ -330,5 +330,23 @@ Item {
             compare(seen, [1, -1])
             compare(EditorState.callsTo("addClipFromAsset").length, 0)
         }
+    
+        // The header's emoji button opens the picker and, pressed again, closes it.
+        function test_emojiButtonToggles() {
+            activate(root.Window.window)
+            panel.showTab("stickers")
+            const button = find("emojiPickerButton", panel)
+            const picker = find("emojiPicker", panel)
+            mouseClick(button)
+            tryVerify(() => picker.opened)
+            verify(button.active)
+            mouseClick(button)
+            tryVerify(() => !picker.opened)
+            wait(150)
+            verify(!picker.opened, "the press that closed it does not open it again")
+            mouseClick(button)
+            tryVerify(() => picker.opened)
+            picker.close()
+        }
     }
 }
