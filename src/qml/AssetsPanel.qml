@@ -307,6 +307,7 @@ PanelFrame {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "assetsHeaderTitle"
                     anchors.left: parent.left
                     anchors.leftMargin: Theme.pagePadding
@@ -455,6 +456,7 @@ PanelFrame {
                     anchors.fill: parent
 
                     Text {
+                        textFormat: Text.PlainText
                         id: transitionTip
                         width: parent.width
                         leftPadding: Theme.pagePadding

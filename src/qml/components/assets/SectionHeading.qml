@@ -3,6 +3,7 @@ import Tovel
 
 // A heading of the settings page.
 Text {
+    textFormat: Text.PlainText
     topPadding: Theme.spacingMd
     color: Theme.mutedForeground
     font.family: Theme.fontFamily

@@ -134,6 +134,7 @@ Item {
             }
 
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 wrapMode: Text.WordWrap
                 opacity: 0.7
@@ -233,6 +234,7 @@ Item {
                 spacing: Theme.spacingSm
 
                 Text {
+                    textFormat: Text.PlainText
                     text: qsTr("Blur strength")
                     color: Theme.mutedForeground
                     font.family: Theme.fontFamily

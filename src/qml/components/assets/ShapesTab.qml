@@ -107,6 +107,7 @@ Item {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: Theme.assetCardWidth
                         text: card.modelData.label
                         horizontalAlignment: Text.AlignHCenter

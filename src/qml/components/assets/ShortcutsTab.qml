@@ -27,6 +27,7 @@ Item {
             topPadding: Theme.pagePadding
 
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 bottomPadding: Theme.spacingSm
                 text: qsTr("Click a shortcut, then press the keys. Esc cancels, Backspace clears.")
@@ -54,6 +55,7 @@ Item {
                     height: Math.max(label.implicitHeight, field.height)
 
                     Text {
+                        textFormat: Text.PlainText
                         id: label
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.max(90, column.width - 128)

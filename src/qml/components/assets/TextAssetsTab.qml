@@ -94,6 +94,7 @@ Item {
         }
         Divider {}
         Text {
+            textFormat: Text.PlainText
             text: qsTr("Add auto caption")
             color: Theme.foreground
             font.family: Theme.fontFamily
@@ -135,6 +136,7 @@ Item {
             spacing: Theme.spacingMd
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "captionStatus"
                 width: parent.width
                 elide: Text.ElideRight
