@@ -44,7 +44,8 @@ QtObject {
     property real subtitleGenProgress: 0
     property var projectMetadata: ({ title: "", author: "", description: "" })
     property var tracks: []
-    property real durationSeconds: 0
+    // The end of the last clip, unless a test sets a length of its own.
+    property real durationSeconds: _tracksEnd()
     property bool playing: false
     property var actions: defaultActions()
     property int draggingAssetIndex: -1
@@ -68,11 +69,25 @@ QtObject {
     property var emojiRows: []
     property var languageRows: [{ code: "", label: "Auto-detect" }]
 
+    // ---- timeline state
+    property bool snapEnabled: true
+    property var bookmarks: []
+    property var selection: []
+    property int selectedTransitionTrack: -1
+    property int selectedTransitionLeftClip: -1
+    // Every value the playhead took, in order.
+    property var playheadHistory: []
+    onPlayheadSecondsChanged: playheadHistory = playheadHistory.concat([playheadSeconds])
+    // The transitions, kept apart from the track maps and changed in place: like the controller's
+    // lookup, transitionBetweenClips announces nothing.
+    property var _transitionStore: []
+
     // The real controller's notify names where they differ from the property's.
     signal guidesChanged()
     signal dirtyChanged()
     signal recoveryChanged()
     signal shortcutsChanged()
+    signal selectedTransitionDataChanged()
     onHasUnsavedChangesChanged: dirtyChanged()
     onRecoveryAvailableChanged: recoveryChanged()
     onActionsChanged: shortcutsChanged()
@@ -119,7 +134,7 @@ QtObject {
         subtitleGenProgress = 0
         projectMetadata = ({ title: "", author: "", description: "" })
         tracks = []
-        durationSeconds = 0
+        durationSeconds = Qt.binding(_tracksEnd)
         playing = false
         actions = defaultActions()
         draggingAssetIndex = -1
@@ -141,7 +156,22 @@ QtObject {
         stickerCategoryRows = []
         emojiRows = []
         languageRows = [{ code: "", label: "Auto-detect" }]
+        snapEnabled = true
+        bookmarks = []
+        selection = []
+        selectedTransitionTrack = -1
+        selectedTransitionLeftClip = -1
+        _transitionStore.length = 0
+        playheadHistory = []
         calls = []
+    }
+
+    function _tracksEnd() {
+        let end = 0
+        for (const t of tracks)
+            for (const c of t.clips)
+                end = Math.max(end, c.start + c.duration)
+        return end
     }
 
     function _localPath(url) {
@@ -273,4 +303,107 @@ QtObject {
         _record("setBackground", arguments)
         background = Object.assign({}, background, map)
     }
+    // ---- timeline
+    // Tracks from short descriptions: [{ type: "video", clips: [[start, duration, name], ...] }].
+    function makeTracks(specs) {
+        return specs.map(t => ({
+            type: t.type, muted: false, hidden: false, showWaveform: false,
+            heightScale: t.heightScale !== undefined ? t.heightScale : 1, transitions: [],
+            clips: (t.clips || []).map(c => ({ start: c[0], duration: c[1], name: c[2] || "clip", kind: t.type }))
+        }))
+    }
+    // The controller's rule: the nearest of 0, the playhead and every clip edge less than 0.15 s away.
+    function snapTime(seconds) {
+        _record("snapTime", arguments)
+        const t = Math.trunc(seconds * 1e6) / 1e6
+        if (!snapEnabled)
+            return Math.max(0, t)
+        const points = [0, playheadSeconds]
+        for (const track of tracks)
+            for (const c of track.clips)
+                points.push(c.start, c.start + c.duration)
+        let best = t
+        let bestDistance = 0.15
+        for (const p of points) {
+            if (Math.abs(p - t) < bestDistance) {
+                best = p
+                bestDistance = Math.abs(p - t)
+            }
+        }
+        return Math.max(0, best)
+    }
+    function _partner(trackIndex, clipIndex) {
+        const clips = tracks[trackIndex].clips
+        const l = clips[clipIndex]
+        let best = -1
+        for (let i = 0; i < clips.length; ++i) {
+            if (i === clipIndex || clips[i].start < l.start || clips[i].start - (l.start + l.duration) > 0.001)
+                continue
+            if (best < 0 || clips[i].start < clips[best].start)
+                best = i
+        }
+        return best
+    }
+    function transitionBetweenClips(trackIndex, clipIndex) {
+        const found = _transitionStore.find(t => t.track === trackIndex && t.clip === clipIndex)
+        return found ? ({ id: found.id, kind: found.kind, label: found.label, start: found.start, end: found.end })
+                     : ({})
+    }
+    function _selectTransitionQuietly(trackIndex, clipIndex) {
+        selectedTransitionTrack = trackIndex
+        selectedTransitionLeftClip = clipIndex
+        selectedTrack = trackIndex
+        selectedClip = clipIndex
+        selection = [{ track: trackIndex, clip: clipIndex }]
+        selectedTransitionDataChanged()
+    }
+    function selectTransition(trackIndex, clipIndex) {
+        _record("selectTransition", arguments)
+        if (Object.keys(transitionBetweenClips(trackIndex, clipIndex)).length > 0)
+            _selectTransitionQuietly(trackIndex, clipIndex)
+    }
+    function addTransition(trackIndex, clipIndex, kind, durationSeconds) {
+        _record("addTransition", arguments)
+        if (trackIndex < 0 || trackIndex >= tracks.length || _partner(trackIndex, clipIndex) < 0)
+            return
+        const clips = tracks[trackIndex].clips
+        const l = clips[clipIndex]
+        const p = clips[_partner(trackIndex, clipIndex)]
+        const end = l.start + l.duration
+        const window = p.start < end ? [p.start, end] : [end - durationSeconds / 2, end + durationSeconds / 2]
+        const existing = _transitionStore.find(t => t.track === trackIndex && t.clip === clipIndex)
+        if (existing)
+            _record("Replace transition", [])
+        else
+            _transitionStore.push({ id: "t" + _transitionStore.length, track: trackIndex, clip: clipIndex, kind: "crossfade",
+                                    label: "Crossfade", start: window[0], end: window[1] })
+        tracks = tracks.slice()
+        _selectTransitionQuietly(trackIndex, clipIndex)
+    }
+    function addTrack(type) {
+        _record("addTrack", arguments)
+        tracks = makeTracks([{ type: type }]).concat(tracks)
+    }
+    function goToBookmark(index) {
+        _record("goToBookmark", arguments)
+        if (index >= 0 && index < bookmarks.length)
+            playheadSeconds = Math.min(durationSeconds, bookmarks[index].seconds)
+    }
+    function selectClip(trackIndex, clipIndex) {
+        _record("selectClip", arguments)
+        selectedTrack = trackIndex
+        selectedClip = clipIndex
+        selection = [{ track: trackIndex, clip: clipIndex }]
+    }
+    function addToSelection(trackIndex, clipIndex) {
+        _record("addToSelection", arguments)
+        selection = selection.concat([{ track: trackIndex, clip: clipIndex }])
+    }
+    function selectionContains(trackIndex, clipIndex) {
+        return selection.some(e => e.track === trackIndex && e.clip === clipIndex)
+    }
+    function trackAcceptsAsset(trackIndex, assetIndex) { return trackIndex >= 0 && trackIndex < tracks.length }
+    function trackTypeForAsset(assetIndex) { return "video" }
+    function addClipFromAssetOnNewTrack(assetIndex, atSeconds) { _record("addClipFromAssetOnNewTrack", arguments) }
+    function addClipFromAssetAt(assetIndex, trackIndex, atSeconds) { _record("addClipFromAssetAt", arguments) }
 }

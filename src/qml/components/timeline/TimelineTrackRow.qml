@@ -1,0 +1,164 @@
+import QtQuick
+import Tovel
+import "TimelineMath.js" as TimelineMath
+
+// One track of the timeline panel: a tinted row of its track's height hosting a clip item per clip
+// and, over each joint of two clips on a video or shape track, the transition region that shows,
+// selects or adds the transition between them. Everything is read by index from the panel's tracks.
+Rectangle {
+    id: trackRow
+
+    property var panel: null
+    property var timelineColumn: null
+    required property int index
+    readonly property int trackIndex: index
+    readonly property var track: panel && panel.tracks[trackIndex] ? panel.tracks[trackIndex] : ({ type: "", clips: [] })
+    readonly property var clips: track.clips || []
+
+    objectName: "trackRow" + trackIndex
+    height: panel ? panel.trackHeight(trackIndex) : 0
+    color: Qt.rgba(Theme.panelAccent.r, Theme.panelAccent.g, Theme.panelAccent.b, trackHover.hovered ? 0.5 : 0.22)
+    Behavior on color { ColorAnimation { duration: Theme.durationFast; easing.type: Theme.easing } }
+
+    HoverHandler { id: trackHover }
+
+    // The row's drop area stands here.
+
+    // The new-track bar over the first row while a media drag would create a track.
+    Rectangle {
+        visible: trackRow.panel && trackRow.panel.dropCreatesNewTrack && trackRow.trackIndex === 0
+        z: 6
+        anchors.top: parent.top
+        width: parent.width
+        height: 3
+        color: Theme.primary
+    }
+    // The landing outline of a dragged clip or asset.
+    Rectangle {
+        visible: trackRow.panel && trackRow.panel.dropTrackIndex === trackRow.trackIndex
+        z: 5
+        x: trackRow.panel ? trackRow.panel.dropStartSeconds * trackRow.panel.pxPerSecond : 0
+        width: trackRow.panel ? trackRow.panel.dropDurationSeconds * trackRow.panel.pxPerSecond : 0
+        height: parent.height
+        radius: Theme.radiusSm
+        color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.12)
+        border.width: 2
+        border.color: Theme.primary
+    }
+
+    Repeater {
+        model: trackRow.clips.length
+        delegate: TimelineClipItem {
+            panel: trackRow.panel
+            timelineColumn: trackRow.timelineColumn
+            trackIndex: trackRow.trackIndex
+        }
+    }
+
+    Repeater {
+        model: trackRow.clips.length
+        delegate: Item {
+            id: transitionRegion
+            required property int index
+            readonly property int leftClipIndex: index
+            readonly property var leftClip: trackRow.clips[leftClipIndex]
+            readonly property string trackType: trackRow.track.type
+            readonly property bool takesTransitions: trackType === "video" || trackType === "shape"
+            readonly property int partnerIndex: takesTransitions ? TimelineMath.partnerIndex(trackRow.clips, leftClipIndex) : -1
+            readonly property var rightClip: partnerIndex >= 0 ? trackRow.clips[partnerIndex] : null
+            readonly property bool clipsLinked: partnerIndex >= 0
+            // Read again with every track list and every change of the selected transition: the
+            // controller's lookup itself announces nothing.
+            readonly property var transitionData: {
+                trackRow.panel.tracks
+                EditorState.selectedTransitionTrack
+                EditorState.selectedTransitionLeftClip
+                return clipsLinked ? EditorState.transitionBetweenClips(trackRow.trackIndex, leftClipIndex) : ({})
+            }
+            readonly property bool hasTransition: transitionData !== null && transitionData !== undefined
+                                                  && Object.keys(transitionData).length > 0
+            readonly property bool transitionSelected: EditorState.selectedTransitionTrack === trackRow.trackIndex
+                                                       && EditorState.selectedTransitionLeftClip === leftClipIndex
+            readonly property var span: TimelineMath.regionSpan(trackRow.clips, leftClipIndex, partnerIndex, transitionData)
+            readonly property real regionStart: span.start
+            readonly property real regionEnd: span.end
+            readonly property bool showRegion: takesTransitions && clipsLinked && regionEnd > regionStart
+            readonly property real pxPerSecond: trackRow.panel.pxPerSecond
+            // Only a region in view paints its hatch.
+            readonly property bool inView: x + width >= trackRow.panel.timelineViewX
+                                           && x <= trackRow.panel.timelineViewX + trackRow.panel.timelineViewW
+
+            objectName: "transitionRegion" + leftClipIndex
+            visible: showRegion
+            z: 10
+            x: regionStart * pxPerSecond
+            y: Theme.clipSelectionRingWidth
+            width: Math.max(8, (regionEnd - regionStart) * pxPerSecond)
+            height: Math.max(0, trackRow.height - 2 * Theme.clipSelectionRingWidth)
+
+            Rectangle {
+                id: regionBody
+                anchors.fill: parent
+                radius: Theme.radiusSm
+                border.color: Theme.transitionOverlap
+                border.width: transitionRegion.transitionSelected ? 2 : 1
+                color: Qt.rgba(Theme.transitionOverlap.r, Theme.transitionOverlap.g, Theme.transitionOverlap.b,
+                               transitionRegion.transitionSelected ? 0.85 : transitionRegion.hasTransition ? 0.65 : 0.35)
+
+                Canvas {
+                    id: hatch
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    opacity: 0.35
+                    visible: transitionRegion.showRegion && transitionRegion.inView
+                    onWidthChanged: requestPaint()
+                    onHeightChanged: requestPaint()
+                    onVisibleChanged: if (visible) requestPaint()
+                    onPaint: {
+                        const ctx = getContext("2d")
+                        ctx.clearRect(0, 0, width, height)
+                        ctx.strokeStyle = Theme.onMedia
+                        ctx.lineWidth = 1
+                        ctx.beginPath()
+                        for (let x = -height; x < width; x += 6) {
+                            ctx.moveTo(x, height)
+                            ctx.lineTo(x + height, 0)
+                        }
+                        ctx.stroke()
+                    }
+                }
+                Text {
+                    anchors.centerIn: parent
+                    visible: regionBody.width >= 28
+                    text: transitionRegion.hasTransition && transitionRegion.transitionData.label
+                          ? String(transitionRegion.transitionData.label).charAt(0) : "≫"
+                    textFormat: Text.PlainText
+                    color: Theme.onMedia
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontSizeTiny
+                    font.bold: true
+                }
+            }
+            MouseArea {
+                id: transitionMouse
+                objectName: "transitionMouse"
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                acceptedButtons: Qt.LeftButton
+                onPressed: trackRow.panel.takeFocus()
+                onClicked: {
+                    if (transitionRegion.hasTransition)
+                        EditorState.selectTransition(trackRow.trackIndex, transitionRegion.leftClipIndex)
+                    else
+                        EditorState.addTransition(trackRow.trackIndex, transitionRegion.leftClipIndex, "crossfade", 0.5)
+                }
+            }
+            ThemedToolTip {
+                delay: 400
+                visible: transitionMouse.containsMouse && transitionRegion.hasTransition
+                text: transitionRegion.transitionData.label || transitionRegion.transitionData.kind || ""
+            }
+        }
+    }
+}
