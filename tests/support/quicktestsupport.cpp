@@ -1,5 +1,7 @@
 #include "support/quicktestsupport.h"
 
+#include "support/mediafixtures.h"
+
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QCoreApplication>
@@ -37,6 +39,23 @@ QString QuickTestSupport::outputDir() const
 {
     QDir().mkpath(m_outputDir);
     return m_outputDir;
+}
+
+QString QuickTestSupport::makeVideo(double seconds) const
+{
+    VideoFixture spec;
+    spec.seconds = seconds;
+    spec.withAudio = true;
+    const QString path = tovel::test::makeVideo(spec);
+    return path.isEmpty() ? QString() : QUrl::fromLocalFile(path).toString();
+}
+
+QString QuickTestSupport::makeAudio(double seconds) const
+{
+    AudioFixture spec;
+    spec.seconds = seconds;
+    const QString path = tovel::test::makeAudio(spec);
+    return path.isEmpty() ? QString() : QUrl::fromLocalFile(path).toString();
 }
 
 bool QuickTestSupport::wheel(QQuickItem *item, qreal x, qreal y, int angleX, int angleY, int pixelX, int pixelY)

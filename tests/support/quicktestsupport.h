@@ -39,6 +39,11 @@ public:
     // does not load.
     Q_INVOKABLE QVariantMap imageFacts(const QString &url) const;
 
+    // Generated media (support/mediafixtures.h) as file URLs: a 320 x 180 video with a sine sound
+    // track, and a stereo sine sound. Empty when the fixture cannot be made.
+    Q_INVOKABLE QString makeVideo(double seconds) const;
+    Q_INVOKABLE QString makeAudio(double seconds) const;
+
     // The file names in a resource or file folder ("qrc:/..." or a path), sorted.
     Q_INVOKABLE QStringList entries(const QString &folder) const;
 
