@@ -1,7 +1,8 @@
 // Runs the editor's start-up as the program does, for the tests and the start-up benchmark, and
 // reports what it saw as JSON on standard output when the event loop ends:
-//   tovel_startup_probe [--root <url>] [--light] [--import <file>]... [--screenshot <png>]
-//                       [--quit-during-export <file>] [--click-then-space] [--escape-file-dialog]
+//   tovel_startup_probe [--root <url>] [--light] [--size <width>x<height>] [--import <file>]...
+//                       [--three-tracks] [--screenshot <png>] [--quit-during-export <file>]
+//                       [--click-then-space] [--escape-file-dialog]
 // With the default root it quits once the window has shown its first frame (after the imported
 // media have their thumbnails, and after writing the screenshot); a root that fails ends the loop by
 // itself. --quit-during-export puts the first imported medium on the timeline, exports to the file
@@ -10,6 +11,9 @@
 // header, presses Space and takes the screenshot once the playhead has moved, as a user would.
 // --escape-file-dialog selects that clip, clicks the media panel's import button and presses Escape
 // in the file dialog that opens.
+// --three-tracks lays the imported media out on three tracks (the first video twice, meeting with a
+// crossfade, on the top track; once on the second; the first sound on the third) with two bookmarks
+// before the screenshot.
 #include "app/startup.h"
 #include "graphics/fontcatalog.h"
 
@@ -27,6 +31,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QSize>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -163,6 +168,27 @@ void escapeFileDialog(QObject *root, QQuickWindow *window, QJsonObject *report)
         QCoreApplication::quit();
     });
     start->start(20);
+// The three-track project of --three-tracks, built through the controller as the interface would.
+void layOutThreeTracks(QObject *root)
+{
+    evaluate(root, QStringLiteral(
+        "(function() {"
+        " let video = -1, sound = -1;"
+        " for (let i = 0; i < AssetLibrary.count; ++i) {"
+        "  const kind = AssetLibrary.assetAt(i).kind;"
+        "  if (kind === 'video' && video < 0) video = i;"
+        "  if (kind === 'audio' && sound < 0) sound = i; }"
+        " EditorState.markProjectLayoutChosen();"
+        " while (EditorState.tracks.length > 0) EditorState.removeTrack(0);"
+        " EditorState.addTrack('audio'); EditorState.addTrack('video'); EditorState.addTrack('video');"
+        " EditorState.addClipFromAssetAt(video, 0, 0);"
+        " EditorState.addClipFromAssetAt(video, 0, EditorState.tracks[0].clips[0].duration);"
+        " EditorState.addClipFromAssetAt(video, 1, 1);"
+        " if (sound >= 0) EditorState.addClipFromAssetAt(sound, 2, 0.5);"
+        " EditorState.addTransition(0, 0, 'crossfade', 0.5);"
+        " EditorState.addBookmark(1, 'Intro'); EditorState.addBookmark(4.5, 'Outro');"
+        " EditorState.playheadSeconds = 2.4;"
+        "})()"));
 }
 
 } // namespace
@@ -179,6 +205,8 @@ int main(int argc, char **argv)
     QString exportTarget;
     bool clickSpace = false;
     bool escapeDialog = false;
+    QSize size;
+    bool threeTracks = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--root" && i + 1 < argc)
@@ -189,6 +217,12 @@ int main(int argc, char **argv)
             screenshot = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--import" && i + 1 < argc)
             imports.append(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[++i])).toString());
+        else if (arg == "--size" && i + 1 < argc) {
+            const QList<QByteArray> parts = QByteArray(argv[++i]).split('x');
+            if (parts.size() == 2)
+                size = QSize(parts[0].toInt(), parts[1].toInt());
+        } else if (arg == "--three-tracks")
+            threeTracks = true;
         else if (arg == "--quit-during-export" && i + 1 < argc)
             exportTarget = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--click-then-space")
@@ -220,6 +254,8 @@ int main(int argc, char **argv)
             if (!window)
                 return;
             report["title"] = window->title();
+            if (size.isValid())
+                window->resize(size);
             if (light)
                 evaluate(root, QStringLiteral("Theme.toggleDarkMode()"));
             // No first-launch prompt over the window that is clicked.
@@ -263,9 +299,17 @@ int main(int argc, char **argv)
                         escapeFileDialog(root, window, &report);
                         return;
                     }
+                    if (threeTracks)
+                        layOutThreeTracks(root);
                     QTimer::singleShot(500, window, [&, window] {
-                        if (!screenshot.isEmpty())
-                            report["screenshotSaved"] = window->grabWindow().save(screenshot);
+                        if (!screenshot.isEmpty()) {
+                            const QImage shot = window->grabWindow();
+                            report["screenshotSaved"] = shot.save(screenshot);
+                            report["screenshotWidth"] = shot.width();
+                            report["screenshotHeight"] = shot.height();
+                        }
+                        if (threeTracks)
+                            report["trackTypes"] = evaluate(root, QStringLiteral("EditorState.tracks.map(t => t.type).join(',')")).toString();
                         QCoreApplication::quit();
                     });
                 });

@@ -218,6 +218,46 @@ TEST_F(StartupTest, EscapeClosesTheFileDialog)
     EXPECT_EQ(report.value("selectedClipAfter").toInt(-1), 0) << "Escape cleared the selection behind the dialog";
 }
 
+TEST_F(StartupTest, ScreenshotsOfTheTimelineWithThreeTracks)
+{
+    QString error;
+    VideoFixture videoSpec;
+    videoSpec.withAudio = true;
+    videoSpec.seconds = 3.0;
+    const QString video = makeVideo(videoSpec, &error);
+    ASSERT_FALSE(video.isEmpty()) << error.toStdString();
+    AudioFixture soundSpec;
+    soundSpec.seconds = 4.0;
+    const QString sound = makeAudio(soundSpec, &error);
+    ASSERT_FALSE(sound.isEmpty()) << error.toStdString();
+
+    QDir().mkpath(QStringLiteral(TOVEL_TEST_OUTPUT_DIR));
+    for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+        for (const char *mode : {"dark", "light"}) {
+            const QString name = QStringLiteral("timeline-%1x%2-%3").arg(size.width()).arg(size.height()).arg(QLatin1String(mode));
+            SCOPED_TRACE(name.toStdString());
+            const QString shot = QStringLiteral(TOVEL_TEST_OUTPUT_DIR "/") + name + QStringLiteral(".png");
+            QFile::remove(shot);
+            QStringList arguments{QStringLiteral("--screenshot"), shot, QStringLiteral("--three-tracks"),
+                                  QStringLiteral("--size"), QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
+                                  QStringLiteral("--import"), video, QStringLiteral("--import"), sound};
+            if (QByteArray(mode) == "light")
+                arguments << QStringLiteral("--light");
+            // A home of its own: the autosave of the run before would otherwise offer a recovery.
+            home = tempPath(name);
+            ASSERT_TRUE(QDir().mkpath(home));
+            int exitCode = 0;
+            const QJsonObject report = probe(arguments, &exitCode);
+            EXPECT_EQ(exitCode, 0) << errors.toStdString();
+            EXPECT_TRUE(report.value("screenshotSaved").toBool());
+            EXPECT_EQ(report.value("trackTypes").toString(), QStringLiteral("video,video,audio"));
+            const QImage image(shot);
+            ASSERT_FALSE(image.isNull());
+            EXPECT_EQ(image.size(), size);
+        }
+    }
+}
+
 TEST_F(StartupTest, QuittingDuringAnExportStopsItBeforeTheEngineGoes)
 {
     // Long enough that the export is still writing when the event loop ends.
