@@ -22,7 +22,7 @@ PanelFrame {
     readonly property real timelineViewX: flick.contentX
     readonly property real timelineViewW: flick.width
     readonly property real tickStepSeconds: TimelineMath.tickStep(pxPerSecond)
-    readonly property var tracks: EditorState.tracks
+    readonly property var tracks: TimelineMath.plainTracks(EditorState.tracks)
     readonly property real assetDropTopSlop: EditorState.draggingAssetIndex >= 0 && timelineHasClips()
                                              ? Theme.newTrackHitSlop : 0
     property real snapGuideSeconds: -1

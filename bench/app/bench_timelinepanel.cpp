@@ -1,0 +1,163 @@
+// The timeline panel over the real controller with a project of 10 tracks of 50 clips each (video,
+// sound, titles and shapes; neighbouring clips meet, so every video and shape joint shows a
+// transition region): the GUI-thread work of one tracksChanged refresh, one wheel zoom step and one
+// step of the playhead follow at 60 Hz. Needs a display: run it under xvfb-run.
+#include "app/addonmanager.h"
+#include "app/assetlibrary.h"
+#include "app/editorstate.h"
+#include "app/filedialogs.h"
+#include "app/shellviews.h"
+#include "app/startup.h"
+#include "app/updatechecker.h"
+#include "controller/controllerharness.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(TovelPlugin)
+
+namespace {
+
+using tovel::TrackType;
+
+struct Fixture {
+    AssetLibrary assets;
+    ShellViews views;
+    EditorState editor{&assets};
+    FileDialogs dialogs;
+    AddonManager addons{AddonManager::Config{}};
+    UpdateChecker updates{UpdateChecker::Config{}};
+    std::unique_ptr<QQuickView> view;
+    QQuickItem *panel = nullptr;
+    QObject *flick = nullptr;
+
+    Fixture()
+    {
+        editor.setViews(&views);
+        tovel::startup::registerQmlTypes();
+        tovel::startup::registerQmlObjects(&assets, &editor, &dialogs, &addons, &updates);
+        tovel::test::ProjectBuilder builder;
+        const TrackType types[] = {TrackType::Video, TrackType::Video, TrackType::Video, TrackType::Video,
+                                   TrackType::Audio, TrackType::Audio, TrackType::Audio, TrackType::Text,
+                                   TrackType::Text, TrackType::Shape};
+        for (const TrackType type : types) {
+            builder.track(type);
+            for (int i = 0; i < 50; ++i)
+                builder.clip(i * 2.0, 2.0, QStringLiteral("Clip %1").arg(i));
+        }
+        AppControllerTestAccess::loadProject(editor, builder.build());
+
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(1280, 400);
+        view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Tovel/TimelinePanel.qml")));
+        view->show();
+        panel = view->rootObject();
+        flick = panel ? panel->findChild<QObject *>(QStringLiteral("timelineFlick")) : nullptr;
+        QElapsedTimer wait;
+        wait.start();
+        while (!view->isExposed() && wait.elapsed() < 10000)
+            QCoreApplication::processEvents();
+        settle();
+    }
+
+    // Bindings run at the change; layout and polish in the event loop that follows.
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+};
+
+// Never destroyed: the view must not outlive the application object at exit.
+Fixture &fixture()
+{
+    static Fixture *f = new Fixture;
+    return *f;
+}
+
+bool ready(benchmark::State &state, const Fixture &f)
+{
+    if (!f.panel || !f.flick) {
+        state.SkipWithError("the timeline panel did not load");
+        return false;
+    }
+    return true;
+}
+
+void BM_TracksChangedRefresh(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    if (!ready(state, f))
+        return;
+    for (auto _ : state) {
+        emit f.editor.tracksChanged();
+        Fixture::settle();
+    }
+}
+
+// The part of a refresh that reads the controller's list and copies it for the panel.
+void BM_TrackListRead(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    if (!ready(state, f))
+        return;
+    QQmlExpression read(qmlContext(f.panel), f.panel, QStringLiteral("EditorState.tracks.length"));
+    QQmlExpression copy(qmlContext(f.panel), f.panel,
+                        QStringLiteral("TimelineMath.plainTracks(EditorState.tracks).length"));
+    QQmlExpression &expression = state.range(0) ? copy : read;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(expression.evaluate());
+}
+
+void BM_WheelZoomStep(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    if (!ready(state, f))
+        return;
+    f.flick->setProperty("contentX", 600.0);
+    bool in = true;
+    for (auto _ : state) {
+        const double zoom = f.panel->property("zoom").toDouble();
+        f.panel->setProperty("zoom", in ? zoom * 1.15 : zoom / 1.15);
+        Fixture::settle();
+        in = !in;
+    }
+}
+
+void BM_PlayheadFollowAt60Hz(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    if (!ready(state, f))
+        return;
+    f.flick->setProperty("contentX", 0.0);
+    f.editor.setPlayheadSeconds(0);
+    double seconds = 0;
+    for (auto _ : state) {
+        seconds += 1.0 / 60.0;
+        if (seconds > 95)
+            seconds = 0;
+        // What each playback tick does: the playhead moves, its line follows, the view keeps it in.
+        f.editor.setPlayheadSeconds(seconds);
+        QMetaObject::invokeMethod(f.panel, "ensurePlayheadVisible");
+        Fixture::settle();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_TracksChangedRefresh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrackListRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WheelZoomStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayheadFollowAt60Hz)->Unit(benchmark::kMillisecond);
