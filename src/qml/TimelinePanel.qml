@@ -437,8 +437,11 @@ PanelFrame {
                                             onClicked: EditorState.goToBookmark(parent.index)
                                         }
                                         ThemedToolTip {
+                                            objectName: "bookmarkToolTip"
                                             visible: bookmarkMouse.containsMouse
                                             text: parent.modelData.label + " @ " + root.formatTime(parent.modelData.seconds)
+                                            // The label comes from the project file.
+                                            Component.onCompleted: contentItem.textFormat = Text.PlainText
                                         }
                                     }
                                 }

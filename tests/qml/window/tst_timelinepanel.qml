@@ -381,8 +381,12 @@ Item {
             compare(EditorState.callsTo("goToBookmark").map(c => c.args[0]), [1])
             compare(EditorState.playheadSeconds, 12.5)
             compare(EditorState.callsTo("snapTime").length, 0, "no seek from the strip beneath")
-            EditorState.bookmarks = [{ seconds: 3, label: "Intro" }]
+            EditorState.bookmarks = [{ seconds: 75.4, label: "<b>Intro</b>" }]
             tryVerify(() => findChild(panel, "bookmarkMarker1") === null)
+            // The tooltip names the bookmark as the project stores it, with its time.
+            const tip = find("bookmarkToolTip", find("bookmarkMarker0", panel))
+            compare(tip.text, "<b>Intro</b> @ 01:15")
+            compare(tip.contentItem.textFormat, Text.PlainText)
         }
 
         // ---- transition regions

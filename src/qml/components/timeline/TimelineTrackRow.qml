@@ -139,6 +139,8 @@ Rectangle {
                     font.bold: true
                 }
             }
+            // The region's drop area for transitions stands here.
+
             MouseArea {
                 id: transitionMouse
                 objectName: "transitionMouse"
@@ -158,6 +160,8 @@ Rectangle {
                 delay: 400
                 visible: transitionMouse.containsMouse && transitionRegion.hasTransition
                 text: transitionRegion.transitionData.label || transitionRegion.transitionData.kind || ""
+                // The label comes from an installed package.
+                Component.onCompleted: contentItem.textFormat = Text.PlainText
             }
         }
     }
