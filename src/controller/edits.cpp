@@ -45,6 +45,8 @@ void AppController::finishEdit()
     // After a push this finds nothing left to do; it matters for the few changes made without a step.
     syncTransitions(m_project);
     normalizeSelection();
+    // A style edit may decide whether the selected title is left out of the picture.
+    syncHiddenClip();
     if (!m_playback.isPlaying())
         m_playback.setPlayheadUs(m_playheadUs);
     ++m_editGeneration;
@@ -83,6 +85,7 @@ void AppController::onUndoIndexChanged()
     if (m_views)
         m_views->refreshModels();
     normalizeSelection();
+    syncHiddenClip();
     // Undo and redo change the project as much as the edit did: what was worked out from the
     // project before is as stale.
     ++m_editGeneration;

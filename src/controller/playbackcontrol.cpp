@@ -84,7 +84,11 @@ void AppController::syncHiddenClip()
     if (!m_playing && track >= 0 && track < m_project.tracks.size() && clip >= 0
         && clip < m_project.tracks.at(track).clips.size()) {
         const tovel::Clip &c = m_project.tracks.at(track).clips.at(clip);
-        if (c.type == tovel::ClipType::Text && m_playheadUs >= c.timelineStartUs
+        // The canvas draws a crisp copy of a selected title only in a plain style: accents, word
+        // highlights and underlines stay in the picture.
+        const bool plain = c.textStyle.accent.rule == tovel::TextAccentRule::none
+                           && !c.textStyle.wordHighlight.enabled && !c.textStyle.underlineEnabled;
+        if (c.type == tovel::ClipType::Text && plain && m_playheadUs >= c.timelineStartUs
             && m_playheadUs < c.timelineStartUs + c.timelineDurationUs)
             id = c.id;
     }

@@ -198,6 +198,40 @@ TEST_F(PlaybackControl, TheSelectedTextClipUnderTheStoppedPlayheadIsLeftOutOfThe
     EXPECT_TRUE(hiddenClipId().isEmpty());
 }
 
+TEST_F(PlaybackControl, ASelectedTitleWithAccentsHighlightOrUnderlineStaysInThePicture)
+{
+    // The canvas's crisp copy cannot draw these, so the picture keeps them; a plain style is hidden,
+    // and an open inline edit hides the title whatever its style.
+    loadTenSeconds();
+    const QString titleId = c->project().tracks.at(0).clips.at(0).id;
+    c->selectClip(0, 0);
+    c->setPlayheadSeconds(5.0);
+    ASSERT_EQ(hiddenClipId(), titleId);
+    const struct {
+        const char *what;
+        QVariantMap style;
+    } styles[] = {
+        {"underline", {{"underlineEnabled", true}}},
+        {"word highlight", {{"wordHighlight", QVariantMap{{"enabled", true}}}}},
+        {"accent rule", {{"accent", QVariantMap{{"rule", "everyOther"}}}}},
+    };
+    for (const auto &k : styles) {
+        SCOPED_TRACE(k.what);
+        c->setTextStyle(0, 0, k.style);
+        EXPECT_TRUE(hiddenClipId().isEmpty());
+        c->clearSelection();
+        c->selectClip(0, 0);
+        EXPECT_TRUE(hiddenClipId().isEmpty()) << "selected again";
+        c->beginTextEdit(0, 0);
+        EXPECT_EQ(hiddenClipId(), titleId) << "while edited";
+        c->cancelPreviewDrag();
+        c->endTextEdit();
+        EXPECT_TRUE(hiddenClipId().isEmpty());
+        c->undo();
+        EXPECT_EQ(hiddenClipId(), titleId) << "plain again";
+    }
+}
+
 TEST_F(PlaybackControl, ViewFlagsAnnounceChangesOnlyAndPersistWhereTheyShould)
 {
     struct Case {
