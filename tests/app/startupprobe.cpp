@@ -2,7 +2,7 @@
 // reports what it saw as JSON on standard output when the event loop ends:
 //   tovel_startup_probe [--root <url>] [--light] [--size <width>x<height>] [--import <file>]...
 //                       [--three-tracks] [--screenshot <png>] [--quit-during-export <file>]
-//                       [--click-then-space] [--escape-file-dialog]
+//                       [--click-then-space] [--escape-file-dialog] [--scripted]
 // With the default root it quits once the window has shown its first frame (after the imported
 // media have their thumbnails, and after writing the screenshot); a root that fails ends the loop by
 // itself. --quit-during-export puts the first imported medium on the timeline, exports to the file
@@ -14,6 +14,9 @@
 // --three-tracks lays the imported media out on three tracks (the first video twice, meeting with a
 // crossfade, on the top track; once on the second; the first sound on the third) with two bookmarks
 // before the screenshot.
+// --scripted leaves the ending to the root, which reports what it saw in its property
+// `scenarioReport` (a JSON object as text), given under "scenario"; a path the root writes to its
+// property `shotRequest` gets a screenshot of the window, and the property is emptied once saved.
 #include "app/startup.h"
 #include "graphics/fontcatalog.h"
 
@@ -207,6 +210,7 @@ int main(int argc, char **argv)
     bool escapeDialog = false;
     QSize size;
     bool threeTracks = false;
+    bool scripted = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--root" && i + 1 < argc)
@@ -229,6 +233,8 @@ int main(int argc, char **argv)
             clickSpace = true;
         else if (arg == "--escape-file-dialog")
             escapeDialog = true;
+        else if (arg == "--scripted")
+            scripted = true;
     }
 
     ShowCounter counter;
@@ -245,6 +251,9 @@ int main(int argc, char **argv)
             report["desktopFileName"] = QGuiApplication::desktopFileName();
             report["windowIcon"] = !QGuiApplication::windowIcon().isNull();
             report["fontFamilies"] = int(FontCatalog::families().size());
+            if (scripted && !engine.rootObjects().isEmpty())
+                report["scenario"] = QJsonDocument::fromJson(
+                    engine.rootObjects().constFirst()->property("scenarioReport").toString().toUtf8()).object();
             std::fputs(QJsonDocument(report).toJson(QJsonDocument::Compact).constData(), stdout);
             std::fputs("\n", stdout);
             std::fflush(stdout);
@@ -270,6 +279,18 @@ int main(int argc, char **argv)
                 if (report.contains(QStringLiteral("firstFrameMs")))
                     return;
                 report["firstFrameMs"] = double(sinceStart.nsecsElapsed()) / 1e6;
+                if (scripted) {
+                    auto *shots = new QTimer(window);
+                    QObject::connect(shots, &QTimer::timeout, window, [window, root] {
+                        const QString path = root->property("shotRequest").toString();
+                        if (path.isEmpty())
+                            return;
+                        window->grabWindow().save(path);
+                        root->setProperty("shotRequest", QString());
+                    });
+                    shots->start(20);
+                    return;
+                }
                 if (screenshot.isEmpty() && imports.isEmpty()) {
                     QCoreApplication::quit();
                     return;

@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QUrl>
 
 using namespace tovel::test;
 
@@ -298,4 +300,81 @@ TEST_F(StartupTest, TheProgramItselfStarts)
     process.terminate();
     if (!process.waitForFinished(10000))
         process.kill();
+}
+
+// The preview in the real window with the real controller and engine (tests/app/previewscenario.qml
+// drives it): the composite of a generated clip on the canvas, a new picture after a paused seek and
+// after an edit, playback moving the playhead, the toolbar's switches reaching the engine, and
+// screenshots of the guides, a turned title with its handles, inline editing, the crop overlay and
+// the fullscreen preview, dark at 1280 x 800 and light at 1920 x 1080.
+TEST_F(StartupTest, ThePreviewShowsPlaysAndEditsTheRealComposite)
+{
+    QString error;
+    // Red for a second, then blue.
+    const QString media = makeWithFfmpeg(fixtureDirectory() + QStringLiteral("/preview-red-blue.mp4"),
+                                         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                          QStringLiteral("color=c=0xdc1e1e:s=320x180:r=25:d=1"), QStringLiteral("-f"),
+                                          QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                          QStringLiteral("color=c=0x1e32dc:s=320x180:r=25:d=1"),
+                                          QStringLiteral("-filter_complex"), QStringLiteral("[0:v][1:v]concat=n=2:v=1[v]"),
+                                          QStringLiteral("-map"), QStringLiteral("[v]"), QStringLiteral("-c:v"),
+                                          QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")},
+                                         &error);
+    ASSERT_FALSE(media.isEmpty()) << error.toStdString();
+    const QString out = QStringLiteral(TOVEL_TEST_OUTPUT_DIR "/preview");
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QString scenario = QStringLiteral(TOVEL_PREVIEW_SCENARIO);
+
+    for (const bool light : {false, true}) {
+        SCOPED_TRACE(light ? "light" : "dark");
+        const QString mode = light ? QStringLiteral("light") : QStringLiteral("dark");
+        QStringList arguments{QStringLiteral("--root"), QUrl::fromLocalFile(scenario).toString(), QStringLiteral("--scripted"),
+                              QStringLiteral("--media"), media, QStringLiteral("--out"), out, QStringLiteral("--size"),
+                              light ? QStringLiteral("1920x1080") : QStringLiteral("1280x800")};
+        if (light)
+            arguments << QStringLiteral("--light");
+        // A session of its own, so that the second run is not offered the first one's autosave.
+        home = tempPath(QStringLiteral("home-") + mode);
+        ASSERT_TRUE(QDir().mkpath(home));
+        // The exit status is not checked: a process that drew a title ends with its GL thread's
+        // font cache torn down after the application object's (the report is written before).
+        int exitCode = -1;
+        const QJsonObject report = probe(arguments, &exitCode);
+        const QJsonObject seen = report.value("scenario").toObject();
+        ASSERT_TRUE(seen.value("done").toBool()) << QJsonDocument(seen).toJson().toStdString() << errors.toStdString();
+        EXPECT_FALSE(seen.contains("timedOut")) << seen.value("timedOut").toString().toStdString();
+
+        // The canvas rectangle in the window, in logical pixels.
+        const QJsonArray canvas = seen.value("canvas").toArray();
+        ASSERT_EQ(canvas.size(), 4);
+        const auto probeAt = [&](const QString &shot, double fx, double fy) {
+            const QImage image(out + QStringLiteral("/%1-%2.png").arg(shot, mode));
+            const double scale = image.width() / (light ? 1920.0 : 1280.0);
+            return image.pixelColor(int((canvas[0].toDouble() + fx * canvas[2].toDouble()) * scale),
+                                    int((canvas[1].toDouble() + fy * canvas[3].toDouble()) * scale));
+        };
+        const auto isRed = [](const QColor &c) { return c.red() > 170 && c.green() < 70 && c.blue() < 70; };
+        const auto isBlue = [](const QColor &c) { return c.blue() > 170 && c.red() < 70 && c.green() < 90; };
+        const auto isBlack = [](const QColor &c) { return c.red() < 20 && c.green() < 20 && c.blue() < 20; };
+        EXPECT_TRUE(isRed(probeAt("composite-thirds", 0.4, 0.4))) << probeAt("composite-thirds", 0.4, 0.4).name().toStdString();
+        // The thirds guide over the picture: a lighter line at a third of the width.
+        const QColor onGuide = probeAt("composite-thirds", 1.0 / 3.0 + 0.0005, 0.5);
+        EXPECT_GT(onGuide.green(), 70) << onGuide.name().toStdString();
+        EXPECT_TRUE(isBlue(probeAt("paused-seek", 0.4, 0.4))) << "a paused seek shows the frame there";
+        EXPECT_TRUE(isBlack(probeAt("after-edit", 0.25, 0.5))) << "moved right by half the canvas";
+        EXPECT_TRUE(isBlue(probeAt("after-edit", 0.75, 0.5)));
+
+        const QJsonArray committed = seen.value("committed").toArray();
+        EXPECT_EQ(seen.value("liveText").toString(), QStringLiteral("Edited in place")) << "every keystroke reaches the clip";
+        ASSERT_EQ(committed.size(), 2);
+        EXPECT_EQ(committed[0].toString(), QStringLiteral("Edited in place"));
+        EXPECT_EQ(committed[1].toString(), QStringLiteral("Edited in place"));
+        EXPECT_EQ(seen.value("undone").toString(), QStringLiteral("Rotated title")) << "one step, first change included";
+        EXPECT_EQ(seen.value("engineOptions").toArray(), (QJsonArray{QStringLiteral("half"), QStringLiteral("quality")}));
+        EXPECT_TRUE(seen.value("fullscreen").toBool());
+        EXPECT_TRUE(seen.value("wasPlaying").toBool());
+        EXPECT_GT(seen.value("playedTo").toDouble(), 0.5);
+        for (const char *shot : {"composite-thirds", "rotated-title", "inline-editing", "crop-overlay", "fullscreen-preview"})
+            EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/%1-%2.png").arg(QLatin1String(shot), mode))) << shot;
+    }
 }

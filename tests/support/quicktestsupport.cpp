@@ -12,6 +12,7 @@
 #include <QPointingDevice>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <QUrl>
 #include <QWheelEvent>
 
@@ -56,6 +57,13 @@ QString QuickTestSupport::makeAudio(double seconds) const
     spec.seconds = seconds;
     const QString path = tovel::test::makeAudio(spec);
     return path.isEmpty() ? QString() : QUrl::fromLocalFile(path).toString();
+}
+
+void QuickTestSupport::doubleTap(QQuickItem *item, qreal x, qreal y)
+{
+    if (!item || !item->window())
+        return;
+    QTest::mouseDClick(item->window(), Qt::LeftButton, Qt::NoModifier, item->mapToScene(QPointF(x, y)).toPoint());
 }
 
 bool QuickTestSupport::wheel(QQuickItem *item, qreal x, qreal y, int angleX, int angleY, int pixelX, int pixelY)

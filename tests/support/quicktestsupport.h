@@ -29,6 +29,11 @@ public:
     Q_INVOKABLE bool wheel(QQuickItem *item, qreal x, qreal y, int angleX, int angleY, int pixelX = 0,
                            int pixelY = 0);
 
+    // A double click at (x, y) in the item's coordinates, both clicks at one moment: Quick Test's
+    // own sequence lets the double-click interval pass between them, so pointer handlers count two
+    // single taps.
+    Q_INVOKABLE void doubleTap(QQuickItem *item, qreal x, qreal y);
+
     // Carries out an accessibility action ("press" or "toggle") on the item, as an assistive tool
     // would. False when the item has no such action.
     Q_INVOKABLE bool accessibleAction(QQuickItem *item, const QString &action);

@@ -163,6 +163,7 @@ QtObject {
         selectedTransitionLeftClip = -1
         _transitionStore.length = 0
         playheadHistory = []
+        resetPreview()
         calls = []
     }
 
@@ -394,6 +395,7 @@ QtObject {
         selectedTrack = trackIndex
         selectedClip = clipIndex
         selection = [{ track: trackIndex, clip: clipIndex }]
+        selectedClipDataChanged()
     }
     function addToSelection(trackIndex, clipIndex) {
         _record("addToSelection", arguments)
@@ -406,4 +408,128 @@ QtObject {
     function trackTypeForAsset(assetIndex) { return "video" }
     function addClipFromAssetOnNewTrack(assetIndex, atSeconds) { _record("addClipFromAssetOnNewTrack", arguments) }
     function addClipFromAssetAt(assetIndex, trackIndex, atSeconds) { _record("addClipFromAssetAt", arguments) }
+    // ---- preview: the playhead, the rows under it and the live-edit gesture with its undo steps
+    property var playback: null
+    // Rows of previewClipsAtPlayhead() and the clip maps of clipAt(), keyed "track:clip".
+    property var previewRows: []
+    property var clipMaps: ({})
+    property var audioAtPlayhead: ({})
+    // Committed steps by undo text; the gesture open now ("" when none).
+    property var undoSteps: []
+    property string openGesture: ""
+    property var _beforeGesture: null
+
+    signal inlineTextEditRequested(int trackIndex, int clipIndex)
+    onGuidesEnabledChanged: guidesChanged()
+    onGuideTypeChanged: guidesChanged()
+
+    function resetPreview() {
+        previewRows = []
+        clipMaps = ({})
+        audioAtPlayhead = ({})
+        undoSteps = []
+        openGesture = ""
+    }
+
+    function previewClipsAtPlayhead() { return previewRows }
+    function clipAt(track, clip) {
+        const m = clipMaps[track + ":" + clip]
+        return m ? m : ({})
+    }
+    function activeAudioClipAtPlayhead() { return audioAtPlayhead }
+    function togglePlayback() { _record("togglePlayback", arguments); playing = !playing }
+
+    function clearSelection() {
+        _record("clearSelection", arguments)
+        selectedTrack = -1
+        selectedClip = -1
+        selection = []
+        selectedClipDataChanged()
+    }
+
+    function _announce() {
+        tracks = tracks.slice()
+        selectedClipDataChanged()
+    }
+    function _open(text) {
+        openGesture = text
+        _beforeGesture = { rows: previewRows, maps: clipMaps }
+    }
+    function _editRow(track, clip, change) {
+        if (openGesture === "")
+            _open("Edit clip")
+        previewRows = previewRows.map(r => {
+            if (r.track !== track || r.clip !== clip)
+                return r
+            const copy = Object.assign({}, r)
+            change(copy)
+            return copy
+        })
+        _announce()
+    }
+    function beginPreviewDrag(text) {
+        _record("beginPreviewDrag", arguments)
+        _open(text ? text : "Edit clip")
+    }
+    function commitPreviewDrag() {
+        _record("commitPreviewDrag", arguments)
+        if (openGesture === "")
+            return
+        undoSteps = undoSteps.concat([openGesture])
+        openGesture = ""
+        _announce()
+    }
+    function cancelPreviewDrag() {
+        _record("cancelPreviewDrag", arguments)
+        if (openGesture !== "") {
+            previewRows = _beforeGesture.rows
+            clipMaps = _beforeGesture.maps
+        }
+        openGesture = ""
+        _announce()
+    }
+    function previewSetClipPosition(track, clip, x, y) {
+        _record("previewSetClipPosition", arguments)
+        _editRow(track, clip, r => { r.x = x; r.y = y })
+    }
+    function previewSetClipRect(track, clip, x, y, w, h) {
+        _record("previewSetClipRect", arguments)
+        _editRow(track, clip, r => { r.x = x; r.y = y; r.width = w; r.height = h })
+    }
+    function previewSetTextRect(track, clip, x, y, w, h, pixelSize) {
+        _record("previewSetTextRect", arguments)
+        _editRow(track, clip, r => { r.x = x; r.y = y; r.width = w; r.height = h; r.pixelSize = pixelSize })
+    }
+    function previewSetClipRotation(track, clip, degrees) {
+        _record("previewSetClipRotation", arguments)
+        _editRow(track, clip, r => { r.rotation = degrees })
+    }
+    function _setText(track, clip, text) {
+        const key = track + ":" + clip
+        const maps = Object.assign({}, clipMaps)
+        maps[key] = Object.assign({}, maps[key], { textContent: text, name: text.substring(0, 32) })
+        clipMaps = maps
+    }
+    function previewSetClipTextContent(track, clip, text) {
+        _record("previewSetClipTextContent", arguments)
+        if (openGesture === "")
+            _open("Edit text")
+        _setText(track, clip, text)
+        _announce()
+    }
+    function beginTextEdit(track, clip) {
+        _record("beginTextEdit", arguments)
+        if (openGesture === "")
+            _open("Edit text")
+    }
+    function commitTextEdit(track, clip, text) {
+        _record("commitTextEdit", arguments)
+        _setText(track, clip, text.trim())
+        commitPreviewDrag()
+    }
+    function endTextEdit() { _record("endTextEdit", arguments) }
+    function applyCanvasCrop(x, y, w, h) {
+        _record("applyCanvasCrop", arguments)
+        undoSteps = undoSteps.concat(["Crop canvas"])
+    }
 }
