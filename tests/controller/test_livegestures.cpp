@@ -545,12 +545,14 @@ TEST_F(LiveGestures, TheCanvasTextEditor)
     c->endTextEdit();
     EXPECT_EQ(editing.count(), 2);
 
-    // With the title selected and under the playhead it stays out of the picture.
+    // Selected and under the playhead, the title's accents keep it in the picture once the edit
+    // ends, since the canvas's crisp copy cannot draw them.
     c->selectClip(kText, 0);
     c->setPlayheadSeconds(2.0);
     c->beginTextEdit(kText, 0);
-    c->endTextEdit();
     EXPECT_EQ(hidden(), "clip-title");
+    c->endTextEdit();
+    EXPECT_EQ(hidden(), "");
     c->cancelPreviewDrag();
 
     // Without a gesture a commit is an edit of its own, and only when something changes.
