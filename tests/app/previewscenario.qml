@@ -224,7 +224,13 @@ Main {
             EditorState.clearSelection()
             EditorState.canvasCropMode = true
             main._shot("crop-overlay", function () {
-                EditorState.canvasCropMode = false
+                // The frame's right edge pulled in to 1600 project pixels, then Apply.
+                const crop = main._find(main.contentItem, "cropOverlay")
+                crop.cropW = 1600
+                main._find(crop, "cropApplyButton").clicked()
+                main._note("cropped", [EditorState.projectWidth(), EditorState.projectHeight(), EditorState.canvasCropMode])
+                EditorState.undo()
+                main._note("cropUndone", EditorState.projectWidth())
                 next()
             })
         } },

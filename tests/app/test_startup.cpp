@@ -370,6 +370,8 @@ TEST_F(StartupTest, ThePreviewShowsPlaysAndEditsTheRealComposite)
         EXPECT_EQ(committed[0].toString(), QStringLiteral("Edited in place"));
         EXPECT_EQ(committed[1].toString(), QStringLiteral("Edited in place"));
         EXPECT_EQ(seen.value("undone").toString(), QStringLiteral("Rotated title")) << "one step, first change included";
+        EXPECT_EQ(seen.value("cropped").toArray(), (QJsonArray{1600, 1080, false})) << "Apply crops and leaves crop mode";
+        EXPECT_EQ(seen.value("cropUndone").toInt(), 1920);
         EXPECT_EQ(seen.value("engineOptions").toArray(), (QJsonArray{QStringLiteral("half"), QStringLiteral("quality")}));
         EXPECT_TRUE(seen.value("fullscreen").toBool());
         EXPECT_TRUE(seen.value("wasPlaying").toBool());
