@@ -154,6 +154,7 @@ PanelFrame {
                     }
 
                     Text {
+                        textFormat: Text.PlainText
                         id: notice
                         objectName: "previewNotice"
                         anchors.centerIn: parent

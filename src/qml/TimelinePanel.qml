@@ -365,6 +365,7 @@ PanelFrame {
                                                            Theme.mutedForeground.b, 0.28)
                                         }
                                         Text {
+                                            textFormat: Text.PlainText
                                             x: 4
                                             y: 4
                                             text: root.formatTick(parent.tickSeconds)

@@ -73,6 +73,7 @@ Popup {
         }
 
         Text {
+            textFormat: Text.PlainText
             width: column.width
             leftPadding: 8
             rightPadding: 8
@@ -116,6 +117,7 @@ Popup {
                         iconColor: Theme.mutedForeground
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.entry.label
                         color: Theme.panelForeground

@@ -265,6 +265,7 @@ Item {
             border.width: Theme.borderWidth
             border.color: Theme.guideWeak
             Text {
+                textFormat: Text.PlainText
                 id: sizeLabel
                 objectName: "cropSizeLabel"
                 anchors.centerIn: parent

@@ -29,6 +29,7 @@ Item {
             Layout.minimumWidth: 0
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "previewCurrentTime"
                 anchors.verticalCenter: parent.verticalCenter
                 text: bar.panel.formatTimecode(bar.panel.currentSeconds)
@@ -37,6 +38,7 @@ Item {
                 font.pixelSize: Theme.fontSizeXs
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: " / "
                 color: Theme.mutedForeground
@@ -44,6 +46,7 @@ Item {
                 font.pixelSize: Theme.fontSizeXs
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "previewTotalTime"
                 anchors.verticalCenter: parent.verticalCenter
                 text: bar.panel.formatTimecode(bar.panel.durationSeconds)
