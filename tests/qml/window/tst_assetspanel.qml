@@ -82,11 +82,14 @@ Item {
             compare(panel.currentTab, "sounds")
         }
 
-        // Up and Down on a focused rail button walk the tabs and go round at both ends.
+        // Up and Down on a rail button focused from the keyboard walk the tabs and go round at both
+        // ends (a click selects the tab but leaves the focus where it was).
         function test_railKeys() {
             activate(root.Window.window)
             const media = find("tab_media", panel)
             mouseClick(media)
+            compare(panel.currentTab, "media")
+            media.forceActiveFocus(Qt.TabFocusReason)
             verify(media.activeFocus)
             keyClick(Qt.Key_Up)
             compare(panel.currentTab, "shortcuts")
