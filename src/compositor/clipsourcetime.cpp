@@ -1,5 +1,6 @@
 #include "compositor/clipsourcetime.h"
 
+#include "media/clipdecoder.h"
 #include "model/speedcurve.h"
 
 #include <algorithm>
@@ -36,5 +37,7 @@ TimeUs clipFrameSourceUsAt(const tovel::Clip &clip, TimeUs timelineUs)
     const TimeUs sourceUs = clipSourceUsAt(clip, timelineUs);
     if (!clip.reverse || clip.srcOutUs <= clip.srcInUs)
         return sourceUs;
-    return std::max(clip.srcInUs, sourceUs - 1);
+    // Readers count a frame from a little before its time (to absorb millisecond container times),
+    // so the time asked for stands that far before s - 1 us to land in the frame holding s - 1 us.
+    return std::max(clip.srcInUs, sourceUs - 1 - ClipDecoder::kFrameStartSlackUs);
 }

@@ -171,6 +171,8 @@ void escapeFileDialog(QObject *root, QQuickWindow *window, QJsonObject *report)
         QCoreApplication::quit();
     });
     start->start(20);
+}
+
 // The three-track project of --three-tracks, built through the controller as the interface would.
 void layOutThreeTracks(QObject *root)
 {

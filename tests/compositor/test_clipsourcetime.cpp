@@ -1,5 +1,6 @@
 #include "compositor/clipsourcetime.h"
 
+#include "media/clipdecoder.h"
 #include "model/speedcurve.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +90,8 @@ TEST(ClipFrameSourceTime, ReversedClipShowsTheFrameEndingAtItsSourceTime)
 {
     // A 25 fps source: frame k spans [40 k, 40 k + 40) ms. Reversed and trimmed to [0, 1 s), the clip
     // shows frame 24 from its first moment, frame 0 at its last and never the frame at 1 s.
-    const auto frameOf = [](TimeUs sourceUs) { return int(sourceUs / 40000); };
+    // As a reader picks it: a frame counts from a little before its time.
+    const auto frameOf = [](TimeUs sourceUs) { return int((sourceUs + ClipDecoder::kFrameStartSlackUs) / 40000); };
     const tovel::Clip reversed = clipOf(2 * kS, 1 * kS, 0, 1 * kS, 1.0, true);
     struct Case {
         TimeUs local;
@@ -99,6 +101,7 @@ TEST(ClipFrameSourceTime, ReversedClipShowsTheFrameEndingAtItsSourceTime)
     for (const Case &c : cases)
         EXPECT_EQ(frameOf(clipFrameSourceUsAt(reversed, 2 * kS + c.local)), c.frame) << c.local;
 
+    const TimeUs slack = ClipDecoder::kFrameStartSlackUs;
     struct Edge {
         const char *name;
         tovel::Clip clip;
@@ -106,11 +109,11 @@ TEST(ClipFrameSourceTime, ReversedClipShowsTheFrameEndingAtItsSourceTime)
         TimeUs expected;
     };
     const Edge edges[] = {
-        {"before the start", clipOf(2 * kS, 1 * kS, 0, 1 * kS, 1.0, true), 0, 1 * kS - 1},
+        {"before the start", clipOf(2 * kS, 1 * kS, 0, 1 * kS, 1.0, true), 0, 1 * kS - 1 - slack},
         {"past the trimmed length stays at the in point", clipOf(0, 10 * kS, 2 * kS, 6 * kS, 2.0, true), 5 * kS,
          2 * kS},
         {"the in point itself", clipOf(0, 4 * kS, 2 * kS, 6 * kS, 1.0, true), 4 * kS, 2 * kS},
-        {"half speed", clipOf(0, 10 * kS, 0, 10 * kS, 0.5, true), 2 * kS, 9 * kS - 1},
+        {"half speed", clipOf(0, 10 * kS, 0, 10 * kS, 0.5, true), 2 * kS, 9 * kS - 1 - slack},
         {"an empty range", clipOf(0, 10 * kS, 4 * kS, 4 * kS, 1.0, true), 3 * kS, 4 * kS},
         {"forwards it is the source time", clipOf(1 * kS, 4 * kS, 1 * kS, 5 * kS, 1.0, false), 2 * kS, 2 * kS},
     };
