@@ -5,6 +5,26 @@ function(tovel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 endfunction()
 
+# tovel_add_build_tool(<name> sources...)
+# A program that the build runs to make its own inputs (the icon images). It is not under test, so a
+# sanitizer build builds it without the sanitizer: a report it made while the build runs it (in
+# Qt's libraries, which are not instrumented) would fail the build, before any suppression list of
+# the test run applies.
+function(tovel_add_build_tool name)
+  add_executable(${name} ${ARGN})
+  if(NOT TOVEL_SANITIZE STREQUAL "")
+    # The AddressSanitizer build's keep-loaded object is itself built with the sanitizer.
+    foreach(property COMPILE_OPTIONS LINK_OPTIONS LINK_LIBRARIES)
+      get_target_property(values ${name} ${property})
+      if(values)
+        list(FILTER values EXCLUDE REGEX "^-f(no-)?sanitize|tovel_keep_loaded")
+        set_property(TARGET ${name} PROPERTY ${property} ${values})
+      endif()
+    endforeach()
+  endif()
+  tovel_warnings(${name})
+endfunction()
+
 # tovel_add_library(<folder> [DEPENDS targets...])
 # One static library per subsystem folder, named tovel_<folder>, built from every source in the folder
 # and its subfolders. Headers are included as "<folder>/<file>.h" from the src root.
