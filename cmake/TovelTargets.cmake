@@ -13,11 +13,11 @@ endfunction()
 function(tovel_add_build_tool name)
   add_executable(${name} ${ARGN})
   if(NOT TOVEL_SANITIZE STREQUAL "")
-    # The AddressSanitizer build's keep-loaded object is itself built with the sanitizer.
+    # The objects that every program of a sanitizer build links are built with the sanitizer.
     foreach(property COMPILE_OPTIONS LINK_OPTIONS LINK_LIBRARIES)
       get_target_property(values ${name} ${property})
       if(values)
-        list(FILTER values EXCLUDE REGEX "^-f(no-)?sanitize|tovel_keep_loaded")
+        list(FILTER values EXCLUDE REGEX "^-f(no-)?sanitize|tovel_keep_loaded|tovel_tsan_program")
         set_property(TARGET ${name} PROPERTY ${property} ${values})
       endif()
     endforeach()
