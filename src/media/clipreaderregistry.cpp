@@ -9,6 +9,10 @@
 
 #include <algorithm>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 ClipReaderRegistry &ClipReaderRegistry::instance()
 {
     static ClipReaderRegistry registry;
@@ -135,9 +139,18 @@ int ClipReaderRegistry::decodeAudio(const QString &path, tovel::TimeUs sourceSta
     if (!worker)
         return 0;
     int written = 0;
-    if (!QMetaObject::invokeMethod(worker, "decodeAudio", Qt::BlockingQueuedConnection, Q_RETURN_ARG(int, written),
-                                   Q_ARG(tovel::TimeUs, sourceStartUs), Q_ARG(int, sampleCount),
-                                   Q_ARG(int, outputSampleRate), Q_ARG(float *, interleavedStereoOut)))
+#if defined(__SANITIZE_THREAD__)
+    // The buffer goes to the reader's thread and back through Qt (see ClipReaderWorker::decodeAudio).
+    __tsan_release(interleavedStereoOut);
+#endif
+    const bool called = QMetaObject::invokeMethod(worker, "decodeAudio", Qt::BlockingQueuedConnection,
+                                                  Q_RETURN_ARG(int, written), Q_ARG(tovel::TimeUs, sourceStartUs),
+                                                  Q_ARG(int, sampleCount), Q_ARG(int, outputSampleRate),
+                                                  Q_ARG(float *, interleavedStereoOut));
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(interleavedStereoOut);
+#endif
+    if (!called)
         return 0;
     return std::clamp(written, 0, sampleCount);
 }

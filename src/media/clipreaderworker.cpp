@@ -4,6 +4,10 @@
 
 #include <QMutexLocker>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 ClipReaderWorker::~ClipReaderWorker()
 {
     QMutexLocker lock(&mutex);
@@ -44,7 +48,18 @@ int ClipReaderWorker::decodeAudio(tovel::TimeUs sourceStartUs, int sampleCount, 
                                   float *interleavedStereoOut)
 {
     QMutexLocker lock(&mutex);
-    return decoder.decodeAudio(sourceStartUs, sampleCount, outputSampleRate, interleavedStereoOut);
+#if defined(__SANITIZE_THREAD__)
+    // The caller's buffer comes and goes through Qt's blocking queued call, a hand-over that
+    // ThreadSanitizer cannot see (ClipReaderRegistry::decodeAudio tells it the other half).
+    // Unseen, every sample would be a report of its own, each dropped by the suppressions only
+    // after milliseconds of work.
+    __tsan_acquire(interleavedStereoOut);
+#endif
+    const int written = decoder.decodeAudio(sourceStartUs, sampleCount, outputSampleRate, interleavedStereoOut);
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(interleavedStereoOut);
+#endif
+    return written;
 }
 
 void ClipReaderWorker::prefetchNextVideo(int maxWidth, int maxHeight)
