@@ -37,6 +37,17 @@ public:
 
     bool active() const { return m_active; }
 
+    // Whether a limit can bite in this build at all: a test that only prepares for the limit can
+    // skip before it spends its time.
+    static constexpr bool available()
+    {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        return false;
+#else
+        return true;
+#endif
+    }
+
     // VmSize of /proc/self/status in bytes; 0 when it cannot be read.
     static qint64 mappedBytes()
     {

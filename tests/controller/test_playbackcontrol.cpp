@@ -3,6 +3,7 @@
 #include "controller/controllerharness.h"
 #include "controller/settingskeys.h"
 
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -80,10 +81,17 @@ TEST_F(PlaybackControl, PlayingFromTheEndStartsAgainAtTheBeginning)
         SCOPED_TRACE(k.startUs);
         c->setPlayheadSeconds(double(k.startUs) / 1e6);
         QSignalSpy playing(c.get(), &AppController::playingChanged);
+        QElapsedTimer sincePlay;
+        sincePlay.start();
         c->setPlaying(true);
+        // The clock runs from the start: the playhead may have moved on by the time passed since.
+        const TimeUs atPlayheads[] = {AppControllerTestAccess::playheadUs(*c), c->playback()->playheadUs()};
+        const TimeUs passedUs = sincePlay.nsecsElapsed() / 1000 + 1;
         EXPECT_EQ(playing.count(), 1);
-        EXPECT_EQ(AppControllerTestAccess::playheadUs(*c), k.wantUs);
-        EXPECT_EQ(c->playback()->playheadUs(), k.wantUs);
+        for (const TimeUs at : atPlayheads) {
+            EXPECT_GE(at, k.wantUs);
+            EXPECT_LE(at, k.wantUs + passedUs);
+        }
         EXPECT_TRUE(c->playback()->isPlaying());
         c->setPlaying(true); // already playing: nothing
         EXPECT_EQ(playing.count(), 1);

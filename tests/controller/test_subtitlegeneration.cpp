@@ -474,6 +474,9 @@ TEST_F(SubtitleGeneration, TheNewClipGoesWhereTheSourceWasWhenTheJobStarted)
 
 TEST_F(SubtitleGeneration, SoundThatDoesNotFitInMemoryEndsTheJobWithAMessage)
 {
+    // The job before the limit reads hours of samples, which takes minutes under ThreadSanitizer.
+    if (!AddressSpaceLimit::available())
+        GTEST_SKIP() << "the address-space limit does not bite in this build";
     Clip timing;
     timing.path = sine();
     timing.timelineDurationUs = 10 * kSec;
