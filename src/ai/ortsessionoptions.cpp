@@ -11,8 +11,16 @@ namespace {
 
 int intraOpThreads()
 {
+#if defined(__SANITIZE_THREAD__)
+    // ONNX Runtime's pool threads hand their results over through atomics of its own, which
+    // ThreadSanitizer cannot see: every value of ours read from an output would be a report of its
+    // own (each dropped by the suppressions only after milliseconds of work). One thread runs the
+    // inference on the caller's thread there.
+    return 1;
+#else
     const int ideal = QThread::idealThreadCount();
     return ideal < 2 ? 1 : ideal;
+#endif
 }
 
 Ort::SessionOptions plainOptions()
