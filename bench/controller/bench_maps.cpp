@@ -1,6 +1,6 @@
 // The maps the interface reads after every edit: the whole track list with every clip and
-// transition map (also with the clips' effect packages installed), and the inspector's map of the
-// selected clip, on projects of 10, 100 and 1000 clips with keyframes, effects and transitions.
+// transition map (also with the clips' effect packages installed, and once more after an edit of one
+// clip), and the inspector's map of the selected clip, on projects of 10, 100 and 1000 clips with keyframes, effects and transitions.
 #include "controller/controllerharness.h"
 
 #include "compositor/effectcatalog.h"
@@ -46,6 +46,25 @@ void BM_TrackAndClipMapsWithInstalledEffects(benchmark::State &state)
     EffectCatalog::reload({QStringLiteral("/nonexistent")});
 }
 BENCHMARK(BM_TrackAndClipMapsWithInstalledEffects)->Apply(clipCounts)->Unit(benchmark::kMillisecond);
+
+// The track list read again after one clip was renamed: what the timeline pays after a typical edit.
+void BM_TrackMapsAfterOneClipChange(benchmark::State &state)
+{
+    AppController c(nullptr);
+    AppControllerTestAccess::loadProject(c, makeSizedProject(int(state.range(0))));
+    benchmark::DoNotOptimize(c.tracks());
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.editProject(QStringLiteral("Rename clip"), [&](Project &p) {
+            p.tracks[0].clips[0].name = QStringLiteral("Clip %1").arg(++round);
+            return true;
+        });
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(c.tracks());
+    }
+}
+BENCHMARK(BM_TrackMapsAfterOneClipChange)->Apply(clipCounts)->Unit(benchmark::kMillisecond);
 
 void BM_SelectedClipData(benchmark::State &state)
 {
