@@ -74,10 +74,17 @@ AppController::~AppController()
 
 void AppController::makeConnections()
 {
-    connect(this, &AppController::selectionChanged, this, &AppController::selectedClipDataChanged);
-    connect(this, &AppController::selectionChanged, this, &AppController::editCapabilitiesChanged);
-    connect(this, &AppController::tracksChanged, this, &AppController::editCapabilitiesChanged);
-    connect(this, &AppController::tracksChanged, this, &AppController::selectedClipDataChanged);
+    // Relayed once per commit, which announces both.
+    const auto relaySelectedClipData = [this] {
+        relayOnce(kRelaySelectedClipData, &AppController::selectedClipDataChanged);
+    };
+    const auto relayEditCapabilities = [this] {
+        relayOnce(kRelayEditCapabilities, &AppController::editCapabilitiesChanged);
+    };
+    connect(this, &AppController::selectionChanged, this, relaySelectedClipData);
+    connect(this, &AppController::selectionChanged, this, relayEditCapabilities);
+    connect(this, &AppController::tracksChanged, this, relayEditCapabilities);
+    connect(this, &AppController::tracksChanged, this, relaySelectedClipData);
     if (m_assets) {
         connect(m_assets, &AssetLibraryBase::assetMetadataChanged, this, &AppController::editCapabilitiesChanged);
         // New library entries are saved with the project, but are no timeline edit to undo.
@@ -129,7 +136,8 @@ QAbstractItemModel *AppController::clipListModel() const
 
 void AppController::onTracksChanged()
 {
-    if (m_views)
+    // A commit reset the models already.
+    if (m_views && !m_committing)
         m_views->refreshModels();
     m_playback.setProject(&m_project);
     emit selectedTransitionDataChanged();

@@ -717,8 +717,18 @@ private:
     // project, so the after-image holds what the edit ends in).
     void pushUndoSnapshot(const tovel::Project &before, const QString &undoText);
     // The after-edit refresh: transition upkeep, selection repair, a new still picture at the
-    // playhead when paused, stale caches dropped, the change signals, lastMessage cleared.
+    // playhead when paused, stale caches dropped, the change signals, lastMessage cleared. After a
+    // push it is the one commit of the step: the push itself announces only the stack.
     void finishEdit();
+    // The one upkeep and announcement of a change of the live project: after a command's change
+    // (Edit) or after undo, redo or clearing moved the stack (StackMove). Each signal, relayed ones
+    // included, is emitted once, the models are reset once and the engine gets one snapshot.
+    enum class CommitKind { Edit, StackMove };
+    void commitChange(CommitKind kind);
+    // Emits a relayed signal, unless the running commit emitted it already.
+    static constexpr unsigned kRelaySelectedClipData = 1;
+    static constexpr unsigned kRelayEditCapabilities = 2;
+    void relayOnce(unsigned bit, void (AppController::*signal)());
     // error: the text reports a failure (lastMessageIsError).
     void setLastMessage(const QString &text, bool error = false);
     void setDirty(bool dirty);
@@ -1159,6 +1169,12 @@ private:
     std::shared_ptr<JobLink> m_jobLink;
     AiEngines m_ai;
     quint64 m_editGeneration = 0;
+    // The commit: a push under way (its index change waits for finishEdit), a step pushed and not
+    // yet committed, a commit announcing and the relayed signals it has emitted.
+    bool m_pushingStep = false;
+    bool m_stepPending = false;
+    bool m_committing = false;
+    unsigned m_commitRelayed = 0;
     JobState m_export;
     JobState m_subtitleGen;
     JobState m_segment;

@@ -64,23 +64,49 @@ TEST_F(Edits, OneEditIsOneStepThatUndoesAndRedoes)
     EXPECT_TRUE(rec.names().isEmpty());
 }
 
-TEST_F(Edits, TheStepRefreshesWhatTheInterfaceReads)
+TEST_F(Edits, AnEditAnUndoAndALiveStepAreEachAnnouncedOnce)
 {
-    SignalRecorder rec(c.get());
-    // The engine idle first, so that a composite in flight afterwards was asked for by the step.
-    ASSERT_TRUE(tovel::test::waitUntil([&] { return !c->playback()->compositorService().isBusy(); }));
-    const int refreshes = views.refreshCount;
-    ASSERT_TRUE(moveClip(0, 0, 6));
-    // The push (undo index change) and then the after-edit refresh.
-    EXPECT_EQ(rec.only({"undoStackChanged", "tracksChanged", "bookmarksChanged", "projectNameChanged",
-                        "backgroundChanged"}),
-              (QStringList{"undoStackChanged", "tracksChanged", "bookmarksChanged", "projectNameChanged",
-                           "backgroundChanged", "tracksChanged"}));
-    EXPECT_EQ(rec.count("selectionChanged"), 2);
-    EXPECT_EQ(rec.count("selectedTransitionDataChanged"), 2);
-    // Models: once on the index change, once per tracksChanged.
-    EXPECT_EQ(views.refreshCount - refreshes, 3);
-    EXPECT_TRUE(c->playback()->compositorService().isBusy());
+    // The engine idle first, so that a composite in flight afterwards was asked for by the change.
+    const auto engineIdle = [&] {
+        return tovel::test::waitUntil([&] { return !c->playback()->compositorService().isBusy(); });
+    };
+    const QStringList stepSignals{"undoStackChanged",      "dirtyChanged",       "tracksChanged",
+                                  "editCapabilitiesChanged", "selectedClipDataChanged",
+                                  "selectedTransitionDataChanged", "bookmarksChanged",
+                                  "projectNameChanged",    "selectionChanged",   "backgroundChanged",
+                                  "lastMessageChanged"};
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+        QStringList announced; // of stepSignals, in order
+    };
+    // The recorder listens after the controller's own relays: what tracksChanged relays is recorded
+    // before it.
+    const QStringList tracksAndRelays{"editCapabilitiesChanged", "selectedClipDataChanged",
+                                      "selectedTransitionDataChanged", "tracksChanged"};
+    const QStringList stepOrder =
+        tracksAndRelays + QStringList{"bookmarksChanged", "projectNameChanged", "selectionChanged", "backgroundChanged"};
+    const Case cases[] = {
+        {"edit", [&] { ASSERT_TRUE(moveClip(0, 0, 6)); }, QStringList{"undoStackChanged", "dirtyChanged"} + stepOrder},
+        {"undo", [&] { c->undo(); }, QStringList{"undoStackChanged"} + stepOrder},
+        {"redo", [&] { c->redo(); }, QStringList{"undoStackChanged"} + stepOrder},
+        {"live step",
+         [&] { c->previewSetClipPosition(0, 1, 40, 20); },
+         tracksAndRelays},
+    };
+    c->selectClip(0, 1);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(engineIdle());
+        SignalRecorder rec(c.get());
+        const int refreshes = views.refreshCount;
+        k.change();
+        EXPECT_EQ(rec.only(stepSignals), k.announced);
+        // The models are reset once and the picture is asked for anew.
+        EXPECT_EQ(views.refreshCount - refreshes, 1);
+        EXPECT_TRUE(c->playback()->compositorService().isBusy());
+    }
+    c->commitPreviewDrag();
     EXPECT_EQ(c->durationSeconds(), 8.0);
 }
 
