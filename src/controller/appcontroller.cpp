@@ -89,6 +89,9 @@ void AppController::makeConnections()
         connect(m_assets, &AssetLibraryBase::assetMetadataChanged, this, &AppController::editCapabilitiesChanged);
         // New library entries are saved with the project, but are no timeline edit to undo.
         connect(m_assets, &AssetLibraryBase::projectAssetsEdited, this, [this] { setDirty(true); });
+        // The picture reads the media library too: the engine's snapshot follows its changes.
+        connect(m_assets, &AssetLibraryBase::assetMetadataChanged, this, &AppController::snapshotToEngine);
+        connect(m_assets, &AssetLibraryBase::projectAssetsEdited, this, &AppController::snapshotToEngine);
     }
     connect(&m_filmstripTiles, &FilmstripTileCache::tileReady, this, &AppController::filmstripTileReady);
     connect(&m_waveformBlocks, &WaveformBlockCache::rangeReady, this, &AppController::waveformRangeReady);
@@ -103,7 +106,7 @@ void AppController::makeConnections()
     connect(&m_clipPreview, &ClipPreviewPlayer::positionChanged, this, &AppController::speedCurvePositionChanged);
     connect(&m_clipPreview, &ClipPreviewPlayer::playingChanged, this, &AppController::speedCurvePlayingChanged);
     connect(&m_clipPreview, &ClipPreviewPlayer::durationChanged, this, &AppController::speedCurveChanged);
-    m_playback.setProject(&m_project);
+    snapshotToEngine();
     connect(&m_playback, &PlaybackEngine::playheadUsChanged, this, &AppController::onPlaybackPlayhead);
     connect(&m_playback, &PlaybackEngine::playingChanged, this, &AppController::onPlaybackStopped);
     connect(this, &AppController::tracksChanged, this, &AppController::onTracksChanged);
@@ -139,8 +142,13 @@ void AppController::onTracksChanged()
     // A commit reset the models already.
     if (m_views && !m_committing)
         m_views->refreshModels();
-    m_playback.setProject(&m_project);
+    snapshotToEngine();
     emit selectedTransitionDataChanged();
+}
+
+void AppController::snapshotToEngine()
+{
+    m_playback.setProject(std::make_shared<const tovel::Project>(m_project));
 }
 
 void AppController::onSelectionChanged()

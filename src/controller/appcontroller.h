@@ -711,6 +711,9 @@ private:
     void makeConnections();
     void onTracksChanged();
     void onSelectionChanged();
+    // Hands the engine an immutable snapshot of the live project; it shares the project's storage,
+    // so it costs next to nothing, and later edits copy only what they change.
+    void snapshotToEngine();
 
     // ---- edits.cpp: the pieces of the edit transaction, for commands that need them apart
     // Records the step from before to the live project (after transition upkeep on the live

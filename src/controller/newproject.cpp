@@ -20,7 +20,7 @@ void AppController::newProject()
     m_embeddedMediaPaths.clear();
     if (m_assets)
         m_assets->setProject(&m_project);
-    m_playback.setProject(&m_project);
+    snapshotToEngine();
 
     m_undoStack.clear();
     dropPreviewGesture();

@@ -174,7 +174,7 @@ void AppController::applyProjectDocument(const QJsonObject &document)
     }
 
     fillMissingFilmstripPaths();
-    m_playback.setProject(&m_project);
+    snapshotToEngine();
 
     m_undoStack.clear();
     dropPreviewGesture();

@@ -68,7 +68,8 @@ void CompositorService::send(TimeUs timeUs, const FrameCompositor::RenderOptions
         return;
     }
     if (!m_snapshot || m_snapshotGeneration != m_projectGeneration) {
-        m_snapshot = std::make_shared<const tovel::Project>(tovel::detachedProjectCopy(*m_project));
+        if (!m_snapshotGiven)
+            m_snapshot = std::make_shared<const tovel::Project>(tovel::detachedProjectCopy(*m_project));
         m_snapshotGeneration = m_projectGeneration;
     }
     QMetaObject::invokeMethod(m_worker, "composite", Qt::QueuedConnection, Q_ARG(tovel::TimeUs, timeUs),
@@ -79,7 +80,8 @@ void CompositorService::send(TimeUs timeUs, const FrameCompositor::RenderOptions
 void CompositorService::invalidateSnapshot()
 {
     ++m_projectGeneration;
-    m_snapshot.reset();
+    if (!m_snapshotGiven)
+        m_snapshot.reset();
 }
 
 void CompositorService::setProject(const tovel::Project *project)
@@ -87,6 +89,15 @@ void CompositorService::setProject(const tovel::Project *project)
     ++m_projectGeneration;
     m_project = project;
     m_snapshot.reset();
+    m_snapshotGiven = false;
+}
+
+void CompositorService::setSnapshot(std::shared_ptr<const tovel::Project> snapshot)
+{
+    ++m_projectGeneration;
+    m_project = snapshot.get();
+    m_snapshot = std::move(snapshot);
+    m_snapshotGiven = m_snapshot != nullptr;
 }
 
 void CompositorService::setAdaptive(bool on)

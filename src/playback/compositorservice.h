@@ -29,6 +29,9 @@ public:
     // The next send copies the live project again.
     void invalidateSnapshot();
     void setProject(const tovel::Project *project);
+    // The project as an immutable snapshot, sent as it is: invalidating makes the picture again
+    // from it, without a copy.
+    void setSnapshot(std::shared_ptr<const tovel::Project> snapshot);
     // Adaptive scaling and late-frame dropping ("fast" playback); off for "quality".
     void setAdaptive(bool on);
 
@@ -55,6 +58,7 @@ private:
 
     const tovel::Project *m_project = nullptr;
     std::shared_ptr<const tovel::Project> m_snapshot;
+    bool m_snapshotGiven = false; // m_snapshot is the project itself, not a copy of m_project
     int m_snapshotGeneration = 0;
     int m_projectGeneration = 0;
     std::atomic<bool> m_busy{false};

@@ -72,10 +72,27 @@ void PlaybackEngine::setProject(const tovel::Project *project)
     requestComposite(m_playheadUs);
 }
 
+void PlaybackEngine::setProject(std::shared_ptr<const tovel::Project> snapshot)
+{
+    m_project = snapshot.get();
+    handToMixer(snapshot);
+    m_compositor.setSnapshot(std::move(snapshot));
+    requestComposite(m_playheadUs);
+}
+
 void PlaybackEngine::snapshotForSound()
 {
-    m_mixer.setProject(m_project ? std::make_shared<const tovel::Project>(tovel::detachedProjectCopy(*m_project))
-                                 : nullptr);
+    handToMixer(m_project ? std::make_shared<const tovel::Project>(tovel::detachedProjectCopy(*m_project)) : nullptr);
+}
+
+void PlaybackEngine::handToMixer(std::shared_ptr<const tovel::Project> snapshot)
+{
+    m_mixer.setProject(snapshot);
+    // Only this engine holds those left with one reference, and no one can take a new one.
+    std::erase_if(m_retiredSnapshots, [](const auto &old) { return old.use_count() == 1; });
+    if (m_soundSnapshot && m_soundSnapshot != snapshot)
+        m_retiredSnapshots.push_back(std::move(m_soundSnapshot));
+    m_soundSnapshot = std::move(snapshot);
 }
 
 void PlaybackEngine::setPlayheadUs(TimeUs us)

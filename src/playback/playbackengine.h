@@ -15,6 +15,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 // Plays the timeline of the live project with picture and sound, and makes the still preview while
 // the user edits. "fast" mode (the default): sound through the audio output, the playhead following
@@ -37,9 +39,12 @@ public:
     explicit PlaybackEngine(QObject *parent = nullptr);
     ~PlaybackEngine() override;
 
-    // The live project (owned by the editor controller); called on a new or loaded project and
-    // whenever the tracks change.
+    // The live project (owned by the caller); the mixer and the compositor get copies of it.
     void setProject(const tovel::Project *project);
+    // An immutable snapshot of the project, shared as it is with the mixer and the compositor (no
+    // copy); the editor controller hands one over on a new or loaded project and whenever the
+    // tracks change.
+    void setProject(std::shared_ptr<const tovel::Project> snapshot);
     const tovel::Project *project() const { return m_project; }
     // A seek: keeps playing or paused; emits nothing (the caller owns the playhead it set).
     void setPlayheadUs(tovel::TimeUs us);
@@ -88,8 +93,14 @@ private:
     void storeFrame(GpuFrameTexture frame);
     void requestComposite(tovel::TimeUs t);
     void snapshotForSound();
+    void handToMixer(std::shared_ptr<const tovel::Project> snapshot);
 
     const tovel::Project *m_project = nullptr;
+    // The snapshot the mixer has, and those it had that its thread may still be reading: they are
+    // let go here, on this thread, once nothing else holds them, so that freeing a project never
+    // holds up the sound.
+    std::shared_ptr<const tovel::Project> m_soundSnapshot;
+    std::vector<std::shared_ptr<const tovel::Project>> m_retiredSnapshots;
     PlaybackClock m_clock;
     CompositorService m_compositor;
     TimelineAudioMixer m_mixer;

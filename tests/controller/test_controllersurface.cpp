@@ -250,7 +250,8 @@ TEST_F(ControllerSurface, HeadlessConstructionStartsWithTheDefaults)
     EXPECT_EQ(c->assetLibrary(), nullptr);
     EXPECT_EQ(c->timelineModel(), nullptr);
     EXPECT_NE(c->playback(), nullptr);
-    EXPECT_EQ(c->playback()->project(), &c->project());
+    ASSERT_NE(c->playback()->project(), nullptr);
+    EXPECT_EQ(*c->playback()->project(), c->project());
 
     const Project &p = c->project();
     EXPECT_EQ(p.projectName, "Untitled Project");

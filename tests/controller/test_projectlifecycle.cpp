@@ -78,7 +78,8 @@ TEST_F(ProjectLifecycle, NewProjectDuringPlaybackEndsStoppedCleanAndEmpty)
     EXPECT_EQ(p.width, 1920);
     EXPECT_EQ(p.fps, 30);
     EXPECT_EQ(assets.setProjectCalls, assetBinds + 1);
-    EXPECT_EQ(c->playback()->project(), &c->project());
+    ASSERT_NE(c->playback()->project(), nullptr);
+    EXPECT_EQ(*c->playback()->project(), c->project());
 
     // Stopping comes first; the announcements close the step in their order.
     const QStringList order = rec.only({"playingChanged", "projectLayoutChosenChanged", "snapEnabledChanged",

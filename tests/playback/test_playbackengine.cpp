@@ -360,3 +360,36 @@ TEST_F(PlaybackEngineTest, QualityModeStepsOneFramePerFinishedComposite)
     EXPECT_GE(frames.count() - framesBefore, 15) << "every step showed its frame";
     EXPECT_EQ(engine.audioUnderruns(), 0u);
 }
+
+TEST_F(PlaybackEngineTest, ASharedSnapshotIsUsedAsItIsAndLetGoOnTheEnginesThread)
+{
+    PlaybackEngine engine;
+    Project project;
+    project.tracks[0].clips << mediaClip("v", "/nonexistent.mp4", 0, kSecond, 0, ClipType::Video);
+    auto first = std::make_shared<const Project>(project);
+    const std::weak_ptr<const Project> firstGone = first;
+    engine.setProject(first);
+    // No copy: the engine reads the very snapshot, which shares the clips with the live project.
+    EXPECT_EQ(engine.project(), first.get());
+    EXPECT_EQ(engine.project()->tracks.at(0).clips.constData(), project.tracks.at(0).clips.constData());
+
+    // Held by the test, the engine, its mixer, the compositor and its worker once the first picture
+    // is made.
+    ASSERT_TRUE(waitUntil([&] { return !engine.compositorService().isBusy() && first.use_count() == 5; }));
+
+    // The mixing thread still reads the old snapshot when the next one comes; when it lets go, the
+    // engine keeps it, so that the project is not freed on that thread.
+    std::shared_ptr<const Project> reader = first;
+    first.reset();
+    project.tracks[0].clips[0].name = "moved";
+    engine.setProject(std::make_shared<const Project>(project));
+    EXPECT_EQ(engine.project()->tracks.at(0).clips.at(0).name, "moved");
+    reader.reset();
+    EXPECT_FALSE(firstGone.expired());
+    // The next hand-over lets it go here (once the compositor's thread is done with it too).
+    const auto third = std::make_shared<const Project>(project);
+    EXPECT_TRUE(waitUntil([&] {
+        engine.setProject(third);
+        return firstGone.expired();
+    }));
+}
