@@ -3,6 +3,7 @@
 #include "compositor/effecttemplate.h"
 #include "controller/aiengines.h"
 #include "controller/assetlibrarybase.h"
+#include "controller/trackmapcache.h"
 #include "files/projectcontainerformat.h"
 #include "media/filmstriptilecache.h"
 #include "media/onsetdetector.h"
@@ -1121,6 +1122,8 @@ private:
     QUndoStack m_undoStack;
     // The speed-curve window's player; its position is read through the clock, hence mutable.
     mutable ClipPreviewPlayer m_clipPreview;
+    // The maps of the last `tracks` read, kept for the next one.
+    mutable TrackMapCache m_trackMaps;
     tovel::Project m_preGestureProject;
     QString m_gestureUndoText = QStringLiteral("Edit clip");
     WaveformBlockCache m_waveformBlocks;

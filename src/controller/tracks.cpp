@@ -1,6 +1,5 @@
 #include "controller/appcontroller.h"
 
-#include <QHash>
 #include <QtMath>
 
 #include <algorithm>
@@ -28,36 +27,9 @@ double clampedHeightScale(double scale)
 
 QVariantList AppController::tracks() const
 {
-    QVariantList list;
-    list.reserve(m_project.tracks.size());
-    QHash<QString, const tovel::Clip *> clipById;
-    for (const tovel::Track &track : m_project.tracks) {
-        QVariantList clips;
-        clips.reserve(track.clips.size());
-        for (const tovel::Clip &clip : track.clips)
-            clips.append(clipMap(clip));
-        // Clips looked up by id, so that long tracks stay linear (the first of a repeated id wins).
-        clipById.clear();
-        if (!track.transitions.isEmpty()) {
-            for (qsizetype i = track.clips.size() - 1; i >= 0; --i)
-                clipById.insert(track.clips.at(i).id, &track.clips.at(i));
-        }
-        QVariantList transitions;
-        transitions.reserve(track.transitions.size());
-        for (const tovel::Transition &transition : track.transitions)
-            transitions.append(transitionMap(transition, clipById.value(transition.fromClipId),
-                                             clipById.value(transition.toClipId)));
-        list.append(QVariantMap{
-            {QStringLiteral("type"), tovel::trackTypeToString(track.type)},
-            {QStringLiteral("clips"), clips},
-            {QStringLiteral("transitions"), transitions},
-            {QStringLiteral("muted"), track.muted},
-            {QStringLiteral("hidden"), track.hidden},
-            {QStringLiteral("showWaveform"), track.showWaveform},
-            {QStringLiteral("heightScale"), track.heightScale},
-        });
-    }
-    return list;
+    // Unchanged tracks and clips keep the maps of the last read.
+    return m_trackMaps.tracks(
+        m_project, [this](const tovel::Clip &clip) { return clipMap(clip); }, &AppController::transitionMap);
 }
 
 void AppController::remapStoredTrackIndexes(const std::function<int(int)> &remap)

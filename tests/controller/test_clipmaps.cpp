@@ -1,10 +1,13 @@
 // The maps through which the interface reads clips, tracks and bookmarks: their keys and values, the
-// clips under the playhead, the preview's boxes and the image URLs.
+// track list made anew only where the project changed, the clips under the playhead, the preview's
+// boxes and the image URLs.
 #include "controller/controllerharness.h"
 
+#include "compositor/effectcatalog.h"
 #include "model/keyframetrack.h"
 #include "model/speedcurve.h"
 #include "support/mediafixtures.h"
+#include "support/packagefixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -262,6 +265,80 @@ TEST_F(ClipMaps, TrackAndBookmarkRowsHaveTheirKeysAndValues)
     expectKeys(marks.at(0).toMap(), {{"seconds", QMetaType::Double}, {"label", QMetaType::QString}});
     EXPECT_EQ(marks.at(0).toMap(), (QVariantMap{{"seconds", 2.5}, {"label", "drop"}}));
     EXPECT_EQ(marks.at(1).toMap(), (QVariantMap{{"seconds", 0.0}, {"label", "start"}}));
+}
+
+TEST_F(ClipMaps, TheTrackListMakesNewMapsOnlyForWhatChanged)
+{
+    Asset media;
+    media.id = "asset-1";
+    media.kind = AssetKind::Video;
+    media.durationUs = 5000000;
+    Project p = ProjectBuilder()
+                    .track(TrackType::Video).clip(0, 2, "a").clip(2, 2, "b")
+                    .track(TrackType::Audio).clip(0, 1, "music")
+                    .build();
+    addAsset(p, media);
+    p.tracks[0].clips[1].assetId = "asset-1";
+    EffectInstance tint;
+    tint.catalogId = "color_tint";
+    tint.name = "tint";
+    p.tracks[0].clips[1].effects.append(tint);
+    Transition t;
+    t.id = "t1";
+    t.fromClipId = p.tracks[0].clips.at(0).id;
+    t.toClipId = p.tracks[0].clips.at(1).id;
+    t.kind = "no-such-kind";
+    t.durationUs = 400000;
+    p.tracks[0].transitions.append(t);
+    AppControllerTestAccess::loadProject(*c, p);
+
+    const auto clipIn = [](const QVariantList &tracks, int track, int clip) {
+        return tracks.at(track).toMap().value("clips").toList().at(clip).toMap();
+    };
+    // Every map is what a fresh read of its clip and transition gives.
+    const auto current = [&] {
+        const QVariantList tracks = c->tracks();
+        EXPECT_EQ(tracks.size(), c->project().tracks.size());
+        for (int track = 0; track < tracks.size(); ++track) {
+            for (int clip = 0; clip < c->project().tracks.at(track).clips.size(); ++clip)
+                EXPECT_EQ(clipIn(tracks, track, clip), c->clipAt(track, clip)) << track << " " << clip;
+        }
+        EXPECT_EQ(tracks.at(0).toMap().value("transitions").toList().value(0), c->transitionBetweenClips(0, 0));
+        return tracks;
+    };
+    const auto edit = [&](const std::function<void(Project &)> &change) {
+        ASSERT_TRUE(c->editProject("Change", [&](Project &project) {
+            change(project);
+            return true;
+        }));
+    };
+
+    const QVariantList first = current();
+    // One clip renamed: only its map is new, and the other track keeps its map.
+    edit([](Project &project) { project.tracks[0].clips[0].name = "renamed"; });
+    const QVariantList renamed = current();
+    EXPECT_EQ(clipIn(renamed, 0, 0).value("name"), "renamed");
+    EXPECT_FALSE(clipIn(renamed, 0, 0).isSharedWith(clipIn(first, 0, 0)));
+    EXPECT_TRUE(clipIn(renamed, 0, 1).isSharedWith(clipIn(first, 0, 1)));
+    EXPECT_TRUE(renamed.at(1).toMap().isSharedWith(first.at(1).toMap()));
+
+    // What a map reads beside its clip: the transition window from both clips, the media library,
+    // the effect catalogue.
+    edit([](Project &project) { project.tracks[0].clips[0].timelineDurationUs = 2500000; });
+    current();
+    edit([](Project &project) { project.assets["asset-1"].durationUs = 9000000; });
+    EXPECT_EQ(clipIn(current(), 0, 1).value("sourceDuration"), 9.0);
+    EffectCatalog::reload({packageFixturePath("effects")});
+    EXPECT_EQ(clipIn(current(), 0, 1).value("effects").toList().value(0).toMap().value("label"), "Colour Tint");
+    EffectCatalog::reload({QStringLiteral("/nonexistent")});
+    EXPECT_EQ(clipIn(current(), 0, 1).value("effects").toList().value(0).toMap().value("label"), "tint");
+
+    // Undo brings the earlier clip back, and with it its map.
+    c->undo();
+    c->undo();
+    EXPECT_EQ(clipIn(current(), 0, 0).value("name"), "renamed");
+    c->undo();
+    EXPECT_EQ(clipIn(current(), 0, 0).value("name"), clipIn(first, 0, 0).value("name"));
 }
 
 TEST_F(ClipMaps, TheClipsUnderThePlayhead)
