@@ -1,6 +1,8 @@
 // The maps the interface reads after every edit: the whole track list with every clip and
-// transition map (also with the clips' effect packages installed, and once more after an edit of one
-// clip), and the inspector's map of the selected clip, on projects of 10, 100 and 1000 clips with keyframes, effects and transitions.
+// transition map made anew (the kept maps dropped by a catalogue reload before each read; also with
+// the clips' effect packages installed), the track list after an edit of one clip, and the
+// inspector's map of the selected clip, on projects of 10, 100 and 1000 clips with keyframes,
+// effects and transitions.
 #include "controller/controllerharness.h"
 
 #include "compositor/effectcatalog.h"
@@ -23,8 +25,12 @@ void BM_TrackAndClipMaps(benchmark::State &state)
 {
     AppController c(nullptr);
     AppControllerTestAccess::loadProject(c, makeSizedProject(int(state.range(0))));
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        EffectCatalog::reload({QStringLiteral("/nonexistent")});
+        state.ResumeTiming();
         benchmark::DoNotOptimize(c.tracks());
+    }
 }
 BENCHMARK(BM_TrackAndClipMaps)->Apply(clipCounts)->Unit(benchmark::kMillisecond);
 
@@ -41,8 +47,12 @@ void BM_TrackAndClipMapsWithInstalledEffects(benchmark::State &state)
     }
     AppController c(nullptr);
     AppControllerTestAccess::loadProject(c, project);
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        EffectCatalog::reload({packageFixturePath("effects")});
+        state.ResumeTiming();
         benchmark::DoNotOptimize(c.tracks());
+    }
     EffectCatalog::reload({QStringLiteral("/nonexistent")});
 }
 BENCHMARK(BM_TrackAndClipMapsWithInstalledEffects)->Apply(clipCounts)->Unit(benchmark::kMillisecond);
