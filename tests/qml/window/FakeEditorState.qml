@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import TovelTest
 
 // The editor controller as the window's tests drive it: the properties and signals the window, the
 // header bar and the switcher read, writable by a test, and every method the interface calls,
@@ -42,6 +43,7 @@ QtObject {
     property real packageProgress: 0
     property bool subtitleGenerating: false
     property real subtitleGenProgress: 0
+    property string subtitleGenStatus: ""
     property var projectMetadata: ({ title: "", author: "", description: "" })
     property var tracks: []
     // The end of the last clip, unless a test sets a length of its own.
@@ -132,6 +134,10 @@ QtObject {
         packageProgress = 0
         subtitleGenerating = false
         subtitleGenProgress = 0
+        subtitleGenStatus = ""
+        unavailableCodecs = []
+        exportProjectWidth = 1920
+        exportProjectHeight = 1080
         projectMetadata = ({ title: "", author: "", description: "" })
         tracks = []
         durationSeconds = Qt.binding(_tracksEnd)
@@ -221,10 +227,21 @@ QtObject {
         newProject()
     }
 
-    // ---- export
-    function exportDefaultSettings() { _record("exportDefaultSettings", arguments); return ({ container: "mp4" }) }
-    function exportSaveFilters(container) { return ["MP4 video (*.mp4)"] }
-    function exportDefaultSuffix(container) { return "mp4" }
+    // ---- export: the controller's own tables; the ids in unavailableCodecs stand for encoders this
+    // FFmpeg lacks, every other row counts as present.
+    property var unavailableCodecs: []
+    property int exportProjectWidth: 1920
+    property int exportProjectHeight: 1080
+    function _withAvailability(rows) {
+        return rows.map(r => Object.assign({}, r, { available: unavailableCodecs.indexOf(r.id) < 0 }))
+    }
+    function exportVideoCodecs() { return _withAvailability(ExportTables.videoCodecs()) }
+    function exportAudioCodecs() { return _withAvailability(ExportTables.audioCodecs()) }
+    function exportScaleOptions() { return ExportTables.scaleOptions(exportProjectWidth, exportProjectHeight) }
+    function exportDefaultSettings() { _record("exportDefaultSettings", arguments); return ExportTables.defaultSettings() }
+    function exportPreferredContainer(video, audio) { return ExportTables.preferredContainer(video, audio) }
+    function exportSaveFilters(container) { _record("exportSaveFilters", arguments); return ExportTables.saveFilters(container) }
+    function exportDefaultSuffix(container) { return ExportTables.defaultSuffix(container) }
     function exportWithSettings(url, settings) { _record("exportWithSettings", arguments) }
     function cancelExport() { _record("cancelExport", arguments) }
     function cancelSubtitleGeneration() { _record("cancelSubtitleGeneration", arguments) }
