@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtTest
+import Tovel
+import TovelTest
+
+// The export, progress and recovery dialogs in the main window, written as screenshots in dark and
+// light mode at 1280×800, to be looked at.
+Item {
+    id: root
+
+    WindowTestCase {
+        name: "DialogShots"
+
+        function shoot(dialog, file) {
+            tryCompare(dialog, "opened", true)
+            waitForRendering(window.contentItem)
+            grabImage(window.contentItem).save(TestSupport.outputDir + "/" + file)
+        }
+
+        function test_screenshots_data() {
+            return [ { tag: "dark", scheme: ColorSchemeSource.Dark }, { tag: "light", scheme: ColorSchemeSource.Light } ]
+        }
+
+        function test_screenshots(data) {
+            ColorSchemeSource.scheme = data.scheme
+            EditorState.projectName = "Harbour walk"
+            openMain({ width: 1280, height: 800 })
+            tryCompare(find("layoutChooserOpenTimer"), "running", false)
+
+            const exportDialog = find("exportDialog")
+            exportDialog.openDialog()
+            shoot(exportDialog, "export-dialog-" + data.tag + ".png")
+            mouseClick(find("advancedToggle", exportDialog.contentItem))
+            mouseClick(find("bitrateToggle", exportDialog.contentItem))
+            wait(Theme.durationFast + 50)
+            shoot(exportDialog, "export-dialog-advanced-" + data.tag + ".png")
+            exportDialog.close()
+            tryCompare(exportDialog, "visible", false)
+
+            EditorState.exportInProgress = true
+            EditorState.exportProgress = 0.42
+            shoot(find("exportProgressDialog"), "export-progress-" + data.tag + ".png")
+            EditorState.exportProgress = 1
+            EditorState.exportInProgress = false
+            shoot(find("exportProgressDialog"), "export-finished-" + data.tag + ".png")
+            find("exportProgressDialog").close()
+            tryCompare(find("exportProgressDialog"), "visible", false)
+
+            EditorState.packageProgress = 0.6
+            EditorState.packaging = true
+            shoot(find("packageProgressDialog"), "package-progress-" + data.tag + ".png")
+            EditorState.packaging = false
+            tryCompare(find("packageProgressDialog"), "visible", false)
+
+            EditorState.subtitleGenStatus = "Transcribing audio…"
+            EditorState.subtitleGenerating = true
+            shoot(find("subtitleProgressDialog"), "subtitle-progress-" + data.tag + ".png")
+            EditorState.subtitleGenerating = false
+            tryCompare(find("subtitleProgressDialog"), "visible", false)
+
+            EditorState.recoveryInfo = { projectName: "Harbour walk", savedAt: "2026-12-27T08:15:02",
+                                         originalPath: "/home/ana/Videos/Projects/2026/December/" + "A rather long folder name/".repeat(4) + "Harbour walk.tovel" }
+            const recovery = find("recoveryDialog")
+            recovery.open()
+            shoot(recovery, "recovery-" + data.tag + ".png")
+            recovery.close()
+        }
+    }
+}
