@@ -4,7 +4,7 @@ import QtTest
 import Tovel
 import TovelTest
 
-// The export, progress and recovery dialogs in the main window, written as screenshots in dark and
+// The export, progress, recovery and project properties dialogs in the main window, written as screenshots in dark and
 // light mode at 1280×800, to be looked at.
 Item {
     id: root
@@ -65,6 +65,14 @@ Item {
             recovery.open()
             shoot(recovery, "recovery-" + data.tag + ".png")
             recovery.close()
+            tryCompare(recovery, "visible", false)
+
+            EditorState.projectMetadata = { title: "Harbour walk", author: "Ana Lind", description: "A walk along the harbour at dawn.\nCut for the family.",
+                                            createdAt: new Date(2026, 11, 1, 9, 30), modifiedAt: new Date(2026, 11, 27, 8, 15) }
+            const properties = find("projectPropertiesDialog")
+            properties.openDialog()
+            shoot(properties, "project-properties-" + data.tag + ".png")
+            properties.close()
         }
     }
 }
