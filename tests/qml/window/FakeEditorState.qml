@@ -137,6 +137,7 @@ QtObject {
         subtitleGenStatus = ""
         unavailableCodecs = []
         exportProjectWidth = 1920
+        projectSize = Qt.size(1920, 1080)
         exportProjectHeight = 1080
         projectMetadata = ({ title: "", author: "", description: "" })
         tracks = []
@@ -155,6 +156,7 @@ QtObject {
         background = ({ kind: "color", color: "#ff000000", blurStrength: 20 })
         canvasWidth = 1920
         canvasHeight = 1080
+        projectSize = Qt.binding(() => Qt.size(canvasWidth, canvasHeight))
         transitionCatalog = []
         transitionCategoryRows = []
         shapeRows = []
@@ -258,8 +260,10 @@ QtObject {
     function suggestedProjectSetupForAsset(index) { return ({ width: 1080, height: 1920, fps: 25 }) }
     function setProjectSetup(width, height, fps) { _record("setProjectSetup", arguments) }
     function setProjectMetadata(title, author, description) { _record("setProjectMetadata", arguments) }
-    function projectWidth() { return canvasWidth }
-    function projectHeight() { return canvasHeight }
+    // The canvas as the dialogs read it: the canvas size unless a test sets one of its own.
+    property size projectSize: Qt.size(canvasWidth, canvasHeight)
+    function projectWidth() { return projectSize.width }
+    function projectHeight() { return projectSize.height }
     function projectFps() { return 30 }
     function imageUrl(path) { return path.length === 0 ? "" : (path.startsWith("qrc:") ? path : "file://" + path) }
 

@@ -4,7 +4,7 @@ import QtTest
 import Tovel
 import TovelTest
 
-// The export, progress, recovery and project properties dialogs in the main window, written as screenshots in dark and
+// The export, progress, recovery, project properties and layout chooser dialogs in the main window, written as screenshots in dark and
 // light mode at 1280×800, to be looked at.
 Item {
     id: root
@@ -73,6 +73,21 @@ Item {
             properties.openDialog()
             shoot(properties, "project-properties-" + data.tag + ".png")
             properties.close()
+            tryCompare(properties, "visible", false)
+
+            const chooser = find("layoutChooserDialog")
+            chooser.openChooser()
+            tryCompare(chooser, "opened", true)
+            mouseClick(find("category_instagram", chooser.contentItem))
+            // The list makes its rows for the new category at its next layout.
+            tryVerify(() => findChild(chooser.contentItem, "template_ig_feed") !== null)
+            mouseClick(find("template_ig_feed", chooser.contentItem))
+            wait(Theme.durationBase + 50)
+            shoot(chooser, "layout-chooser-" + data.tag + ".png")
+            mouseClick(find("category_more", chooser.contentItem))
+            wait(Theme.durationBase + 50)
+            shoot(chooser, "layout-chooser-more-" + data.tag + ".png")
+            chooser.close()
         }
     }
 }
