@@ -122,6 +122,12 @@ Item {
             keyClick(Qt.Key_Tab)
             compare(dialog.videoBitrateKbps, 6000)
             compare(chips().map(c => c.selected), [false, true, false])
+            // After an edit the field still follows a chip, and its arrow keys step from there.
+            mouseClick(find("scaleChip_480p", dialog.contentItem))
+            compare(field.text, "4000")
+            field.forceActiveFocus()
+            keyClick(Qt.Key_Up)
+            compare(dialog.videoBitrateKbps, 4100)
         }
 
         function test_opening() {
