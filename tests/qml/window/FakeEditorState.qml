@@ -138,6 +138,7 @@ QtObject {
         unavailableCodecs = []
         exportProjectWidth = 1920
         projectSize = Qt.size(1920, 1080)
+        setupSuggestion = ({ width: 1080, height: 1920, fps: 25, aspect: "9:16", name: "walk.mp4" })
         exportProjectHeight = 1080
         projectMetadata = ({ title: "", author: "", description: "" })
         tracks = []
@@ -257,7 +258,8 @@ QtObject {
         _record("shouldConfigureProjectForAsset", arguments)
         return configureForAsset
     }
-    function suggestedProjectSetupForAsset(index) { return ({ width: 1080, height: 1920, fps: 25 }) }
+    property var setupSuggestion: ({ width: 1080, height: 1920, fps: 25, aspect: "9:16", name: "walk.mp4" })
+    function suggestedProjectSetupForAsset(index) { return setupSuggestion }
     function setProjectSetup(width, height, fps) { _record("setProjectSetup", arguments) }
     function setProjectMetadata(title, author, description) { _record("setProjectMetadata", arguments) }
     // The canvas as the dialogs read it: the canvas size unless a test sets one of its own.

@@ -4,7 +4,7 @@ import QtTest
 import Tovel
 import TovelTest
 
-// The export, progress, recovery, project properties and layout chooser dialogs in the main window, written as screenshots in dark and
+// The export, progress, recovery, project properties, layout chooser and project setup dialogs in the main window, written as screenshots in dark and
 // light mode at 1280×800, to be looked at.
 Item {
     id: root
@@ -88,6 +88,13 @@ Item {
             wait(Theme.durationBase + 50)
             shoot(chooser, "layout-chooser-more-" + data.tag + ".png")
             chooser.close()
+            tryCompare(chooser, "visible", false)
+
+            EditorState.setupSuggestion = { width: 1080, height: 1920, fps: 30, aspect: "9:16", name: "Harbour from the pier.mp4" }
+            const setup = find("projectSetupDialog")
+            setup.openForAsset(0, null)
+            shoot(setup, "project-setup-" + data.tag + ".png")
+            setup.close()
         }
     }
 }

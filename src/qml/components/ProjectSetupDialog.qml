@@ -1,0 +1,207 @@
+import QtQuick
+import Tovel
+
+// The canvas size and frame rate from the first video or image added to a project whose layout is
+// not chosen: the addition waits, "Create" applies the setup and then adds the clip, cancelling
+// drops the addition.
+ThemedDialog {
+    id: root
+
+    property int assetIndex: -1
+    property var pendingRunner: null
+    property int outWidth: 1920
+    property int outHeight: 1080
+    property int outFps: 30
+    property string aspectMode: "source"
+    property string sourceName: ""
+
+    readonly property var _aspects: [
+        { id: "source", label: qsTr("Match clip") },
+        { id: "16:9", label: "16:9" },
+        { id: "9:16", label: "9:16" },
+        { id: "4:3", label: "4:3" },
+        { id: "1:1", label: "1:1" },
+        { id: "custom", label: qsTr("Custom") }
+    ]
+
+    function openForAsset(index, runner) {
+        assetIndex = index
+        pendingRunner = runner
+        const suggestion = EditorState.suggestedProjectSetupForAsset(index) || ({})
+        outWidth = suggestion.width ? suggestion.width : 1920
+        outHeight = suggestion.height ? suggestion.height : 1080
+        outFps = suggestion.fps ? suggestion.fps : 30
+        aspectMode = suggestion.aspect ? suggestion.aspect : "source"
+        sourceName = suggestion.name ? suggestion.name : ""
+        open()
+    }
+
+    function applyAspectPreset(mode) {
+        aspectMode = mode
+        if (mode === "16:9") {
+            outHeight = Math.max(16, Math.floor(outWidth * 9 / 16 + 0.5))
+        } else if (mode === "9:16") {
+            outHeight = Math.max(16, Math.floor(outWidth * 16 / 9 + 0.5))
+        } else if (mode === "4:3") {
+            outHeight = Math.max(16, Math.floor(outWidth * 3 / 4 + 0.5))
+        } else if (mode === "1:1") {
+            outHeight = outWidth
+        } else if (mode === "source") {
+            const suggestion = EditorState.suggestedProjectSetupForAsset(assetIndex) || ({})
+            if (suggestion.width)
+                outWidth = suggestion.width
+            if (suggestion.height)
+                outHeight = suggestion.height
+        }
+    }
+
+    // A field shows the dialog's value whatever set it, also after the user edited that field.
+    function _show(field, value) {
+        field.value = value
+        field.text = field.format(value)
+    }
+    onOutWidthChanged: _show(widthField, outWidth)
+    onOutHeightChanged: _show(heightField, outHeight)
+    onOutFpsChanged: _show(fpsField, outFps)
+
+    title: qsTr("Set up your video")
+    acceptText: qsTr("Create")
+
+    onAccepted: {
+        EditorState.setProjectSetup(outWidth, outHeight, outFps)
+        EditorState.markProjectLayoutChosen()
+        const runner = pendingRunner
+        pendingRunner = null
+        if (typeof runner === "function")
+            runner()
+    }
+    onRejected: pendingRunner = null
+
+    contentItem: Column {
+        width: parent ? parent.width : 400
+        spacing: 12
+
+        ThemedLabel {
+            objectName: "setupIntro"
+            width: parent.width
+            size: "sm"
+            wrapMode: Text.WordWrap
+            text: root.sourceName.length > 0
+                  ? qsTr("First clip “%1”. Choose the video size before it is placed.").arg(root.sourceName)
+                  : qsTr("Choose the video size before adding your first clip.")
+        }
+
+        ThemedLabel { text: qsTr("Aspect ratio") }
+
+        Flow {
+            width: parent.width
+            spacing: 6
+
+            Repeater {
+                model: root._aspects
+
+                ThemedChip {
+                    required property var modelData
+                    objectName: "aspect_" + modelData.id
+                    text: modelData.label
+                    chipHeight: 28
+                    selected: root.aspectMode === modelData.id
+                    onClicked: root.applyAspectPreset(modelData.id)
+                }
+            }
+        }
+
+        Row {
+            width: parent.width
+            spacing: Theme.spacingLg
+
+            Column {
+                width: (parent.width - parent.spacing) / 2
+                spacing: Theme.spacingSm
+
+                ThemedLabel { text: qsTr("Width") }
+                ThemedNumberField {
+                    id: widthField
+                    objectName: "widthField"
+                    width: parent.width
+                    from: 16
+                    to: 16384
+                    step: 2
+                    unit: "px"
+                    value: 1920
+                    onEdited: (v) => {
+                        root.outWidth = Math.round(v)
+                        if (["16:9", "9:16", "4:3", "1:1"].indexOf(root.aspectMode) >= 0)
+                            root.applyAspectPreset(root.aspectMode)
+                        else
+                            root.aspectMode = "custom"
+                    }
+                }
+            }
+            Column {
+                width: (parent.width - parent.spacing) / 2
+                spacing: Theme.spacingSm
+
+                ThemedLabel { text: qsTr("Height") }
+                ThemedNumberField {
+                    id: heightField
+                    objectName: "heightField"
+                    width: parent.width
+                    from: 16
+                    to: 16384
+                    step: 2
+                    unit: "px"
+                    value: 1080
+                    onEdited: (v) => {
+                        root.outHeight = Math.round(v)
+                        root.aspectMode = "custom"
+                    }
+                }
+            }
+        }
+
+        Column {
+            width: parent.width
+            spacing: Theme.spacingSm
+
+            ThemedLabel { text: qsTr("Frames per second") }
+            ThemedNumberField {
+                id: fpsField
+                objectName: "fpsField"
+                width: parent.width / 2 - Theme.spacingSm
+                from: 1
+                to: 240
+                step: 1
+                unit: "fps"
+                value: 30
+                onEdited: (v) => root.outFps = Math.round(v)
+            }
+        }
+
+        Row {
+            width: parent.width
+            spacing: Theme.spacingLg
+
+            ThemedLabel {
+                objectName: "setupSummary"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - resetButton.width - parent.spacing
+                size: "sm"
+                tone: "default"
+                font.family: Theme.monoFontFamily
+                elide: Text.ElideRight
+                text: qsTr("Video: %1×%2, %3 frames per second").arg(root.outWidth).arg(root.outHeight).arg(root.outFps)
+            }
+            ThemedButton {
+                id: resetButton
+                objectName: "resetButton"
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Reset")
+                variant: "ghost"
+                glyph: Theme.icons.reset
+                tooltip: qsTr("Restore the size suggested by your first clip")
+                onClicked: root.applyAspectPreset("source")
+            }
+        }
+    }
+}
