@@ -55,7 +55,6 @@ QtObject {
     property int selectedTrack: -1
     property int selectedClip: -1
     property var selectedClipData: ({})
-    property string subtitleGenStatus: ""
     property bool canvasCropMode: false
     property bool guidesEnabled: false
     property string guideType: "thirds"
@@ -137,7 +136,6 @@ QtObject {
         subtitleGenStatus = ""
         unavailableCodecs = []
         exportProjectWidth = 1920
-        projectSize = Qt.size(1920, 1080)
         setupSuggestion = ({ width: 1080, height: 1920, fps: 25, aspect: "9:16", name: "walk.mp4" })
         exportProjectHeight = 1080
         projectMetadata = ({ title: "", author: "", description: "" })
@@ -150,7 +148,6 @@ QtObject {
         selectedTrack = -1
         selectedClip = -1
         selectedClipData = ({})
-        subtitleGenStatus = ""
         canvasCropMode = false
         guidesEnabled = false
         guideType = "thirds"
