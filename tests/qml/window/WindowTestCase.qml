@@ -40,8 +40,14 @@ ThemedTestCase {
     // Keys go to the window that has the focus.
     function activate(target) {
         const w = target ? target : window
+        // A window of another test on the display may take the focus for a moment: ask again
+        // until it comes.
         w.requestActivate()
-        tryVerify(() => w.active, 5000, "the window takes the focus")
+        tryVerify(() => {
+            if (!w.active)
+                w.requestActivate()
+            return w.active
+        }, 15000, "the window takes the focus")
     }
 
     // Lets the work deferred with Qt.callLater so far run (the status toasts wait for it).
