@@ -1,6 +1,7 @@
 // The editor's entry point. The program takes no options: the arguments only reach the application
 // object.
 #include "app/startup.h"
+#include "playback/processend.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -8,5 +9,5 @@ Q_IMPORT_QML_PLUGIN(TovelPlugin)
 
 int main(int argc, char **argv)
 {
-    return tovel::startup::run(argc, argv);
+    tovel::endProcess(tovel::startup::run(argc, argv));
 }

@@ -19,6 +19,7 @@
 // property `shotRequest` gets a screenshot of the window, and the property is emptied once saved.
 #include "app/startup.h"
 #include "graphics/fontcatalog.h"
+#include "playback/processend.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -340,5 +341,5 @@ int main(int argc, char **argv)
             });
         });
     };
-    return tovel::startup::run(argc, argv, hooks);
+    tovel::endProcess(tovel::startup::run(argc, argv, hooks));
 }

@@ -1,5 +1,6 @@
 // The main of every benchmark program: the same isolated folders and application object as the tests.
 #include "support/testenvironment.h"
+#include "playback/processend.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,5 +29,6 @@ int main(int argc, char **argv)
         return 1;
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();
-    return 0;
+    app.reset();
+    tovel::endProcess(0);
 }

@@ -4,6 +4,7 @@
 // test per file).
 #include "support/quicktestsupport.h"
 #include "support/testenvironment.h"
+#include "playback/processend.h"
 
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -40,7 +41,7 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     Setup setup;
-    return quick_test_main_with_setup(argc, argv, TOVEL_QUICK_TEST_NAME, TOVEL_QUICK_TEST_DIR, &setup);
+    tovel::endProcess(quick_test_main_with_setup(argc, argv, TOVEL_QUICK_TEST_NAME, TOVEL_QUICK_TEST_DIR, &setup));
 }
 
 #include "quicktestmain.moc"

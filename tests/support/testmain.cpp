@@ -1,6 +1,7 @@
 // The main of every test binary: isolated user folders, then the Qt application object the binary
 // asks for (none, QCoreApplication, QGuiApplication or QApplication), then GoogleTest.
 #include "support/testenvironment.h"
+#include "playback/processend.h"
 
 #include <gtest/gtest.h>
 
@@ -32,5 +33,5 @@ int main(int argc, char **argv)
     tovel::test::configureTestApplication();
     const int result = RUN_ALL_TESTS();
     app.reset();
-    return result;
+    tovel::endProcess(result);
 }
