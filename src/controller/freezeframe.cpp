@@ -52,7 +52,16 @@ void AppController::freezeFrameAtPlayhead()
         return;
     }
     const QString path = clip.value(QStringLiteral("path")).toString();
-    const double seconds = sourceTimeForClip(clip);
+    // The still is the frame the preview shows there, which for a reversed clip is the one just
+    // before its source time.
+    double seconds = sourceTimeForClip(clip);
+    const QString id = clip.value(QStringLiteral("id")).toString();
+    for (const tovel::Track &track : m_project.tracks) {
+        for (const tovel::Clip &c : track.clips) {
+            if (c.id == id)
+                seconds = usToSeconds(clipFrameSourceUsAt(c, m_playheadUs));
+        }
+    }
     if (path.isEmpty()) {
         setLastMessage(QStringLiteral("Couldn\u2019t capture a still frame"), true);
         return;

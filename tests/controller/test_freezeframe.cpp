@@ -107,7 +107,8 @@ TEST_F(FreezeFrame, ThePictureComesFromWhereTheClipPlaysItsSource)
         double speed;
         bool reverse;
         QList<SpeedCurvePoint> curve;
-        int frame; // at 0.5 s into the clip, 25 frames a second
+        int frame; // 25 frames a second
+        double playhead = 2.5; // 0.5 s into the clip
     };
     const auto constant = [](double s) { return QList<SpeedCurvePoint>{{0, s, 0, 0, 0, 0, false}, {1, s, 0, 0, 0, 0, false}}; };
     const Case cases[] = {
@@ -115,12 +116,15 @@ TEST_F(FreezeFrame, ThePictureComesFromWhereTheClipPlaysItsSource)
         {"reversed", 1.0, true, {}, 62},       // source 3 - 0.5 = 2.5 s
         {"twice as fast", 2.0, false, {}, 50}, // source 2 s
         {"a speed curve of 2, speed 1", 1.0, false, constant(2.0), 50},
-        {"a speed curve of 2 on a reversed clip", 1.0, true, constant(2.0), 50}, // source 3 - 1 = 2 s
+        // Source 3 - 1 = 2 s, where frame 50 begins: played backwards, the frame shown is the one
+        // before it, as in the preview.
+        {"a speed curve of 2 on a reversed clip", 1.0, true, constant(2.0), 49},
+        {"reversed, 1 s into the clip", 1.0, true, {}, 49, 3.0}, // source 3 - 1 = 2 s
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         loadVideo(k.speed, k.reverse, k.curve);
-        c->setPlayheadSeconds(2.5);
+        c->setPlayheadSeconds(k.playhead);
         c->freezeFrameAtPlayhead();
         ASSERT_TRUE(waitForStep(1));
         const Clip &still = c->project().tracks.constLast().clips.at(0);
