@@ -142,12 +142,21 @@ GpuScene sceneAt(FrameCompositor &compositor, tovel::TimeUs t, const FrameCompos
     return scene;
 }
 
+// One untimed composite before the timed ones, so that no benchmark pays for the GL start-up, the
+// programs, the readers' first decode or the fixtures.
+void warmUp(FrameCompositor &compositor, const FrameCompositor::RenderOptions &options)
+{
+    benchmark::DoNotOptimize(GpuCompositor::render(sceneAt(compositor, kFirst, options)));
+    finishGl();
+}
+
 // As the export renders: the scene drawn and read back as an image.
 void BM_CompositeToImage(benchmark::State &state)
 {
     FrameCompositor compositor;
     compositor.project = &project();
     const FrameCompositor::RenderOptions options = optionsAt(state, 0);
+    warmUp(compositor, options);
     tovel::TimeUs t = kFirst;
     for (auto _ : state) {
         benchmark::DoNotOptimize(GpuCompositor::render(sceneAt(compositor, t, options)));
@@ -160,6 +169,7 @@ void BM_CompositeToTexture(benchmark::State &state)
     FrameCompositor compositor;
     compositor.project = &project();
     const FrameCompositor::RenderOptions options = optionsAt(state, 200000);
+    warmUp(compositor, options);
     tovel::TimeUs t = kFirst;
     for (auto _ : state) {
         benchmark::DoNotOptimize(compositor.renderToTexture(t, options));
@@ -174,6 +184,7 @@ void BM_BuildScene(benchmark::State &state)
     FrameCompositor compositor;
     compositor.project = &project();
     const FrameCompositor::RenderOptions options = optionsAt(state, 200000);
+    warmUp(compositor, options);
     tovel::TimeUs t = kFirst;
     for (auto _ : state) {
         benchmark::DoNotOptimize(sceneAt(compositor, t, options));
@@ -191,6 +202,8 @@ void BM_DrawScene(benchmark::State &state)
     QList<GpuScene> scenes;
     for (tovel::TimeUs t = kFirst; t <= kFirst + 10 * kStep; t += kStep)
         scenes.append(sceneAt(compositor, t, options));
+    benchmark::DoNotOptimize(GpuCompositor::renderToTexture(scenes.front()));
+    finishGl();
     int i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(GpuCompositor::renderToTexture(scenes[i++ % scenes.size()]));
