@@ -1,0 +1,611 @@
+// A first editing session in the real editor window, end to end: the program's own start-up with its
+// real singletons, fresh settings and data folders, media made by the fixture maker, and only
+// pointer and keyboard input for the steps (the platform's file dialogs are answered by typing into
+// them). The project is read to check each step. Each step's screenshot is written to the test
+// output; a step that fails ends the run with its name, and a step whose panel is not there yet is
+// skipped with the reason.
+#include "app/startup.h"
+#include "playback/processend.h"
+#include "support/mediafixtures.h"
+#include "support/testenvironment.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(TovelPlugin)
+
+namespace {
+
+constexpr int kStepTimeoutMs = 60000;
+
+// What the test reads of the project and the window, and the input it gives them.
+class Session {
+public:
+    Session(QQmlApplicationEngine &engine, QQuickWindow *window, QString outputDir, QString workDir)
+        : m_engine(engine), m_window(window), m_outputDir(std::move(outputDir)), m_workDir(std::move(workDir))
+    {
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick\nimport Tovel\nQtObject { property QtObject editor: EditorState }", QUrl());
+        m_reader.reset(component.create());
+        if (m_reader)
+            m_editor = m_reader->property("editor").value<QObject *>();
+    }
+
+    QObject *editor() const { return m_editor; }
+    QQuickWindow *window() const { return m_window; }
+    const QString &workDir() const { return m_workDir; }
+
+    QVariant state(const char *name) const { return m_editor ? m_editor->property(name) : QVariant(); }
+    QVariantList tracks() const { return state("tracks").toList(); }
+    int clipCount() const
+    {
+        int count = 0;
+        for (const QVariant &track : tracks())
+            count += int(track.toMap().value(QStringLiteral("clips")).toList().size());
+        return count;
+    }
+
+    // The first item of that object name under the window's content (dialogs and pop-ups too),
+    // visible ones first.
+    QQuickItem *item(const QString &name, bool visibleOnly = true) const
+    {
+        QQuickItem *found = nullptr;
+        walk(m_window->contentItem(), [&](QQuickItem *i) {
+            if (!found && i->objectName() == name && (!visibleOnly || i->isVisible()))
+                found = i;
+        });
+        return found;
+    }
+    // A dialog or pop-up of that object name while it is open (they are not items themselves).
+    QObject *openPopup(const QString &name) const
+    {
+        for (QObject *root : m_engine.rootObjects()) {
+            for (QObject *o : root->findChildren<QObject *>(name)) {
+                if (o->property("opened").toBool())
+                    return o;
+            }
+        }
+        return nullptr;
+    }
+    // True while a dialog of that name is on the screen, its closing transition included.
+    bool popupShown(const QString &name) const
+    {
+        for (QObject *root : m_engine.rootObjects()) {
+            for (QObject *o : root->findChildren<QObject *>(name)) {
+                if (o->property("visible").toBool())
+                    return true;
+            }
+        }
+        return false;
+    }
+    QList<QQuickItem *> items(const QString &name) const
+    {
+        QList<QQuickItem *> found;
+        walk(m_window->contentItem(), [&](QQuickItem *i) {
+            if (i->objectName() == name && i->isVisible())
+                found.append(i);
+        });
+        return found;
+    }
+    // A visible, enabled button showing that text.
+    QQuickItem *button(const QString &text) const
+    {
+        QQuickItem *found = nullptr;
+        walk(m_window->contentItem(), [&](QQuickItem *i) {
+            if (!found && i->isVisible() && i->isEnabled() && i->property("text").toString() == text
+                && i->metaObject()->indexOfSignal("clicked()") >= 0)
+                found = i;
+        });
+        return found;
+    }
+
+    QPoint centre(QQuickItem *i) const { return i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint(); }
+    void click(QQuickItem *i) const { QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre(i)); }
+    void click(QPoint at) const { QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, at); }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
+    {
+        QTest::keyClick(m_window, Qt::Key(key), modifiers);
+    }
+
+    // Answers the next file dialog: in that folder, the names typed, then accepted. Armed before the
+    // input that opens the dialog, which blocks until it is answered.
+    void answerFileDialog(const QString &folder, const QStringList &names)
+    {
+        auto *timer = new QTimer(qApp);
+        timer->setInterval(50);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, folder, names] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!edit)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            // The folder is set as a person would pick it in the side bar; the names are typed.
+            dialog->setDirectory(folder);
+            // Typing starts once the folder's files are listed, as a person waits for them; the
+            // listing would otherwise clear the name field under the typing.
+            // (A save dialog may list nothing: its filter shows only project files.)
+            auto *view = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+            if (dialog->fileMode() != QFileDialog::AnyFile
+                && (!view || !QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }, 10000)))
+                std::fprintf(stderr, "the file dialog listed no files in %s\n", qPrintable(folder));
+            QTest::qWait(100);
+            QString typed;
+            if (names.size() == 1) {
+                typed = names.first();
+            } else {
+                for (const QString &name : names)
+                    typed += QStringLiteral("\"%1\" ").arg(name);
+            }
+            edit->clear();
+            QTest::keyClicks(edit, typed.trimmed());
+            // Accepted as the Open or Save button does (Return may go to the name completer's list).
+            QMetaObject::invokeMethod(dialog, "accept");
+            if (dialog->isVisible()) {
+                std::fprintf(stderr, "the file dialog stayed open with \"%s\" typed; cancelled\n", qPrintable(edit->text()));
+                dialog->reject();
+            }
+        });
+        timer->start();
+    }
+
+    // A click on the ruler at that time; the failure, or empty.
+    QString seek(double seconds) const
+    {
+        QQuickItem *ruler = item(QStringLiteral("rulerScrub"));
+        QQuickItem *panel = item(QStringLiteral("timelinePanel"));
+        if (!ruler || !panel)
+            return QStringLiteral("no ruler to seek with");
+        const double pxPerSecond = panel->property("pxPerSecond").toDouble();
+        if (pxPerSecond <= 0)
+            return QStringLiteral("no timeline scale");
+        // The ruler scrolls with the tracks: its own x is the time's.
+        const QPointF inRuler(seconds * pxPerSecond + 0.5, ruler->height() / 2);
+        const QPoint at = ruler->mapToScene(inRuler).toPoint();
+        click(at);
+        if (!waitFor([&] { return std::abs(state("playheadSeconds").toDouble() - seconds) < 0.05; }))
+            return QStringLiteral("a click on the ruler at %1 s put the playhead at %2 s")
+                .arg(seconds)
+                .arg(state("playheadSeconds").toDouble());
+        return {};
+    }
+
+    int projectFps() const
+    {
+        int fps = 0;
+        if (m_editor)
+            QMetaObject::invokeMethod(m_editor, "projectFps", Q_RETURN_ARG(int, fps));
+        return fps;
+    }
+
+    QImage grab() const { return m_window->grabWindow(); }
+    void shot(const QString &name) const
+    {
+        QDir().mkpath(m_outputDir);
+        grab().save(QDir(m_outputDir).filePath(name + QStringLiteral(".png")));
+    }
+
+    bool waitFor(const std::function<bool()> &condition, int timeoutMs = kStepTimeoutMs) const
+    {
+        return QTest::qWaitFor(condition, timeoutMs);
+    }
+
+private:
+    static void walk(QQuickItem *root, const std::function<void(QQuickItem *)> &visit)
+    {
+        if (!root)
+            return;
+        visit(root);
+        for (QQuickItem *child : root->childItems())
+            walk(child, visit);
+    }
+
+    QQmlApplicationEngine &m_engine;
+    QQuickWindow *m_window;
+    QString m_outputDir;
+    QString m_workDir;
+    std::unique_ptr<QObject> m_reader;
+    QObject *m_editor = nullptr;
+};
+
+// The mean absolute difference of two pictures over a 64 x 36 grid, 0 to 255.
+double pictureDifference(const QImage &a, const QImage &b)
+{
+    const QImage sa = a.convertToFormat(QImage::Format_RGB32).scaled(64, 36, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage sb = b.convertToFormat(QImage::Format_RGB32).scaled(64, 36, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double sum = 0;
+    for (int y = 0; y < 36; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const QRgb p = sa.pixel(x, y);
+            const QRgb q = sb.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return sum / (64.0 * 36.0 * 3.0);
+}
+
+// The clips of a track list as their kind, place and source, for comparing two projects.
+QJsonArray clipSummary(const QVariantList &tracks)
+{
+    QJsonArray out;
+    for (const QVariant &t : tracks) {
+        for (const QVariant &c : t.toMap().value(QStringLiteral("clips")).toList()) {
+            const QVariantMap clip = c.toMap();
+            QJsonObject o;
+            for (const char *key : {"id", "name", "kind", "start", "duration", "inPoint", "outPoint", "path"})
+                o.insert(QLatin1String(key), QJsonValue::fromVariant(clip.value(QLatin1String(key))));
+            out.append(o);
+        }
+    }
+    return out;
+}
+
+QString probe(const QString &file, const QString &entries)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                             entries, QStringLiteral("-of"), QStringLiteral("json"), file});
+    ffprobe.waitForFinished(60000);
+    return QString::fromUtf8(ffprobe.readAllStandardOutput());
+}
+
+QImage decodedFrame(const QString &file, double seconds, const QString &png)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                                           QStringLiteral("-ss"), QString::number(seconds, 'f', 3), QStringLiteral("-i"),
+                                           file, QStringLiteral("-frames:v"), QStringLiteral("1"), png});
+    ffmpeg.waitForFinished(60000);
+    return QImage(png);
+}
+
+struct Step {
+    QString name;
+    QString skippedBecause; // empty: the step runs
+    std::function<QString(Session &)> run; // the failure, or empty
+};
+
+QList<Step> steps(const QString &video1, const QString &video2, const QString &picture)
+{
+    QList<Step> list;
+    auto state = std::make_shared<QVariantMap>();
+
+    list.append({QStringLiteral("answer the first-launch prompts"), {}, [](Session &s) -> QString {
+        if (!s.waitFor([&] { return s.openPopup(QStringLiteral("layoutChooserDialog")) != nullptr; }))
+            return QStringLiteral("the layout chooser did not open at the first launch");
+        s.key(Qt::Key_Escape);
+        QTest::qWait(0);
+        if (!s.openPopup(QStringLiteral("layoutChooserDialog")))
+            return QStringLiteral("Escape closed the first-launch layout chooser");
+        QQuickItem *accept = s.item(QStringLiteral("dialogAccept"));
+        if (!accept)
+            return QStringLiteral("the layout chooser has no Continue button");
+        s.click(accept);
+        if (!s.waitFor([&] { return s.state("projectLayoutChosen").toBool(); }))
+            return QStringLiteral("Continue did not set the canvas layout");
+        if (!s.waitFor([&] { return !s.popupShown(QStringLiteral("layoutChooserDialog")); }))
+            return QStringLiteral("the layout chooser stayed on the screen");
+        return {};
+    }});
+
+    list.append({QStringLiteral("import two clips and a picture"), {}, [=](Session &s) -> QString {
+        QQuickItem *import = s.item(QStringLiteral("importButton"));
+        if (!import)
+            return QStringLiteral("the media tab has no Import button");
+        s.answerFileDialog(QFileInfo(video1).absolutePath(),
+                           {QFileInfo(video1).fileName(), QFileInfo(video2).fileName(), QFileInfo(picture).fileName()});
+        s.click(import);
+        if (!s.waitFor([&] { return s.items(QStringLiteral("mediaCard")).size() == 3; }))
+            return QStringLiteral("the library shows %1 cards, not 3").arg(s.items(QStringLiteral("mediaCard")).size());
+        return {};
+    }});
+
+    list.append({QStringLiteral("drag a clip from the library to the timeline and a second after it"),
+                 QStringLiteral("drops onto track rows come with the timeline gestures; the clips are added by a click "
+                                "on their cards instead"),
+                 {}});
+    list.append({QStringLiteral("add the two clips from the library"), {}, [](Session &s) -> QString {
+        const QList<QQuickItem *> cards = s.items(QStringLiteral("mediaCard"));
+        if (cards.size() < 2)
+            return QStringLiteral("no cards to click");
+        s.click(cards.at(0));
+        if (!s.waitFor([&] { return s.clipCount() >= 1; }))
+            return QStringLiteral("a click on the first card added no clip");
+        s.click(s.items(QStringLiteral("mediaCard")).at(1));
+        if (!s.waitFor([&] { return s.clipCount() >= 2; }))
+            return QStringLiteral("a click on the second card added no clip");
+        return {};
+    }});
+
+    const QString timelineTools = QStringLiteral("the timeline's trim and blade tools are not in the window yet");
+    list.append({QStringLiteral("trim the first clip's end and split the second with the blade"), timelineTools, {}});
+    list.append({QStringLiteral("add a title, type its text in the preview and pick a text preset"),
+                 QStringLiteral("the text inspector is not in the window yet"), {}});
+    list.append({QStringLiteral("add a crossfade between the clips from the transitions browser"),
+                 QStringLiteral("transition drops onto the timeline are not in the window yet"), {}});
+    list.append({QStringLiteral("add a video effect to a clip and an audio effect to its sound"),
+                 QStringLiteral("the effect browsers are not in the window yet"), {}});
+    list.append({QStringLiteral("keyframe the title's opacity from the inspector"),
+                 QStringLiteral("the clip inspectors are not in the window yet"), {}});
+
+    list.append({QStringLiteral("play two seconds"), {}, [](Session &s) -> QString {
+        if (const QString failure = s.seek(0.0); !failure.isEmpty())
+            return failure;
+        QQuickItem *viewport = s.item(QStringLiteral("previewViewportOuter"));
+        if (!viewport)
+            return QStringLiteral("no preview");
+        const QRect area = viewport->mapRectToScene(QRectF(0, 0, viewport->width(), viewport->height())).toRect();
+        QTest::qWait(200);
+        const QImage before = s.grab().copy(area);
+        s.key(Qt::Key_Space);
+        if (!s.waitFor([&] { return s.state("playheadSeconds").toDouble() >= 2.0; }, 30000))
+            return QStringLiteral("the playhead reached %1 s, not 2 s").arg(s.state("playheadSeconds").toDouble());
+        s.key(Qt::Key_Space);
+        if (!s.waitFor([&] { return !s.state("playing").toBool(); }))
+            return QStringLiteral("Space did not stop the playback");
+        QTest::qWait(200);
+        const QImage after = s.grab().copy(area);
+        if (pictureDifference(before, after) < 1.0)
+            return QStringLiteral("the preview's picture did not change while playing");
+        return {};
+    }});
+
+    list.append({QStringLiteral("undo and redo the last three steps"),
+                 QStringLiteral("of the steps so far only the two clip additions can be undone; this step waits for "
+                                "the editing steps above"),
+                 {}});
+
+    list.append({QStringLiteral("save with Ctrl+S"), {}, [state](Session &s) -> QString {
+        const QString file = QDir(s.workDir()).filePath(QStringLiteral("first-session.tovel"));
+        s.answerFileDialog(s.workDir(), {QFileInfo(file).fileName()});
+        (*state)[QStringLiteral("saved")] = QJsonDocument(clipSummary(s.tracks())).toJson();
+        (*state)[QStringLiteral("file")] = file;
+        s.key(Qt::Key_S, Qt::ControlModifier);
+        if (!s.waitFor([&] { return QFile::exists(file) && !s.state("hasUnsavedChanges").toBool(); }))
+            return QStringLiteral("no saved project at %1").arg(file);
+        return {};
+    }});
+
+    list.append({QStringLiteral("start a new project and reopen the saved one from the project switcher"), {},
+                 [state](Session &s) -> QString {
+        QQuickItem *projects = s.item(QStringLiteral("projectsButton"));
+        if (!projects)
+            return QStringLiteral("no project switcher");
+        s.click(projects);
+        QQuickItem *newProject = nullptr;
+        if (!s.waitFor([&] { return (newProject = s.item(QStringLiteral("newProjectAction"))) != nullptr; }))
+            return QStringLiteral("the project switcher did not open");
+        s.click(newProject);
+        s.waitFor([&] { return !s.popupShown(QStringLiteral("recentPopup")); });
+        if (!s.waitFor([&] { return s.clipCount() == 0; }))
+            return QStringLiteral("New project kept the clips");
+        // The new project asks for its layout again.
+        QQuickItem *accept = nullptr;
+        if (s.waitFor([&] { return s.openPopup(QStringLiteral("layoutChooserDialog")) && (accept = s.item(QStringLiteral("dialogAccept"))); }, 5000))
+            s.click(accept);
+        s.waitFor([&] { return !s.popupShown(QStringLiteral("layoutChooserDialog")); });
+        s.click(s.item(QStringLiteral("projectsButton")));
+        QQuickItem *row = nullptr;
+        if (!s.waitFor([&] {
+                QQuickItem *list = s.item(QStringLiteral("previousList"));
+                if (!list)
+                    return false;
+                for (QQuickItem *title : s.items(QStringLiteral("rowTitle"))) {
+                    if (title->property("text").toString().contains(QStringLiteral("first-session")))
+                        row = title;
+                }
+                return row != nullptr;
+            }))
+            return QStringLiteral("the saved project is not among the switcher's previous projects");
+        s.click(row);
+        if (!s.waitFor([&] { return s.clipCount() >= 2; }))
+            return QStringLiteral("the saved project did not open");
+        if (!s.waitFor([&] { return !s.popupShown(QStringLiteral("recentPopup")); }))
+            return QStringLiteral("the project switcher stayed open");
+        const QByteArray reopened = QJsonDocument(clipSummary(s.tracks())).toJson();
+        if (reopened != (*state)[QStringLiteral("saved")].toByteArray())
+            return QStringLiteral("the reopened project differs from the saved one:\n%1\nsaved:\n%2")
+                .arg(QString::fromUtf8(reopened), (*state)[QStringLiteral("saved")].toString());
+        return {};
+    }});
+
+    list.append({QStringLiteral("export to MP4 through the export dialog"), {}, [](Session &s) -> QString {
+        const QString file = QDir(s.workDir()).filePath(QStringLiteral("first-session.mp4"));
+        QQuickItem *exportButton = s.item(QStringLiteral("exportButton"));
+        if (!exportButton)
+            return QStringLiteral("no Export button");
+        s.click(exportButton);
+        QQuickItem *chip = nullptr;
+        if (!s.waitFor([&] { return (chip = s.item(QStringLiteral("scaleChip_480p"))) != nullptr; }))
+            return QStringLiteral("the export dialog did not open");
+        s.click(chip);
+        QQuickItem *accept = nullptr;
+        for (QQuickItem *candidate : s.items(QStringLiteral("dialogAccept"))) {
+            if (candidate->property("text").toString() == QStringLiteral("Export"))
+                accept = candidate;
+        }
+        if (!accept)
+            return QStringLiteral("the export dialog has no Export button");
+        s.answerFileDialog(s.workDir(), {QFileInfo(file).fileName()});
+        s.click(accept);
+        if (!s.waitFor([&] { return s.state("exportInProgress").toBool() || QFile::exists(file); }))
+            return QStringLiteral("the export did not start");
+        if (!s.waitFor([&] { return !s.state("exportInProgress").toBool(); }, 300000))
+            return QStringLiteral("the export did not end");
+        if (!QFile::exists(file))
+            return QStringLiteral("no exported file");
+
+        const QJsonObject info = QJsonDocument::fromJson(
+            probe(file, QStringLiteral("stream=codec_type,width,height,avg_frame_rate:format=duration")).toUtf8()).object();
+        QStringList kinds;
+        int width = 0, height = 0;
+        QString rate;
+        for (const QJsonValue &stream : info.value(QStringLiteral("streams")).toArray()) {
+            const QJsonObject o = stream.toObject();
+            kinds << o.value(QStringLiteral("codec_type")).toString();
+            if (o.value(QStringLiteral("codec_type")).toString() == QStringLiteral("video")) {
+                width = o.value(QStringLiteral("width")).toInt();
+                height = o.value(QStringLiteral("height")).toInt();
+                rate = o.value(QStringLiteral("avg_frame_rate")).toString();
+            }
+        }
+        kinds.sort();
+        if (kinds != QStringList{QStringLiteral("audio"), QStringLiteral("video")})
+            return QStringLiteral("the file's streams are %1").arg(kinds.join(QLatin1Char(',')));
+        if (height != 480)
+            return QStringLiteral("the picture is %1x%2, not 480 lines").arg(width).arg(height);
+        const QStringList fraction = rate.split(QLatin1Char('/'));
+        const double fps = fraction.size() == 2 && fraction[1].toDouble() > 0 ? fraction[0].toDouble() / fraction[1].toDouble() : 0;
+        const double projectFps = s.projectFps();
+        if (projectFps > 0 && std::abs(fps - projectFps) > 0.01)
+            return QStringLiteral("the rate is %1, the project's %2").arg(fps).arg(projectFps);
+        const double duration = info.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+        const double expected = s.state("durationSeconds").toDouble();
+        if (fps <= 0 || std::abs(duration - expected) > 1.0 / fps + 1e-3)
+            return QStringLiteral("the file lasts %1 s, the timeline %2 s").arg(duration).arg(expected);
+
+        // One decoded frame against the preview's frame at the same time, once the export's dialogs
+        // are gone.
+        if (!s.waitFor([&] { return !s.popupShown(QStringLiteral("exportDialog")) && !s.popupShown(QStringLiteral("exportProgressDialog")); }, 10000)) {
+            for (QQuickItem *close : s.items(QStringLiteral("dialogReject")))
+                s.click(close);
+            if (!s.waitFor([&] { return !s.popupShown(QStringLiteral("exportProgressDialog")); }))
+                return QStringLiteral("the export's progress dialog stayed open");
+        }
+        if (const QString failure = s.seek(1.0); !failure.isEmpty())
+            return failure;
+        const double shown = s.state("playheadSeconds").toDouble();
+        QQuickItem *viewport = s.item(QStringLiteral("previewViewportOuter"));
+        QTest::qWait(500);
+        const QImage preview = s.grab().copy(viewport->mapRectToScene(QRectF(0, 0, viewport->width(), viewport->height())).toRect());
+        const QImage frame = decodedFrame(file, shown, QDir(s.workDir()).filePath(QStringLiteral("frame.png")));
+        if (frame.isNull())
+            return QStringLiteral("no frame decoded from the file");
+        // The preview letterboxes the canvas in its viewport: compare the canvas part.
+        const double scale = std::min(preview.width() / double(frame.width()), preview.height() / double(frame.height()));
+        const QSize canvas(int(frame.width() * scale), int(frame.height() * scale));
+        const QImage canvasPart = preview.copy((preview.width() - canvas.width()) / 2, (preview.height() - canvas.height()) / 2,
+                                               canvas.width(), canvas.height());
+        const double difference = pictureDifference(canvasPart, frame);
+        if (difference > 24.0)
+            return QStringLiteral("the exported frame at %1 s differs from the preview's by %2 of 255").arg(shown).arg(difference);
+        return {};
+    }});
+    return list;
+}
+
+// Runs the steps once the window is up and ends the event loop with the number of failed steps.
+void drive(QQmlApplicationEngine &engine, const QString &outputDir, const QString &workDir, const QStringList &media)
+{
+    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (!window) {
+        std::fprintf(stderr, "FAIL: no editor window\n");
+        QCoreApplication::exit(1);
+        return;
+    }
+    window->resize(1600, 1000);
+    Session session(engine, window, outputDir, workDir);
+    if (!session.editor()) {
+        std::fprintf(stderr, "FAIL: no EditorState\n");
+        QCoreApplication::exit(1);
+        return;
+    }
+    if (!QTest::qWaitForWindowExposed(window)) {
+        std::fprintf(stderr, "FAIL: the editor window was not shown\n");
+        QCoreApplication::exit(1);
+        return;
+    }
+    int failures = 0;
+    int skipped = 0;
+    int index = 0;
+    for (const Step &step : steps(media.at(0), media.at(1), media.at(2))) {
+        ++index;
+        if (!step.skippedBecause.isEmpty()) {
+            ++skipped;
+            std::printf("SKIP  step %d, %s: %s\n", index, qPrintable(step.name), qPrintable(step.skippedBecause));
+            continue;
+        }
+        std::printf("RUN   step %d, %s\n", index, qPrintable(step.name));
+        std::fflush(stdout);
+        const QString failure = step.run(session);
+        session.shot(QStringLiteral("%1-%2").arg(index, 2, 10, QLatin1Char('0')).arg(QString(step.name).replace(QLatin1Char(' '), QLatin1Char('-'))));
+        if (!failure.isEmpty()) {
+            ++failures;
+            std::printf("FAIL  step %d, %s: %s\n", index, qPrintable(step.name), qPrintable(failure));
+            break;
+        }
+        std::printf("PASS  step %d, %s\n", index, qPrintable(step.name));
+    }
+    std::printf("%s: %d step(s) skipped\n", failures ? "FAILED" : "PASSED", skipped);
+    std::fflush(stdout);
+    QCoreApplication::exit(failures);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    tovel::test::isolateUserFolders();
+    const QString workDir = QDir::temp().filePath(QStringLiteral("tovel-session-%1").arg(QCoreApplication::applicationPid()));
+    QDir(workDir).removeRecursively();
+    QDir().mkpath(workDir);
+
+    tovel::startup::Hooks hooks;
+    QStringList media;
+    hooks.engineCreated = [&](QQmlApplicationEngine &engine) {
+        // Media for the session, made before the window opens, copied into one folder as a person's
+        // files would be.
+        tovel::test::VideoFixture spec;
+        spec.width = 1920;
+        spec.height = 1080;
+        spec.seconds = 3.0;
+        spec.withAudio = true;
+        spec.frameRate = QStringLiteral("30");
+        const QString first = tovel::test::makeVideo(spec);
+        spec.seconds = 4.0;
+        const QString second = tovel::test::makeVideo(spec);
+        const QString picture = tovel::test::makeImage(1920, 1080);
+        const QStringList sources{first, second, picture};
+        const QStringList names{QStringLiteral("harbour.mp4"), QStringLiteral("market.mp4"), QStringLiteral("poster.png")};
+        for (int i = 0; i < 3; ++i) {
+            const QString target = QDir(workDir).filePath(names[i]);
+            QFile::copy(sources[i], target);
+            media << target;
+        }
+        QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &engine,
+                         [&engine, &media, workDir](QObject *object, const QUrl &) {
+                             if (!object)
+                                 return;
+                             QTimer::singleShot(0, &engine, [&engine, &media, workDir] {
+                                 drive(engine, QStringLiteral(TOVEL_SESSION_OUTPUT_DIR), workDir, media);
+                             });
+                         });
+    };
+    const int result = tovel::startup::run(argc, argv, hooks);
+    QDir(workDir).removeRecursively();
+    tovel::endProcess(result);
+}
