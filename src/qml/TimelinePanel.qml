@@ -21,6 +21,8 @@ PanelFrame {
     readonly property real pxPerSecond: Theme.pixelsPerSecondBase * zoom
     readonly property real timelineViewX: flick.contentX
     readonly property real timelineViewW: flick.width
+    // The panel-level media drop target, whose frame the rows convert media drops into.
+    readonly property Item assetDropTarget: timelineAssetDrop
     readonly property real tickStepSeconds: TimelineMath.tickStep(pxPerSecond)
     readonly property var tracks: TimelineMath.plainTracks(EditorState.tracks)
     readonly property real assetDropTopSlop: EditorState.draggingAssetIndex >= 0 && timelineHasClips()
@@ -150,15 +152,210 @@ PanelFrame {
         root.forceActiveFocus(Qt.MouseFocusReason)
     }
 
-    // ---- media dropped on a timeline without tracks: a new track takes the clip
+    // ---- box selection
 
-    function _dropAssetOnNewTrack(assetIndex, seconds) {
-        const run = function () { EditorState.addClipFromAssetOnNewTrack(assetIndex, seconds) }
+    function clipsInMarquee(left, top, right, bottom) {
+        return TimelineMath.clipsInBox(tracks, _rowHeights, Theme.trackGap, pxPerSecond, left, top, right, bottom)
+    }
+
+    // An additive box only ever adds: the selection read now already holds its earlier hits.
+    function applyMarqueeSelection() {
+        const hits = clipsInMarquee(marqueeLeft, marqueeTop, marqueeLeft + marqueeWidth, marqueeTop + marqueeHeight)
+        if (!marqueeAdditive) {
+            EditorState.setSelection(hits)
+            return
+        }
+        const merged = []
+        const seen = {}
+        for (const entry of EditorState.selection.concat(hits)) {
+            const key = entry.track + ":" + entry.clip
+            if (seen[key])
+                continue
+            seen[key] = true
+            merged.push({ track: entry.track, clip: entry.clip })
+        }
+        EditorState.setSelection(merged)
+    }
+
+    function _marqueeBeyondThreshold() {
+        return marqueeWidth > 2 || marqueeHeight > 2
+    }
+
+    function endMarquee(apply) {
+        if (!marqueeActive)
+            return
+        if (apply && _marqueeBeyondThreshold())
+            applyMarqueeSelection()
+        else if (apply && !marqueeAdditive)
+            EditorState.clearSelection()
+        marqueeActive = false
+    }
+
+    // ---- move-follow: the other selected clips ride along with the dragged one
+
+    function beginMoveFollow(trackIndex, clipIndex) {
+        moveLeaderTrack = trackIndex
+        moveLeaderClip = clipIndex
+        moveFollowDeltaX = 0
+        moveFollowActive = true
+    }
+    function updateMoveFollow(deltaX) {
+        if (moveFollowActive)
+            moveFollowDeltaX = deltaX
+    }
+    function clearMoveFollow() {
+        moveFollowActive = false
+        moveLeaderTrack = -1
+        moveLeaderClip = -1
+        moveFollowDeltaX = 0
+    }
+
+    // ---- landing preview and snapping
+
+    // The outline keeps its start after a clear: a move is committed at the start it showed.
+    function showLandingPreview(trackIndex, desiredStart, duration) {
+        const snapped = snapClipStart(desiredStart, duration)
+        dropTrackIndex = trackIndex
+        dropStartSeconds = snapped.start
+        dropDurationSeconds = duration
+        snapGuideSeconds = snapped.guide
+    }
+    function clearLandingOutline() {
+        dropTrackIndex = -1
+        snapGuideSeconds = -1
+    }
+    function clearLandingPreview() {
+        clearLandingOutline()
+        dropCreatesNewTrack = false
+    }
+    function snapClipStart(desiredStart, duration) {
+        return TimelineMath.snapSpanStart(desiredStart, duration, t => EditorState.snapTime(t))
+    }
+
+    // ---- drops
+
+    function clearEffectDropHighlight() {
+        effectDropTrackIndex = -1
+        effectDropClipIndex = -1
+    }
+    function updateEffectDropHighlight(trackIndex, xPixels) {
+        const clip = clipIndexAtPosition(trackIndex, xPixels)
+        effectDropTrackIndex = clip >= 0 ? trackIndex : -1
+        effectDropClipIndex = clip
+    }
+    function transitionLeftClipAtPosition(trackIndex, xPixels) {
+        if (trackIndex < 0 || trackIndex >= tracks.length)
+            return -1
+        const type = tracks[trackIndex].type
+        if (type !== "video" && type !== "shape")
+            return -1
+        return TimelineMath.transitionJointAt(tracks[trackIndex].clips, xPixels / pxPerSecond)
+    }
+    function applyTransitionDrop(trackIndex, xPixels, kind) {
+        const left = transitionLeftClipAtPosition(trackIndex, xPixels)
+        if (left < 0 || !kind)
+            return
+        EditorState.addTransition(trackIndex, left, kind, 0.5)
+    }
+    function assetDurationSeconds(assetIndex) {
+        const asset = AssetLibrary.assetAt(assetIndex)
+        if (!asset || asset.kind === "image" || !(asset.durationSeconds > 0))
+            return 5.0
+        return asset.durationSeconds
+    }
+
+    // Where a media drop at (dropX, dropY) of the asset drop area lands: { newTrack, track, time }.
+    // With no clip on the timeline the first accepting track takes it, or a new one when none does.
+    function _assetLanding(assetIndex, dropX, dropY) {
+        const time = Math.max(0, dropX / pxPerSecond)
+        if (!timelineHasClips()) {
+            const target = firstCompatibleTrackIndex(assetIndex)
+            return { newTrack: target < 0, track: target, time: time }
+        }
+        const slop = assetDropTopSlop
+        if (slop > 0 && dropY < slop)
+            return { newTrack: true, track: -1, time: time }
+        const row = trackIndexAtY(dropY - slop)
+        if (row >= 0 && EditorState.trackAcceptsAsset(row, assetIndex))
+            return { newTrack: false, track: row, time: time }
+        return { newTrack: true, track: -1, time: time }
+    }
+
+    function updateAssetDropPreview(assetIndex, dropX, dropY) {
+        const landing = _assetLanding(assetIndex, dropX, dropY)
+        const duration = assetDurationSeconds(assetIndex)
+        if (!landing.newTrack) {
+            dropCreatesNewTrack = false
+            showLandingPreview(landing.track, landing.time, duration)
+            return
+        }
+        const snapped = snapClipStart(landing.time, duration)
+        dropCreatesNewTrack = true
+        dropTrackIndex = -1
+        dropStartSeconds = snapped.start
+        dropDurationSeconds = duration
+        snapGuideSeconds = snapped.guide
+    }
+
+    // The track and time are decided now, while the drag's band and rows are as the user saw them;
+    // only the controller call may wait for the project settings.
+    function performAssetDrop(assetIndex, dropX, dropY) {
+        if (assetIndex < 0)
+            return
+        const landing = _assetLanding(assetIndex, dropX, dropY)
+        const run = landing.newTrack
+                  ? function () { EditorState.addClipFromAssetOnNewTrack(assetIndex, landing.time) }
+                  : function () { EditorState.addClipFromAssetAt(assetIndex, landing.track, landing.time) }
         const w = root.Window.window
         if (w && typeof w.configureAndAddAsset === "function")
             w.configureAndAddAsset(assetIndex, run)
         else
             run()
+    }
+
+    // The asset index a drag carries: the announced one, else the leading number of its text.
+    function assetIndexFromDrop(drop) {
+        if (EditorState.draggingAssetIndex >= 0)
+            return EditorState.draggingAssetIndex
+        let text = drop.hasText ? drop.text : ""
+        if (!text && drop.formats && drop.formats.indexOf("text/plain") >= 0)
+            text = drop.getDataAsString("text/plain")
+        const match = /^\s*[-+]?\d+/.exec(String(text || ""))
+        return match ? parseInt(match[0], 10) : -1
+    }
+
+    // ---- tools
+
+    // A key that one of the editor's actions is bound to belongs to that action: two shortcuts of
+    // one key would both stay silent.
+    readonly property var _actionKeys: {
+        const keys = {}
+        for (const action of EditorState.actions)
+            keys[String(action.shortcut).trim().toUpperCase()] = true
+        return keys
+    }
+
+    onTimelineToolChanged: {
+        if (timelineTool === "") {
+            cutHoverSeconds = -1
+            cutHoverTrack = -1
+            cutHoverClip = -1
+        }
+    }
+
+    Shortcut {
+        objectName: "selectToolShortcut"
+        sequence: "V"
+        context: Qt.ApplicationShortcut
+        enabled: ShortcutGate.editorKeysFree && !root._actionKeys["V"]
+        onActivated: root.timelineTool = ""
+    }
+    Shortcut {
+        objectName: "bladeToolShortcut"
+        sequence: "B"
+        context: Qt.ApplicationShortcut
+        enabled: ShortcutGate.editorKeysFree && !root._actionKeys["B"]
+        onActivated: root.timelineTool = "split"
     }
 
     Connections {
@@ -172,11 +369,17 @@ PanelFrame {
     Column {
         anchors.fill: parent
 
-        // The timeline toolbar stands here, full width, at its own height.
         Item {
             id: toolbarSlot
             width: parent.width
             height: childrenRect.height
+
+            TimelineToolbar {
+                id: toolbar
+                objectName: "timelineToolbar"
+                panel: root
+                width: toolbarSlot.width
+            }
         }
 
         Column {
@@ -264,8 +467,9 @@ PanelFrame {
                         width: flick.contentWidth
                         height: flick.contentHeight
 
-                        // Empty track space: a press gives the panel the focus (box selection
-                        // starts here too).
+                        // Empty track space: a press clears the selection (Shift keeps it) and a
+                        // drag draws a box that selects what it touches, live. Its coordinates are
+                        // the track column's.
                         MouseArea {
                             id: marqueeArea
                             objectName: "marqueeArea"
@@ -273,7 +477,31 @@ PanelFrame {
                             y: flick.headerHeight
                             width: parent.width
                             height: Math.max(root.totalTracksHeight() + Theme.trackGap, flick.height - flick.headerHeight)
-                            onPressed: root.takeFocus()
+                            enabled: root.timelineTool === ""
+                            acceptedButtons: Qt.LeftButton
+                            preventStealing: true
+                            cursorShape: pressed ? Qt.CrossCursor : Qt.ArrowCursor
+                            onPressed: (mouse) => {
+                                root.takeFocus()
+                                root.marqueeAdditive = (mouse.modifiers & Qt.ShiftModifier) !== 0
+                                root.marqueeOriginX = mouse.x
+                                root.marqueeOriginY = mouse.y
+                                root.marqueeCurrentX = mouse.x
+                                root.marqueeCurrentY = mouse.y
+                                root.marqueeActive = true
+                                if (!root.marqueeAdditive)
+                                    EditorState.clearSelection()
+                            }
+                            onPositionChanged: (mouse) => {
+                                if (!root.marqueeActive)
+                                    return
+                                root.marqueeCurrentX = Math.max(0, mouse.x)
+                                root.marqueeCurrentY = Math.max(0, mouse.y)
+                                if (root._marqueeBeyondThreshold())
+                                    root.applyMarqueeSelection()
+                            }
+                            onReleased: root.endMarquee(true)
+                            onCanceled: root.endMarquee(false)
                         }
 
                         WheelHandlerArea {
@@ -285,21 +513,35 @@ PanelFrame {
                             height: flick.headerHeight
                         }
 
-                        // A media drop on the empty timeline puts the clip on a new track.
+                        // Media drags from the library, over all rows and the new-track band above
+                        // them, while the library announces one.
                         DropArea {
                             id: timelineAssetDrop
                             objectName: "timelineAssetDrop"
                             z: 250
-                            enabled: EditorState.draggingAssetIndex >= 0 && root.tracks.length === 0
-                            y: flick.headerHeight
+                            enabled: EditorState.draggingAssetIndex >= 0
+                            keys: ["text/plain"]
+                            y: flick.headerHeight - root.assetDropTopSlop
                             width: parent.width
-                            height: Math.max(Theme.trackHeightVideo, flick.height - flick.headerHeight)
+                            height: Math.max(root.totalTracksHeight() + root.assetDropTopSlop, Theme.trackHeightVideo)
+                            opacity: 0
+
+                            function updateAssetDrag(drop) {
+                                const asset = root.assetIndexFromDrop(drop)
+                                if (asset < 0)
+                                    root.clearLandingPreview()
+                                else
+                                    root.updateAssetDropPreview(asset, drop.x, drop.y)
+                            }
+
+                            onEntered: (drag) => updateAssetDrag(drag)
+                            onPositionChanged: (drag) => updateAssetDrag(drag)
+                            onExited: root.clearLandingPreview()
                             onDropped: (drop) => {
-                                const fromText = parseInt(drop.hasText ? drop.text : "", 10)
-                                const asset = isNaN(fromText) ? EditorState.draggingAssetIndex : fromText
                                 drop.accept(Qt.CopyAction)
-                                if (asset >= 0)
-                                    root._dropAssetOnNewTrack(asset, Math.max(0, drop.x) / root.pxPerSecond)
+                                const asset = root.assetIndexFromDrop(drop)
+                                root.clearLandingPreview()
+                                root.performAssetDrop(asset, drop.x, drop.y)
                             }
                         }
 
@@ -508,7 +750,64 @@ PanelFrame {
                             }
                         }
 
-                        // The snap guide and the selection box stand here (z 6 and 8).
+                        Rectangle {
+                            id: marqueeBox
+                            objectName: "marqueeBox"
+                            z: 8
+                            visible: root.marqueeActive && root._marqueeBeyondThreshold()
+                            x: root.marqueeLeft
+                            y: flick.headerHeight + root.marqueeTop
+                            width: root.marqueeWidth
+                            height: root.marqueeHeight
+                            color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.12)
+                            border.width: Theme.borderWidth
+                            border.color: Theme.primary
+                        }
+
+                        // The time snapped to. While it fades out it stays at the last time it showed.
+                        Rectangle {
+                            id: snapGuide
+                            objectName: "snapGuide"
+                            property real shownSeconds: 0
+                            z: 6
+                            x: shownSeconds * root.pxPerSecond
+                            y: flick.headerHeight
+                            width: Theme.borderWidth
+                            height: root.totalTracksHeight()
+                            color: Theme.snapGuide
+                            opacity: root.snapGuideSeconds >= 0 ? 1 : 0
+                            visible: opacity > 0
+                            Behavior on opacity { NumberAnimation { duration: Theme.durationFast; easing.type: Theme.easing } }
+
+                            Connections {
+                                target: root
+                                function onSnapGuideSecondsChanged() {
+                                    if (root.snapGuideSeconds >= 0)
+                                        snapGuide.shownSeconds = root.snapGuideSeconds
+                                }
+                            }
+
+                            Rectangle {
+                                objectName: "snapGuideLabel"
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                y: 0
+                                width: snapLabel.implicitWidth + Theme.spacingLg
+                                height: snapLabel.implicitHeight + Theme.spacingSm
+                                radius: Theme.radiusXs
+                                color: Theme.snapGuide
+
+                                Text {
+                                    id: snapLabel
+                                    objectName: "snapGuideText"
+                                    anchors.centerIn: parent
+                                    text: root.formatTime(snapGuide.shownSeconds)
+                                    textFormat: Text.PlainText
+                                    color: Theme.overlayColor
+                                    font.family: Theme.monoFontFamily
+                                    font.pixelSize: Theme.fontSizeTiny
+                                }
+                            }
+                        }
 
                         // ---- playhead
 
@@ -609,7 +908,114 @@ PanelFrame {
                             }
                         }
 
-                        // The cut-tool overlay stands here (z 20).
+                        // ---- cut tools: the overlay takes the pointer over the rows
+
+                        Item {
+                            id: cutOverlay
+                            objectName: "cutOverlay"
+                            z: 20
+                            visible: root.timelineTool !== ""
+                            enabled: visible
+                            y: flick.headerHeight
+                            width: parent.width
+                            height: root.totalTracksHeight()
+
+                            readonly property bool trimMode: root.timelineTool === "trimStart" || root.timelineTool === "trimEnd"
+                            readonly property var hoverClip: {
+                                const t = root.cutHoverTrack
+                                const c = root.cutHoverClip
+                                if (t < 0 || c < 0 || t >= root.tracks.length || c >= root.tracks[t].clips.length)
+                                    return null
+                                return root.tracks[t].clips[c]
+                            }
+
+                            function seconds(mx) {
+                                return EditorState.snapTime(Math.max(0, mx) / root.pxPerSecond)
+                            }
+                            function updateHover(mx, my) {
+                                root.cutHoverSeconds = seconds(mx)
+                                const row = root.trackIndexAtY(my)
+                                root.cutHoverTrack = row
+                                root.cutHoverClip = row >= 0 ? root.clipIndexAtPosition(row, Math.max(0, mx)) : -1
+                            }
+
+                            MouseArea {
+                                id: cutMouse
+                                objectName: "cutMouse"
+                                anchors.fill: parent
+                                hoverEnabled: true
+                                cursorShape: Qt.CrossCursor
+                                acceptedButtons: Qt.LeftButton
+                                onEntered: cutOverlay.updateHover(mouseX, mouseY)
+                                onPositionChanged: (mouse) => cutOverlay.updateHover(mouse.x, mouse.y)
+                                onExited: {
+                                    root.cutHoverSeconds = -1
+                                    root.cutHoverTrack = -1
+                                    root.cutHoverClip = -1
+                                }
+                                onPressed: root.takeFocus()
+                                onClicked: (mouse) => {
+                                    const at = cutOverlay.seconds(mouse.x)
+                                    const row = root.trackIndexAtY(mouse.y)
+                                    if (row < 0)
+                                        return
+                                    const clip = root.clipIndexAtPosition(row, Math.max(0, mouse.x))
+                                    if (clip < 0)
+                                        return
+                                    if (root.timelineTool === "trimStart")
+                                        EditorState.splitClipLeftAt(row, clip, at)
+                                    else if (root.timelineTool === "trimEnd")
+                                        EditorState.splitClipRightAt(row, clip, at)
+                                    else
+                                        EditorState.splitClipAt(row, clip, at)
+                                }
+                            }
+
+                            // The side of the hovered clip that a trim removes, reddest at the cut.
+                            Rectangle {
+                                id: doomGradient
+                                objectName: "doomGradient"
+                                readonly property real bandLength: 80
+                                readonly property real clipStartX: cutOverlay.hoverClip ? cutOverlay.hoverClip.start * root.pxPerSecond : 0
+                                readonly property real clipEndX: cutOverlay.hoverClip
+                                                                 ? (cutOverlay.hoverClip.start + cutOverlay.hoverClip.duration) * root.pxPerSecond : 0
+                                readonly property real cutX: TimelineMath.clamp(root.cutHoverSeconds * root.pxPerSecond, clipStartX, clipEndX)
+                                readonly property color solid: Qt.rgba(Theme.destructive.r, Theme.destructive.g, Theme.destructive.b, 0.55)
+                                readonly property color clear: Qt.rgba(Theme.destructive.r, Theme.destructive.g, Theme.destructive.b, 0)
+                                readonly property bool trimStart: root.timelineTool === "trimStart"
+
+                                visible: cutOverlay.trimMode && cutOverlay.hoverClip !== null && root.cutHoverSeconds >= 0
+                                y: cutOverlay.hoverClip ? root.trackOffsetY(root.cutHoverTrack) : 0
+                                height: cutOverlay.hoverClip ? root.trackHeight(root.cutHoverTrack) : 0
+                                x: trimStart ? Math.max(clipStartX, cutX - bandLength) : cutX
+                                width: trimStart ? cutX - x : Math.min(clipEndX, cutX + bandLength) - cutX
+                                radius: Theme.radiusSm
+                                gradient: Gradient {
+                                    orientation: Gradient.Horizontal
+                                    GradientStop { position: 0.0; color: doomGradient.trimStart ? doomGradient.clear : doomGradient.solid }
+                                    GradientStop { position: 1.0; color: doomGradient.trimStart ? doomGradient.solid : doomGradient.clear }
+                                }
+                            }
+
+                            // The virtual playhead at the snapped pointer time: one dash per 7 px.
+                            Column {
+                                id: cutLine
+                                objectName: "cutLine"
+                                x: root.cutHoverSeconds * root.pxPerSecond
+                                y: 0
+                                visible: root.cutHoverSeconds >= 0
+                                spacing: 3
+
+                                Repeater {
+                                    model: Math.ceil(cutOverlay.height / 7)
+                                    delegate: Rectangle {
+                                        width: 2
+                                        height: 4
+                                        color: Theme.destructive
+                                    }
+                                }
+                            }
+                        }
                     }
                 }
             }

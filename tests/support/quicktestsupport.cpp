@@ -6,9 +6,11 @@
 #include <QAccessibleActionInterface>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QPointingDevice>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -140,5 +142,49 @@ QStringList QuickTestSupport::entries(const QString &folder) const
 {
     return QDir(localPath(folder)).entryList(QDir::Files, QDir::Name);
 }
+
+
+void QuickTestSupport::dragTo(QQuickItem *item, qreal x, qreal y, const QVariantMap &data)
+{
+    if (!item || !item->window())
+        return;
+    const QPoint point = item->mapToScene(QPointF(x, y)).toPoint();
+    if (!m_dragData || m_dragWindow != item->window()) {
+        dragLeave();
+        m_dragData = std::make_unique<QMimeData>();
+        for (auto it = data.begin(); it != data.end(); ++it)
+            m_dragData->setData(it.key(), it.value().toString().toUtf8());
+        m_dragWindow = item->window();
+        QDragEnterEvent enter(point, Qt::CopyAction, m_dragData.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_dragWindow, &enter);
+    }
+    QDragMoveEvent move(point, Qt::CopyAction, m_dragData.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_dragWindow, &move);
+}
+
+int QuickTestSupport::dropAt(QQuickItem *item, qreal x, qreal y)
+{
+    if (!item || !m_dragData || item->window() != m_dragWindow)
+        return Qt::IgnoreAction;
+    dragTo(item, x, y);
+    const QPoint point = item->mapToScene(QPointF(x, y)).toPoint();
+    QDropEvent drop(QPointF(point), Qt::CopyAction, m_dragData.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_dragWindow, &drop);
+    m_dragData.reset();
+    m_dragWindow = nullptr;
+    return drop.isAccepted() ? int(drop.dropAction()) : int(Qt::IgnoreAction);
+}
+
+void QuickTestSupport::dragLeave()
+{
+    if (m_dragData && m_dragWindow) {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(m_dragWindow, &leave);
+    }
+    m_dragData.reset();
+    m_dragWindow = nullptr;
+}
+
+QuickTestSupport::~QuickTestSupport() = default;
 
 } // namespace tovel::test

@@ -5,7 +5,11 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <memory>
+
+class QMimeData;
 class QQuickItem;
+class QWindow;
 
 namespace tovel::test {
 
@@ -19,6 +23,7 @@ class QuickTestSupport : public QObject
 
 public:
     explicit QuickTestSupport(QString outputDir, QObject *parent = nullptr);
+    ~QuickTestSupport() override;
 
     // The folder for this binary's screenshots, created on first read.
     QString outputDir() const;
@@ -52,8 +57,18 @@ public:
     // The file names in a resource or file folder ("qrc:/..." or a path), sorted.
     Q_INVOKABLE QStringList entries(const QString &folder) const;
 
+    // A system drag over the item's window, as the platform delivers one: the first dragTo enters
+    // with the data (format to text) and moves to (x, y) in the item's coordinates, later ones only
+    // move; dropAt drops there and answers the accepted action (Qt::IgnoreAction when refused);
+    // dragLeave leaves. Each drag carries its own data until it is dropped or leaves.
+    Q_INVOKABLE void dragTo(QQuickItem *item, qreal x, qreal y, const QVariantMap &data = {});
+    Q_INVOKABLE int dropAt(QQuickItem *item, qreal x, qreal y);
+    Q_INVOKABLE void dragLeave();
+
 private:
     QString m_outputDir;
+    std::unique_ptr<QMimeData> m_dragData;
+    QWindow *m_dragWindow = nullptr;
 };
 
 } // namespace tovel::test

@@ -552,4 +552,84 @@ QtObject {
         _record("applyCanvasCrop", arguments)
         undoSteps = undoSteps.concat(["Crop canvas"])
     }
+
+    // ---- timeline gestures, drops, tools, toolbar and track headers
+    property bool rippleEnabled: false
+    property bool undoAvailable: false
+    property bool redoAvailable: false
+    property bool separateAudioAvailable: false
+    property bool unlinkAvailable: false
+    property bool mergeAvailable: false
+    signal undoStackChanged()
+    signal editCapabilitiesChanged()
+    function setSelection(entries) {
+        _record("setSelection", arguments)
+        const list = []
+        for (const e of entries)
+            if (!list.some(x => x.track === e.track && x.clip === e.clip))
+                list.push({ track: e.track, clip: e.clip })
+        selection = list
+        selectedTrack = list.length > 0 ? list[list.length - 1].track : -1
+        selectedClip = list.length > 0 ? list[list.length - 1].clip : -1
+    }
+    function _setTrackKey(index, key, value) {
+        if (index < 0 || index >= tracks.length)
+            return
+        tracks = tracks.map((t, i) => {
+            if (i !== index)
+                return t
+            const copy = Object.assign({}, t)
+            copy[key] = value
+            return copy
+        })
+    }
+    function moveTrack(from, to) {
+        _record("moveTrack", arguments)
+        if (from < 0 || to < 0 || from >= tracks.length || to >= tracks.length || from === to)
+            return
+        const list = tracks.slice()
+        const moved = list.splice(from, 1)[0]
+        list.splice(to, 0, moved)
+        tracks = list
+    }
+    function removeTrack(index) {
+        _record("removeTrack", arguments)
+        if (index >= 0 && index < tracks.length)
+            tracks = tracks.filter((t, i) => i !== index)
+    }
+    function setTrackMuted(index, muted) { _record("setTrackMuted", arguments); _setTrackKey(index, "muted", muted) }
+    function setTrackHidden(index, hidden) { _record("setTrackHidden", arguments); _setTrackKey(index, "hidden", hidden) }
+    function setTrackShowWaveform(index, show) {
+        _record("setTrackShowWaveform", arguments)
+        _setTrackKey(index, "showWaveform", show)
+    }
+    function setTrackHeightScale(index, scale) {
+        _record("setTrackHeightScale", arguments)
+        _setTrackKey(index, "heightScale", Math.max(0.6, Math.min(4.0, scale)))
+    }
+    function nudgeTrackHeightScale(index, steps) {
+        _record("nudgeTrackHeightScale", arguments)
+        if (index < 0 || index >= tracks.length || steps === 0)
+            return
+        const next = Math.max(0.6, Math.min(4.0, tracks[index].heightScale * Math.pow(1.18, steps)))
+        if (Math.abs(next - tracks[index].heightScale) > 1e-12)
+            _setTrackKey(index, "heightScale", next)
+    }
+    function splitClipAt(track, clip, seconds) { _record("splitClipAt", arguments) }
+    function splitClipLeftAt(track, clip, seconds) { _record("splitClipLeftAt", arguments) }
+    function splitClipRightAt(track, clip, seconds) { _record("splitClipRightAt", arguments) }
+    function addEffect(track, clip, id) { _record("addEffect", arguments) }
+    function addAudioEffect(track, clip, id) { _record("addAudioEffect", arguments) }
+    function addShapeClipAt(id, track, atSeconds) { _record("addShapeClipAt", arguments) }
+    function separateAudioFromSelection() { _record("separateAudioFromSelection", arguments) }
+    function unlinkSelectedClips() { _record("unlinkSelectedClips", arguments) }
+    function mergeSelectedClips() { _record("mergeSelectedClips", arguments) }
+    function copySelection() { _record("copySelection", arguments) }
+    function pasteAtPlayhead() { _record("pasteAtPlayhead", arguments) }
+    function duplicateSelectedClip() { _record("duplicateSelectedClip", arguments) }
+    function freezeFrameAtPlayhead() { _record("freezeFrameAtPlayhead", arguments) }
+    function deleteSelectedClip() { _record("deleteSelectedClip", arguments) }
+    function addBookmark(seconds, label) { _record("addBookmark", arguments) }
+    function undo() { _record("undo", arguments) }
+    function redo() { _record("redo", arguments) }
 }

@@ -7,9 +7,9 @@ import Tovel
 // bookmarks, transition regions and their clicks, the empty timeline and the new-track menus.
 Item {
     id: root
-    // The track area is 800 px wide and 360 px high.
+    // The track area is 800 px wide and 360 px high, under the 40 px toolbar.
     width: 930
-    height: 360
+    height: 400
 
     Component {
         id: panelComponent
@@ -536,14 +536,15 @@ Item {
             fuzzyCompare(empty.x, 300 + (800 - 320) / 2, 1e-9)
         }
 
-        // A medium dropped on the empty timeline goes onto a new track at the dropped time.
+        // A medium dropped on the empty timeline's 65 px drop zone goes onto a new track at the
+        // dropped time.
         function test_mediaDropOnTheEmptyTimelineAddsANewTrack() {
             open([])
             EditorState.draggingAssetIndex = 0
             const content = find("timelineContent", panel)
             dragSource.parent = content
             dragSource.x = 250 - 5
-            dragSource.y = 150 - 5
+            dragSource.y = 80 - 5
             dragSource.Drag.active = true
             dragSource.x = 300 - 5
             const result = dragSource.Drag.drop()

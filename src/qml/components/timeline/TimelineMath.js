@@ -190,3 +190,92 @@ function regionSpan(clips, left, partner, transition) {
         end: side("end", leftEnd, leftEnd + 0.25)
     }
 }
+
+// A clip's start snapped by both its edges: `snap` maps a time to its snapped time. The start edge
+// wins when only it moved, or when it moved no further than the end edge; moves of half a
+// millisecond or less are the controller's rounding, not snaps. The guide is the snapped edge's
+// time, below 0 when nothing snapped.
+function snapSpanStart(desiredStart, duration, snap) {
+    const l = snap(desiredStart)
+    const r = snap(desiredStart + duration)
+    const startMove = Math.abs(l - desiredStart)
+    const endMove = Math.abs(r - (desiredStart + duration))
+    const startSnapped = startMove > 0.0005
+    const endSnapped = endMove > 0.0005
+    if (startSnapped && (!endSnapped || startMove <= endMove))
+        return { start: l, guide: l }
+    if (endSnapped)
+        return { start: r - duration, guide: r }
+    return { start: desiredStart, guide: -1 }
+}
+
+// The clips of `tracks` whose model span touches the box [left, right] x [top, bottom] (pixels;
+// rows by `heights` and `gap`), as selection entries ordered by track, then clip.
+function clipsInBox(tracks, heights, gap, pxPerSecond, left, top, right, bottom) {
+    const hits = []
+    let rowTop = 0
+    for (let t = 0; t < tracks.length; ++t) {
+        const rowBottom = rowTop + heights[t]
+        if (rowBottom >= top && rowTop <= bottom) {
+            const clips = tracks[t].clips
+            for (let c = 0; c < clips.length; ++c) {
+                const l = clips[c].start * pxPerSecond
+                const r = (clips[c].start + clips[c].duration) * pxPerSecond
+                if (r >= left && l <= right)
+                    hits.push({ track: t, clip: c })
+            }
+        }
+        rowTop = rowBottom + gap
+    }
+    return hits
+}
+
+// The earlier clip of the joint that a transition dropped at `seconds` goes to, or -1: two clips
+// form a joint when the second starts at or after the first and at most 1 ms after its end. The
+// drop must fall within their overlap, or within 0.25 s of a butt joint; the joint whose window
+// centre is nearest wins, the first found on a tie.
+function transitionJointAt(clips, seconds) {
+    let best = -1
+    let bestDistance = 1e9
+    for (let i = 0; i < clips.length; ++i) {
+        const leftEnd = clips[i].start + clips[i].duration
+        for (let j = 0; j < clips.length; ++j) {
+            if (j === i || clips[j].start < clips[i].start || clips[j].start - leftEnd > 0.001)
+                continue
+            const from = clips[j].start < leftEnd ? clips[j].start : leftEnd - 0.25
+            const to = clips[j].start < leftEnd ? leftEnd : leftEnd + 0.25
+            if (seconds < from || seconds > to)
+                continue
+            const distance = Math.abs(seconds - (from + to) / 2)
+            if (distance < bestDistance) {
+                best = i
+                bestDistance = distance
+            }
+        }
+    }
+    return best
+}
+
+// The insertion slot of a pointer at y among rows of `heights` standing `gap` apart: the number
+// of row middles above it (0 above the first row's middle, heights.length below the last one's).
+function insertionSlotAtY(heights, gap, y) {
+    let top = 0
+    for (let k = 0; k < heights.length; ++k) {
+        if (y < top + heights[k] / 2)
+            return k
+        top += heights[k] + gap
+    }
+    return heights.length
+}
+
+// Where a track dragged from `from` lands for a pointer at y, in the sense of a list move: the
+// slot between the middles the pointer lies between, counted without the dragged track itself,
+// so the pointer anywhere between the middles of its neighbours leaves it in place, and it lands
+// above a row whose upper half holds the pointer and below a row whose lower half does, in either
+// direction. -1 with no rows.
+function reorderTarget(heights, gap, y, from) {
+    if (heights.length === 0)
+        return -1
+    const slot = insertionSlotAtY(heights, gap, y)
+    return from >= 0 && slot > from ? slot - 1 : Math.min(slot, heights.length - 1)
+}

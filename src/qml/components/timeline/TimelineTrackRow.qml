@@ -22,7 +22,96 @@ Rectangle {
 
     HoverHandler { id: trackHover }
 
-    // The row's drop area stands here.
+    // Drops of every kind the library panels drag, also over the row's clips (they take no drags).
+    DropArea {
+        id: rowDrop
+        objectName: "rowDrop"
+        anchors.fill: parent
+        keys: ["text/plain", "application/x-tovel-effect", "application/x-tovel-audio-effect",
+               "application/x-tovel-shape", "application/x-tovel-transition"]
+
+        function carries(drop, key) {
+            return drop.keys.indexOf(key) >= 0
+        }
+        function isTransitionDrag(drop) { return carries(drop, "application/x-tovel-transition") }
+        function isEffectDrag(drop) { return carries(drop, "application/x-tovel-effect") }
+        function isAudioEffectDrag(drop) { return carries(drop, "application/x-tovel-audio-effect") }
+        function isShapeDrag(drop) { return carries(drop, "application/x-tovel-shape") }
+        function assetIndexFromDrop(drop) { return trackRow.panel.assetIndexFromDrop(drop) }
+        // The pointer in the panel-level media target's frame, which the media decision measures in.
+        function targetY(drop) {
+            const target = trackRow.panel.assetDropTarget
+            return target ? rowDrop.mapToItem(target, drop.x, drop.y).y : drop.y
+        }
+
+        function updateAssetPreview(drop) {
+            const panel = trackRow.panel
+            if (isTransitionDrag(drop)) {
+                panel.clearLandingPreview()
+                panel.clearEffectDropHighlight()
+                return
+            }
+            if (isEffectDrag(drop) || isAudioEffectDrag(drop)) {
+                panel.updateEffectDropHighlight(trackRow.trackIndex, drop.x)
+                return
+            }
+            panel.clearEffectDropHighlight()
+            const time = Math.max(0, drop.x / panel.pxPerSecond)
+            if (isShapeDrag(drop)) {
+                if (trackRow.track.type === "shape")
+                    panel.showLandingPreview(trackRow.trackIndex, time, 5.0)
+                else
+                    panel.clearLandingPreview()
+                return
+            }
+            const asset = assetIndexFromDrop(drop)
+            if (asset < 0 || !EditorState.trackAcceptsAsset(trackRow.trackIndex, asset) || !panel.timelineHasClips())
+                return
+            const y = targetY(drop)
+            const slop = panel.assetDropTopSlop
+            if ((slop > 0 && y < slop) || panel.trackIndexAtY(y - slop) !== trackRow.trackIndex)
+                return
+            panel.showLandingPreview(trackRow.trackIndex, time, panel.assetDurationSeconds(asset))
+        }
+
+        onEntered: (drag) => updateAssetPreview(drag)
+        onPositionChanged: (drag) => updateAssetPreview(drag)
+        onExited: {
+            trackRow.panel.clearLandingOutline()
+            trackRow.panel.clearEffectDropHighlight()
+        }
+        onDropped: (drop) => {
+            drop.accept(Qt.CopyAction)
+            const panel = trackRow.panel
+            const row = trackRow.trackIndex
+            if (isTransitionDrag(drop)) {
+                panel.applyTransitionDrop(row, drop.x, drop.getDataAsString("application/x-tovel-transition"))
+            } else if (isEffectDrag(drop) || isAudioEffectDrag(drop)) {
+                const audio = !isEffectDrag(drop)
+                const id = drop.getDataAsString(audio ? "application/x-tovel-audio-effect" : "application/x-tovel-effect")
+                const clip = panel.clipIndexAtPosition(row, drop.x)
+                panel.clearEffectDropHighlight()
+                if (clip < 0 || !id)
+                    return
+                if (audio)
+                    EditorState.addAudioEffect(row, clip, id)
+                else
+                    EditorState.addEffect(row, clip, id)
+                EditorState.selectClip(row, clip)
+            } else if (isShapeDrag(drop)) {
+                const id = drop.getDataAsString("application/x-tovel-shape")
+                panel.clearLandingPreview()
+                EditorState.addShapeClipAt(id, row, Math.max(0, drop.x / panel.pxPerSecond))
+            } else {
+                const asset = assetIndexFromDrop(drop)
+                if (asset < 0)
+                    return
+                const y = targetY(drop)
+                panel.clearLandingPreview()
+                panel.performAssetDrop(asset, drop.x, y)
+            }
+        }
+    }
 
     // The new-track bar over the first row while a media drag would create a track.
     Rectangle {
@@ -139,7 +228,19 @@ Rectangle {
                     font.bold: true
                 }
             }
-            // The region's drop area for transitions stands here.
+            // A transition dropped on a shown region goes to the region's own joint.
+            DropArea {
+                objectName: "transitionDrop"
+                anchors.fill: parent
+                enabled: transitionRegion.showRegion
+                keys: ["application/x-tovel-transition"]
+                onDropped: (drop) => {
+                    drop.accept(Qt.CopyAction)
+                    const kind = drop.getDataAsString("application/x-tovel-transition")
+                    if (kind)
+                        EditorState.addTransition(trackRow.trackIndex, transitionRegion.leftClipIndex, kind, 0.5)
+                }
+            }
 
             MouseArea {
                 id: transitionMouse
