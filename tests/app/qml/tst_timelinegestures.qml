@@ -1,0 +1,152 @@
+import QtQuick
+import QtTest
+import Tovel
+import TovelTest
+
+// The timeline's gestures over the real controller and media library, with generated media: a box
+// over two tracks and Delete as one undo step, media dropped on a row, beside the rows and on a row
+// that refuses them, a transition dropped on a joint, a blade click and a header drag.
+Item {
+    id: root
+    width: 930
+    height: 440
+
+    Component {
+        id: panelComponent
+        TimelinePanel { width: root.width; height: root.height }
+    }
+
+    TestCase {
+        id: testCase
+        name: "TimelineGesturesWithTheController"
+        when: windowShown
+
+        property var panel: null
+        property var content: null
+        property int videoIndex: -1
+        property int soundIndex: -1
+
+        // Rows: video 0..65 with clips 0-2 s and 2-4 s, video 71..136 with 1-3 s, audio 142..192
+        // with 0-2 s; content y is 46 more.
+        function init() {
+            failOnWarning(/./)
+            TestSupport.dragLeave()
+            EditorState.newProject()
+            EditorState.markProjectLayoutChosen()
+            EditorState.snapEnabled = true
+            if (AssetLibrary.count === 0) {
+                const video = TestSupport.makeVideo(2.0)
+                const sound = TestSupport.makeAudio(2.0)
+                verify(video.length > 0 && sound.length > 0)
+                AssetLibrary.importUrls([video, sound])
+                tryVerify(() => AssetLibrary.count === 2 && AssetLibrary.assetAt(0).durationSeconds > 0
+                          && AssetLibrary.assetAt(1).durationSeconds > 0, 30000, "the media are imported")
+            }
+            videoIndex = AssetLibrary.assetAt(0).kind === "video" ? 0 : 1
+            soundIndex = 1 - videoIndex
+            while (EditorState.tracks.length > 0)
+                EditorState.removeTrack(0)
+            EditorState.addTrack("audio")
+            EditorState.addTrack("video")
+            EditorState.addTrack("video")
+            EditorState.addClipFromAssetAt(videoIndex, 0, 0)
+            EditorState.addClipFromAssetAt(videoIndex, 0, 2)
+            EditorState.addClipFromAssetAt(videoIndex, 1, 1)
+            EditorState.addClipFromAssetAt(soundIndex, 2, 0)
+            EditorState.clearSelection()
+            EditorState.draggingAssetIndex = -1
+            panel = createTemporaryObject(panelComponent, root)
+            tryCompare(findChild(panel, "timelineFlick"), "x", Theme.trackLabelsWidth)
+            content = findChild(panel, "timelineContent")
+        }
+
+        function cleanup() {
+            EditorState.draggingAssetIndex = -1
+        }
+
+        function layout() {
+            return EditorState.tracks.map(t => t.type + ":" + t.clips.map(c => c.start.toFixed(2)).join(","))
+        }
+
+        function test_boxOverTwoTracksThenDeleteIsOneStep() {
+            const before = layout()
+            const area = findChild(panel, "marqueeArea")
+            mousePress(area, 300, 60)
+            mouseMove(area, 120, 100, -1, Qt.LeftButton)
+            mouseRelease(area, 120, 100)
+            compare(EditorState.selection.map(e => e.track + ":" + e.clip), ["0:1", "1:0"])
+            EditorState.triggerAction("delete")
+            compare(layout(), ["video:0.00", "video:", "audio:0.00"])
+            EditorState.undo()
+            compare(layout(), before, "one undo step puts both back")
+        }
+
+        function test_mediaDrops_data() {
+            return [
+                { tag: "on the dropped row at the dropped time", at: [300, 46 + 100], layout: ["video:0.00,2.00", "video:1.00,6.00", "audio:0.00"] },
+                { tag: "in the band above the rows", at: [300, 36], layout: ["video:6.00", "video:0.00,2.00", "video:1.00", "audio:0.00"] },
+                { tag: "on a row that refuses it", at: [300, 46 + 160], layout: ["video:6.00", "video:0.00,2.00", "video:1.00", "audio:0.00"] },
+                { tag: "snapped by the controller onto a clip's end", at: [155, 46 + 100], layout: ["video:0.00,2.00", "video:1.00,3.00", "audio:0.00"] }
+            ]
+        }
+
+        function test_mediaDrops(data) {
+            const before = layout()
+            EditorState.draggingAssetIndex = videoIndex
+            TestSupport.dragTo(content, data.at[0], data.at[1], { "text/plain": String(videoIndex) })
+            compare(TestSupport.dropAt(content, data.at[0], data.at[1]), Qt.CopyAction)
+            EditorState.draggingAssetIndex = -1
+            compare(layout(), data.layout)
+            EditorState.undo()
+            compare(layout(), before)
+        }
+
+        function test_mediaDropOnTheEmptyTimelineMakesATrack() {
+            while (EditorState.tracks.length > 0)
+                EditorState.removeTrack(0)
+            EditorState.draggingAssetIndex = soundIndex
+            TestSupport.dragTo(content, 150, 46 + 20, { "text/plain": String(soundIndex) })
+            compare(TestSupport.dropAt(content, 150, 46 + 20), Qt.CopyAction)
+            compare(layout(), ["audio:3.00"])
+        }
+
+        function test_transitionDroppedOnAJoint() {
+            const region = findChild(findChild(panel, "trackRow0"), "transitionRegion0")
+            verify(region.visible)
+            const at = region.mapToItem(content, region.width / 2, region.height / 2)
+            TestSupport.dragTo(content, at.x, at.y, { "application/x-tovel-transition": "crossfade" })
+            compare(TestSupport.dropAt(content, at.x, at.y), Qt.CopyAction)
+            const transitions = EditorState.tracks[0].transitions
+            compare(transitions.length, 1)
+            fuzzyCompare(transitions[0].duration, 0.5, 1e-6)
+            compare(EditorState.selectedTransitionTrack, 0)
+            compare(EditorState.selectedTransitionLeftClip, 0)
+            EditorState.undo()
+            compare(EditorState.tracks[0].transitions.length, 0)
+        }
+
+        function test_bladeClickSplitsTheClip() {
+            panel.timelineTool = "split"
+            // 2.05 s over the second row's clip snaps to the first row's joint at 2 s.
+            mouseClick(findChild(panel, "cutMouse"), 102.5, 71 + 30)
+            compare(layout(), ["video:0.00,2.00", "video:1.00,2.00", "audio:0.00"])
+            compare(EditorState.tracks[1].clips.map(c => c.duration.toFixed(2)), ["1.00", "1.00"])
+            compare(panel.timelineTool, "split")
+            EditorState.undo()
+            compare(layout(), ["video:0.00,2.00", "video:1.00", "audio:0.00"])
+        }
+
+        function test_headerDragReordersTheTracks() {
+            const column = findChild(panel, "trackLabelsArea")
+            const grip = findChild(findChild(column, "trackLabelRow2"), "trackDragMouse")
+            const start = grip.mapToItem(column, grip.width / 2, grip.height / 2)
+            mousePress(grip, grip.width / 2, grip.height / 2)
+            mouseMove(column, start.x, start.y - 20, -1, Qt.LeftButton)
+            mouseMove(column, start.x, 10, -1, Qt.LeftButton)
+            mouseRelease(column, start.x, 10)
+            compare(layout(), ["audio:0.00", "video:0.00,2.00", "video:1.00"])
+            EditorState.undo()
+            compare(layout(), ["video:0.00,2.00", "video:1.00", "audio:0.00"])
+        }
+    }
+}
