@@ -1,7 +1,8 @@
 // The timeline panel over the real controller with a project of 10 tracks of 50 clips each (video,
 // sound, titles and shapes; neighbouring clips meet, so every video and shape joint shows a
-// transition region): the GUI-thread work of one tracksChanged refresh, one wheel zoom step and one
-// step of the playhead follow at 60 Hz. Needs a display: run it under xvfb-run.
+// transition region): the GUI-thread work of one tracksChanged refresh, one wheel zoom step, one
+// step of the playhead follow at 60 Hz, one landing-preview step and one box-selection step.
+// Needs a display: run it under xvfb-run.
 #include "app/addonmanager.h"
 #include "app/assetlibrary.h"
 #include "app/editorstate.h"
@@ -155,8 +156,47 @@ void BM_PlayheadFollowAt60Hz(benchmark::State &state)
     }
 }
 
+// One pointer move of a clip drag as the panel sees it: the two-edge snap against every clip edge
+// and the outline moved to the new start.
+void BM_LandingPreviewStep(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    if (!ready(state, f))
+        return;
+    double start = 10;
+    for (auto _ : state) {
+        start = start > 80 ? 10 : start + 0.37;
+        QMetaObject::invokeMethod(f.panel, "showLandingPreview", Q_ARG(QVariant, 3), Q_ARG(QVariant, start),
+                                  Q_ARG(QVariant, 2.0));
+        Fixture::settle();
+    }
+    QMetaObject::invokeMethod(f.panel, "clearLandingPreview");
+}
+
+// One pointer move of a box selection over four tracks: the hits, the controller's new selection
+// and every clip item's selected look.
+void BM_MarqueeStep(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    if (!ready(state, f))
+        return;
+    f.panel->setProperty("marqueeOriginX", 100.0);
+    f.panel->setProperty("marqueeOriginY", 10.0);
+    f.panel->setProperty("marqueeCurrentY", 260.0);
+    double x = 200;
+    for (auto _ : state) {
+        x = x > 1200 ? 200 : x + 37;
+        f.panel->setProperty("marqueeCurrentX", x);
+        QMetaObject::invokeMethod(f.panel, "applyMarqueeSelection");
+        Fixture::settle();
+    }
+    f.editor.clearSelection();
+}
+
 } // namespace
 
+BENCHMARK(BM_LandingPreviewStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarqueeStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TracksChangedRefresh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrackListRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WheelZoomStep)->Unit(benchmark::kMillisecond);

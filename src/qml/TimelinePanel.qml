@@ -76,6 +76,7 @@ PanelFrame {
         if (type === "subtitle") return Theme.clipSubtitle
         if (type === "audio") return Theme.clipAudio
         if (type === "graphic") return Theme.clipGraphic
+        if (type === "effect") return Theme.clipEffect
         return Theme.clipVideoPlaceholder
     }
     function formatTime(seconds) {

@@ -74,6 +74,8 @@ Item {
             return [
                 { tag: "effect on a clip", data: effect, at: [50, 76], mark: [0, 0],
                   calls: { addEffect: [[0, 0, "blur"]], selectClip: [[0, 0]] } },
+                { tag: "effect on a clip with the blade active", data: effect, tool: "split", at: [150, 76], mark: [0, 1],
+                  calls: { addEffect: [[0, 1, "blur"]], selectClip: [[0, 1]] } },
                 { tag: "effect on empty track space", data: effect, at: [300, 76], mark: [-1, -1],
                   calls: { addEffect: [], selectClip: [] } },
                 { tag: "effect with an empty id", data: { "application/x-tovel-effect": "" }, at: [50, 76],
@@ -110,6 +112,7 @@ Item {
         function test_drop(data) {
             open(standard)
             EditorState.snapEnabled = false
+            panel.timelineTool = data.tool || ""
             EditorState.draggingAssetIndex = data.announce !== undefined ? data.announce : -1
             TestSupport.dragTo(content, data.at[0], data.at[1], data.data)
             if (data.mark) {
