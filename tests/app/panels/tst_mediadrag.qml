@@ -29,10 +29,13 @@ Item {
     }
 
     // Plays pointer steps while the platform drag runs its own event loop: each tick moves the
-    // pointer to the next point, the last one releases there.
+    // pointer to the next point, the last one releases there once `ready()` says that the drag
+    // reached its target (on a busy machine the drag's loop may take a few moves to get there).
     Timer {
         id: dragSteps
         property var steps: []
+        property var ready: () => true
+        property int waited: 0
         interval: 30
         repeat: true
         onTriggered: {
@@ -41,6 +44,10 @@ Item {
                 return
             }
             const step = steps[0]
+            if (step.release && !ready() && waited++ < 200) {
+                testCase.mouseMove(step.item, step.x + (waited % 2), step.y, -1, Qt.LeftButton)
+                return
+            }
             steps = steps.slice(1)
             if (step.release)
                 testCase.mouseRelease(step.item, step.x, step.y)
@@ -89,12 +96,15 @@ Item {
         }
 
         // Press on the item, move past the drag threshold so that its drag starts, and let the timer
-        // take the pointer along `path` (points in the timeline content) to the drop.
-        function dragOnto(item, path) {
+        // take the pointer along `path` (points in the timeline content) to the drop, released once
+        // `ready()` holds.
+        function dragOnto(item, path, ready) {
             const steps = path.map(p => ({ item: content, x: p[0], y: p[1] }))
             const last = path[path.length - 1]
             steps.push({ item: content, x: last[0], y: last[1], release: true })
             dragSteps.steps = steps
+            dragSteps.ready = ready
+            dragSteps.waited = 0
             // Started first: the platform drag's loop begins inside one of the moves below, and
             // the steps run in it.
             dragSteps.start()
@@ -118,7 +128,7 @@ Item {
             const card = cards("mediaCard")[0]
             verify(card !== undefined)
             // Row 1 starts at content y 46 + 71; 7 s is x 350.
-            dragOnto(card, [[200, 150], [340, 150], [350, 46 + 71 + 30]])
+            dragOnto(card, [[200, 150], [340, 150], [350, 46 + 71 + 30]], () => timeline.dropTrackIndex === 1)
             tryVerify(() => EditorState.tracks[1].clips.length === 1, 10000, "the clip lands on the dropped track")
             fuzzyCompare(EditorState.tracks[1].clips[0].start, 7, 0.021)
             compare(EditorState.tracks[0].clips.length, 1)
@@ -141,7 +151,9 @@ Item {
             verify(card !== undefined)
             const kind = card.modelData.kind
             // The joint at 2 s is x 100 in the content, the row's middle y 46 + 32.
-            dragOnto(card, [[60, 70], [98, 78], [101, 78]])
+            const region = findChild(findChild(timeline, "trackRow0"), "transitionRegion0")
+            const regionDrop = findChild(region, "transitionDrop")
+            dragOnto(card, [[60, 70], [98, 78], [101, 78]], () => regionDrop.containsDrag)
             tryVerify(() => EditorState.tracks[0].transitions.length === 1, 10000, "the transition is added")
             const transition = EditorState.tracks[0].transitions[0]
             fuzzyCompare(transition.duration, 0.5, 1e-6)
