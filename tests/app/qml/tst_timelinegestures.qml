@@ -136,6 +136,24 @@ Item {
             compare(layout(), ["video:0.00,2.00", "video:1.00", "audio:0.00"])
         }
 
+        // What a clip move on its own track commits: the start its outline showed, which the two-edge
+        // snap keeps clear of the next clip, not the dragged start, which would overlap it.
+        function test_outlineStartIsTheMovesStart() {
+            EditorState.addClipFromAssetAt(videoIndex, 1, 5)
+            compare(layout()[1], "video:1.00,5.00")
+            panel.beginMoveFollow(1, 0)
+            panel.updateMoveFollow(2.1 * 50)
+            panel.showLandingPreview(1, 3.1, 2)
+            compare(panel.dropTrackIndex, 1)
+            panel.clearMoveFollow()
+            panel.clearLandingPreview()
+            fuzzyCompare(panel.dropStartSeconds, 3, 1e-6)
+            EditorState.moveClip(1, 0, panel.dropStartSeconds)
+            const clips = EditorState.tracks[1].clips
+            fuzzyCompare(clips[0].start, 3, 1e-6)
+            verify(clips[0].start + clips[0].duration <= clips[1].start + 1e-6, "no overlap")
+        }
+
         function test_headerDragReordersTheTracks() {
             const column = findChild(panel, "trackLabelsArea")
             const grip = findChild(findChild(column, "trackLabelRow2"), "trackDragMouse")
