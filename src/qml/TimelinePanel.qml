@@ -392,6 +392,28 @@ PanelFrame {
                 id: lanesSlot
                 width: parent.width
                 height: childrenRect.height
+
+                Column {
+                    width: parent.width
+
+                    KeyframeGraph {
+                        id: keyframeGraph
+                        width: parent.width
+                        pxPerSecond: root.pxPerSecond
+                        labelsWidth: Theme.trackLabelsWidth
+                        propertiesTab: root.propertiesTab
+                        contentX: flick.contentX
+                        contentWidth: flick.contentWidth
+                    }
+                    SubtitleCueLane {
+                        id: subtitleLane
+                        width: parent.width
+                        pxPerSecond: root.pxPerSecond
+                        labelsWidth: Theme.trackLabelsWidth
+                        contentX: flick.contentX
+                        contentWidth: flick.contentWidth
+                    }
+                }
             }
 
             Row {

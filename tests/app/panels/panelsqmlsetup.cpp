@@ -8,6 +8,7 @@
 #include "app/shellviews.h"
 #include "app/startup.h"
 #include "app/updatechecker.h"
+#include "controller/appcontrollertestaccess.h"
 #include "support/mediafixtures.h"
 #include "support/packagefixtures.h"
 
@@ -72,6 +73,36 @@ public:
         QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &drop);
         return drop.isAccepted();
+    }
+
+    // A WAV file of 10 ms clicks, one per beat at the given tempo, the first at 0.
+    Q_INVOKABLE QString clickTrack(double seconds, double bpm) const
+    {
+        tovel::test::AudioFixture spec;
+        spec.signal = QStringLiteral("clicks");
+        spec.frequency = 1000.0;
+        spec.seconds = seconds;
+        spec.bpm = bpm;
+        return tovel::test::makeAudio(spec);
+    }
+
+    // A path under a folder of this test process's own, for files a test writes.
+    Q_INVOKABLE QString scratchPath(const QString &name) const
+    {
+        static QTemporaryDir scratch;
+        return QDir(scratch.path()).filePath(name);
+    }
+
+    // The texts of the editor's undo steps up to its current index, oldest first.
+    Q_INVOKABLE QStringList undoSteps(QObject *editor) const
+    {
+        QStringList texts;
+        if (auto *controller = qobject_cast<AppController *>(editor)) {
+            const QUndoStack &stack = AppControllerTestAccess::undoStack(*controller);
+            for (int i = 0; i < stack.index(); ++i)
+                texts.append(stack.text(i));
+        }
+        return texts;
     }
 };
 
