@@ -145,10 +145,14 @@ Item {
             _commitField(field, target)
             field.focus = false
         }
+        syncEditor()
     }
 
+    // Reads the index itself: it runs from the index's own change handler, which may come before
+    // the binding of selectedCue has followed.
     function syncEditor() {
-        const cue = selectedCue
+        const index = EditorState.selectedSubtitleCue
+        const cue = index >= 0 && index < cues.length ? cues[index] : null
         if (!cueText.activeFocus)
             cueText.text = cue ? (cue.text || "") : ""
         if (!startField.activeFocus)
@@ -173,12 +177,14 @@ Item {
         _endFieldEdits()
         syncEditor()
     }
+    // The edit of a field ends after the selection change has settled: its commit refreshes the
+    // selection, which must not run inside this change.
     onTrackIndexChanged: {
-        _endFieldEdits()
+        Qt.callLater(_endFieldEdits)
         resetSelectionForClip()
     }
     onClipIndexChanged: {
-        _endFieldEdits()
+        Qt.callLater(_endFieldEdits)
         resetSelectionForClip()
     }
     Component.onCompleted: {
@@ -242,11 +248,14 @@ Item {
             opacity: 0.8
         }
 
-        Row {
+        // Placed by hand: a row positioner moved the second button over the first for a frame
+        // after the first one's click.
+        Item {
             width: parent.width
-            spacing: 6
+            height: importButton.height
 
             ThemedButton {
+                id: importButton
                 objectName: "importSubtitlesButton"
                 width: (parent.width - 6) / 2
                 variant: "secondary"
@@ -262,6 +271,7 @@ Item {
             }
             ThemedButton {
                 objectName: "exportSubtitlesButton"
+                x: importButton.width + 6
                 width: (parent.width - 6) / 2
                 variant: "secondary"
                 text: qsTr("Export")
