@@ -201,9 +201,13 @@ Item {
         else if (focusedProp === prop)
             focusedProp = ""
     }
+    // The drag's own copy of the drawn series, so that nothing rebuilt meanwhile can reach it.
+    function _copySeries(list) {
+        return list.map(e => Object.assign({}, e, { points: (e.points || []).map(p => Object.assign({}, p)) }))
+    }
     function beginKeyDrag(handle) {
         focusedProp = handle.prop
-        frozenSeries = series
+        frozenSeries = _copySeries(series)
         dragProp = handle.prop
         dragIndex = handle.pointIndex
         dragSeconds = handle.seconds
@@ -212,7 +216,7 @@ Item {
         EditorState.beginPreviewDrag(qsTr("Move keyframe"))
     }
     function beginTangentDrag(prop, pointIndex, p) {
-        frozenSeries = series
+        frozenSeries = _copySeries(series)
         dragProp = prop
         dragTangentIndex = pointIndex
         dragTangentInDx = KeyMath.num(p.inDx)
