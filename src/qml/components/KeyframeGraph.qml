@@ -553,6 +553,8 @@ Item {
                     }
 
                     Repeater {
+                        id: keyRepeater
+                        objectName: "keyDiamonds"
                         model: graph.keyHandles
                         delegate: Item {
                             id: diamond
