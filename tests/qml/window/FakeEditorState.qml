@@ -632,4 +632,30 @@ QtObject {
     function addBookmark(seconds, label) { _record("addBookmark", arguments) }
     function undo() { _record("undo", arguments) }
     function redo() { _record("redo", arguments) }
+    // ---- the keyframe graph, the subtitle cue lane and the subtitle editor: animation and cues
+    // read as none, analyses as not run
+    property var keyframeGraphHiddenProperties: []
+    property var beatAnalysis: ({})
+    property bool beatAnalysisRunning: false
+    property bool beatGridVisible: false
+    property bool onsetsVisible: false
+    property bool subtitleEditing: false
+    property int selectedSubtitleCue: -1
+    signal subtitleWaveformReady(real startSeconds, real durSeconds, int sampleCount)
+    function clipAnimatedProperties(track, clip) { return [] }
+    function clipKeyframes(track, clip, prop) { return [] }
+    function clipPropertyKeyframesEnabled(track, clip, prop) { return true }
+    function propertyBaseValue(track, clip, prop, fallback) { return fallback === undefined ? 0 : fallback }
+    function propertyValueAt(track, clip, prop, atSeconds, fallback) { return fallback === undefined ? 0 : fallback }
+    function subtitleWaveformPeaks(startSeconds, durSeconds, sampleCount) { return [] }
+    function subtitleLocalPlayheadSeconds(track, clip) { return -1 }
+    function analyzeBeats(startSeconds, durSeconds) { _record("analyzeBeats", arguments) }
+    function toggleKeyframeGraphPropertyVisible(prop) { _record("toggleKeyframeGraphPropertyVisible", arguments) }
+    function showKeyframeGraphProperty(prop) { _record("showKeyframeGraphProperty", arguments) }
+    function setClipKeyframe(track, clip, prop, atSeconds, value) { _record("setClipKeyframe", arguments) }
+    function previewMoveClipKeyframe(track, clip, prop, fromSeconds, toSeconds, value) { _record("previewMoveClipKeyframe", arguments) }
+    function previewSetKeyframeTangents(track, clip, prop, atSeconds, inDx, inDy, outDx, outDy, corner) { _record("previewSetKeyframeTangents", arguments) }
+    function previewSetSubtitleCues(track, clip, cues) { _record("previewSetSubtitleCues", arguments) }
+    function setSubtitleCues(track, clip, cues) { _record("setSubtitleCues", arguments) }
+    function seekToSubtitleCue(track, clip, cue) { _record("seekToSubtitleCue", arguments) }
 }
