@@ -134,8 +134,9 @@ PanelFrame {
     }
     activeFocusOnTab: false
 
-    // A transition card: the preview strip in a square, sliding to the cell on show.
-    component TransitionCard: Column {
+    // A transition card: the preview strip in a square, sliding to the cell on show. The strip is
+    // decoded at the size it is shown, never wider than a texture may be.
+    component TransitionCard: BrowserCard {
         id: card
         required property var modelData
         readonly property string strip: modelData.previewStripPath ? modelData.previewStripPath : ""
@@ -144,98 +145,64 @@ PanelFrame {
         readonly property int frameIndex: AssetsLogic.stripFrameIndex(scrub, frameCount)
 
         objectName: "transitionCard"
-        width: visible ? Theme.assetCardWidth : 0
-        spacing: 4
-        opacity: cardDrag.active ? 0.85 : 1
+        label: modelData.label
+        animated: true
+        squareCursor: Qt.PointingHandCursor
+        dragBorderWidth: Theme.borderWidth
+        dragBorderColor: Theme.transitionOverlap
+        dragKey: "application/x-tovel-transition"
+        dragPayload: modelData.kind
+        tapEnabled: false
+        showAddButton: false
 
-        Drag.dragType: Drag.Automatic
-        Drag.supportedActions: Qt.CopyAction
-        Drag.proposedAction: Qt.CopyAction
-        Drag.keys: ["application/x-tovel-transition"]
-        Drag.mimeData: ({ "application/x-tovel-transition": modelData.kind })
-        Drag.hotSpot.x: width / 2
-        Drag.hotSpot.y: Theme.assetCardWidth / 2
-        Drag.active: cardDrag.active
-
-        Rectangle {
-            id: thumb
-            width: Theme.assetCardWidth
-            height: Theme.assetCardWidth
-            radius: Theme.radiusSm
-            clip: true
-            color: thumbHover.hovered ? Theme.panelSecondaryBg : Theme.panelAccent
-            border.color: Theme.transitionOverlap
-            border.width: cardDrag.active ? Theme.borderWidth : 0
-            Behavior on color { ColorAnimation { duration: Theme.durationFast; easing.type: Theme.easing } }
-
-            SkeletonBox {
-                anchors.fill: parent
-                visible: stripImage.status === Image.Loading
-            }
-            Image {
-                id: stripImage
-                objectName: "stripImage"
-                x: -card.frameIndex * thumb.height
-                width: thumb.height * card.frameCount
-                height: thumb.height
-                source: card.strip.length > 0 ? EditorState.imageUrl(card.strip) : ""
-                fillMode: Image.Stretch
-                asynchronous: true
-                smooth: true
-                visible: status === Image.Ready
-            }
-            IconGlyph {
-                anchors.centerIn: parent
-                visible: card.strip.length === 0 || stripImage.status === Image.Error
-                glyph: Theme.icons.blend
-                iconSize: Theme.iconSizeXl
-                iconColor: Theme.transitionOverlap
-            }
-
-            HoverHandler {
-                id: thumbHover
-                cursorShape: Qt.PointingHandCursor
-                onHoveredChanged: {
-                    if (!hovered)
-                        card.scrub = 0.45
-                }
-            }
-            DragHandler {
-                id: cardDrag
-                acceptedButtons: Qt.LeftButton
-                target: null
-            }
-            ThemedToolTip {
-                visible: thumbHover.hovered && !cardDrag.active
-                text: qsTr("%1 — drag onto an overlap between two clips").arg(card.modelData.label)
-            }
-            NumberAnimation {
-                target: card
-                property: "scrub"
-                from: 0
-                to: 1
-                duration: 1400
-                loops: Animation.Infinite
-                running: thumbHover.hovered && card.frameCount > 1
-                onRunningChanged: {
-                    if (!running)
-                        card.scrub = 0.45
-                }
+        SkeletonBox {
+            anchors.fill: parent
+            visible: stripImage.status === Image.Loading
+        }
+        Image {
+            id: stripImage
+            objectName: "stripImage"
+            readonly property size decodeSize: AssetsLogic.stripDecodeSize(Theme.assetCardWidth, card.frameCount, 16384)
+            x: -card.frameIndex * height
+            width: height * card.frameCount
+            height: parent.height
+            source: card.strip.length > 0 && card.onScreen ? EditorState.imageUrl(card.strip) : ""
+            sourceSize: decodeSize
+            fillMode: Image.Stretch
+            asynchronous: true
+            smooth: true
+            visible: status === Image.Ready
+        }
+        IconGlyph {
+            anchors.centerIn: parent
+            visible: card.strip.length === 0 || stripImage.status === Image.Error
+            glyph: Theme.icons.blend
+            iconSize: Theme.iconSizeXl
+            iconColor: Theme.transitionOverlap
+        }
+        ThemedToolTip {
+            visible: card.hovered && !card.dragging
+            text: qsTr("%1 — drag onto an overlap between two clips").arg(card.modelData.label)
+        }
+        NumberAnimation {
+            target: card
+            property: "scrub"
+            from: 0
+            to: 1
+            duration: 1400
+            loops: Animation.Infinite
+            running: card.hovered && card.frameCount > 1
+            onRunningChanged: {
+                if (!running)
+                    card.scrub = 0.45
             }
         }
-
-        Text {
-            width: Theme.assetCardWidth
-            text: card.modelData.label
-            textFormat: Text.PlainText
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-            color: Theme.panelForeground
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontSizeCard
-            font.weight: Font.Medium
+        Connections {
+            target: card
+            function onHoveredChanged() {
+                if (!card.hovered)
+                    card.scrub = 0.45
+            }
         }
     }
 
@@ -448,9 +415,26 @@ PanelFrame {
                 height: assetsContent.pageHeight
                 visible: root.currentTab === "transitions"
 
-                readonly property var categories: EditorState.transitionCategories()
-                readonly property var kinds: EditorState.transitionKinds()
-                property string activeCategory: categories.length > 0 ? categories[0].id : ""
+                property var categories: []
+                property var kinds: []
+                property string activeCategory: ""
+                readonly property var shownKinds: kinds.filter(k => k.category === activeCategory)
+
+                // Read at creation and again whenever transition packages come or go.
+                function read() {
+                    categories = EditorState.transitionCategories()
+                    kinds = EditorState.transitionKinds()
+                    if (!categories.some(c => c.id === activeCategory))
+                        activeCategory = categories.length > 0 ? categories[0].id : ""
+                }
+                Component.onCompleted: read()
+                Connections {
+                    target: Addons
+                    function onKindChanged(kind) {
+                        if (kind === "transitions")
+                            transitionsBrowser.read()
+                    }
+                }
 
                 Column {
                     anchors.fill: parent
@@ -522,6 +506,7 @@ PanelFrame {
                         }
 
                         Flickable {
+                            id: transitionArea
                             anchors.fill: parent
                             visible: transitionsBrowser.categories.length > 0
                             clip: true
@@ -542,9 +527,9 @@ PanelFrame {
                                 columnSpacing: Theme.assetCardGap
 
                                 Repeater {
-                                    model: transitionsBrowser.kinds
+                                    model: transitionsBrowser.shownKinds
                                     delegate: TransitionCard {
-                                        visible: modelData.category === transitionsBrowser.activeCategory
+                                        viewport: transitionArea
                                     }
                                 }
                             }

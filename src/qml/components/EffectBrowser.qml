@@ -1,13 +1,155 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Tovel
+import "assets/assetslogic.js" as AssetsLogic
 
-// Stand-in for the video effect browser until it is built.
-Item {
-    EmptyState {
-        y: Theme.spacing3xl
-        width: parent.width
-        glyph: Theme.icons.wand
-        title: qsTr("Video effects")
-        hint: qsTr("The effect browser is not available in this version yet.")
+// The installed video effect presets, one category at a time. A card dragged onto a clip of the
+// timeline adds its effect there; a click on it, or on its "+", adds it to the selected clip. Only
+// the cards of the shown category exist, and their thumbnails are asked for only while on screen.
+// The lists are read again when effect packages are installed or removed.
+Column {
+    id: root
+
+    property var categories: []
+    property var presets: []
+    property string activeCategory: ""
+    readonly property var shownPresets: presets.filter(p => p.category === activeCategory)
+
+    function applyPreset(effectId) {
+        if (EditorState.selectedClip < 0)
+            return
+        EditorState.addEffect(EditorState.selectedTrack, EditorState.selectedClip, effectId)
+    }
+
+    function _read() {
+        categories = EditorState.effectCategories()
+        presets = EditorState.effectCatalog()
+        if (!categories.some(c => c.id === activeCategory))
+            activeCategory = categories.length > 0 ? categories[0].id : ""
+    }
+
+    Component.onCompleted: _read()
+
+    Connections {
+        target: Addons
+        function onKindChanged(kind) {
+            if (kind === "effects")
+                root._read()
+        }
+    }
+
+    spacing: 0
+
+    Text {
+        id: tip
+        objectName: "effectTip"
+        width: root.width - 24
+        leftPadding: 12
+        rightPadding: 12
+        topPadding: 8
+        bottomPadding: 4
+        text: EditorState.selectedClip >= 0 ? qsTr("Drag a preset onto a clip, or click to apply to the selection")
+                                            : qsTr("Drag a preset onto a clip in the timeline")
+        textFormat: Text.PlainText
+        wrapMode: Text.WordWrap
+        horizontalAlignment: Text.AlignHCenter
+        color: Theme.mutedForeground
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.fontSizeXs
+    }
+
+    Flickable {
+        width: root.width
+        height: 34
+        clip: true
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        contentWidth: chipRow.width + 24
+        contentHeight: height
+
+        Row {
+            id: chipRow
+            x: 12
+            height: parent.height
+            spacing: 6
+            Repeater {
+                model: root.categories
+                delegate: ThemedChip {
+                    required property var modelData
+                    objectName: "effectChip_" + modelData.id
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: modelData.label
+                    variant: "secondary"
+                    selected: root.activeCategory === modelData.id
+                    onClicked: root.activeCategory = modelData.id
+                }
+            }
+        }
+    }
+
+    Flickable {
+        id: presetArea
+        objectName: "effectArea"
+        width: root.width
+        height: Math.max(0, root.height - tip.height - 34)
+        clip: true
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        contentWidth: width
+        contentHeight: grid.height + 24
+        ScrollBar.vertical: AppScrollBar {}
+
+        Grid {
+            id: grid
+            objectName: "effectGrid"
+            x: 12
+            y: 12
+            width: Math.max(0, root.width - 24)
+            columns: AssetsLogic.gridColumns(width, Theme.assetCardWidth, Theme.assetCardGap)
+            rowSpacing: Theme.assetCardGap
+            columnSpacing: Theme.assetCardGap
+
+            Repeater {
+                model: root.shownPresets
+                delegate: BrowserCard {
+                    id: card
+                    required property var modelData
+                    readonly property string thumbnail: modelData.thumbnailPath ? modelData.thumbnailPath : ""
+                    objectName: "effectCard"
+                    viewport: presetArea
+                    label: modelData.label
+                    caption: modelData.compositorOnly === true ? qsTr("Built-in") : ""
+                    dragKey: "application/x-tovel-effect"
+                    dragPayload: modelData.id
+                    onActivated: root.applyPreset(modelData.id)
+
+                    Image {
+                        objectName: "effectThumbnail"
+                        anchors.fill: parent
+                        visible: card.thumbnail.length > 0
+                        source: card.thumbnail.length > 0 && card.onScreen ? EditorState.imageUrl(card.thumbnail) : ""
+                        fillMode: Image.PreserveAspectCrop
+                        asynchronous: true
+                        smooth: true
+                    }
+                    Text {
+                        objectName: "effectFallback"
+                        anchors.centerIn: parent
+                        width: parent.width - 12
+                        visible: card.thumbnail.length === 0
+                        text: card.modelData.label
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        maximumLineCount: 3
+                        elide: Text.ElideRight
+                        color: Theme.mutedForeground
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.fontSizeCard
+                        font.weight: Font.Medium
+                    }
+                }
+            }
+        }
     }
 }

@@ -1,13 +1,260 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Tovel
+import "assets/assetslogic.js" as AssetsLogic
 
-// Stand-in for the effect template browser until it is built.
-Item {
-    EmptyState {
-        y: Theme.spacing3xl
-        width: parent.width
-        glyph: Theme.icons.layers
-        title: qsTr("Effect templates")
-        hint: qsTr("The template browser is not available in this version yet.")
+// The installed effect templates, one category at a time, each card a mosaic of the thumbnails of
+// the effects its template puts on a clip. A click on a card, or on its "+", hands the template to
+// the controller for the selected clip, which applies it at once, after a beat analysis, after a
+// cut-out, or refuses with a message. Cards are not dragged. Only the cards of the shown category
+// exist, and their thumbnails are asked for only while on screen; the lists are read again when
+// template packages are installed or removed.
+Column {
+    id: root
+
+    property var categories: []
+    property var templates: []
+    property string activeCategory: ""
+    readonly property var shownTemplates: templates.filter(p => p.category === activeCategory)
+
+    function applyTemplate(templateId) {
+        if (EditorState.selectedClip < 0)
+            return
+        EditorState.applyEffectTemplate(EditorState.selectedTrack, EditorState.selectedClip, templateId)
+    }
+
+    function _read() {
+        categories = EditorState.effectTemplateCategories()
+        templates = EditorState.effectTemplateCatalog()
+        if (!categories.some(c => c.id === activeCategory))
+            activeCategory = categories.length > 0 ? categories[0].id : ""
+    }
+
+    Component.onCompleted: _read()
+
+    Connections {
+        target: Addons
+        function onKindChanged(kind) {
+            if (kind === "effect-templates")
+                root._read()
+        }
+    }
+
+    spacing: 0
+
+    Text {
+        id: tip
+        objectName: "templateTip"
+        width: root.width - 24
+        leftPadding: 12
+        rightPadding: 12
+        topPadding: 8
+        bottomPadding: 4
+        text: EditorState.selectedClip >= 0 ? qsTr("Click a template to apply music-synced effects to the selection")
+                                            : qsTr("Select a clip, then click a template to apply")
+        textFormat: Text.PlainText
+        wrapMode: Text.WordWrap
+        horizontalAlignment: Text.AlignHCenter
+        color: Theme.mutedForeground
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.fontSizeXs
+    }
+
+    Flickable {
+        width: root.width
+        height: 34
+        clip: true
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        contentWidth: chipRow.width + 24
+        contentHeight: height
+
+        Row {
+            id: chipRow
+            x: 12
+            height: parent.height
+            spacing: 6
+            Repeater {
+                model: root.categories
+                delegate: ThemedChip {
+                    required property var modelData
+                    objectName: "templateChip_" + modelData.id
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: modelData.label
+                    variant: "secondary"
+                    selected: root.activeCategory === modelData.id
+                    onClicked: root.activeCategory = modelData.id
+                }
+            }
+        }
+    }
+
+    Flickable {
+        id: presetArea
+        objectName: "templateArea"
+        width: root.width
+        height: Math.max(0, root.height - tip.height - 34)
+        clip: true
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        contentWidth: width
+        contentHeight: grid.height + 24
+        ScrollBar.vertical: AppScrollBar {}
+
+        Grid {
+            id: grid
+            objectName: "templateGrid"
+            x: 12
+            y: 12
+            width: Math.max(0, root.width - 24)
+            columns: AssetsLogic.gridColumns(width, Theme.assetCardWidth, Theme.assetCardGap)
+            rowSpacing: Theme.assetCardGap
+            columnSpacing: Theme.assetCardGap
+
+            Repeater {
+                model: root.shownTemplates
+                delegate: BrowserCard {
+                    id: card
+                    required property var modelData
+                    readonly property var effectThumbs: modelData.effectThumbnails ? modelData.effectThumbnails : []
+                    readonly property int effectCount: modelData.effectCount > 0 ? modelData.effectCount : effectThumbs.length
+                    readonly property int mosaicCells: Math.min(4, Math.max(1, effectThumbs.length))
+                    readonly property int mosaicColumns: mosaicCells <= 1 ? 1 : 2
+                    readonly property int mosaicRows: mosaicCells <= 2 ? 1 : 2
+                    objectName: "templateCard"
+                    viewport: presetArea
+                    label: modelData.label
+                    restBorderWidth: 1
+                    restBorderColor: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.35)
+                    onActivated: root.applyTemplate(modelData.id)
+
+                    Grid {
+                        objectName: "templateMosaic"
+                        anchors.fill: parent
+                        columns: card.mosaicColumns
+                        rows: card.mosaicRows
+                        spacing: 0
+
+                        Repeater {
+                            model: card.mosaicCells
+                            delegate: Item {
+                                id: cell
+                                required property int index
+                                objectName: "mosaicCell"
+                                width: card.square.width / card.mosaicColumns
+                                height: card.square.height / card.mosaicRows
+
+                                Image {
+                                    objectName: "mosaicImage"
+                                    anchors.fill: parent
+                                    visible: cell.index < card.effectThumbs.length
+                                    source: visible && card.onScreen ? EditorState.imageUrl(card.effectThumbs[cell.index]) : ""
+                                    fillMode: Image.PreserveAspectCrop
+                                    asynchronous: true
+                                    smooth: true
+                                }
+                                Rectangle {
+                                    objectName: "mosaicScrim"
+                                    anchors.fill: parent
+                                    visible: cell.index === 3 && card.effectCount > 4
+                                    color: Theme.scrimStrong
+                                    Text {
+                                        anchors.centerIn: parent
+                                        text: "+" + (card.effectCount - 3)
+                                        textFormat: Text.PlainText
+                                        color: Theme.onMedia
+                                        font.family: Theme.fontFamily
+                                        font.pixelSize: Theme.fontSizeCard
+                                        font.weight: Font.DemiBold
+                                    }
+                                }
+                                Rectangle {
+                                    objectName: "mosaicRightLine"
+                                    anchors.right: parent.right
+                                    width: 1
+                                    height: parent.height
+                                    visible: cell.index % card.mosaicColumns !== card.mosaicColumns - 1
+                                    color: Theme.panelBackground
+                                }
+                                Rectangle {
+                                    objectName: "mosaicBottomLine"
+                                    anchors.bottom: parent.bottom
+                                    width: parent.width
+                                    height: 1
+                                    visible: cell.index < card.mosaicCells - card.mosaicColumns
+                                    color: Theme.panelBackground
+                                }
+                            }
+                        }
+                    }
+                    Text {
+                        objectName: "templateFallback"
+                        anchors.centerIn: parent
+                        width: parent.width - 12
+                        visible: card.effectThumbs.length === 0
+                        text: card.modelData.label
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        maximumLineCount: 3
+                        elide: Text.ElideRight
+                        color: Theme.mutedForeground
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.fontSizeCard
+                        font.weight: Font.Medium
+                    }
+                    Rectangle {
+                        objectName: "templateCountBadge"
+                        x: 4
+                        y: 4
+                        width: countRow.width + 8
+                        height: countRow.height + 4
+                        radius: Theme.radiusXs
+                        color: Theme.scrimStrong
+                        Row {
+                            id: countRow
+                            anchors.centerIn: parent
+                            spacing: 3
+                            IconGlyph {
+                                anchors.verticalCenter: parent.verticalCenter
+                                glyph: Theme.icons.layers
+                                iconSize: 10
+                                iconColor: Theme.onMedia
+                            }
+                            Text {
+                                objectName: "templateCountText"
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: card.effectCount > 0 ? String(card.effectCount) : "?"
+                                textFormat: Text.PlainText
+                                color: Theme.onMedia
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.fontSizeXs
+                                font.weight: Font.Medium
+                            }
+                        }
+                    }
+                    Rectangle {
+                        objectName: "templateCutoutBadge"
+                        x: 4
+                        y: parent.height - height - 4
+                        width: cutoutText.width + 8
+                        height: cutoutText.height + 4
+                        radius: Theme.radiusXs
+                        color: Theme.scrimStrong
+                        visible: card.modelData.requiresSegmentation === true
+                        Text {
+                            id: cutoutText
+                            anchors.centerIn: parent
+                            text: qsTr("Needs cutout")
+                            textFormat: Text.PlainText
+                            color: Theme.onMedia
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.fontSizeXs
+                            font.weight: Font.Medium
+                        }
+                    }
+                }
+            }
+        }
     }
 }

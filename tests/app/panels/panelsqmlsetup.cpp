@@ -9,12 +9,14 @@
 #include "app/startup.h"
 #include "app/updatechecker.h"
 #include "controller/appcontrollertestaccess.h"
+#include "playback/audiofx/audioeffectcatalog.h"
 #include "support/mediafixtures.h"
 #include "support/packagefixtures.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -27,6 +29,30 @@
 #include <QUrl>
 
 namespace {
+
+// The folder of the generated content packages, made once per process.
+QString contentRoot()
+{
+    static QTemporaryDir root;
+    return root.path();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+// A small square picture of one colour, as a package's thumbnail.
+void writeThumbnail(const QString &path, const QColor &color)
+{
+    QImage image(96, 96, QImage::Format_RGB32);
+    image.fill(color);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    image.save(path);
+}
 
 class PanelFixtures : public QObject
 {
@@ -44,6 +70,53 @@ public:
         return tovel::test::makeVideo(spec);
     }
     Q_INVOKABLE QString image(int width, int height) const { return tovel::test::makeImage(width, height); }
+
+    // A white picture of `seconds` as a video without sound: an effect's colour shows plainly on it.
+    Q_INVOKABLE QString whiteVideo(double seconds) const
+    {
+        const QString path = QDir(tovel::test::fixtureDirectory()).filePath(QStringLiteral("white-%1s.mp4").arg(seconds));
+        return tovel::test::makeWithFfmpeg(path, {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                                  QStringLiteral("color=c=white:s=320x180:r=25:d=%1").arg(seconds),
+                                                  QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                                  QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+    }
+
+    // A white picture, as a still clip.
+    Q_INVOKABLE QString whiteImage() const
+    {
+        const QString path = QDir(contentRoot()).filePath(QStringLiteral("white.png"));
+        if (!QFileInfo::exists(path)) {
+            QImage image(320, 180, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            image.save(path);
+        }
+        return path;
+    }
+
+    // The text of the step that Undo would take back now, empty when there is none.
+    Q_INVOKABLE QString undoText(QObject *editor) const
+    {
+        auto *controller = qobject_cast<AppController *>(editor);
+        return controller ? AppControllerTestAccess::undoStack(*controller).undoText() : QString();
+    }
+    Q_INVOKABLE int undoCount(QObject *editor) const
+    {
+        auto *controller = qobject_cast<AppController *>(editor);
+        return controller ? AppControllerTestAccess::undoStack(*controller).index() : -1;
+    }
+
+    // An audio effect package put into the audio effects folder while the editor runs, then what the
+    // add-on manager does after an install: the catalogue read again and the kind announced.
+    Q_INVOKABLE void installAudioEffect(QObject *addons, const QString &id, const QString &label,
+                                        const QString &category) const
+    {
+        writeFile(QDir(contentRoot()).filePath(QStringLiteral("audio/%1/audio-effect.json").arg(id)),
+                  QStringLiteral(R"({"backend": "juce", "id": "%1", "displayName": "%2", "category": "%3",
+                                     "order": 9, "processor": "tremolo"})").arg(id, label, category).toUtf8());
+        AudioEffectCatalog::reload({});
+        if (auto *manager = qobject_cast<AddonManager *>(addons))
+            emit manager->kindChanged(QStringLiteral("audio-effects"));
+    }
 
     // The program's image providers ("image://tovel/..." thumbnails) on the engine of that object.
     Q_INVOKABLE void addImageProviders(QObject *inEngine) const
@@ -147,6 +220,32 @@ void installContentFixtures()
     dir.mkpath(QStringLiteral("emoji-fonts"));
     QFile::link(QStringLiteral("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"),
                 dir.filePath(QStringLiteral("emoji-fonts/NotoColorEmoji.ttf")));
+
+    // Video effects: the shared fixtures (a colour tint, a blur with a thumbnail). Audio effects and
+    // effect templates written here, templates over those effects: one that goes on at once, one
+    // that needs a cut-out.
+    const QDir content(contentRoot());
+    writeFile(content.filePath(QStringLiteral("audio/echo/audio-effect.json")),
+              R"({"backend": "juce", "id": "echo_room", "displayName": "Echo Room", "category": "space",
+                  "order": 1, "processor": "echo", "icon": "music"})");
+    writeThumbnail(content.filePath(QStringLiteral("audio/echo/thumbnail.png")), QColor(60, 120, 200));
+    writeFile(content.filePath(QStringLiteral("audio/radio/audio-effect.json")),
+              R"({"backend": "juce", "id": "radio", "displayName": "Radio", "category": "space", "order": 2,
+                  "processor": "walkie"})");
+    writeFile(content.filePath(QStringLiteral("audio/voice/audio-effect.json")),
+              R"({"backend": "juce", "id": "chipmunk", "displayName": "Chipmunk Voice", "category": "voice",
+                  "order": 3, "processor": "tremolo"})");
+    writeFile(content.filePath(QStringLiteral("templates/tint/template.json")),
+              R"({"id": "tint_now", "displayName": "Warm Tint", "category": "look", "order": 1, "sync": "clip",
+                  "layers": [{"effectId": "color_tint"}, {"effectId": "two_pass_blur"}]})");
+    writeFile(content.filePath(QStringLiteral("templates/cut/template.json")),
+              R"({"id": "glow_cut", "displayName": "Subject Glow", "category": "look", "order": 2, "sync": "clip",
+                  "requiresSegmentation": true, "layers": [{"effectId": "two_pass_blur"}]})");
+    qputenv("TOVEL_EFFECTS_DIR", tovel::test::packageFixturePath(QStringLiteral("effects")).toLocal8Bit());
+    qputenv("TOVEL_AUDIO_EFFECTS_DIR", content.filePath(QStringLiteral("audio")).toLocal8Bit());
+    qputenv("TOVEL_TEMPLATES_DIR", content.filePath(QStringLiteral("templates")).toLocal8Bit());
+    // No cut-out model: the template that needs one is refused with the message.
+    qputenv("TOVEL_SAM2_MODEL_DIR", content.filePath(QStringLiteral("no-model")).toLocal8Bit());
 
     qputenv("TOVEL_STICKERS_DIR", dir.filePath(QStringLiteral("stickers")).toLocal8Bit());
     qputenv("TOVEL_EMOJI_FONT_DIR", dir.filePath(QStringLiteral("emoji-fonts")).toLocal8Bit());

@@ -618,8 +618,6 @@ QtObject {
     function splitClipAt(track, clip, seconds) { _record("splitClipAt", arguments) }
     function splitClipLeftAt(track, clip, seconds) { _record("splitClipLeftAt", arguments) }
     function splitClipRightAt(track, clip, seconds) { _record("splitClipRightAt", arguments) }
-    function addEffect(track, clip, id) { _record("addEffect", arguments) }
-    function addAudioEffect(track, clip, id) { _record("addAudioEffect", arguments) }
     function addShapeClipAt(id, track, atSeconds) { _record("addShapeClipAt", arguments) }
     function separateAudioFromSelection() { _record("separateAudioFromSelection", arguments) }
     function unlinkSelectedClips() { _record("unlinkSelectedClips", arguments) }
@@ -658,4 +656,51 @@ QtObject {
     function previewSetSubtitleCues(track, clip, cues) { _record("previewSetSubtitleCues", arguments) }
     function setSubtitleCues(track, clip, cues) { _record("setSubtitleCues", arguments) }
     function seekToSubtitleCue(track, clip, cue) { _record("seekToSubtitleCue", arguments) }
+    // ---- effect browsers: catalogues a test sets before creating a browser, and the apply commands,
+    // recorded. resetEffectBrowsers() puts them back (reset() leaves them alone).
+    property var effectCategoryRows: _fixedEffectCategories()
+    property var effectRows: []
+    property var audioEffectCategoryRows: []
+    property var audioEffectRows: []
+    property var templateCategoryRows: []
+    property var templateRows: []
+    // What applyEffectTemplate does: "apply" (one step, no message), "cutout" (asks for the cut-out
+    // window) or "refuse" (the missing-model message).
+    property string templateOutcome: "apply"
+    function _fixedEffectCategories() {
+        return [{ id: "glitch", label: "Glitch & Distortion" }, { id: "retro", label: "Retro / Analog" },
+                { id: "dreamy", label: "Dreamy & Stylish" }, { id: "impact", label: "Impact" }]
+    }
+    function resetEffectBrowsers() {
+        effectCategoryRows = _fixedEffectCategories()
+        effectRows = []
+        audioEffectCategoryRows = []
+        audioEffectRows = []
+        templateCategoryRows = []
+        templateRows = []
+        templateOutcome = "apply"
+    }
+    function effectCategories() { return effectCategoryRows }
+    function effectCatalog() { return effectRows }
+    function audioEffectCategories() { return audioEffectCategoryRows }
+    function audioEffectCatalog() { return audioEffectRows }
+    function effectTemplateCategories() { return templateCategoryRows }
+    function effectTemplateCatalog() { return templateRows }
+    function addEffect(trackIndex, clipIndex, effectId) {
+        _record("addEffect", arguments)
+        selectClip(trackIndex, clipIndex)
+    }
+    function addAudioEffect(trackIndex, clipIndex, effectId) {
+        _record("addAudioEffect", arguments)
+        selectClip(trackIndex, clipIndex)
+    }
+    function applyEffectTemplate(trackIndex, clipIndex, templateId) {
+        _record("applyEffectTemplate", arguments)
+        if (templateOutcome === "refuse")
+            lastMessage = "This effect needs a subject cutout \u2014 open Extras to install it"
+        else if (templateOutcome === "cutout")
+            openSegmentationWindowRequested(trackIndex, clipIndex, 0, 2)
+        else
+            undoSteps = undoSteps.concat(["Apply effect template"])
+    }
 }

@@ -96,6 +96,14 @@ function stripFrameIndex(scrub, frameCount) {
     return Math.max(0, Math.min(count - 1, Math.floor(scrub * (count - 1) + 0.5)))
 }
 
+// The size a preview strip of `frameCount` square cells is decoded at: `cell` high cells, the whole
+// strip at most `maxWidth` wide (a texture wider than the GPU's limit would not show).
+function stripDecodeSize(cell, frameCount, maxWidth) {
+    const count = Math.max(1, frameCount || 0)
+    const width = Math.min(maxWidth, cell * count)
+    return Qt.size(width, Math.max(1, Math.floor(width / count)))
+}
+
 // The emoji on show: with a query, every entry whose (lower-cased) name or keywords hold it, over
 // all groups; without one, the entries of the active group. Catalogue order either way.
 function visibleEmoji(all, query, activeGroup) {
