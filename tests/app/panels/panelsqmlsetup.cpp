@@ -8,6 +8,7 @@
 #include "app/shellviews.h"
 #include "app/startup.h"
 #include "app/updatechecker.h"
+#include "compositor/framecompositor.h"
 #include "controller/appcontrollertestaccess.h"
 #include "playback/audiofx/audioeffectcatalog.h"
 #include "support/mediafixtures.h"
@@ -91,6 +92,23 @@ public:
             image.save(path);
         }
         return path;
+    }
+
+    // The colour at the centre of the picture the compositor makes of the editor's live project at
+    // that time, on the GL thread the preview uses: [r, g, b], or [] without a picture.
+    Q_INVOKABLE QVariantList compositeCentre(QObject *editor, double seconds) const
+    {
+        auto *controller = qobject_cast<AppController *>(editor);
+        if (!controller)
+            return {};
+        const tovel::Project project = controller->project();
+        FrameCompositor compositor;
+        compositor.project = &project;
+        const QImage image = compositor.render(tovel::TimeUs(seconds * 1e6));
+        if (image.isNull())
+            return {};
+        const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
+        return {c.red(), c.green(), c.blue()};
     }
 
     // The text of the step that Undo would take back now, empty when there is none.
