@@ -80,6 +80,16 @@ TestCase {
         return card
     }
 
+    // A preset with a thumbnail shows it through the provider; one without shows its name.
+    function test_effectThumbnails() {
+        const blur = effectCard("two_pass_blur")
+        verify(blur.thumbnail.length > 0, JSON.stringify(EditorState.effectCatalog().map(r => [r.id, r.thumbnailPath])))
+        tryVerify(() => findChild(blur, "effectThumbnail").status === Image.Ready, 20000)
+        verify(!findChild(blur, "effectFallback").visible)
+        const tint = effectCard("color_tint")
+        verify(findChild(tint, "effectFallback").visible)
+    }
+
     function test_effectByClickAndPlus() {
         const card = effectCard("color_tint")
         verifyFrame(previewIsWhite, "the preview shows the white clip")

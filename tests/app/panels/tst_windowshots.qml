@@ -64,6 +64,12 @@ TestCase {
         tryVerify(() => window.visible && window.width === data.width, 5000)
         const panel = findChild(window, "assetsPanel")
         verify(panel !== null)
+        // The effects page opens on its first fixed category, which no fixture fills: show the one
+        // of the first preset with a thumbnail.
+        const effects = findChild(panel, "effectsPage")
+        const pictured = EditorState.effectCatalog().find(p => p.thumbnailPath.length > 0)
+        if (pictured)
+            effects.activeCategory = pictured.category
         for (const tab of panel.tabIds) {
             panel.showTab(tab)
             waitForRendering(window.contentItem)
@@ -79,7 +85,7 @@ TestCase {
                     return ready === 2
                 }, 20000, "both thumbnails show")
             }
-            if (tab === "stickers" || tab === "transitions")
+            if (tab === "stickers" || tab === "transitions" || tab === "effects" || tab === "sounds" || tab === "templates")
                 tryVerify(() => imagesSettled(panel), 20000, "the page's pictures load")
             wait(120)
             const shot = grabImage(window.contentItem)
