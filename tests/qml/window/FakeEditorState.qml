@@ -686,14 +686,8 @@ QtObject {
     function audioEffectCatalog() { return audioEffectRows }
     function effectTemplateCategories() { return templateCategoryRows }
     function effectTemplateCatalog() { return templateRows }
-    function addEffect(trackIndex, clipIndex, effectId) {
-        _record("addEffect", arguments)
-        selectClip(trackIndex, clipIndex)
-    }
-    function addAudioEffect(trackIndex, clipIndex, effectId) {
-        _record("addAudioEffect", arguments)
-        selectClip(trackIndex, clipIndex)
-    }
+    function addEffect(trackIndex, clipIndex, effectId) { _record("addEffect", arguments) }
+    function addAudioEffect(trackIndex, clipIndex, effectId) { _record("addAudioEffect", arguments) }
     function applyEffectTemplate(trackIndex, clipIndex, templateId) {
         _record("applyEffectTemplate", arguments)
         if (templateOutcome === "refuse")
