@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -135,6 +136,19 @@ public:
         if (auto *manager = qobject_cast<AddonManager *>(addons))
             emit manager->kindChanged(QStringLiteral("audio-effects"));
     }
+    // The texts of the editor's undo steps, oldest first, up to the current index.
+    Q_INVOKABLE QStringList undoTexts() const
+    {
+        QStringList texts;
+        if (!editor)
+            return texts;
+        const QUndoStack &stack = AppControllerTestAccess::undoStack(*editor);
+        for (int i = 0; i < stack.index(); ++i)
+            texts.append(stack.text(i));
+        return texts;
+    }
+
+    AppController *editor = nullptr;
 
     // The program's image providers ("image://tovel/..." thumbnails) on the engine of that object.
     Q_INVOKABLE void addImageProviders(QObject *inEngine) const
@@ -281,6 +295,7 @@ void registerPanelObjects()
     static AddonManager addons(AddonManager::Config{});
     static UpdateChecker updates(UpdateChecker::Config{});
     static PanelFixtures fixtures;
+    fixtures.editor = &editor;
     editor.setViews(&views);
     tovel::startup::registerQmlTypes();
     qmlRegisterSingletonInstance("Tovel", 1, 0, "AssetLibrary", &assets);

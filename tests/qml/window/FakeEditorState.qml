@@ -697,4 +697,40 @@ QtObject {
         else
             undoSteps = undoSteps.concat(["Apply effect template"])
     }
+    // ---- timeline clip items: drawing data, gestures and the clip menu
+    // Each peak value the fake answers with; "" paths and empty windows give no values.
+    property real waveformLevel: 0.5
+    signal waveformRangeReady(string path)
+    signal filmstripTileReady(string path)
+    // Calls made from bindings go here, changed in place: recording them in `calls` would make each
+    // binding depend on the list it writes.
+    property var _drawingLog: ({ entries: [] })
+    function _recordDrawing(name, args) {
+        _drawingLog.entries.push({ name: name, args: Array.prototype.slice.call(args) })
+    }
+    function drawingCallsTo(name) {
+        return _drawingLog.entries.filter(c => c.name === name)
+    }
+    function clearDrawingCalls() {
+        _drawingLog.entries = []
+    }
+    function waveformPeaksRange(path, startSeconds, durSeconds, buckets) {
+        _recordDrawing("waveformPeaksRange", arguments)
+        if (!path || durSeconds <= 0 || buckets <= 0)
+            return []
+        const values = []
+        for (let i = 0; i < Math.min(4096, buckets); ++i)
+            values.push(waveformLevel)
+        return values
+    }
+    function filmstripFrameUrl(path, frame, count) { _recordDrawing("filmstripFrameUrl", arguments); return "" }
+    function filmstripTileUrl(path, level, index) { _recordDrawing("filmstripTileUrl", arguments); return "" }
+    function setTimelineTrimCursor(side, heightPx) { _record("setTimelineTrimCursor", arguments) }
+    function moveClip(trackIndex, clipIndex, newStart) { _record("moveClip", arguments) }
+    function moveClipToTrack(trackIndex, clipIndex, newTrackIndex, newStart) { _record("moveClipToTrack", arguments) }
+    function previewSetClipFade(trackIndex, clipIndex, fadeIn, fadeOut) { _record("previewSetClipFade", arguments) }
+    function trimClipLeft(trackIndex, clipIndex, newStart) { _record("trimClipLeft", arguments) }
+    function trimClipRight(trackIndex, clipIndex, newEnd) { _record("trimClipRight", arguments) }
+    function splitAtPlayhead() { _record("splitAtPlayhead", arguments) }
+    function cutSelection() { _record("cutSelection", arguments) }
 }

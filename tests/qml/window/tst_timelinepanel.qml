@@ -483,11 +483,12 @@ Item {
             compare(items[1].x, 100 + Theme.clipSelectionRingWidth)
             compare(items[1].width, 150 - 2 * Theme.clipSelectionRingWidth)
             // Names from outside show as they are.
-            const label = items[1].children[1].children[0]
+            const label = find("clipName", items[1])
             compare(label.text, "<b>Sea</b>")
             compare(label.textFormat, Text.PlainText)
             mouseClick(items[1], 20, 20)
-            compare(EditorState.callsTo("selectClip").map(c => c.args), [[0, 1]])
+            // The press selects, and the click selects once more.
+            compare(EditorState.callsTo("selectClip").map(c => c.args), [[0, 1], [0, 1]])
             verify(items[1].selected)
             verify(panel.activeFocus)
             // An empty track is a tinted row of its own height.

@@ -1,75 +1,779 @@
 import QtQuick
 import Tovel
 
-// One clip on a track row, in the form the timeline panel hosts it: it lays itself out in its row
-// from the panel's track list and scale, is drawn selected while the controller's selection holds
-// it, and selects its clip on a left press (Shift adds). Moving, trimming and the clip's pictures
-// and menu are not drawn here.
+// One clip on a track row: its body coloured by track type with the selection and effect-drop
+// highlights, the fade ramps, the filmstrip or the waveform of the part on screen, the name band;
+// and its gestures: select, move in time and across tracks, trim either edge, drag the fade dots,
+// and the clip menu. It keeps no project state: everything is read from the panel's track list and
+// every change goes through EditorState.
 Item {
-    id: root
+    id: clipItem
 
+    // ---- data
     property var panel: null
+    readonly property var trackRow: parent
     property var timelineColumn: null
-    property int trackIndex: -1
     required property int index
+    property int trackIndex: -1
     readonly property int clipIndex: index
-
-    readonly property var track: panel && panel.tracks[trackIndex] ? panel.tracks[trackIndex] : null
-    readonly property var clipData: track && track.clips[clipIndex] ? track.clips[clipIndex] : ({})
-    readonly property real ring: Theme.clipSelectionRingWidth
+    readonly property var _track: panel && panel.tracks && panel.tracks[trackIndex] ? panel.tracks[trackIndex] : null
+    readonly property var clipData: _track && _track.clips && _track.clips[clipIndex] ? _track.clips[clipIndex] : ({})
     readonly property bool selected: {
         EditorState.selection
         return EditorState.selectionContains(trackIndex, clipIndex)
     }
+    readonly property string trackType: _track && _track.type ? _track.type : ""
+    readonly property bool showWaveform: _track !== null && _track.showWaveform === true
+    readonly property var clipEffects: clipData.effects && clipData.effects.length > 0 ? clipData.effects : []
+    readonly property bool effectDropTarget: panel !== null && panel.effectDropTrackIndex === trackIndex
+                                             && panel.effectDropClipIndex === clipIndex
+    readonly property bool showTrimHandles: selected
+    readonly property real pxPerSecond: panel ? panel.pxPerSecond : 0
+    readonly property real minDurationSeconds: Math.max(Theme.clipMinDurationSeconds,
+                                                        pxPerSecond > 0 ? Theme.clipMinWidth / pxPerSecond : 0)
+    readonly property bool hasNameBand: trackType === "video" || trackType === "audio" || trackType === "shape"
+    readonly property real headerBandHeight: Math.max(0, Math.min(Theme.clipHeaderBandHeight * (clipEffects.length > 0 ? 1.6 : 1),
+                                                                  height / 2))
+    readonly property string effectLine: clipEffects.map(e => e && e.label ? String(e.label) : qsTr("Effect")).join(" · ")
+    readonly property bool showFilmstrip: (clipData.filmstripPath || "").length > 0 && !showWaveform
+                                          && (trackType === "video" || trackType === "shape" || clipData.kind === "image")
+    property int decodeRevision: 0
 
-    x: (clipData.start || 0) * (panel ? panel.pxPerSecond : 0) + ring
-    y: ring
-    width: Math.max(Theme.clipMinWidth, (clipData.duration || 0) * (panel ? panel.pxPerSecond : 0) - 2 * ring)
-    height: Math.max(0, (parent ? parent.height : 0) - 2 * ring)
+    // ---- gestures
+    readonly property bool timelineFadeHandles: trackType !== "text" && trackType !== "subtitle"
+    readonly property int trimCursorSide: leftTrimMouse.containsMouse ? -1 : rightTrimMouse.containsMouse ? 1 : 0
+    readonly property int trimCursorHeight: Math.floor(height + 0.5)
+    readonly property bool moveFollowFollower: panel !== null && panel.moveFollowActive && selected
+                                               && !(panel.moveLeaderTrack === trackIndex && panel.moveLeaderClip === clipIndex)
+    readonly property real followOffsetX: moveFollowFollower ? panel.moveFollowDeltaX : 0
+    readonly property bool _handlePressed: leftTrimMouse.pressed || rightTrimMouse.pressed
+                                           || fadeInMouse.pressed || fadeOutMouse.pressed
 
-    Rectangle {
-        anchors.fill: parent
-        anchors.margins: -root.ring
-        radius: Theme.radiusSm + root.ring
-        color: "transparent"
-        border.width: root.ring
-        border.color: Theme.primary
-        visible: root.selected
+    // The handle whose live edit is open; Escape while it is pressed puts the clip back, and the
+    // pointer moves that follow until the release change nothing.
+    property var _gestureHandle: null
+
+    function _beginHandleGesture(area) {
+        _gestureHandle = area
+        // The handle takes the keys for the gesture's length, so that Escape reaches it.
+        area.forceActiveFocus(Qt.MouseFocusReason)
     }
+    function _endHandleGesture(area, commit) {
+        if (_gestureHandle !== area)
+            return
+        _gestureHandle = null
+        if (panel && typeof panel.takeFocus === "function")
+            panel.takeFocus()
+        if (commit)
+            EditorState.commitPreviewDrag()
+        else
+            EditorState.cancelPreviewDrag()
+    }
+    function _handleGestureOpen(area) {
+        return _gestureHandle === area
+    }
+
+    function applyTrimCursor() {
+        EditorState.setTimelineTrimCursor(trimCursorSide, trimCursorHeight)
+    }
+
+    // The row under the item's centre, in the track column; -1 over a gap or outside all rows.
+    function _rowUnderCentre() {
+        if (!panel || !timelineColumn)
+            return -1
+        const centre = clipItem.mapToItem(timelineColumn, width / 2, height / 2)
+        return panel.trackIndexAtY(centre.y)
+    }
+
+    function updateMovePreview() {
+        if (!clipMouse.moving || !panel)
+            return
+        panel.updateMoveFollow(x - clipMouse.moveOriginX)
+        const desiredStart = Math.max(0, (x - Theme.clipSelectionRingWidth) / pxPerSecond)
+        const target = _rowUnderCentre()
+        panel.showLandingPreview(target >= 0 ? target : trackIndex, desiredStart, clipData.duration || 0)
+    }
+
+    Connections {
+        target: EditorState
+        enabled: waveformHost.visible
+        function onWaveformRangeReady(path) {
+            if (path === (clipItem.clipData.path || ""))
+                ++clipItem.decodeRevision
+        }
+    }
+
+    onXChanged: updateMovePreview()
+    onYChanged: updateMovePreview()
+    onTrimCursorSideChanged: applyTrimCursor()
+    onTrimCursorHeightChanged: {
+        if (trimCursorSide !== 0)
+            applyTrimCursor()
+    }
+    Component.onDestruction: {
+        if (trimCursorSide !== 0)
+            EditorState.setTimelineTrimCursor(0, 0)
+    }
+
+    objectName: "clipItem"
+    width: Math.max(Theme.clipMinWidth, (clipData.duration || 0) * pxPerSecond - 2 * Theme.clipSelectionRingWidth)
+    height: Math.max(0, (trackRow ? trackRow.height : 0) - 2 * Theme.clipSelectionRingWidth)
+
+    // At rest the item follows the clip's start (and the slide of a drag led by another clip);
+    // while its own drag runs, the drag moves it.
+    Binding {
+        target: clipItem
+        property: "x"
+        value: (clipItem.clipData.start || 0) * clipItem.pxPerSecond + Theme.clipSelectionRingWidth + clipItem.followOffsetX
+        when: !clipMouse.drag.active
+        restoreMode: Binding.RestoreNone
+    }
+    Binding {
+        target: clipItem
+        property: "y"
+        value: Theme.clipSelectionRingWidth
+        when: !clipMouse.drag.active
+        restoreMode: Binding.RestoreNone
+    }
+
+    // ---- body and drawing
+
     Rectangle {
-        id: body
+        id: clipBackground
+        objectName: "clipBackground"
+        readonly property color baseColor: clipItem.panel
+                                           ? clipItem.panel.clipColor(clipItem.trackType === "shape" ? "graphic" : clipItem.trackType)
+                                           : Theme.clipVideoPlaceholder
+
         anchors.fill: parent
         radius: Theme.radiusSm
-        color: root.panel && root.track
-               ? root.panel.clipColor(root.track.type === "shape" ? "graphic" : root.track.type)
-               : Theme.clipVideoPlaceholder
-        border.width: Theme.borderWidth
-        border.color: Qt.rgba(1, 1, 1, 0.12)
         clip: true
+        color: clipMouse.containsMouse ? Qt.lighter(baseColor, 1.15) : baseColor
+        border.width: clipItem.effectDropTarget ? Theme.borderWidthFocus
+                                                : clipItem.selected ? Theme.clipSelectionRingWidth : 0
+        border.color: clipItem.effectDropTarget ? Theme.clipEffect : Theme.primary
+        Behavior on color { ColorAnimation { duration: Theme.durationFast; easing.type: Theme.easing } }
+        Behavior on border.width { NumberAnimation { duration: Theme.durationFast; easing.type: Theme.easing } }
 
-        Text {
-            x: Theme.spacingLg
-            y: Theme.spacingSm
-            width: parent.width - 2 * Theme.spacingLg
-            text: root.clipData.name || ""
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            color: Theme.onMedia
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontSizeTiny
-            font.weight: Font.Medium
+        ClipFilmstrip {
+            id: filmstrip
+            objectName: "clipFilmstrip"
+            z: 0
+            anchors.fill: parent
+            anchors.topMargin: clipItem.hasNameBand ? clipItem.headerBandHeight : 0
+            visible: clipItem.showFilmstrip
+            // A strip that is not shown loads nothing.
+            filmstripPath: clipItem.showFilmstrip ? clipItem.clipData.filmstripPath : ""
+            sourcePath: clipItem.clipData.kind === "video" ? (clipItem.clipData.path || "") : ""
+            inPoint: clipItem.clipData.inPoint || 0
+            outPoint: clipItem.clipData.outPoint || 0
+            sourceDuration: clipItem.clipData.sourceDuration || 0
+            frameCount: clipItem.clipData.kind === "image" ? 1 : 8
+            worldX: clipItem.x
+            viewX: clipItem.panel ? clipItem.panel.timelineViewX : 0
+            viewW: clipItem.panel ? clipItem.panel.timelineViewW : 0
+        }
+
+        // Titles of text and subtitle clips, which have no name band.
+        Column {
+            objectName: "titleColumn"
+            z: 0
+            visible: clipItem.trackType === "text" || clipItem.trackType === "subtitle"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.leftMargin: Math.min(Theme.spacingLg, clipBackground.width / 4)
+            anchors.rightMargin: Math.min(Theme.spacingLg, clipBackground.width / 4)
+            spacing: 1
+
+            Text {
+                objectName: "clipTitle"
+                width: parent.width
+                textFormat: Text.PlainText
+                text: clipItem.trackType === "subtitle"
+                      ? (clipItem.clipData.name || qsTr("Subtitles"))
+                      : (clipItem.clipData.textContent || clipItem.clipData.name || "")
+                color: Theme.onMedia
+                font.family: Theme.fontFamily
+                font.pixelSize: Math.floor(Theme.fontSizeXs)
+                elide: Text.ElideRight
+            }
+            Text {
+                objectName: "titleEffectLine"
+                width: parent.width
+                visible: clipItem.clipEffects.length > 0
+                textFormat: Text.PlainText
+                text: clipItem.effectLine
+                color: Theme.panelSecondaryForeground
+                font.family: Theme.fontFamily
+                font.pixelSize: Math.floor(Theme.fontSizeTiny)
+                elide: Text.ElideRight
+            }
+        }
+
+        // The waveform of the part of the clip on screen (one step of 256 px beyond the viewport on
+        // either side), one canvas pixel per screen pixel.
+        Item {
+            id: waveformHost
+            objectName: "waveformHost"
+            readonly property real windowStep: 256
+            readonly property real _vx: clipItem.panel ? clipItem.panel.timelineViewX : 0
+            readonly property real _vw: clipItem.panel ? clipItem.panel.timelineViewW : 0
+            readonly property real visibleLeft: Math.max(0, Math.floor((_vx - clipItem.x - windowStep) / windowStep) * windowStep)
+            readonly property real visibleRight: _vw <= 0
+                                                 ? width
+                                                 : Math.min(width, Math.ceil((_vx - clipItem.x + _vw + windowStep) / windowStep) * windowStep)
+
+            z: 0
+            visible: clipItem.trackType === "audio" || (clipItem.trackType === "video" && clipItem.showWaveform)
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.top: parent.top
+            anchors.topMargin: clipItem.headerBandHeight
+            clip: true
+
+            Canvas {
+                id: waveformCanvas
+                objectName: "waveformCanvas"
+                readonly property real srcSpan: (clipItem.clipData.outPoint || 0) - (clipItem.clipData.inPoint || 0)
+                readonly property real srcPerPx: waveformHost.width > 0 && srcSpan > 0 ? srcSpan / waveformHost.width : 0
+                // Hidden hosts ask for nothing: a video clip without waveform never queues decoding.
+                readonly property var peaks: {
+                    clipItem.decodeRevision
+                    const path = clipItem.clipData.path || ""
+                    if (!waveformHost.visible || path.length === 0 || srcPerPx <= 0)
+                        return []
+                    return EditorState.waveformPeaksRange(path, (clipItem.clipData.inPoint || 0) + x * srcPerPx,
+                                                          width * srcPerPx, Math.ceil(width))
+                }
+                property var _paintedPeaks: null
+
+                x: waveformHost.visibleLeft
+                width: Math.max(1, Math.min(4096, Math.floor(waveformHost.visibleRight - waveformHost.visibleLeft)))
+                height: waveformHost.height
+
+                function samePeaks(a, b) {
+                    if (!a || !b || a.length !== b.length)
+                        return false
+                    for (let i = 0; i < a.length; ++i) {
+                        if (a[i] !== b[i])
+                            return false
+                    }
+                    return true
+                }
+                // A refresh of the track list that brings the same values paints nothing anew.
+                onPeaksChanged: {
+                    if (!samePeaks(peaks, _paintedPeaks))
+                        requestPaint()
+                }
+                onWidthChanged: requestPaint()
+                onHeightChanged: requestPaint()
+                onVisibleChanged: if (visible) requestPaint()
+                onPaint: {
+                    const ctx = getContext("2d")
+                    ctx.clearRect(0, 0, width, height)
+                    const values = peaks
+                    _paintedPeaks = values
+                    if (!values || values.length === 0)
+                        return
+                    ctx.fillStyle = Theme.waveformColor
+                    const mid = height / 2
+                    const w = Math.max(1, Math.floor(width))
+                    const n = values.length
+                    for (let x = 0; x < w; ++x) {
+                        const i0 = Math.floor(x * n / w)
+                        let i1 = Math.floor((x + 1) * n / w)
+                        if (i1 <= i0)
+                            i1 = Math.min(n, i0 + 1)
+                        let peak = 0
+                        for (let i = i0; i < i1; ++i)
+                            peak = Math.max(peak, values[i])
+                        const amp = peak * mid * 0.9
+                        if (amp > 0.5)
+                            ctx.fillRect(x, mid - amp, 1, 2 * amp)
+                    }
+                }
+            }
+        }
+
+        // The name band of media clips: the name and, when there are effects, their labels.
+        Rectangle {
+            objectName: "nameBand"
+            z: 1
+            visible: clipItem.hasNameBand
+            width: parent.width
+            height: clipItem.headerBandHeight
+            color: Theme.scrimColor
+
+            Column {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.leftMargin: 6
+                anchors.rightMargin: 6
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 1
+
+                Text {
+                    objectName: "clipName"
+                    width: parent.width
+                    textFormat: Text.PlainText
+                    text: clipItem.clipData.name || ""
+                    color: Theme.onMedia
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Math.floor(Theme.fontSizeTiny)
+                    elide: Text.ElideRight
+                }
+                Text {
+                    objectName: "effectLine"
+                    width: parent.width
+                    visible: clipItem.clipEffects.length > 0
+                    textFormat: Text.PlainText
+                    text: clipItem.effectLine
+                    color: Theme.panelSecondaryForeground
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Math.floor(Theme.fontSizeTiny)
+                    elide: Text.ElideRight
+                }
+            }
+        }
+
+        // Fade ramps, each only as wide as its fade.
+        Canvas {
+            id: fadeInCanvas
+            objectName: "fadeInCanvas"
+            z: 2
+            x: 0
+            y: 0
+            width: Math.max(0, Math.min(clipBackground.width, (clipItem.clipData.fadeIn || 0) * clipItem.pxPerSecond))
+            height: clipBackground.height
+            visible: width > 0.5
+            onWidthChanged: requestPaint()
+            onHeightChanged: requestPaint()
+            onVisibleChanged: if (visible) requestPaint()
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                ctx.beginPath()
+                ctx.moveTo(0, 0)
+                ctx.lineTo(width, 0)
+                ctx.lineTo(0, height)
+                ctx.closePath()
+                ctx.fillStyle = "rgba(0,0,0,0.38)"
+                ctx.fill()
+                ctx.beginPath()
+                ctx.moveTo(0, height)
+                ctx.lineTo(width, 0)
+                ctx.strokeStyle = "rgba(255,255,255,0.9)"
+                ctx.lineWidth = 1.5
+                ctx.stroke()
+            }
+        }
+        Canvas {
+            id: fadeOutCanvas
+            objectName: "fadeOutCanvas"
+            z: 2
+            y: 0
+            width: Math.max(0, Math.min(clipBackground.width, (clipItem.clipData.fadeOut || 0) * clipItem.pxPerSecond))
+            height: clipBackground.height
+            x: clipBackground.width - width
+            visible: width > 0.5
+            onWidthChanged: requestPaint()
+            onHeightChanged: requestPaint()
+            onXChanged: requestPaint()
+            onVisibleChanged: if (visible) requestPaint()
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                ctx.beginPath()
+                ctx.moveTo(width, 0)
+                ctx.lineTo(0, 0)
+                ctx.lineTo(width, height)
+                ctx.closePath()
+                ctx.fillStyle = "rgba(0,0,0,0.38)"
+                ctx.fill()
+                ctx.beginPath()
+                ctx.moveTo(width, height)
+                ctx.lineTo(0, 0)
+                ctx.strokeStyle = "rgba(255,255,255,0.9)"
+                ctx.lineWidth = 1.5
+                ctx.stroke()
+            }
+        }
+
+        Rectangle {
+            objectName: "effectDropOverlay"
+            z: 4
+            anchors.fill: parent
+            visible: clipItem.effectDropTarget
+            color: Qt.rgba(Theme.clipEffect.r, Theme.clipEffect.g, Theme.clipEffect.b, 0.28)
         }
     }
+
+    // ---- move area: hover, selection, moving and the clip menu
+
     MouseArea {
+        id: clipMouse
+        objectName: "clipMouse"
+
+        property int originTrack: clipItem.trackIndex
+        property int originClip: clipItem.clipIndex
+        property real moveOriginX: 0
+        property bool didDrag: false
+        property bool moving: false
+        readonly property bool overHandle: leftTrimMouse.containsMouse || rightTrimMouse.containsMouse
+                                           || fadeInMouse.containsMouse || fadeOutMouse.containsMouse
+
+        z: 2
         anchors.fill: parent
-        acceptedButtons: Qt.LeftButton
-        onPressed: (mouse) => {
-            if (root.panel)
-                root.panel.takeFocus()
-            if (mouse.modifiers & Qt.ShiftModifier)
-                EditorState.addToSelection(root.trackIndex, root.clipIndex)
+        anchors.leftMargin: 14
+        anchors.rightMargin: 14
+        enabled: !clipItem._handlePressed
+        hoverEnabled: true
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        cursorShape: drag.active ? Qt.ClosedHandCursor : overHandle ? Qt.BlankCursor : Qt.OpenHandCursor
+        drag.target: clipItem
+        drag.axis: Drag.XAndYAxis
+        drag.threshold: 8
+        // The clip stays under the pointer where it was grabbed, without losing the threshold's travel.
+        drag.smoothed: false
+        drag.minimumX: Theme.clipSelectionRingWidth
+        drag.minimumY: -Math.max(clipItem.trackRow ? clipItem.trackRow.height : 0,
+                                 clipItem.panel ? clipItem.panel.totalTracksHeight() : 0)
+        drag.maximumY: Math.max(2 * (clipItem.trackRow ? clipItem.trackRow.height : 0),
+                                clipItem.panel ? clipItem.panel.totalTracksHeight() : 0)
+
+        function select(modifiers) {
+            if (modifiers & Qt.ShiftModifier)
+                EditorState.addToSelection(clipItem.trackIndex, clipItem.clipIndex)
             else
-                EditorState.selectClip(root.trackIndex, root.clipIndex)
+                EditorState.selectClip(clipItem.trackIndex, clipItem.clipIndex)
         }
+
+        onPressed: (mouse) => {
+            if (clipItem.panel && typeof clipItem.panel.takeFocus === "function")
+                clipItem.panel.takeFocus()
+            originTrack = clipItem.trackIndex
+            originClip = clipItem.clipIndex
+            moveOriginX = (clipItem.clipData.start || 0) * clipItem.pxPerSecond + Theme.clipSelectionRingWidth
+            didDrag = false
+            moving = false
+            if (mouse.button === Qt.RightButton) {
+                if (!clipItem.selected)
+                    EditorState.selectClip(clipItem.trackIndex, clipItem.clipIndex)
+                clipContextMenu.popup()
+                return
+            }
+            select(mouse.modifiers)
+        }
+        onPositionChanged: {
+            if (!pressed || !drag.active)
+                return
+            didDrag = true
+            if (!moving) {
+                moving = true
+                clipItem.panel.beginMoveFollow(originTrack, originClip)
+            }
+            clipItem.updateMovePreview()
+        }
+        onReleased: {
+            const moved = drag.active || didDrag
+            didDrag = false
+            moving = false
+            // Everything the edit needs is taken now: the edit rebuilds the track list, and a move
+            // to another track destroys this item before the call returns.
+            const panel = clipItem.panel
+            const fromTrack = originTrack
+            const fromClip = originClip
+            const outlineShown = panel.dropTrackIndex >= 0
+            // The start the landing outline showed, snapped as the user saw it.
+            const newStart = outlineShown ? panel.dropStartSeconds
+                                          : Math.max(0, (clipItem.x - Theme.clipSelectionRingWidth) / clipItem.pxPerSecond)
+            const target = clipItem._rowUnderCentre()
+            panel.clearMoveFollow()
+            panel.clearLandingPreview()
+            if (!moved)
+                return
+            clipItem.y = Theme.clipSelectionRingWidth
+            if (target >= 0 && target !== fromTrack)
+                EditorState.moveClipToTrack(fromTrack, fromClip, target, newStart)
+            else
+                EditorState.moveClip(fromTrack, fromClip, newStart)
+            // Nothing after the edit: this item may be gone.
+        }
+        onClicked: (mouse) => {
+            if (mouse.button === Qt.RightButton || didDrag)
+                return
+            select(mouse.modifiers)
+        }
+        onCanceled: {
+            didDrag = false
+            moving = false
+            if (clipItem.panel) {
+                clipItem.panel.clearMoveFollow()
+                clipItem.panel.clearLandingPreview()
+            }
+        }
+
+        ThemedContextMenu {
+            id: clipContextMenu
+            objectName: "clipContextMenu"
+
+            ThemedMenuItem {
+                objectName: "menuSplit"
+                text: qsTr("Split at current time")
+                icon.name: Theme.icons.scissors
+                onTriggered: EditorState.splitAtPlayhead()
+            }
+            ThemedMenuItem {
+                objectName: "menuSeparateAudio"
+                text: qsTr("Separate audio")
+                icon.name: Theme.icons.audioLines
+                visible: clipItem.trackType === "video" && EditorState.separateAudioAvailable
+                onTriggered: EditorState.separateAudioFromSelection()
+            }
+            ThemedMenuItem {
+                objectName: "menuUnlink"
+                text: qsTr("Unlink")
+                icon.name: Theme.icons.unlink
+                visible: clipItem.clipData.linked === true && EditorState.unlinkAvailable
+                onTriggered: EditorState.unlinkSelectedClips()
+            }
+            ThemedMenuSeparator {}
+            ThemedMenuItem {
+                objectName: "menuCut"
+                text: qsTr("Cut")
+                icon.name: Theme.icons.scissors
+                onTriggered: EditorState.cutSelection()
+            }
+            ThemedMenuItem {
+                objectName: "menuCopy"
+                text: qsTr("Copy")
+                icon.name: Theme.icons.copy
+                onTriggered: EditorState.copySelection()
+            }
+            ThemedMenuItem {
+                objectName: "menuDuplicate"
+                text: qsTr("Duplicate")
+                icon.name: Theme.icons.copyPlus
+                onTriggered: EditorState.duplicateSelectedClip()
+            }
+            ThemedMenuSeparator {}
+            ThemedMenuItem {
+                objectName: "menuDelete"
+                text: qsTr("Delete")
+                icon.name: Theme.icons.trash
+                onTriggered: EditorState.deleteSelectedClip()
+            }
+        }
+    }
+
+    // ---- trim handles
+
+    TrimHandle {
+        id: leftTrimHandle
+        objectName: "leftTrimHandle"
+        side: -1
+        anchors.left: clipBackground.left
+        hoverHandler: leftTrimHover
+        mouseArea: leftTrimMouse
+
+        HoverHandler {
+            id: leftTrimHover
+            margin: 10
+            cursorShape: Qt.BlankCursor
+        }
+        TrimMouse {
+            id: leftTrimMouse
+            objectName: "leftTrimMouse"
+            x: -10
+            width: parent.width + 14
+            onPositionChanged: (mouse) => {
+                if (!pressed || !clipItem._handleGestureOpen(leftTrimMouse))
+                    return
+                const t = mapToItem(clipItem.trackRow, mouse.x, 0).x / clipItem.pxPerSecond
+                const end = (clipItem.clipData.start || 0) + (clipItem.clipData.duration || 0)
+                const newStart = Math.min(t, end - clipItem.minDurationSeconds)
+                EditorState.trimClipLeft(clipItem.trackIndex, clipItem.clipIndex, Math.max(0, newStart))
+            }
+        }
+        ThemedToolTip {
+            text: qsTr("Drag to trim the start")
+            visible: clipItem.showTrimHandles && (leftTrimMouse.containsMouse || leftTrimHover.hovered) && !leftTrimMouse.pressed
+        }
+    }
+    TrimHandle {
+        id: rightTrimHandle
+        objectName: "rightTrimHandle"
+        side: 1
+        anchors.right: clipBackground.right
+        hoverHandler: rightTrimHover
+        mouseArea: rightTrimMouse
+
+        HoverHandler {
+            id: rightTrimHover
+            margin: 10
+            cursorShape: Qt.BlankCursor
+        }
+        TrimMouse {
+            id: rightTrimMouse
+            objectName: "rightTrimMouse"
+            x: -4
+            width: parent.width + 14
+            onPositionChanged: (mouse) => {
+                if (!pressed || !clipItem._handleGestureOpen(rightTrimMouse))
+                    return
+                const t = mapToItem(clipItem.trackRow, mouse.x, 0).x / clipItem.pxPerSecond
+                const newEnd = Math.max(t, (clipItem.clipData.start || 0) + clipItem.minDurationSeconds)
+                EditorState.trimClipRight(clipItem.trackIndex, clipItem.clipIndex, newEnd)
+            }
+        }
+        ThemedToolTip {
+            text: qsTr("Drag to trim the end")
+            visible: clipItem.showTrimHandles && (rightTrimMouse.containsMouse || rightTrimHover.hovered) && !rightTrimMouse.pressed
+        }
+    }
+
+    // ---- fade dots
+
+    FadeDot {
+        id: fadeInHandle
+        objectName: "fadeInHandle"
+        mouseArea: fadeInMouse
+        restX: Math.max(0, Math.min(clipItem.width - 13, (clipItem.clipData.fadeIn || 0) * clipItem.pxPerSecond - 6.5))
+
+        FadeMouse {
+            id: fadeInMouse
+            objectName: "fadeInMouse"
+            onPositionChanged: (mouse) => {
+                if (!pressed || !clipItem._handleGestureOpen(fadeInMouse))
+                    return
+                const px = Math.max(0, Math.min(clipItem.width, mapToItem(clipItem, mouse.x, 0).x))
+                fadeInHandle.x = Math.min(clipItem.width - 13, px - 6.5)
+                EditorState.previewSetClipFade(clipItem.trackIndex, clipItem.clipIndex, px / clipItem.pxPerSecond,
+                                               clipItem.clipData.fadeOut || 0)
+            }
+        }
+        ThemedToolTip {
+            text: qsTr("Fade in %1s").arg(Number(clipItem.clipData.fadeIn || 0).toFixed(2))
+            visible: fadeInMouse.pressed || fadeInMouse.containsMouse
+        }
+    }
+    FadeDot {
+        id: fadeOutHandle
+        objectName: "fadeOutHandle"
+        mouseArea: fadeOutMouse
+        restX: Math.max(0, Math.min(clipItem.width - 13,
+                                    clipItem.width - (clipItem.clipData.fadeOut || 0) * clipItem.pxPerSecond - 6.5))
+
+        FadeMouse {
+            id: fadeOutMouse
+            objectName: "fadeOutMouse"
+            onPositionChanged: (mouse) => {
+                if (!pressed || !clipItem._handleGestureOpen(fadeOutMouse))
+                    return
+                const px = Math.max(0, Math.min(clipItem.width, mapToItem(clipItem, mouse.x, 0).x))
+                fadeOutHandle.x = Math.max(0, px - 6.5)
+                EditorState.previewSetClipFade(clipItem.trackIndex, clipItem.clipIndex, clipItem.clipData.fadeIn || 0,
+                                               Math.max(0, (clipItem.width - px) / clipItem.pxPerSecond))
+            }
+        }
+        ThemedToolTip {
+            text: qsTr("Fade out %1s").arg(Number(clipItem.clipData.fadeOut || 0).toFixed(2))
+            visible: fadeOutMouse.pressed || fadeOutMouse.containsMouse
+        }
+    }
+
+    // A trim bar at one edge of the body: thin under the pointer, invisible on an unselected clip
+    // (which still takes hover and presses, so that every clip shows the trim pointer).
+    component TrimHandle: Rectangle {
+        property int side: -1
+        property var hoverHandler: null
+        property var mouseArea: null
+        readonly property bool active: mouseArea !== null && (mouseArea.containsMouse || mouseArea.pressed)
+                                       || hoverHandler !== null && hoverHandler.hovered
+
+        z: 30
+        anchors.top: clipBackground.top
+        anchors.bottom: clipBackground.bottom
+        width: active ? Math.max(2, Theme.clipTrimHandleWidth * 0.35) : Theme.clipTrimHandleWidth
+        color: clipItem.showTrimHandles ? Theme.primary : "transparent"
+        opacity: !clipItem.showTrimHandles ? 0 : active ? 1.0 : 0.85
+        Behavior on opacity {
+            enabled: clipItem.showTrimHandles
+            NumberAnimation { duration: Theme.durationFast; easing.type: Theme.easing }
+        }
+        Behavior on width {
+            enabled: clipItem.showTrimHandles
+            NumberAnimation { duration: Theme.durationFast; easing.type: Theme.easing }
+        }
+    }
+
+    // The hit area of a trim bar: 10 px beyond the clip's edge, 4 px beyond the bar's inner edge,
+    // 6 px below the clip; its top leaves the corner to the fade dot when the clip can show one.
+    component TrimMouse: MouseArea {
+        id: trimArea
+        readonly property real topInset: clipItem.timelineFadeHandles && clipItem.showTrimHandles ? 16 : -6
+
+        y: topInset
+        height: parent.height - topInset + 6
+        hoverEnabled: true
+        preventStealing: true
+        acceptedButtons: Qt.LeftButton
+        cursorShape: Qt.BlankCursor
+        onPressed: {
+            clipItem._beginHandleGesture(trimArea)
+            if (!clipItem.selected)
+                EditorState.selectClip(clipItem.trackIndex, clipItem.clipIndex)
+            EditorState.beginPreviewDrag()
+        }
+        onReleased: clipItem._endHandleGesture(trimArea, true)
+        onCanceled: clipItem._endHandleGesture(trimArea, false)
+        Keys.onShortcutOverride: (event) => { event.accepted = event.key === Qt.Key_Escape && pressed }
+        Keys.onEscapePressed: clipItem._endHandleGesture(trimArea, false)
+    }
+
+    // A fade dot at the top of the clip: its centre marks where the fade ends (fade-in) or begins
+    // (fade-out); while pressed the drag places it.
+    component FadeDot: Rectangle {
+        property var mouseArea: null
+        property real restX: 0
+
+        z: 40
+        y: 2
+        width: 13
+        height: 13
+        radius: 6.5
+        visible: clipItem.timelineFadeHandles && clipItem.selected && clipItem.width > 26
+        color: Theme.primary
+        border.width: 2
+        border.color: Theme.onMedia
+
+        Binding on x {
+            value: restX
+            when: !(mouseArea && mouseArea.pressed)
+            restoreMode: Binding.RestoreNone
+        }
+    }
+
+    component FadeMouse: MouseArea {
+        id: fadeArea
+        z: 1
+        anchors.fill: parent
+        anchors.margins: -6
+        hoverEnabled: true
+        preventStealing: true
+        acceptedButtons: Qt.LeftButton
+        cursorShape: Qt.SizeHorCursor
+        onPressed: {
+            clipItem._beginHandleGesture(fadeArea)
+            EditorState.beginPreviewDrag(qsTr("Adjust fade"))
+        }
+        onReleased: clipItem._endHandleGesture(fadeArea, true)
+        onCanceled: clipItem._endHandleGesture(fadeArea, false)
+        Keys.onShortcutOverride: (event) => { event.accepted = event.key === Qt.Key_Escape && pressed }
+        Keys.onEscapePressed: clipItem._endHandleGesture(fadeArea, false)
+
+        HoverHandler { cursorShape: Qt.SizeHorCursor }
     }
 }
