@@ -156,6 +156,31 @@ Item {
             compare(EditorState.tracks[v1].clips.length, 0)
         }
 
+        // A Shift-drag moves every selected clip; the other selected clip slides along during the
+        // drag and, at the release, goes from its slide straight to its new start, never showing
+        // the slide on top of the new start.
+        function test_shiftDragMovesTheSelectionWithoutADoubleOffset() {
+            EditorState.selectClip(v0, 0)
+            const follower = clipItem(v0, 0)
+            const leader = clipItem(v0, 1)
+            const area = findChild(leader, "clipMouse")
+            const start = area.mapToItem(panel, area.width / 2, area.height / 2)
+            const xs = []
+            const log = () => xs.push(follower.x)
+            follower.xChanged.connect(log)
+            mousePress(panel, start.x, start.y, Qt.LeftButton, Qt.ShiftModifier)
+            for (let i = 1; i <= 5; ++i)
+                mouseMove(panel, start.x + 10 * i, start.y, -1, Qt.LeftButton, Qt.ShiftModifier)
+            verify(panel.moveFollowActive)
+            fuzzyCompare(follower.x, 50 + Theme.clipSelectionRingWidth, 1e-9)
+            mouseRelease(panel, start.x + 50, start.y, Qt.LeftButton, Qt.ShiftModifier)
+            follower.xChanged.disconnect(log)
+            fuzzyCompare(EditorState.tracks[v0].clips[0].start, 1, 1e-9)
+            fuzzyCompare(EditorState.tracks[v0].clips[1].start, 7, 1e-9)
+            fuzzyCompare(follower.x, 50 + Theme.clipSelectionRingWidth, 1e-9)
+            verify(Math.max.apply(null, xs) <= 50 + Theme.clipSelectionRingWidth + 1e-9, JSON.stringify(xs))
+        }
+
         function test_moveOntoARefusingTrackPutsTheClipBack() {
             const before = clipJson(v0, 0)
             const undoBefore = PanelFixtures.undoTexts().length
