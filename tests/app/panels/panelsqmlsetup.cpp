@@ -211,8 +211,8 @@ public:
     }
 };
 
-// The content the panels browse: the fixture transitions, a sticker pack painted here and Debian's
-// colour emoji font as an emoji-font pack, each found through its search variable.
+// The content the panels browse: the fixture effects and transitions, a sticker pack painted here
+// and Debian's colour emoji font as an emoji-font pack, each found through its search variable.
 void installContentFixtures()
 {
     static QTemporaryDir root;
@@ -281,6 +281,7 @@ void installContentFixtures()
 
     qputenv("TOVEL_STICKERS_DIR", dir.filePath(QStringLiteral("stickers")).toLocal8Bit());
     qputenv("TOVEL_EMOJI_FONT_DIR", dir.filePath(QStringLiteral("emoji-fonts")).toLocal8Bit());
+    qputenv("TOVEL_EFFECTS_DIR", tovel::test::packageFixturePath(QStringLiteral("effects")).toLocal8Bit());
     qputenv("TOVEL_TRANSITIONS_DIR", (tovel::test::packageFixturePath(QStringLiteral("transitions")) + QDir::listSeparator()
                                       + tovel::test::packageFixturePath(QStringLiteral("transition-kinds"))).toLocal8Bit());
 }

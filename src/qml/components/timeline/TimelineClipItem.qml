@@ -204,7 +204,8 @@ Item {
                 visible: clipItem.clipEffects.length > 0
                 textFormat: Text.PlainText
                 text: clipItem.effectLine
-                color: Theme.panelSecondaryForeground
+                // Clip bodies keep their colours in both modes, and so does this line.
+                color: Theme.primary
                 font.family: Theme.fontFamily
                 font.pixelSize: Math.floor(Theme.fontSizeTiny)
                 elide: Text.ElideRight
@@ -330,7 +331,8 @@ Item {
                     visible: clipItem.clipEffects.length > 0
                     textFormat: Text.PlainText
                     text: clipItem.effectLine
-                    color: Theme.panelSecondaryForeground
+                    // Drawn over pictures: the same in both modes.
+                    color: Theme.primary
                     font.family: Theme.fontFamily
                     font.pixelSize: Math.floor(Theme.fontSizeTiny)
                     elide: Text.ElideRight
