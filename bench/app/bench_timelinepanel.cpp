@@ -1,7 +1,9 @@
 // The timeline panel over the real controller with a project of 10 tracks of 50 clips each (video,
 // sound, titles and shapes; neighbouring clips meet, so every video and shape joint shows a
-// transition region): the GUI-thread work of one tracksChanged refresh, one wheel zoom step, one
-// step of the playhead follow at 60 Hz, one landing-preview step and one box-selection step.
+// transition region; the sound clips play a generated file and show its waveform, the video clips
+// carry a filmstrip): the GUI-thread work of one tracksChanged refresh, one wheel zoom step, one
+// scroll step, one step of the playhead follow at 60 Hz, one landing-preview step and one
+// box-selection step, with the filmstrip tiles and waveform canvas pixels that exist after each.
 // Needs a display: run it under xvfb-run.
 #include "app/addonmanager.h"
 #include "app/assetlibrary.h"
@@ -11,11 +13,14 @@
 #include "app/startup.h"
 #include "app/updatechecker.h"
 #include "controller/controllerharness.h"
+#include "support/mediafixtures.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
@@ -56,10 +61,30 @@ struct Fixture {
             for (int i = 0; i < 50; ++i)
                 builder.clip(i * 2.0, 2.0, QStringLiteral("Clip %1").arg(i));
         }
-        AppControllerTestAccess::loadProject(editor, builder.build());
+        tovel::Project project = builder.build();
+        tovel::test::AudioFixture soundSpec;
+        const QString sound = tovel::test::makeAudio(soundSpec);
+        // A strip of eight frames as the controller writes them, 120 x 68 each.
+        const QString strip = QDir::temp().filePath(QStringLiteral("tovel-bench-strip.png"));
+        QImage stripImage(8 * 120, 68, QImage::Format_RGB32);
+        stripImage.fill(QColor(40, 120, 200));
+        stripImage.save(strip);
+        for (tovel::Track &track : project.tracks) {
+            for (tovel::Clip &clip : track.clips) {
+                if (clip.type == tovel::ClipType::Audio) {
+                    clip.path = sound;
+                    clip.srcInUs = 0;
+                    clip.srcOutUs = 2'000'000;
+                } else if (clip.type == tovel::ClipType::Video) {
+                    clip.filmstripPath = strip;
+                }
+            }
+        }
+        AppControllerTestAccess::loadProject(editor, project);
 
         view = std::make_unique<QQuickView>();
         view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        tovel::startup::addImageProviders(*view->engine());
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->resize(1280, 400);
         view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Tovel/TimelinePanel.qml")));
@@ -80,6 +105,31 @@ struct Fixture {
         QCoreApplication::sendPostedEvents();
     }
 };
+
+// What exists of the clips' drawing: filmstrip tiles and waveform canvas pixels (columns).
+struct DrawnParts {
+    int tiles = 0;
+    double waveformPixels = 0;
+};
+
+void countDrawn(const QQuickItem *item, DrawnParts &parts)
+{
+    if (item->objectName() == QLatin1String("filmstripTile"))
+        ++parts.tiles;
+    if (item->objectName() == QLatin1String("waveformCanvas") && item->parentItem() && item->parentItem()->isVisible())
+        parts.waveformPixels += item->width();
+    const QList<QQuickItem *> children = item->childItems();
+    for (const QQuickItem *child : children)
+        countDrawn(child, parts);
+}
+
+void reportDrawn(benchmark::State &state, const QQuickItem *panel)
+{
+    DrawnParts parts;
+    countDrawn(panel, parts);
+    state.counters["tiles"] = parts.tiles;
+    state.counters["waveformPx"] = parts.waveformPixels;
+}
 
 // Never destroyed: the view must not outlive the application object at exit.
 Fixture &fixture()
@@ -106,6 +156,7 @@ void BM_TracksChangedRefresh(benchmark::State &state)
         emit f.editor.tracksChanged();
         Fixture::settle();
     }
+    reportDrawn(state, f.panel);
 }
 
 // The part of a refresh that reads the controller's list and copies it for the panel.
@@ -135,6 +186,27 @@ void BM_WheelZoomStep(benchmark::State &state)
         Fixture::settle();
         in = !in;
     }
+    reportDrawn(state, f.panel);
+}
+
+// One step of a scroll across the long timeline, a viewport width at a time.
+void BM_ScrollStep(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    if (!ready(state, f))
+        return;
+    f.panel->setProperty("zoom", 1.0);
+    Fixture::settle();
+    const double width = f.flick->property("width").toDouble();
+    double x = 0;
+    for (auto _ : state) {
+        x += width;
+        if (x > 4000)
+            x = 0;
+        f.flick->setProperty("contentX", x);
+        Fixture::settle();
+    }
+    reportDrawn(state, f.panel);
 }
 
 void BM_PlayheadFollowAt60Hz(benchmark::State &state)
@@ -200,4 +272,5 @@ BENCHMARK(BM_MarqueeStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TracksChangedRefresh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrackListRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WheelZoomStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlayheadFollowAt60Hz)->Unit(benchmark::kMillisecond);

@@ -40,8 +40,10 @@ Item {
         // The lower bound wins when the two cross.
         return Math.max(firstTileInBody, Math.min(t, Math.max(0, lastTileInBody)))
     }
+    // A strip wholly outside the viewport (one tile of overscan on either side) has no tiles.
+    readonly property bool offView: viewW > 0 && (worldX + width < viewX - _f || worldX > viewX + viewW + _f)
     readonly property int visibleTileCount: {
-        if (totalTiles <= 0 || lastTileInBody < firstVisibleTile)
+        if (totalTiles <= 0 || lastTileInBody < firstVisibleTile || offView)
             return 0
         const span = lastTileInBody - firstVisibleTile + 1
         const cap = viewW <= 0 ? Math.max(frameCount, 1) : Math.max(1, Math.ceil(viewW / _f) + 3)
@@ -87,7 +89,7 @@ Item {
         objectName: "filmstripSkeleton"
         anchors.fill: parent
         radius: 0
-        visible: root.loading
+        visible: root.loading && root.visibleTileCount > 0
         animated: root.width < 4000
     }
 

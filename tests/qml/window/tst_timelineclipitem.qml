@@ -116,7 +116,7 @@ Item {
             fuzzyCompare(band.height, data.band, 1e-9)
             fuzzyCompare(find("waveformHost", item).y, data.band, 1e-9)
             if (data.type !== "audio")
-                fuzzyCompare(find("clipFilmstrip", item).y, data.band, 1e-9)
+                fuzzyCompare(find("clipFilmstrip", item).mapToItem(item, 0, 0).y, data.band, 1e-9)
             compare(find("effectLine", item).visible, data.effects.length > 0)
         }
 
@@ -300,7 +300,8 @@ Item {
             const area = find("clipMouse", item)
             mouseClick(area, 30, 30, Qt.RightButton)
             compare(EditorState.callsTo("selectClip").map(c => c.args), [[0, 0]])
-            const menu = find("clipContextMenu", item)
+            const menu = area.contextMenu
+            compare(menu.objectName, "clipContextMenu")
             tryVerify(() => menu.opened)
             for (const name of ["menuSeparateAudio", "menuUnlink"]) {
                 const entry = find(name, menu.contentItem)
@@ -335,8 +336,10 @@ Item {
                 { tag: "viewport one tile further: overscan of one", props: Object.assign({ worldX: 1000, viewX: 1300, viewW: 300 }, clip),
                   origin: -500, total: 25, first: 5, count: 4, level: 1, frames: [1, 2, 2, 2], tile: null },
                 { tag: "viewport far right of the clip", props: Object.assign({ worldX: 1000, viewX: 9000, viewW: 300 }, clip),
-                  origin: -500, total: 25, first: 8, count: 1, level: 1, frames: [2], tile: null },
+                  origin: -500, total: 25, first: 8, count: 0, level: 1, frames: [], tile: null },
                 { tag: "viewport far left of the clip", props: Object.assign({ worldX: 1000, viewX: -9000, viewW: 300 }, clip),
+                  origin: -500, total: 25, first: 4, count: 0, level: 1, frames: [], tile: null },
+                { tag: "viewport ending just left of the clip", props: Object.assign({ worldX: 1000, viewX: 600, viewW: 300 }, clip),
                   origin: -500, total: 25, first: 4, count: 5, level: 1, frames: [1, 1, 2, 2, 2], tile: [1, 5] },
                 { tag: "no source window: frames repeat", props: { width: 1200, frameCount: 8 },
                   origin: 0, total: 10, first: 0, count: 8, level: 0, frames: [0, 1, 2, 3, 4, 5, 6, 7], tile: null },

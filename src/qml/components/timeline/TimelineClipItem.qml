@@ -155,23 +155,24 @@ Item {
         Behavior on color { ColorAnimation { duration: Theme.durationFast; easing.type: Theme.easing } }
         Behavior on border.width { NumberAnimation { duration: Theme.durationFast; easing.type: Theme.easing } }
 
-        ClipFilmstrip {
-            id: filmstrip
-            objectName: "clipFilmstrip"
+        // Only clips that show pictures hold a filmstrip.
+        Loader {
             z: 0
             anchors.fill: parent
             anchors.topMargin: clipItem.hasNameBand ? clipItem.headerBandHeight : 0
-            visible: clipItem.showFilmstrip
-            // A strip that is not shown loads nothing.
-            filmstripPath: clipItem.showFilmstrip ? clipItem.clipData.filmstripPath : ""
-            sourcePath: clipItem.clipData.kind === "video" ? (clipItem.clipData.path || "") : ""
-            inPoint: clipItem.clipData.inPoint || 0
-            outPoint: clipItem.clipData.outPoint || 0
-            sourceDuration: clipItem.clipData.sourceDuration || 0
-            frameCount: clipItem.clipData.kind === "image" ? 1 : 8
-            worldX: clipItem.x
-            viewX: clipItem.panel ? clipItem.panel.timelineViewX : 0
-            viewW: clipItem.panel ? clipItem.panel.timelineViewW : 0
+            active: clipItem.showFilmstrip
+            sourceComponent: ClipFilmstrip {
+                objectName: "clipFilmstrip"
+                filmstripPath: clipItem.clipData.filmstripPath || ""
+                sourcePath: clipItem.clipData.kind === "video" ? (clipItem.clipData.path || "") : ""
+                inPoint: clipItem.clipData.inPoint || 0
+                outPoint: clipItem.clipData.outPoint || 0
+                sourceDuration: clipItem.clipData.sourceDuration || 0
+                frameCount: clipItem.clipData.kind === "image" ? 1 : 8
+                worldX: clipItem.x
+                viewX: clipItem.panel ? clipItem.panel.timelineViewX : 0
+                viewW: clipItem.panel ? clipItem.panel.timelineViewW : 0
+            }
         }
 
         // Titles of text and subtitle clips, which have no name band.
@@ -423,6 +424,7 @@ Item {
         property real moveOriginX: 0
         property bool didDrag: false
         property bool moving: false
+        readonly property var contextMenu: menuLoader.item
         readonly property bool overHandle: leftTrimMouse.containsMouse || rightTrimMouse.containsMouse
                                            || fadeInMouse.containsMouse || fadeOutMouse.containsMouse
 
@@ -463,7 +465,8 @@ Item {
             if (mouse.button === Qt.RightButton) {
                 if (!clipItem.selected)
                     EditorState.selectClip(clipItem.trackIndex, clipItem.clipIndex)
-                clipContextMenu.popup()
+                menuLoader.active = true
+                menuLoader.item.popup()
                 return
             }
             select(mouse.modifiers)
@@ -517,55 +520,62 @@ Item {
             }
         }
 
-        ThemedContextMenu {
-            id: clipContextMenu
-            objectName: "clipContextMenu"
+        // Made at the first right press: one menu per clip item would cost every refresh.
+        Loader {
+            id: menuLoader
+            active: false
+            sourceComponent: Component {
+                ThemedContextMenu {
+                    id: clipContextMenu
+                    objectName: "clipContextMenu"
 
-            ThemedMenuItem {
-                objectName: "menuSplit"
-                text: qsTr("Split at current time")
-                icon.name: Theme.icons.scissors
-                onTriggered: EditorState.splitAtPlayhead()
-            }
-            ThemedMenuItem {
-                objectName: "menuSeparateAudio"
-                text: qsTr("Separate audio")
-                icon.name: Theme.icons.audioLines
-                visible: clipItem.trackType === "video" && EditorState.separateAudioAvailable
-                onTriggered: EditorState.separateAudioFromSelection()
-            }
-            ThemedMenuItem {
-                objectName: "menuUnlink"
-                text: qsTr("Unlink")
-                icon.name: Theme.icons.unlink
-                visible: clipItem.clipData.linked === true && EditorState.unlinkAvailable
-                onTriggered: EditorState.unlinkSelectedClips()
-            }
-            ThemedMenuSeparator {}
-            ThemedMenuItem {
-                objectName: "menuCut"
-                text: qsTr("Cut")
-                icon.name: Theme.icons.scissors
-                onTriggered: EditorState.cutSelection()
-            }
-            ThemedMenuItem {
-                objectName: "menuCopy"
-                text: qsTr("Copy")
-                icon.name: Theme.icons.copy
-                onTriggered: EditorState.copySelection()
-            }
-            ThemedMenuItem {
-                objectName: "menuDuplicate"
-                text: qsTr("Duplicate")
-                icon.name: Theme.icons.copyPlus
-                onTriggered: EditorState.duplicateSelectedClip()
-            }
-            ThemedMenuSeparator {}
-            ThemedMenuItem {
-                objectName: "menuDelete"
-                text: qsTr("Delete")
-                icon.name: Theme.icons.trash
-                onTriggered: EditorState.deleteSelectedClip()
+                    ThemedMenuItem {
+                        objectName: "menuSplit"
+                        text: qsTr("Split at current time")
+                        icon.name: Theme.icons.scissors
+                        onTriggered: EditorState.splitAtPlayhead()
+                    }
+                    ThemedMenuItem {
+                        objectName: "menuSeparateAudio"
+                        text: qsTr("Separate audio")
+                        icon.name: Theme.icons.audioLines
+                        visible: clipItem.trackType === "video" && EditorState.separateAudioAvailable
+                        onTriggered: EditorState.separateAudioFromSelection()
+                    }
+                    ThemedMenuItem {
+                        objectName: "menuUnlink"
+                        text: qsTr("Unlink")
+                        icon.name: Theme.icons.unlink
+                        visible: clipItem.clipData.linked === true && EditorState.unlinkAvailable
+                        onTriggered: EditorState.unlinkSelectedClips()
+                    }
+                    ThemedMenuSeparator {}
+                    ThemedMenuItem {
+                        objectName: "menuCut"
+                        text: qsTr("Cut")
+                        icon.name: Theme.icons.scissors
+                        onTriggered: EditorState.cutSelection()
+                    }
+                    ThemedMenuItem {
+                        objectName: "menuCopy"
+                        text: qsTr("Copy")
+                        icon.name: Theme.icons.copy
+                        onTriggered: EditorState.copySelection()
+                    }
+                    ThemedMenuItem {
+                        objectName: "menuDuplicate"
+                        text: qsTr("Duplicate")
+                        icon.name: Theme.icons.copyPlus
+                        onTriggered: EditorState.duplicateSelectedClip()
+                    }
+                    ThemedMenuSeparator {}
+                    ThemedMenuItem {
+                        objectName: "menuDelete"
+                        text: qsTr("Delete")
+                        icon.name: Theme.icons.trash
+                        onTriggered: EditorState.deleteSelectedClip()
+                    }
+                }
             }
         }
     }
@@ -599,9 +609,9 @@ Item {
                 EditorState.trimClipLeft(clipItem.trackIndex, clipItem.clipIndex, Math.max(0, newStart))
             }
         }
-        ThemedToolTip {
+        LazyToolTip {
             text: qsTr("Drag to trim the start")
-            visible: clipItem.showTrimHandles && (leftTrimMouse.containsMouse || leftTrimHover.hovered) && !leftTrimMouse.pressed
+            shown: clipItem.showTrimHandles && (leftTrimMouse.containsMouse || leftTrimHover.hovered) && !leftTrimMouse.pressed
         }
     }
     TrimHandle {
@@ -630,9 +640,9 @@ Item {
                 EditorState.trimClipRight(clipItem.trackIndex, clipItem.clipIndex, newEnd)
             }
         }
-        ThemedToolTip {
+        LazyToolTip {
             text: qsTr("Drag to trim the end")
-            visible: clipItem.showTrimHandles && (rightTrimMouse.containsMouse || rightTrimHover.hovered) && !rightTrimMouse.pressed
+            shown: clipItem.showTrimHandles && (rightTrimMouse.containsMouse || rightTrimHover.hovered) && !rightTrimMouse.pressed
         }
     }
 
@@ -656,9 +666,9 @@ Item {
                                                clipItem.clipData.fadeOut || 0)
             }
         }
-        ThemedToolTip {
+        LazyToolTip {
             text: qsTr("Fade in %1s").arg(Number(clipItem.clipData.fadeIn || 0).toFixed(2))
-            visible: fadeInMouse.pressed || fadeInMouse.containsMouse
+            shown: fadeInMouse.pressed || fadeInMouse.containsMouse
         }
     }
     FadeDot {
@@ -680,9 +690,9 @@ Item {
                                                Math.max(0, (clipItem.width - px) / clipItem.pxPerSecond))
             }
         }
-        ThemedToolTip {
+        LazyToolTip {
             text: qsTr("Fade out %1s").arg(Number(clipItem.clipData.fadeOut || 0).toFixed(2))
-            visible: fadeOutMouse.pressed || fadeOutMouse.containsMouse
+            shown: fadeOutMouse.pressed || fadeOutMouse.containsMouse
         }
     }
 
@@ -777,5 +787,21 @@ Item {
         Keys.onEscapePressed: clipItem._endHandleGesture(fadeArea, false)
 
         HoverHandler { cursorShape: Qt.SizeHorCursor }
+    }
+
+    // A tooltip made only while it is asked to show.
+    component LazyToolTip: Loader {
+        id: tipLoader
+        property string text: ""
+        property bool shown: false
+
+        anchors.fill: parent
+        active: shown
+        sourceComponent: Component {
+            ThemedToolTip {
+                text: tipLoader.text
+                visible: true
+            }
+        }
     }
 }
