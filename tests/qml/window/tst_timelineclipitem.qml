@@ -280,6 +280,22 @@ Item {
             compare(EditorState.callsTo("commitPreviewDrag").length, 2)
         }
 
+        // The edges of an unselected clip show the trim pointer sized to the clip, and an item
+        // destroyed while showing it puts the normal pointer back.
+        function test_trimPointer() {
+            const item = openClip("video", { start: 2, duration: 4 })
+            const right = find("rightTrimMouse", item)
+            mouseMove(right, right.width / 2 - 2, right.height / 2)
+            mouseMove(right, right.width / 2, right.height / 2)
+            tryCompare(item, "trimCursorSide", 1)
+            compare(EditorState.callsTo("setTimelineTrimCursor").map(c => c.args), [[1, 62]])
+            row.height = 50
+            compare(EditorState.callsTo("setTimelineTrimCursor").map(c => c.args), [[1, 62], [1, 47]])
+            item.destroy()
+            tryVerify(() => EditorState.callsTo("setTimelineTrimCursor").length === 3)
+            compare(EditorState.callsTo("setTimelineTrimCursor")[2].args, [0, 0])
+        }
+
         function test_menuFollowsCapabilities_data() {
             return [
                 { tag: "plain video", type: "video", linked: false, separate: false, unlink: false, shown: [] },
