@@ -25,6 +25,8 @@
 
 namespace {
 
+constexpr qint64 kProgressReportIntervalMs = 250;
+
 const QString kWrongPartText = QStringLiteral("The download store sent the wrong part of the package");
 const QString kTooLargeText = QStringLiteral("The download store sent more than the size of the package");
 
@@ -215,6 +217,11 @@ void AddonManager::onAddonDownloadProgress(const std::shared_ptr<Transfer> &tran
     double fraction = 0;
     if (transfer->downloadSize > 0)
         fraction = std::min(1.0, double(received + transfer->offset) / transfer->downloadSize);
+    // The first report comes at once, the last one (all received) too, the rest a few a second.
+    if (transfer->sinceReport.isValid() && transfer->sinceReport.elapsed() < kProgressReportIntervalMs
+        && fraction < 1.0)
+        return;
+    transfer->sinceReport.start();
     emit progressChanged(transfer->id, fraction, QStringLiteral("Downloading"));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFutureWatcher>
 #include <QHash>
@@ -27,7 +28,10 @@ class QNetworkReply;
 // lives on the GUI thread for the life of the process; QML reaches it as "Addons".
 class AddonManager : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QVariantList catalog READ catalog NOTIFY catalogChanged)
+    // A variant, not a list: QML turns a list property into a view that reads the property again
+    // on every access of an element, and each read builds the catalogue anew; a variant arrives as
+    // one plain array per read.
+    Q_PROPERTY(QVariant catalog READ catalogValue NOTIFY catalogChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
 
@@ -72,6 +76,9 @@ public:
         bool tooLarge = false;
         // This download already began again from nothing after a refused range.
         bool restartedFromZero = false;
+        // Since the last progress report: the network layer reports every chunk, the lists that
+        // show the progress need a few reports a second.
+        QElapsedTimer sinceReport;
 
         // Something ended the body early: the reply is aborted and the transfer fails.
         bool bodyStopped() const { return wrongRange || tooLarge || !writeError.isEmpty(); }
@@ -82,6 +89,7 @@ public:
     ~AddonManager() override;
 
     QVariantList catalog() const;
+    QVariant catalogValue() const { return catalog(); }
     QString status() const { return m_status; }
     bool refreshing() const { return m_refreshing; }
 

@@ -182,6 +182,10 @@ ApplicationWindow {
     property string _pendingStatus: ""
     property bool _pendingStatusIsError: false
 
+    function _statusIsError(text) {
+        return /fail|error|could not|unable|invalid|denied|isn['’]t valid|too short|no longer exists|no audio decoded/i.test(text)
+    }
+
     function _showPendingStatus() {
         const text = _pendingStatus
         _pendingStatus = ""
@@ -236,8 +240,10 @@ ApplicationWindow {
             if (!text || text.length === 0)
                 return
             // The wording tells the severity; the controller flags the failures it does not tell.
+            // Refusals worded without a failure word ("isn’t valid", "too short", "no longer exists",
+            // "No audio decoded") are errors too.
             window._pendingStatus = text
-            window._pendingStatusIsError = /fail|error|could not|unable|invalid|denied/i.test(text)
+            window._pendingStatusIsError = window._statusIsError(text)
                                            || EditorState.lastMessageIsError === true
             Qt.callLater(window._showPendingStatus)
         }

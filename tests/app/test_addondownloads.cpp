@@ -6,8 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cstring>
 
 using namespace tovel::test;
 
@@ -585,4 +592,72 @@ TEST_F(AddonDownloadTest, UninstallRemovesOnlyTheAddonsOwnFolder)
     manager->uninstall("fontpack");
     EXPECT_EQ(state("fontpack"), "available");
     EXPECT_TRUE(QFileInfo::exists(QDir(addonsRootDir()).filePath("keep.txt")));
+}
+
+// The network layer reports every chunk it reads; the rows that show the progress get a few reports
+// a second, the first at once and the complete one at the end. The package comes from a server that
+// sends it in small pieces a few milliseconds apart, as a slow connection does.
+TEST_F(AddonDownloadTest, DownloadProgressIsReportedAFewTimesASecond)
+{
+    QByteArray blob(2 * 1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator generator(58);
+    for (qsizetype i = 0; i + 4 <= blob.size(); i += 4) {
+        const quint32 value = generator.generate();
+        std::memcpy(blob.data() + i, &value, 4);
+    }
+    TestPackage big;
+    big.metadata = testPackageMetadata("bigpack");
+    big.files = {{"effects/blob.bin", blob}};
+    const QByteArray bytes = buildTestPackage(big, key);
+
+    QTcpServer slow;
+    ASSERT_TRUE(slow.listen(QHostAddress::LocalHost));
+    QObject::connect(&slow, &QTcpServer::newConnection, &slow, [&] {
+        QTcpSocket *socket = slow.nextPendingConnection();
+        auto *timer = new QTimer(socket);
+        auto sent = std::make_shared<qint64>(-1);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent, &bytes] {
+            if (*sent < 0) {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(bytes.size())
+                              + "\r\nConnection: close\r\n\r\n");
+                *sent = 0;
+            }
+            const qint64 piece = std::min<qint64>(8 * 1024, bytes.size() - *sent);
+            socket->write(bytes.constData() + *sent, piece);
+            *sent += piece;
+            if (*sent >= bytes.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+            }
+        });
+        // Answer once the request is in.
+        QObject::connect(socket, &QTcpSocket::readyRead, timer, [timer] {
+            if (!timer->isActive())
+                timer->start(3);
+        });
+    });
+    QJsonObject offered = entry("bigpack", "1.0.0", bytes);
+    offered.insert("kind", "effects");
+    offered.insert("url", QStringLiteral("http://127.0.0.1:%1/pkg/bigpack.tovelpkg").arg(slow.serverPort()));
+    addons = {offered};
+    startManager();
+
+    QList<double> downloading;
+    QElapsedTimer clock;
+    qint64 downloadMs = -1;
+    QObject::connect(manager.get(), &AddonManager::progressChanged, manager.get(),
+                     [&](const QString &, double fraction, const QString &phase) {
+                         if (phase == "Downloading")
+                             downloading << fraction;
+                         else if (downloadMs < 0)
+                             downloadMs = clock.elapsed();
+                     });
+    clock.start();
+    manager->install("bigpack");
+    ASSERT_TRUE(waitUntil([this] { return state("bigpack") == "installed"; }, 60000)) << row("bigpack").value("error").toString().toStdString();
+    ASSERT_GE(downloadMs, 0);
+    ASSERT_GE(downloading.size(), 2);
+    EXPECT_DOUBLE_EQ(downloading.last(), 1.0);
+    // One report per started quarter second, and the complete one.
+    EXPECT_LE(downloading.size(), downloadMs / 250 + 2) << downloading.size() << " reports in " << downloadMs << " ms";
 }

@@ -48,6 +48,9 @@ TestCase {
         verify(FileDialogs !== null)
         verify(typeof FileDialogs.openFiles === "function")
         compare(typeof Addons.status, "string")
+        // The catalogue reaches QML as a plain array, read once, not as a view that builds the
+        // catalogue again on every element access.
+        verify(Array.isArray(Addons.catalog))
         compare(Updates.supported, false)
     }
 }

@@ -26,4 +26,17 @@ QtObject {
     }
     function openDownloadPage() { downloadPageOpened += 1 }
     function checkNow() { checks += 1 }
+
+    // ---- The release as the update dialog reads it.
+    property string releaseNotes: ""
+    property int skips: 0
+
+    function resetRelease() {
+        releaseNotes = ""
+        skips = 0
+    }
+    function skipVersion() {
+        skips += 1
+        updateAvailable = false
+    }
 }

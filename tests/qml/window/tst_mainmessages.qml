@@ -61,7 +61,12 @@ Item {
                 { tag: "unable", text: "Unable to open the file", toasts: ["error: Unable to open the file"] },
                 { tag: "denied", text: "Access denied", toasts: ["error: Access denied"] },
                 { tag: "recovered", text: "Recovered unsaved work", toasts: ["info: Recovered unsaved work"] },
-                { tag: "typographic apostrophe", text: "That save location isn’t valid", toasts: ["info: That save location isn’t valid"] },
+                { tag: "invalid save location", text: "That save location isn’t valid", toasts: ["error: That save location isn’t valid"] },
+                { tag: "invalid save location, plain apostrophe", text: "That save location isn't valid", toasts: ["error: That save location isn't valid"] },
+                { tag: "no audio decoded", text: "No audio decoded", toasts: ["error: No audio decoded"] },
+                { tag: "clip too short", text: "Clip is too short to process", toasts: ["error: Clip is too short to process"] },
+                { tag: "clip gone", text: "The clip no longer exists", toasts: ["error: The clip no longer exists"] },
+                { tag: "no speech is information", text: "No speech detected", toasts: ["info: No speech detected"] },
                 { tag: "flagged by the controller", text: "No speech detected", error: true, toasts: ["error: No speech detected"] }
             ]
         }
@@ -152,33 +157,34 @@ Item {
                 w.close()
         }
 
-        // arg: what the caller passes; only a missing argument opens the manager plainly.
+        // arg: what the caller passes; only a missing argument opens the manager plainly, on the
+        // category it had.
         function test_addonManager_data() {
             return [
-                { tag: "no argument", kind: "" },
-                { tag: "fonts", arg: "fonts", kind: "fonts" },
-                { tag: "empty string", arg: "", kind: "" },
-                { tag: "null", arg: null, kind: "" }
+                { tag: "no argument", filter: "stickers" },
+                { tag: "fonts", arg: "fonts", filter: "fonts" },
+                { tag: "empty string", arg: "", filter: "all" },
+                { tag: "null", arg: null, filter: "all" }
             ]
         }
 
         function test_addonManager(data) {
             const dialog = find("addonManagerDialog")
-            dialog.kind = "stale"
+            dialog.kindFilter = "stickers"
             if (data.tag === "no argument")
                 window.openAddonManager()
             else
                 window.openAddonManager(data.arg)
             compare(dialog.visible, true)
-            compare(dialog.kind, data.tag === "no argument" ? "stale" : data.kind, "openForKind or the plain open")
+            compare(dialog.kindFilter, data.filter, "openForKind or the plain open")
         }
 
         function test_extrasButtonOpensTheManager() {
             const dialog = find("addonManagerDialog")
-            dialog.kind = "stale"
+            dialog.kindFilter = "stickers"
             mouseClick(find("extrasButton"))
             compare(dialog.visible, true)
-            compare(dialog.kind, "stale", "opened without a kind")
+            compare(dialog.kindFilter, "stickers", "opened without a kind")
         }
 
         // configure: the controller's answer for the asset; choice: the setup dialog's button.
