@@ -40,6 +40,7 @@ Item {
             tryCompare(find("missingAddonInstalled", row(dialog, "serif-fonts")), "visible", true)
             compare(find("missingAddonInstall", row(dialog, "serif-fonts")).visible, false)
             compare(find("missingAddonProgress", row(dialog, "serif-fonts")).visible, false)
+            compare(find("missingAddonLine", row(dialog, "serif-fonts")).text, "serif-fonts · used version 1.0.0")
             compare(dialog.visible, true)
             shoot("missing-addons-one-installed-dark.png")
 
