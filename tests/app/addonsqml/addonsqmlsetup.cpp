@@ -7,7 +7,10 @@
 #include "app/shellviews.h"
 #include "app/startup.h"
 #include "app/updatechecker.h"
+#include "files/installedaddonregistry.h"
 #include "files/packagefile.h"
+#include "files/packagemetadata.h"
+#include "model/project.h"
 #include "files/packagesignature.h"
 
 #include "testhttpserver.h"
@@ -24,6 +27,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QUuid>
 
 namespace {
 
@@ -87,6 +91,46 @@ public:
                                               {"body", notes}, {"html_url", page}})
                         .toJson();
     }
+    // A saved project with an image from the add-on's folder, made while the add-on counted as
+    // installed; afterwards the add-on is gone again, so that opening the project finds it missing.
+    Q_INVOKABLE bool writeProjectNeeding(const QString &id, const QString &name, const QString &version,
+                                         const QUrl &target)
+    {
+        PackageMetadata metadata;
+        metadata.id = id;
+        metadata.version = version;
+        metadata.name = name;
+        PackageProvides provides;
+        provides.kind = QStringLiteral("stickers");
+        provides.root = QStringLiteral("stickers");
+        metadata.provides = {provides};
+        const QString dir = QDir(addonInstallDir(id)).filePath(QStringLiteral("stickers"));
+        QString error;
+        if (!QDir().mkpath(dir) || !InstalledAddonRegistry::recordInstalled(metadata, &error))
+            return false;
+        InstalledAddonRegistry::reload();
+        editor->editProject(QStringLiteral("Add sticker"), [&](tovel::Project &project) {
+            tovel::Clip clip;
+            clip.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            clip.type = tovel::ClipType::Image;
+            clip.name = QStringLiteral("Confetti");
+            clip.path = QDir(dir).filePath(QStringLiteral("confetti.png"));
+            clip.timelineDurationUs = 2000000;
+            clip.srcOutUs = clip.timelineDurationUs;
+            tovel::Track track;
+            track.type = tovel::TrackType::Shape;
+            track.clips.append(clip);
+            project.tracks.append(track);
+            return true;
+        });
+        editor->saveProject(target);
+        const bool saved = editor->lastMessage() == QLatin1String("Project saved");
+        InstalledAddonRegistry::remove(id, &error);
+        QDir(addonInstallDir(id)).removeRecursively();
+        InstalledAddonRegistry::reload();
+        return saved;
+    }
+
     // A value of the application's settings, as the next start reads it.
     Q_INVOKABLE QString setting(const QString &key) const { return QSettings().value(key).toString(); }
     Q_INVOKABLE void clearOpenedLinks()
@@ -195,6 +239,9 @@ private:
     bool m_unreachable = false;
     QByteArray m_release;
     QStringList m_opened;
+
+public:
+    EditorState *editor = nullptr;
 };
 
 // The real manager, counting the reads of its catalogue, which it builds anew on every read.
@@ -248,6 +295,7 @@ Objects &objects()
 
         auto *o = new Objects;
         o->editor.setViews(&o->views);
+        o->store.editor = &o->editor;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &o->store, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &o->store, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &o->store, "open");

@@ -63,6 +63,24 @@ Item {
             tryCompare(dialog, "visible", false)
         }
 
+        // Opening a project saved with an add-on this installation lacks opens the dialog with it;
+        // its Install reaches the installed look.
+        function test_aProjectWithAnAbsentAddonOpensTheDialog() {
+            openMain()
+            const dialog = find("missingAddonsDialog")
+            const file = TestSupport.outputDir + "/needs-stickers.tovel"
+            verify(Store.writeProjectNeeding("sticker-party", "Party stickers", "0.9.0", "file://" + file))
+            EditorState.loadProject("file://" + file)
+            tryCompare(dialog, "opened", true, 15000)
+            compare(dialog.addons.map(a => a.id), ["sticker-party"])
+            compare(find("missingAddonLine", row(dialog, "sticker-party")).text, "sticker-party · used version 0.9.0")
+            mouseClick(find("missingAddonInstall", row(dialog, "sticker-party")))
+            waitState("sticker-party", "installed")
+            tryCompare(find("missingAddonInstalled", row(dialog, "sticker-party")), "visible", true)
+            dialog.close()
+            tryCompare(dialog, "visible", false)
+        }
+
         function test_catalogueIsReadOncePerChange() {
             openMain()
             const dialog = find("missingAddonsDialog")
