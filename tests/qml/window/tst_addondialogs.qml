@@ -172,6 +172,19 @@ Item {
             details.close()
         }
 
+        // A long name gives way: the info button and the version stay inside the row.
+        function test_longNameIsElided() {
+            openManager([entry("p", { name: "An extraordinarily long pack name ".repeat(6), details: "More", version: "12.4.1" })])
+            const row = find("addonRow_p", manager.contentItem)
+            const name = find("addonName", row)
+            tryVerify(() => name.truncated)
+            const version = find("addonVersion", row)
+            const install = find("addonInstall", row)
+            const versionRight = version.mapToItem(row, version.width, 0).x
+            verify(versionRight <= install.mapToItem(row, 0, 0).x - Theme.spacingXl, "version before the buttons")
+            verify(find("addonInfo", row).mapToItem(row, 0, 0).x > name.mapToItem(row, name.width, 0).x, "info after the name")
+        }
+
         function test_removalAsksFirst() {
             openManager([entry("p", { state: "installed", installedVersion: "1.0.0", name: "Glow" })])
             const row = find("addonRow_p", manager.contentItem)
