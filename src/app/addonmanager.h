@@ -76,8 +76,8 @@ public:
         bool tooLarge = false;
         // This download already began again from nothing after a refused range.
         bool restartedFromZero = false;
-        // Since the last progress report: the network layer reports every chunk, the lists that
-        // show the progress need a few reports a second.
+        // Since the last progress report: the lists that show the progress need a few reports a
+        // second, fewer than the network layer sends.
         QElapsedTimer sinceReport;
 
         // Something ended the body early: the reply is aborted and the transfer fails.

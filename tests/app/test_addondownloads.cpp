@@ -594,8 +594,8 @@ TEST_F(AddonDownloadTest, UninstallRemovesOnlyTheAddonsOwnFolder)
     EXPECT_TRUE(QFileInfo::exists(QDir(addonsRootDir()).filePath("keep.txt")));
 }
 
-// The network layer reports every chunk it reads; the rows that show the progress get a few reports
-// a second, the first at once and the complete one at the end. The package comes from a server that
+// The network layer reports a download's progress up to ten times a second; the rows that show it get
+// a few reports a second, the first at once and the complete one at the end. The package comes from a server that
 // sends it in small pieces a few milliseconds apart, as a slow connection does.
 TEST_F(AddonDownloadTest, DownloadProgressIsReportedAFewTimesASecond)
 {
