@@ -73,7 +73,7 @@ ThemedDialog {
                 size: "sm"
                 tone: "default"
                 textFormat: Text.StyledText
-                linkColor: Theme.primary
+                linkColor: Theme.panelSecondaryForeground
                 text: ReleaseNotes.toStyledText(Updates.releaseNotes)
                 onLinkActivated: link => root._openLink(link)
 

@@ -36,7 +36,9 @@ TestCase {
         tryVerify(() => { const e = catalogEntry(id); return !!e && e.state === state }, 15000, id + " " + state)
     }
 
+    // Colour changes ease over the theme's durations: the picture waits for them to end.
     function shoot(file) {
+        wait(Theme.durationBase + 60)
         waitForRendering(window.contentItem)
         grabImage(window.contentItem).save(TestSupport.outputDir + "/" + file)
     }

@@ -1,6 +1,7 @@
 // The add-on and update dialogs in the main window over the real add-on manager and update checker:
 // a loopback store serves an index and packages signed at test time, a loopback release service the
 // newest release. "Store" (module TovelTest) scripts both and records the links the desktop opens.
+#include "ai/ortruntime.h"
 #include "app/addonmanager.h"
 #include "app/assetlibrary.h"
 #include "app/editorstate.h"
@@ -129,6 +130,16 @@ public:
         QDir(addonInstallDir(id)).removeRecursively();
         InstalledAddonRegistry::reload();
         return saved;
+    }
+
+    // Loads the AI engine now, as the first AI tool would; false with the loader's error logged.
+    Q_INVOKABLE bool loadRuntime() const
+    {
+        QString error;
+        if (OrtRuntime::ensureLoaded(&error))
+            return true;
+        qWarning("Store: the AI engine did not load: %s", qUtf8Printable(error));
+        return false;
     }
 
     // A value of the application's settings, as the next start reads it.

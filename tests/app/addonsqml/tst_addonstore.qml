@@ -161,8 +161,19 @@ Item {
                 shoot("addon-acceleration-" + scheme.tag + ".png")
             }
             ColorSchemeSource.scheme = ColorSchemeSource.Dark
+            // With this computer's engine loaded, another installed build needs a restart; the
+            // notice stays for the run.
+            box.activated(1)
+            compare(Addons.acceleration(), "cpu")
+            verify(Store.loadRuntime())
+            compare(find("accelerationRestartNotice", panel).visible, false)
+            box.activated(2)
+            compare(find("accelerationRestartNotice", panel).visible, true)
+            compare(find("accelerationRestartNotice", panel).text, "Restart Tovel for this to take effect.")
+            shoot("addon-acceleration-restart-dark.png")
             box.activated(0)
             compare(Addons.acceleration(), "auto")
+            compare(find("accelerationRestartNotice", panel).visible, true)
         }
     }
 }
