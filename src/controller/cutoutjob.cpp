@@ -186,11 +186,20 @@ void AppController::onSegmentProgress(double progress, const QString &status)
 void AppController::onSegmentationDone(bool ok, bool error, const QString &message, const QString &mattePath,
                                        const QString &clipId, tovel::TimeUs srcInUs, const QString &outputMode)
 {
+    if (ok && outputMode == QLatin1String("template") && !m_pendingEffectTemplate.usable()) {
+        // Closing the window mid-way gave the template up: nothing is applied, so the run ends as
+        // a cancelled one and its matte goes.
+        QFile::remove(mattePath);
+        const QString cancelled = QStringLiteral("Cutout cancelled");
+        endJobState(m_segment, false, QStringLiteral("Done"), cancelled, kSegmentSignals);
+        setLastMessage(cancelled);
+        emit segmentationFinished(false, cancelled);
+        return;
+    }
     endJobState(m_segment, ok, QStringLiteral("Done"), message, kSegmentSignals);
     bool clipGone = false;
     if (ok && outputMode == QLatin1String("template")) {
         clipGone = m_pendingEffectTemplate.usable() && pendingEffectTemplateLocation().first < 0;
-        // Unused also when the template was given up meanwhile (its window closed).
         if (!resumeEffectTemplateWithMatte(mattePath, srcInUs))
             QFile::remove(mattePath);
     } else if (ok) {

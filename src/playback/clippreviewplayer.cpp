@@ -78,12 +78,21 @@ void ClipPreviewPlayer::open(const tovel::Clip &clip, int sampleRate, int fps)
         applyDuration(m_clip);
     }
     m_positionUs = 0;
-    m_frameSize = QSize();
-    if (m_frameSink)
-        m_frameSink(QImage());
+    dropFrame();
     emit durationChanged();
     emit positionChanged();
     requestFrame(0);
+}
+
+void ClipPreviewPlayer::dropFrame()
+{
+    // A picture still being decoded belongs to the clip before: it must not land afterwards.
+    m_acceptedToken = ++m_tokenCounter;
+    m_frameSize = QSize();
+    if (m_frameSink)
+        m_frameSink(QImage());
+    emit frameSizeChanged();
+    emit frameChanged();
 }
 
 void ClipPreviewPlayer::setSpeedCurve(const tovel::SpeedCurve &curve)
@@ -178,10 +187,7 @@ void ClipPreviewPlayer::close()
         m_clip = tovel::Clip();
     }
     m_positionUs = 0;
-    m_frameSize = QSize();
-    if (m_frameSink)
-        m_frameSink(QImage());
-    emit frameChanged();
+    dropFrame();
     emit durationChanged();
     emit positionChanged();
 }

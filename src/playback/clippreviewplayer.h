@@ -59,6 +59,8 @@ signals:
     void durationChanged();
 
 private:
+    // Forgets the shown picture and any still being decoded, and announces it.
+    void dropFrame();
     void requestFrame(tovel::TimeUs t);
     void storeFrame(const QImage &image, qulonglong token);
     void interfaceTick();

@@ -299,6 +299,42 @@ TEST_F(Cutout, BurstsOfClicksRunOnePredictionAtATimeAndEndWithTheFinalPoints)
     EXPECT_EQ(scripted->maxRunning(), 1);
 }
 
+TEST_F(Cutout, PointEditsShowAtOnceWhileTheMaskIsStillBeingPredicted)
+{
+    auto scripted = std::make_shared<ScriptedCutout>();
+    AiEngines engines;
+    engines.cutout = scripted;
+    c->setAiEngines(engines);
+    loadBoxProject();
+    c->beginSegmentationSession(0, 0, 1.0);
+    ASSERT_TRUE(waitForFrame());
+    const auto xs = [&] {
+        QList<double> out;
+        for (const QVariant &p : c->segmentPoints())
+            out.append(p.toMap().value("x").toDouble());
+        return out;
+    };
+
+    QSignalSpy changed(c.get(), &AppController::segmentSessionChanged);
+    c->addSegmentationPoint(0.1, 0.1, true);
+    ASSERT_TRUE(waitUntil([&] { return scripted->prompts().size() == 1; }));
+    c->addSegmentationPoint(0.2, 0.2, true);
+    c->addSegmentationPoint(0.3, 0.3, false);
+    // The window draws the markers from the published list while the prediction is held: each edit
+    // is announced with the list as it now is, so a marker's index names its own point.
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(xs(), (QList<double>{0.1, 0.2, 0.3}));
+    c->removeSegmentationPoint(0);
+    EXPECT_EQ(changed.count(), 4);
+    EXPECT_EQ(xs(), (QList<double>{0.2, 0.3}));
+    // The marker now drawn at index 1 is the point at 0.3.
+    c->removeSegmentationPoint(1);
+    EXPECT_EQ(xs(), (QList<double>{0.2}));
+    scripted->release(2);
+    ASSERT_TRUE(waitUntil([&] { return !views.segmentMask.isNull(); }));
+    EXPECT_EQ(scripted->prompts().last().points, (QList<QPointF>{{0.2 * 320, 0.2 * 180}}));
+}
+
 TEST_F(Cutout, CommandsRefuseWithTheirMessages)
 {
     loadBoxProject();

@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QStandardPaths>
 
 using namespace tovel;
 using namespace tovel::test;
@@ -537,6 +538,45 @@ TEST_F(EffectTemplates, ATemplateNeedingACutoutOpensTheWindowAndAppliesWithTheMa
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 3; }, 60000));
     EXPECT_EQ(lastStep(), QStringLiteral("Cut out subject"));
     EXPECT_EQ(steps(), before + 1);
+}
+
+TEST_F(EffectTemplates, ClosingTheCutoutWindowMidRunGivesTheTemplateUpAsCancelledAndLeavesNoMatte)
+{
+    installTemplates({{"trio", splitTemplate(1, false)}});
+    load();
+    c->editProject("Trim", [](Project &p) {
+        Clip &clip = p.tracks[0].clips[0];
+        clip.srcInUs = 0;
+        clip.srcOutUs = 400000;
+        clip.timelineDurationUs = 400000;
+        return true;
+    });
+    qputenv("TOVEL_SAM2_MODEL_DIR", QFile::encodeName(standinModelDir(QStringLiteral("sam2"))));
+    AiEngines sam2;
+    sam2.cutout = std::make_shared<Sam2CutoutEngine>(std::make_unique<Sam2Segmenter>());
+    c->setAiEngines(sam2);
+    c->applyEffectTemplate(0, 0, "trio");
+    ASSERT_TRUE(c->segmentationForTemplate());
+    ASSERT_TRUE(waitUntil([&] { return !c->segmentEncoding(); }));
+    c->addSegmentationPoint(50.0 / 320.0, 0.5, true);
+    const QDir mattes(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/mattes"));
+    const QStringList kept = mattes.entryList(QDir::Files);
+    const Project before = c->project();
+    const int stepsBefore = steps();
+
+    QSignalSpy finished(c.get(), &AppController::segmentationFinished);
+    c->runSegmentationSession(QStringLiteral("template"));
+    ASSERT_TRUE(c->segmenting());
+    // The window closes while the run goes on: the template is given up.
+    c->endSegmentationSession();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 60000));
+    EXPECT_EQ(finished.first(), (QList<QVariant>{false, QStringLiteral("Cutout cancelled")}));
+    EXPECT_EQ(c->lastMessage(), QStringLiteral("Cutout cancelled"));
+    EXPECT_EQ(c->segmentStatus(), QStringLiteral("Cutout cancelled"));
+    EXPECT_EQ(c->segmentProgress(), 0.0);
+    EXPECT_EQ(c->project(), before);
+    EXPECT_EQ(steps(), stepsBefore);
+    EXPECT_EQ(mattes.entryList(QDir::Files), kept);
 }
 
 TEST_F(EffectTemplates, UnknownTemplatesAndAddressesDoNothing)

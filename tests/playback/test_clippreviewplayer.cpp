@@ -194,7 +194,8 @@ TEST(ClipPreviewPlayer, LatestSeekWins)
     EXPECT_FALSE(shown.contains(25)) << "the picture of the older seek";
     ASSERT_GE(shown.size(), 2);
     EXPECT_EQ(shown.mid(shown.size() - 2), (QList<int>{75, 50}));
-    EXPECT_EQ(frames.count(), shown.size());
+    // Each picture is announced, and so is the empty one of the opening.
+    EXPECT_EQ(frames.count(), shown.size() + 1);
     player.seek(10 * kSecond);
     EXPECT_EQ(player.position(), 4 * kSecond) << "seeks stay within the clip";
 }

@@ -733,4 +733,57 @@ QtObject {
     function trimClipRight(trackIndex, clipIndex, newEnd) { _record("trimClipRight", arguments) }
     function splitAtPlayhead() { _record("splitAtPlayhead", arguments) }
     function cutSelection() { _record("cutSelection", arguments) }
+    // ---- The tool windows (speed curve, cut-out, noise removal): idle sessions -----------------
+    signal speedCurveSessionChanged()
+    signal speedCurveChanged()
+    signal speedCurveFrameChanged()
+    signal speedCurveApplied()
+    property bool speedCurveSessionActive: false
+    property var speedCurvePoints: []
+    property int speedCurveRevision: 0
+    property size speedCurveFrameSize: Qt.size(-1, -1)
+    property bool speedCurvePlaying: false
+    property real speedCurvePosition: 0
+    property real speedCurveRetimedDuration: 0
+    property real speedCurveSourceDuration: 0
+    property real speedCurveSourcePosition: 0
+    property string speedCurveClipPath: ""
+    property string speedCurveFilmstripPath: ""
+    function beginSpeedCurveSession(track, clip) { _record("beginSpeedCurveSession", arguments) }
+    function endSpeedCurveSession() { _record("endSpeedCurveSession", arguments) }
+    function setSpeedCurvePoints(points) { _record("setSpeedCurvePoints", arguments) }
+    function playSpeedCurvePreview() { _record("playSpeedCurvePreview", arguments) }
+    function pauseSpeedCurvePreview() { _record("pauseSpeedCurvePreview", arguments) }
+    function seekSpeedCurvePreviewAtSource(position) { _record("seekSpeedCurvePreviewAtSource", arguments) }
+    function applySpeedCurve() { _record("applySpeedCurve", arguments) }
+    signal waveformReady(string path)
+    function waveformPeaks(path) { return [] }
+    signal segmentSessionChanged()
+    signal segmentationFinished(bool ok, string message)
+    property bool segmentSessionActive: false
+    property bool segmentationForTemplate: false
+    property bool segmentEncoding: false
+    property int segmentRevision: 0
+    property var segmentPoints: []
+    property size segmentFrameSize: Qt.size(0, 0)
+    property bool segmenting: false
+    property real segmentProgress: 0
+    property string segmentStatus: ""
+    function segmentationModelVariant() { return "" }
+    function beginSegmentationSession(track, clip, seconds) { _record("beginSegmentationSession", arguments) }
+    function endSegmentationSession() { _record("endSegmentationSession", arguments) }
+    function setSegmentationFrame(seconds) { _record("setSegmentationFrame", arguments) }
+    function addSegmentationPoint(x, y, include) { _record("addSegmentationPoint", arguments) }
+    function removeSegmentationPoint(index) { _record("removeSegmentationPoint", arguments) }
+    function clearSegmentationPoints() { _record("clearSegmentationPoints", arguments) }
+    function runSegmentationSession(mode) { _record("runSegmentationSession", arguments) }
+    function cancelSegmentation() { _record("cancelSegmentation", arguments) }
+    signal denoisePreviewReady(string originalPath, string cleanPath)
+    signal denoiseFinished(bool ok, string message)
+    property bool denoising: false
+    property real denoiseProgress: 0
+    property string denoiseStatus: ""
+    function previewDenoise(track, clip, atSeconds) { _record("previewDenoise", arguments) }
+    function applyDenoise(track, clip) { _record("applyDenoise", arguments) }
+    function cancelDenoise() { _record("cancelDenoise", arguments) }
 }

@@ -138,7 +138,7 @@ Item {
             EditorState.openSegmentationWindowRequested(1, 2, 3.5, 4.25)
             const cutOut = find("segmentationWindow")
             tryCompare(cutOut, "visible", true)
-            compare([cutOut.trackIndex, cutOut.clipIndex, cutOut.startSeconds, cutOut.durationSeconds], [1, 2, 3.5, 4.25])
+            compare([cutOut.trackIndex, cutOut.clipIndex, cutOut.clipStartSeconds, cutOut.clipDurationSeconds], [1, 2, 3.5, 4.25])
             cutOut.close()
         }
 
@@ -146,7 +146,7 @@ Item {
             window.openDenoise(0, 3, 12.5)
             const denoise = find("denoiseWindow")
             tryCompare(denoise, "visible", true)
-            compare([denoise.trackIndex, denoise.clipIndex, denoise.durationSeconds], [0, 3, 12.5])
+            compare([denoise.trackIndex, denoise.clipIndex, denoise.clipDurationSeconds], [0, 3, 12.5])
             window.openSpeedCurve(2, 1)
             const speed = find("speedCurveWindow")
             tryCompare(speed, "visible", true)

@@ -1,0 +1,161 @@
+// The tool windows' Quick Tests against the real editor: the controller with the AI engines on the
+// stand-in models (real ONNX Runtime), the media library and the add-on manager as the start-up
+// makes them. The singleton "ToolFixtures" of the module "TovelToolTest" makes media with the
+// fixture maker, switches the models on and off, and reads what QML cannot: the undo stack, the
+// matte folder and the pixels of the cut-out mask.
+#include "ai/denoiser.h"
+#include "ai/sam2segmenter.h"
+#include "app/addonmanager.h"
+#include "app/assetlibrary.h"
+#include "app/editorstate.h"
+#include "app/shellviews.h"
+#include "app/startup.h"
+#include "app/updatechecker.h"
+#include "controller/aiengines.h"
+#include "controller/appcontrollertestaccess.h"
+#include "support/mediafixtures.h"
+#include "support/standinmodels.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickImageProvider>
+#include <QStandardPaths>
+#include <QUndoStack>
+
+namespace {
+
+AssetLibrary *g_assets = nullptr;
+EditorState *g_editor = nullptr;
+AddonManager *g_addons = nullptr;
+
+class ToolFixtures : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // A generated video (320 x 180, 25 fps) with a tone when asked; empty when ffmpeg failed.
+    Q_INVOKABLE QString video(double seconds, bool withAudio) const
+    {
+        tovel::test::VideoFixture spec;
+        spec.seconds = seconds;
+        spec.withAudio = withAudio;
+        return tovel::test::makeVideo(spec);
+    }
+    // A generated stereo tone as a WAV file.
+    Q_INVOKABLE QString tone(double seconds) const
+    {
+        tovel::test::AudioFixture spec;
+        spec.seconds = seconds;
+        spec.amplitude = 0.4;
+        return tovel::test::makeAudio(spec);
+    }
+    // A file name holding the characters that break a URL joined from "file://" and a path.
+    Q_INVOKABLE QString awkwardCopy(const QString &path, const QString &suffix) const
+    {
+        static int n = 0;
+        const QString dir = QDir::temp().filePath(QStringLiteral("tovel-tool-%1").arg(QCoreApplication::applicationPid()));
+        QDir().mkpath(dir);
+        const QString target = QDir(dir).filePath(QStringLiteral("take #%1 ?x.%2").arg(++n).arg(suffix));
+        QFile::remove(target);
+        return QFile::copy(path, target) ? target : QString();
+    }
+
+    Q_INVOKABLE void addImageProviders(QObject *inEngine) const
+    {
+        QQmlEngine *engine = qmlEngine(inEngine);
+        if (engine && !engine->imageProvider(QStringLiteral("tovel")))
+            tovel::startup::addImageProviders(*engine);
+    }
+
+    // Fresh engines, on the stand-in models or on none (nothing of an earlier load carries over).
+    Q_INVOKABLE void useModels(bool installed) const
+    {
+        if (installed) {
+            qputenv("TOVEL_SAM2_MODEL_DIR", QFile::encodeName(tovel::test::standinModelDir(QStringLiteral("sam2"))));
+            qputenv("TOVEL_DENOISE_MODEL_DIR",
+                    QFile::encodeName(tovel::test::standinModelDir(QStringLiteral("deepfilternet3"))));
+        } else {
+            // An empty folder, so that no installed copy elsewhere is found either.
+            static const QString none = QDir::temp().filePath(
+                QStringLiteral("tovel-no-models-%1").arg(QCoreApplication::applicationPid()));
+            QDir().mkpath(none);
+            qputenv("TOVEL_SAM2_MODEL_DIR", QFile::encodeName(none));
+            qputenv("TOVEL_DENOISE_MODEL_DIR", QFile::encodeName(none));
+        }
+        AiEngines engines;
+        engines.cutout = std::make_shared<Sam2CutoutEngine>(std::make_unique<Sam2Segmenter>());
+        engines.denoise = std::make_shared<DeepFilterDenoiseEngine>(std::make_unique<Denoiser>());
+        g_editor->setAiEngines(engines);
+    }
+
+    // The add-on manager's announcement that content of a kind was installed or removed.
+    Q_INVOKABLE void announceKind(const QString &kind) const { emit g_addons->kindChanged(kind); }
+
+    Q_INVOKABLE int undoCount() const { return AppControllerTestAccess::undoStack(*g_editor).count(); }
+    Q_INVOKABLE QString undoText() const { return AppControllerTestAccess::undoStack(*g_editor).undoText(); }
+
+    Q_INVOKABLE int matteCount() const
+    {
+        return int(QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/mattes"))
+                       .entryList(QDir::Files)
+                       .size());
+    }
+
+    // The grey level of the cut-out mask at fractions of its size, -1 without a mask.
+    Q_INVOKABLE int maskLevel(QObject *inEngine, double fx, double fy) const
+    {
+        QQmlEngine *engine = qmlEngine(inEngine);
+        auto *provider = engine ? dynamic_cast<QQuickImageProvider *>(engine->imageProvider(QStringLiteral("segment")))
+                                : nullptr;
+        if (!provider)
+            return -1;
+        QSize size;
+        const QImage mask = provider->requestImage(QStringLiteral("mask"), &size, QSize());
+        if (mask.isNull())
+            return -1;
+        const int x = std::clamp(int(fx * mask.width()), 0, mask.width() - 1);
+        const int y = std::clamp(int(fy * mask.height()), 0, mask.height() - 1);
+        return qGray(mask.pixel(x, y));
+    }
+
+    Q_INVOKABLE QString outputDir() const
+    {
+        QDir().mkpath(QStringLiteral(TOVEL_QUICK_TEST_OUTPUT_DIR));
+        return QStringLiteral(TOVEL_QUICK_TEST_OUTPUT_DIR);
+    }
+};
+
+void registerToolWindowObjects()
+{
+    static AssetLibrary assets;
+    static ShellViews views;
+    static EditorState editor(&assets);
+    static AddonManager addons(AddonManager::Config{});
+    static UpdateChecker updates(UpdateChecker::Config{});
+    static ToolFixtures fixtures;
+    g_assets = &assets;
+    g_editor = &editor;
+    g_addons = &addons;
+    editor.setViews(&views);
+    fixtures.useModels(true);
+    tovel::startup::registerQmlTypes();
+    qmlRegisterSingletonInstance("Tovel", 1, 0, "AssetLibrary", &assets);
+    qmlRegisterSingletonInstance("Tovel", 1, 0, "EditorState", &editor);
+    qmlRegisterSingletonInstance<AppController>("Tovel", 1, 0, "AppController", &editor);
+    qmlRegisterSingletonInstance("Tovel", 1, 0, "Addons", &addons);
+    qmlRegisterSingletonInstance("Tovel", 1, 0, "Updates", &updates);
+    qmlRegisterSingletonInstance("TovelToolTest", 1, 0, "ToolFixtures", &fixtures);
+    qmlRegisterSingletonType(QUrl::fromLocalFile(QStringLiteral(TOVEL_WINDOW_FAKES_DIR "/FakeFileDialogs.qml")),
+                             "Tovel", 1, 0, "FileDialogs");
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(registerToolWindowObjects)
+
+#include "toolwindowsqmlsetup.moc"
