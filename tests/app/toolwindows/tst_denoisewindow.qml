@@ -133,11 +133,11 @@ ToolTestCase {
         EditorState.denoisePreviewReady(original, clean)
         compare(win.cleanPath, clean)
         const p = player()
-        compare(String(p.source), String(EditorState.fileUrl(clean)))
         p.play()
         tryVerify(() => p.duration > 0 && p.playbackState === MediaPlayer.PlayingState, 15000,
                   "the take with '#' and '?' in its name opens: " + p.errorString)
         p.stop()
+        compare(String(p.source), String(EditorState.fileUrl(clean)))
     }
 
     function test_sliderReleaseRendersANewPair() {
