@@ -1,0 +1,406 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tovel
+
+// The sound of the selected clip: its volume as a keyframe row, the audio effects applied to it
+// with their parameters, and the noise-removal and caption tools, each replaced by an install
+// button while the AI engine or its model is missing.
+Item {
+    id: root
+
+    signal browseAudioEffectsRequested()
+
+    property int clipDataRevision: 0
+    readonly property var clipData: { clipDataRevision; return EditorState.selectedClipData }
+    readonly property bool hasSelection: !!clipData && Object.keys(clipData).length > 0
+    readonly property string clipKind: hasSelection && clipData.kind ? String(clipData.kind) : ""
+    readonly property bool hasAudio: clipKind === "audio" || clipKind === "video"
+    readonly property var selectedAudioEffects: EditorState.selectedClipAudioEffects
+    // Read when the page is made and when hasAudio changes, not at every selection change.
+    property var audioFxCatalog: []
+    readonly property var propVolume: ({ key: "volume", label: "Volume", def: 1.0, decimals: 2 })
+
+    // The cards shown: the controller's list, except that from the press of a parameter slider to
+    // its release the cards stay as they were, so that the pressed slider is not destroyed.
+    property var shownAudioEffects: []
+    property bool paramDragActive: false
+
+    implicitHeight: audioTabColumn.height
+    height: implicitHeight
+
+    function refreshFields() {}
+
+    function _readCatalog() {
+        audioFxCatalog = hasAudio ? EditorState.audioEffectCatalog() : []
+    }
+
+    function _followEffects() {
+        if (!paramDragActive)
+            shownAudioEffects = selectedAudioEffects
+    }
+
+    function _mainWindow() {
+        return root.Window.window
+    }
+
+    function volumeKeyframes() {
+        const keyframes = clipData ? clipData.keyframes : undefined
+        const entry = keyframes ? keyframes.volume : undefined
+        return entry && entry.points ? entry.points : []
+    }
+
+    function formatParam(value, min, max) {
+        return Number(value).toFixed(Math.abs(Number(max) - Number(min)) >= 10 ? 1 : 2)
+    }
+
+    onHasAudioChanged: _readCatalog()
+    onSelectedAudioEffectsChanged: _followEffects()
+    Component.onCompleted: {
+        _readCatalog()
+        _followEffects()
+    }
+
+    Connections {
+        target: EditorState
+        function onSelectionChanged() { ++root.clipDataRevision }
+        function onSelectedClipDataChanged() { ++root.clipDataRevision }
+        function onTracksChanged() { ++root.clipDataRevision }
+    }
+
+    component Caption: Text {
+        textFormat: Text.PlainText
+        color: Theme.mutedForeground
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.fontSizeXs
+    }
+
+    component Divider: Rectangle {
+        width: parent ? parent.width : 0
+        height: 1
+        color: Theme.panelBorder
+        opacity: 0.5
+    }
+
+    Column {
+        id: audioTabColumn
+        objectName: "audioTabColumn"
+        width: root.width
+        spacing: Theme.spacingXl
+
+        property bool whisperReady: Addons.hasKind("whisper-model") && Addons.runtimeAvailable()
+        property bool runtimeReady: Addons.runtimeAvailable()
+
+        Connections {
+            target: Addons
+            function onKindChanged(kind) {
+                if (kind !== "whisper-model" && kind !== "onnxruntime")
+                    return
+                audioTabColumn.runtimeReady = Addons.runtimeAvailable()
+                audioTabColumn.whisperReady = Addons.hasKind("whisper-model") && audioTabColumn.runtimeReady
+            }
+        }
+
+        EmptyState {
+            objectName: "audioEmptyState"
+            width: parent.width
+            compact: true
+            glyph: Theme.icons.volumeOff
+            title: qsTr("No audio")
+            hint: qsTr("This clip has no audio track.")
+            visible: !root.hasAudio
+        }
+
+        PropertyKeyframeRow {
+            objectName: "row_volume"
+            width: parent.width
+            visible: root.hasAudio
+            propDef: root.propVolume
+            keyframeList: root.volumeKeyframes()
+            useSlider: true
+            sliderFrom: 0
+            sliderTo: 2
+            percent: true
+        }
+
+        Divider { visible: root.hasAudio }
+
+        Column {
+            id: denoiseSection
+            objectName: "denoiseSection"
+            width: parent.width
+            spacing: Theme.spacingSm
+            visible: root.hasAudio
+
+            property bool denoiseReady: EditorState.denoiseAvailable()
+            property bool runtimeReady: Addons.runtimeAvailable()
+
+            Connections {
+                target: Addons
+                function onKindChanged(kind) {
+                    if (kind === "denoise-model")
+                        denoiseSection.denoiseReady = EditorState.denoiseAvailable()
+                    else if (kind === "onnxruntime")
+                        denoiseSection.runtimeReady = Addons.runtimeAvailable()
+                }
+            }
+
+            Caption { text: qsTr("Noise") }
+
+            ThemedButton {
+                objectName: "removeNoiseButton"
+                width: parent.width
+                text: qsTr("Remove noise…")
+                visible: denoiseSection.denoiseReady && denoiseSection.runtimeReady
+                enabled: !EditorState.denoising
+                onClicked: {
+                    const data = EditorState.selectedClipData
+                    root._mainWindow().openDenoise(EditorState.selectedTrack, EditorState.selectedClip,
+                                                   data && data.duration !== undefined ? Number(data.duration) : 0)
+                }
+            }
+
+            ThemedButton {
+                objectName: "denoiseInstallButton"
+                width: parent.width
+                variant: "primary"
+                visible: !denoiseSection.denoiseReady || !denoiseSection.runtimeReady
+                text: denoiseSection.runtimeReady ? qsTr("Download noise removal (about 9 MB)") : qsTr("Install AI engine first")
+                onClicked: root._mainWindow().openAddonManager(denoiseSection.runtimeReady ? "denoise-model" : "onnxruntime")
+            }
+        }
+
+        Divider { visible: root.hasAudio }
+
+        Caption {
+            text: qsTr("Audio effects")
+            visible: root.hasAudio
+        }
+
+        Caption {
+            objectName: "noAudioEffectsText"
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: qsTr("No audio effects installed. Get the Audio Effects pack from Extras.")
+            visible: root.hasAudio && root.audioFxCatalog.length === 0
+        }
+
+        ThemedButton {
+            objectName: "installAudioEffectsButton"
+            width: parent.width
+            variant: "primary"
+            text: qsTr("Install audio effects")
+            visible: root.hasAudio && root.audioFxCatalog.length === 0
+            onClicked: root._mainWindow().openAddonManager("audio-effects")
+        }
+
+        EmptyState {
+            objectName: "noAudioEffectsState"
+            width: parent.width
+            glyph: Theme.icons.headphones
+            title: qsTr("No audio effects yet")
+            hint: qsTr("Drag a preset from the Sounds library onto this clip, or click a preset card.")
+            actionText: qsTr("Browse sounds")
+            visible: root.hasAudio && root.audioFxCatalog.length > 0 && root.selectedAudioEffects.length === 0
+            onActionTriggered: root.browseAudioEffectsRequested()
+        }
+
+        Repeater {
+            id: effectList
+            objectName: "audioEffectList"
+            model: root.shownAudioEffects
+
+            delegate: Column {
+                id: audioEffectCard
+                objectName: "audioEffectCard"
+                required property var modelData
+                required property int index
+                width: audioTabColumn.width
+                spacing: 6
+
+                Rectangle {
+                    width: parent.width
+                    height: headerRow.implicitHeight + 8
+                    radius: Theme.radiusSm
+                    color: Theme.panelAccent
+
+                    Row {
+                        id: headerRow
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.leftMargin: 8
+                        anchors.rightMargin: 4
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 6
+
+                        IconGlyph {
+                            anchors.verticalCenter: parent.verticalCenter
+                            glyph: audioEffectCard.modelData.icon ? audioEffectCard.modelData.icon : "audio-lines"
+                            iconSize: 14
+                            iconColor: Theme.mutedForeground
+                        }
+
+                        Text {
+                            objectName: "audioEffectTitle"
+                            textFormat: Text.PlainText
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: headerRow.width - 48
+                            elide: Text.ElideRight
+                            text: audioEffectCard.modelData.missing === true
+                                  ? qsTr("%1 (not installed)").arg(audioEffectCard.modelData.label)
+                                  : String(audioEffectCard.modelData.label)
+                            color: Theme.panelForeground
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.fontSizeSm
+                            font.weight: Font.Medium
+                        }
+
+                        IconButton {
+                            objectName: "removeAudioEffectButton"
+                            anchors.verticalCenter: parent.verticalCenter
+                            glyph: Theme.icons.x
+                            variant: "ghost"
+                            buttonSize: 22
+                            iconSize: 12
+                            tooltip: qsTr("Remove audio effect")
+                            onClicked: EditorState.removeAudioEffect(EditorState.selectedTrack, EditorState.selectedClip,
+                                                                     audioEffectCard.index)
+                        }
+                    }
+                }
+
+                Repeater {
+                    model: audioEffectCard.modelData.params ? audioEffectCard.modelData.params : []
+
+                    delegate: Column {
+                        id: audioParamRow
+                        objectName: "audioParamRow"
+                        required property var modelData
+                        readonly property bool isBoolean: modelData.isBoolean === true
+                        width: audioTabColumn.width
+                        spacing: 4
+
+                        Row {
+                            width: parent.width
+                            spacing: 8
+
+                            Text {
+                                textFormat: Text.PlainText
+                                width: parent.width - 48
+                                elide: Text.ElideRight
+                                text: String(audioParamRow.modelData.label)
+                                color: Theme.mutedForeground
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.fontSizeXs
+                            }
+
+                            Text {
+                                objectName: "paramReadout"
+                                textFormat: Text.PlainText
+                                width: 40
+                                horizontalAlignment: Text.AlignRight
+                                text: audioParamRow.isBoolean ? (audioParamRow.modelData.value ? qsTr("On") : qsTr("Off"))
+                                      : root.formatParam(audioParamSlider.value, audioParamRow.modelData.min,
+                                                         audioParamRow.modelData.max)
+                                color: Theme.panelForeground
+                                font.family: Theme.monoFontFamily
+                                font.pixelSize: Theme.fontSizeXs
+                            }
+                        }
+
+                        ThemedSwitch {
+                            objectName: "paramSwitch"
+                            visible: audioParamRow.isBoolean
+                            checked: !!audioParamRow.modelData.value
+                            onToggled: EditorState.setAudioEffectParam(EditorState.selectedTrack, EditorState.selectedClip,
+                                                                       audioEffectCard.index, audioParamRow.modelData.key,
+                                                                       checked ? 1 : 0)
+                        }
+
+                        ThemedSlider {
+                            id: audioParamSlider
+                            objectName: "audioParamSlider"
+                            visible: !audioParamRow.isBoolean
+                            width: parent.width
+                            from: Number(audioParamRow.modelData.min)
+                            to: Number(audioParamRow.modelData.max)
+                            value: Number(audioParamRow.modelData.value)
+
+                            property bool _begun: false
+
+                            onPressedChanged: {
+                                if (pressed) {
+                                    root.paramDragActive = true
+                                    _begun = false
+                                    return
+                                }
+                                if (_begun) {
+                                    _begun = false
+                                    EditorState.commitPreviewDrag()
+                                }
+                                value = Qt.binding(() => Number(audioParamRow.modelData.value))
+                                root.paramDragActive = false
+                                Qt.callLater(root._followEffects)
+                            }
+                            onMoved: {
+                                const t = EditorState.selectedTrack
+                                const c = EditorState.selectedClip
+                                if (!pressed) {
+                                    EditorState.setAudioEffectParam(t, c, audioEffectCard.index, audioParamRow.modelData.key, value)
+                                    return
+                                }
+                                if (!_begun) {
+                                    EditorState.beginPreviewDrag(qsTr("Edit audio effect"))
+                                    _begun = true
+                                }
+                                EditorState.previewSetAudioEffectParam(t, c, audioEffectCard.index, audioParamRow.modelData.key, value)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Divider { visible: root.hasAudio }
+
+        Caption {
+            text: qsTr("Auto subtitles")
+            visible: root.hasAudio
+        }
+
+        ThemedComboBox {
+            id: subtitleLanguageBox
+            objectName: "subtitleLanguageBox"
+            width: parent.width
+            visible: audioTabColumn.whisperReady && root.hasAudio
+            enabled: !EditorState.subtitleGenerating
+            model: EditorState.whisperLanguages()
+            textRole: "label"
+            valueRole: "code"
+            Component.onCompleted: currentIndex = 0
+        }
+
+        ThemedButton {
+            objectName: "captionButton"
+            width: parent.width
+            visible: audioTabColumn.whisperReady && root.hasAudio
+            enabled: !EditorState.subtitleGenerating
+            text: EditorState.subtitleGenerating
+                  ? qsTr("Creating captions… %1%").arg(Math.floor(EditorState.subtitleGenProgress * 100 + 0.5))
+                  : qsTr("Create captions from speech")
+            onClicked: {
+                const code = subtitleLanguageBox.currentValue
+                EditorState.generateSubtitlesForClip(EditorState.selectedTrack, EditorState.selectedClip,
+                                                     code === undefined || code === null ? "" : String(code))
+            }
+        }
+
+        ThemedButton {
+            objectName: "speechInstallButton"
+            width: parent.width
+            variant: "primary"
+            visible: !audioTabColumn.whisperReady && root.hasAudio
+            text: audioTabColumn.runtimeReady ? qsTr("Download speech recognition (about 670 MB)") : qsTr("Install AI engine first")
+            onClicked: root._mainWindow().openAddonManager(audioTabColumn.runtimeReady ? "whisper-model" : "onnxruntime")
+        }
+    }
+}

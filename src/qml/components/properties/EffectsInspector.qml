@@ -1,0 +1,305 @@
+import QtQuick
+import Tovel
+
+// The video effects of the selected clip as cards, in chain order, each with its parameters as
+// keyframe rows (switches for on/off parameters) and its removal; above them, for a video clip,
+// the face scan that the face effects follow.
+Item {
+    id: root
+
+    signal browseEffectsRequested()
+
+    property int clipDataRevision: 0
+    readonly property var clipData: { clipDataRevision; return EditorState.selectedClipData }
+    readonly property bool hasSelection: !!clipData && Object.keys(clipData).length > 0
+    readonly property string clipKind: hasSelection && clipData.kind ? String(clipData.kind) : ""
+    readonly property var selectedEffects: EditorState.selectedClipEffects
+
+    // The cards shown: the controller's list, held from the press of a parameter's slider to its
+    // release so that the pressed row is not destroyed under the pointer.
+    property var shownEffects: []
+    property int _heldRows: 0
+
+    implicitHeight: content.height
+    height: implicitHeight
+
+    function refreshFields() {}
+
+    function _followEffects() {
+        if (_heldRows === 0)
+            shownEffects = selectedEffects
+    }
+
+    function _rowHeld(held) {
+        _heldRows = Math.max(0, _heldRows + (held ? 1 : -1))
+        if (_heldRows === 0)
+            Qt.callLater(_followEffects)
+    }
+
+    function _mainWindow() {
+        return root.Window.window
+    }
+
+    onSelectedEffectsChanged: _followEffects()
+    Component.onCompleted: _followEffects()
+
+    Connections {
+        target: EditorState
+        function onSelectionChanged() { ++root.clipDataRevision }
+        function onSelectedClipDataChanged() { ++root.clipDataRevision }
+        function onTracksChanged() { ++root.clipDataRevision }
+    }
+
+    component Caption: Text {
+        textFormat: Text.PlainText
+        color: Theme.mutedForeground
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.fontSizeXs
+    }
+
+    Column {
+        id: content
+        width: root.width
+        spacing: Theme.spacingXl
+
+        Column {
+            id: faceSection
+            objectName: "faceSection"
+            width: parent.width
+            spacing: Theme.spacingSm
+            visible: root.clipKind === "video"
+
+            property bool runtimeReady: Addons.runtimeAvailable()
+            property bool faceReady: EditorState.faceDetectionAvailable() && Addons.runtimeAvailable()
+            readonly property bool hasTrack: EditorState.selectedClipData.hasFaceTrack === true
+
+            Connections {
+                target: Addons
+                function onKindChanged(kind) {
+                    if (kind !== "face-model" && kind !== "onnxruntime")
+                        return
+                    faceSection.runtimeReady = Addons.runtimeAvailable()
+                    faceSection.faceReady = EditorState.faceDetectionAvailable() && faceSection.runtimeReady
+                }
+            }
+
+            Caption { text: qsTr("Face tracking") }
+
+            Caption {
+                objectName: "faceHint"
+                width: parent.width
+                wrapMode: Text.WordWrap
+                visible: faceSection.faceReady && !faceSection.hasTrack && !EditorState.faceDetecting
+                text: qsTr("Scan this clip once, then the Funny Face effects will follow the face through it.")
+            }
+
+            ThemedButton {
+                objectName: "detectFacesButton"
+                width: parent.width
+                visible: faceSection.faceReady && !EditorState.faceDetecting
+                text: faceSection.hasTrack ? qsTr("Re-detect faces") : qsTr("Detect faces…")
+                variant: faceSection.hasTrack ? "ghost" : "secondary"
+                onClicked: EditorState.detectFacesForClip(EditorState.selectedTrack, EditorState.selectedClip)
+            }
+
+            ThemedButton {
+                objectName: "clearFaceTrackButton"
+                width: parent.width
+                visible: faceSection.faceReady && faceSection.hasTrack && !EditorState.faceDetecting
+                text: qsTr("Clear face track")
+                variant: "ghost"
+                onClicked: EditorState.clearFaceTrack(EditorState.selectedTrack, EditorState.selectedClip)
+            }
+
+            Caption {
+                objectName: "faceStatus"
+                width: parent.width
+                wrapMode: Text.WordWrap
+                visible: EditorState.faceDetecting
+                text: EditorState.faceDetectStatus
+            }
+
+            ThemedProgressBar {
+                width: parent.width
+                visible: EditorState.faceDetecting
+                value: EditorState.faceDetectProgress
+            }
+
+            ThemedButton {
+                objectName: "cancelFacesButton"
+                width: parent.width
+                visible: EditorState.faceDetecting
+                text: qsTr("Cancel")
+                variant: "ghost"
+                onClicked: EditorState.cancelFaceDetection()
+            }
+
+            ThemedButton {
+                objectName: "faceInstallButton"
+                width: parent.width
+                variant: "primary"
+                visible: !faceSection.faceReady
+                text: faceSection.runtimeReady ? qsTr("Download face detection (about 5 MB)") : qsTr("Install AI engine first")
+                onClicked: root._mainWindow().openAddonManager(faceSection.runtimeReady ? "face-model" : "onnxruntime")
+            }
+        }
+
+        Column {
+            objectName: "keyframeHintBlock"
+            width: parent.width
+            spacing: 10
+            visible: root.selectedEffects.length > 0
+
+            Caption {
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: qsTr("Move to a time, set a value, then click the diamond to add a keyframe. With Auto keyframes on, dragging a slider also creates them.")
+            }
+
+            ThemedChip {
+                objectName: "autoKeyChip"
+                text: qsTr("Auto keyframes")
+                selected: EditorState.autoKeyEnabled
+                onClicked: EditorState.autoKeyEnabled = !EditorState.autoKeyEnabled
+            }
+        }
+
+        EmptyState {
+            objectName: "effectsEmptyState"
+            width: parent.width
+            visible: root.selectedEffects.length === 0
+            glyph: Theme.icons.wand
+            title: qsTr("No effects yet")
+            hint: qsTr("Drag a preset from the Effects library onto this clip, or click a preset card.")
+            actionText: qsTr("Browse effects")
+            onActionTriggered: root.browseEffectsRequested()
+        }
+
+        Repeater {
+            objectName: "effectList"
+            model: root.shownEffects
+
+            delegate: Column {
+                id: effectCard
+                objectName: "effectCard"
+                required property var modelData
+                required property int index
+                width: content.width
+                spacing: 6
+
+                Rectangle {
+                    width: parent.width
+                    height: headerRow.implicitHeight + 8
+                    radius: Theme.radiusSm
+                    color: Theme.panelAccent
+
+                    Row {
+                        id: headerRow
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.leftMargin: 8
+                        anchors.rightMargin: 4
+                        anchors.verticalCenter: parent.verticalCenter
+
+                        Text {
+                            objectName: "effectTitle"
+                            textFormat: Text.PlainText
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: headerRow.width - 28
+                            elide: Text.ElideRight
+                            text: effectCard.modelData.label !== undefined ? String(effectCard.modelData.label) : ""
+                            color: Theme.panelForeground
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.fontSizeSm
+                            font.weight: Font.Medium
+                        }
+
+                        IconButton {
+                            objectName: "removeEffectButton"
+                            anchors.verticalCenter: parent.verticalCenter
+                            glyph: Theme.icons.x
+                            variant: "ghost"
+                            buttonSize: 22
+                            iconSize: 12
+                            tooltip: qsTr("Remove effect")
+                            onClicked: EditorState.removeEffect(EditorState.selectedTrack, EditorState.selectedClip, effectCard.index)
+                        }
+                    }
+                }
+
+                Repeater {
+                    model: effectCard.modelData.params ? effectCard.modelData.params : []
+
+                    delegate: Column {
+                        id: paramRow
+                        objectName: "effectParamRow"
+                        required property var modelData
+                        readonly property bool isBoolean: modelData.isBoolean === true
+                        readonly property bool on: modelData.value === true || (typeof modelData.value === "number" && modelData.value !== 0)
+                        width: content.width
+                        spacing: 4
+
+                        Row {
+                            visible: paramRow.isBoolean
+                            width: parent.width
+                            spacing: 8
+
+                            Text {
+                                textFormat: Text.PlainText
+                                width: parent.width - 48
+                                elide: Text.ElideRight
+                                text: String(paramRow.modelData.label)
+                                color: Theme.mutedForeground
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.fontSizeXs
+                            }
+
+                            Text {
+                                objectName: "paramReadout"
+                                textFormat: Text.PlainText
+                                width: 40
+                                horizontalAlignment: Text.AlignRight
+                                text: paramRow.on ? qsTr("On") : qsTr("Off")
+                                color: Theme.panelForeground
+                                font.family: Theme.monoFontFamily
+                                font.pixelSize: Theme.fontSizeXs
+                            }
+                        }
+
+                        ThemedSwitch {
+                            objectName: "paramSwitch"
+                            visible: paramRow.isBoolean
+                            checked: paramRow.on
+                            onToggled: EditorState.setEffectParam(EditorState.selectedTrack, EditorState.selectedClip,
+                                                                  effectCard.index, paramRow.modelData.key, checked ? 1 : 0)
+                        }
+
+                        // Made only for numeric parameters: a boolean has nothing to interpolate.
+                        Loader {
+                            width: parent.width
+                            active: !paramRow.isBoolean
+                            visible: active
+                            sourceComponent: PropertyKeyframeRow {
+                                objectName: "effectParamKeyframeRow"
+                                width: paramRow.width
+                                propDef: ({
+                                    key: String(paramRow.modelData.prop),
+                                    label: String(paramRow.modelData.label),
+                                    def: Number(paramRow.modelData.value),
+                                    decimals: Math.abs(Number(paramRow.modelData.max) - Number(paramRow.modelData.min)) >= 10 ? 1 : 2
+                                })
+                                keyframeList: paramRow.modelData.keyframes && paramRow.modelData.keyframes.points
+                                              ? paramRow.modelData.keyframes.points : []
+                                useSlider: true
+                                sliderFrom: Number(paramRow.modelData.min)
+                                sliderTo: Number(paramRow.modelData.max)
+                                onGestureActiveChanged: root._rowHeld(gestureActive)
+                                Component.onDestruction: if (gestureActive) root._rowHeld(false)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
