@@ -49,6 +49,12 @@ Item {
         return entry && entry.points ? entry.points : []
     }
 
+    // The caption button's text: the job's progress in whole percent, halves upward.
+    function captionButtonText(generating, progress) {
+        return generating ? qsTr("Creating captions… %1%").arg(Math.floor(progress * 100 + 0.5))
+                          : qsTr("Create captions from speech")
+    }
+
     function formatParam(value, min, max) {
         return Number(value).toFixed(Math.abs(Number(max) - Number(min)) >= 10 ? 1 : 2)
     }
@@ -384,9 +390,7 @@ Item {
             width: parent.width
             visible: audioTabColumn.whisperReady && root.hasAudio
             enabled: !EditorState.subtitleGenerating
-            text: EditorState.subtitleGenerating
-                  ? qsTr("Creating captions… %1%").arg(Math.floor(EditorState.subtitleGenProgress * 100 + 0.5))
-                  : qsTr("Create captions from speech")
+            text: root.captionButtonText(EditorState.subtitleGenerating, EditorState.subtitleGenProgress)
             onClicked: {
                 const code = subtitleLanguageBox.currentValue
                 EditorState.generateSubtitlesForClip(EditorState.selectedTrack, EditorState.selectedClip,
