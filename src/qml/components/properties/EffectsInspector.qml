@@ -36,6 +36,16 @@ Item {
             Qt.callLater(_followEffects)
     }
 
+    // A numeric parameter's decimals: one for a range 10 or more wide (either way round), else two.
+    function paramDecimals(min, max) {
+        return Math.abs(Number(max) - Number(min)) >= 10 ? 1 : 2
+    }
+
+    // An on/off parameter's state: true, or a number other than 0.
+    function paramOn(value) {
+        return value === true || (typeof value === "number" && value !== 0)
+    }
+
     function _mainWindow() {
         return root.Window.window
     }
@@ -235,7 +245,7 @@ Item {
                         objectName: "effectParamRow"
                         required property var modelData
                         readonly property bool isBoolean: modelData.isBoolean === true
-                        readonly property bool on: modelData.value === true || (typeof modelData.value === "number" && modelData.value !== 0)
+                        readonly property bool on: root.paramOn(modelData.value)
                         width: content.width
                         spacing: 4
 
@@ -286,7 +296,7 @@ Item {
                                     key: String(paramRow.modelData.prop),
                                     label: String(paramRow.modelData.label),
                                     def: Number(paramRow.modelData.value),
-                                    decimals: Math.abs(Number(paramRow.modelData.max) - Number(paramRow.modelData.min)) >= 10 ? 1 : 2
+                                    decimals: root.paramDecimals(paramRow.modelData.min, paramRow.modelData.max)
                                 })
                                 keyframeList: paramRow.modelData.keyframes && paramRow.modelData.keyframes.points
                                               ? paramRow.modelData.keyframes.points : []
