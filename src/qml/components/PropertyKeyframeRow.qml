@@ -161,10 +161,14 @@ Column {
     onKeyframeListChanged: bumpValue()
     Component.onCompleted: bumpValue()
 
+    // A hidden row follows nothing; it catches up when it shows again.
+    onVisibleChanged: if (visible) bumpValue()
+
     Connections {
         target: EditorState
+        enabled: root.visible
+        // Also emitted with every tracksChanged and selectionChanged.
         function onSelectedClipDataChanged() { root.bumpValue() }
-        function onTracksChanged() { root.bumpValue() }
         function onPlayheadSecondsChanged() { root._followPlayhead() }
         function onSelectionChanged() {
             // A typed value belongs to the clip it was typed for.

@@ -207,4 +207,16 @@ TestCase {
         compare(InspectorFixtures.undoText(), "Edit Opacity")
         verify(EditorState.propertyValueAt(0, 0, "opacity", 0, 1) < 0.5)
     }
+
+    // A hidden page follows nothing, and shows the clip as it is now when it shows again.
+    function test_hiddenPageCatchesUp() {
+        EditorState.selectClip(0, 0)
+        page.visible = false
+        EditorState.setClipKeyframe(0, 0, "opacity", 0, 0.25)
+        EditorState.setClipRotationSnap(0, 0, 90)
+        EditorState.playheadSeconds = 1
+        page.visible = true
+        compare(findChild(findChild(page, "row_opacity"), "valueReadout").text, "25%")
+        verify(findChild(page, "angleChip_90").selected)
+    }
 }

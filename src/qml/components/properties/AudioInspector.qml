@@ -11,11 +11,13 @@ Item {
     signal browseAudioEffectsRequested()
 
     property int clipDataRevision: 0
-    readonly property var clipData: { clipDataRevision; return EditorState.selectedClipData }
+    // Read once per change of the selected clip (the controller builds the map on every read), and
+    // not at all while the page is hidden: the panel shows one page at a time.
+    readonly property var clipData: visible ? EditorState.selectedClipData : ({})
     readonly property bool hasSelection: !!clipData && Object.keys(clipData).length > 0
     readonly property string clipKind: hasSelection && clipData.kind ? String(clipData.kind) : ""
     readonly property bool hasAudio: clipKind === "audio" || clipKind === "video"
-    readonly property var selectedAudioEffects: EditorState.selectedClipAudioEffects
+    readonly property var selectedAudioEffects: visible ? EditorState.selectedClipAudioEffects : []
     // Read when the page is made and when hasAudio changes, not at every selection change.
     property var audioFxCatalog: []
     readonly property var propVolume: ({ key: "volume", label: "Volume", def: 1.0, decimals: 2 })

@@ -10,10 +10,12 @@ Item {
     signal browseEffectsRequested()
 
     property int clipDataRevision: 0
-    readonly property var clipData: { clipDataRevision; return EditorState.selectedClipData }
+    // Read once per change of the selected clip (the controller builds the map on every read), and
+    // not at all while the page is hidden: the panel shows one page at a time.
+    readonly property var clipData: visible ? EditorState.selectedClipData : ({})
     readonly property bool hasSelection: !!clipData && Object.keys(clipData).length > 0
     readonly property string clipKind: hasSelection && clipData.kind ? String(clipData.kind) : ""
-    readonly property var selectedEffects: EditorState.selectedClipEffects
+    readonly property var selectedEffects: visible ? EditorState.selectedClipEffects : []
 
     // The cards shown: the controller's list, held from the press of a parameter's slider to its
     // release so that the pressed row is not destroyed under the pointer.
@@ -81,7 +83,7 @@ Item {
 
             property bool runtimeReady: Addons.runtimeAvailable()
             property bool faceReady: EditorState.faceDetectionAvailable() && Addons.runtimeAvailable()
-            readonly property bool hasTrack: EditorState.selectedClipData.hasFaceTrack === true
+            readonly property bool hasTrack: root.clipData.hasFaceTrack === true
 
             Connections {
                 target: Addons

@@ -8,7 +8,9 @@ Item {
     id: root
 
     property int clipDataRevision: 0
-    readonly property var clipData: { clipDataRevision; return EditorState.selectedClipData }
+    // Read once per change of the selected clip (the controller builds the map on every read), and
+    // not at all while the page is hidden: the panel shows one page at a time.
+    readonly property var clipData: visible ? EditorState.selectedClipData : ({})
     readonly property bool hasSelection: !!clipData && Object.keys(clipData).length > 0
     readonly property string clipKind: hasSelection && clipData.kind ? String(clipData.kind) : ""
     readonly property bool _maskable: clipKind !== "audio" && clipKind !== "text" && clipKind !== "subtitle"

@@ -9,7 +9,9 @@ Item {
 
     property int clipDataRevision: 0
     property int canvasRevision: 0
-    readonly property var clipData: { clipDataRevision; return EditorState.selectedClipData }
+    // Read once per change of the selected clip (the controller builds the map on every read), and
+    // not at all while the page is hidden: the panel shows one page at a time.
+    readonly property var clipData: visible ? EditorState.selectedClipData : ({})
     readonly property bool hasSelection: !!clipData && Object.keys(clipData).length > 0
     readonly property string clipKind: hasSelection && clipData.kind ? String(clipData.kind) : ""
     readonly property int canvasW: { canvasRevision; return Math.max(1, EditorState.projectWidth()) }
@@ -46,7 +48,9 @@ Item {
     }
 
     function _readRotation() {
-        rotationNow = hasSelection && clipData.rotationAtPlayhead !== undefined ? Number(clipData.rotationAtPlayhead) : 0
+        // The map itself, not the flags derived from it, which may not have followed it yet.
+        const data = clipData
+        rotationNow = data && data.rotationAtPlayhead !== undefined ? Number(data.rotationAtPlayhead) : 0
     }
 
     onClipDataChanged: _readRotation()
@@ -61,6 +65,8 @@ Item {
             ++root.clipDataRevision
         }
         function onPlayheadSecondsChanged() {
+            if (!root.visible)
+                return
             root.rotationNow = root.hasSelection
                 ? EditorState.propertyValueAt(EditorState.selectedTrack, EditorState.selectedClip, "rotation",
                                               EditorState.playheadSeconds, 0)

@@ -10,7 +10,9 @@ Item {
     property int clipDataRevision: 0
     property int transitionDataRevision: 0
     property bool suppressTransitionKindUpdate: false
-    readonly property var clipData: { clipDataRevision; return EditorState.selectedClipData }
+    // Read once per change of the selected clip (the controller builds the map on every read), and
+    // not at all while the page is hidden: the panel shows one page at a time.
+    readonly property var clipData: visible ? EditorState.selectedClipData : ({})
     readonly property bool hasSelection: !!clipData && Object.keys(clipData).length > 0
     readonly property string clipKind: hasSelection && clipData.kind ? String(clipData.kind) : ""
     readonly property int transitionEditTrack: EditorState.selectedTransitionTrack >= 0 ? EditorState.selectedTransitionTrack
@@ -27,9 +29,9 @@ Item {
     readonly property bool hasActiveTransition: !!activeTransition && Object.keys(activeTransition).length > 0
     readonly property string activeKind: hasActiveTransition && activeTransition.kind ? String(activeTransition.kind) : "crossfade"
     readonly property real activeDuration: hasActiveTransition && activeTransition.duration ? Number(activeTransition.duration) : 0.5
+    // Reads the whole track list: only while the page shows and no transition is being edited.
     readonly property bool canAddOutgoingTransition: {
-        clipDataRevision
-        if (!hasSelection)
+        if (!visible || hasActiveTransition || !hasSelection)
             return false
         const t = EditorState.selectedTrack
         const c = EditorState.selectedClip
@@ -79,8 +81,10 @@ Item {
     }
 
     function _followParams() {
+        // The map itself: the flags derived from it may not have followed it yet.
+        const active = activeTransition
         if (!paramDragActive)
-            shownParams = hasActiveTransition && activeTransition.params ? activeTransition.params : []
+            shownParams = active && active.params ? active.params : []
     }
 
     function refreshFields() {
