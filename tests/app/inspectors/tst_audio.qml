@@ -134,6 +134,21 @@ InspectorTestCase {
         compare(InspectorFixtures.undoIndex(), before + 1, "no gesture was left open")
     }
 
+    // A move while the slider is not held is one undoable edit, with no gesture left open.
+    function test_moveWhileNotPressed() {
+        select(1, 0)
+        EditorState.addAudioEffect(1, 0, "test_echo")
+        const slider = findChild(children(cards()[0], "audioParamRow")[1], "audioParamSlider")
+        const before = InspectorFixtures.undoIndex()
+        slider.value = 0.75
+        slider.moved()
+        compare(InspectorFixtures.undoIndex(), before + 1)
+        compare(InspectorFixtures.undoText(), "Edit audio effect")
+        EditorState.commitPreviewDrag()
+        compare(InspectorFixtures.undoIndex(), before + 1)
+        tryCompare(findChild(children(cards()[0], "audioParamRow")[1], "paramReadout"), "text", "0.75")
+    }
+
     // Removing the second of three: the third moves up and its card addresses index 1.
     function test_removeReindexes() {
         select(1, 0)

@@ -265,6 +265,23 @@ TestCase {
         compare(InspectorFixtures.undoIndex(), before)
     }
 
+    // A move that arrives while the slider is not held (an assistive increase, say) is an undoable
+    // write of its own: no gesture is left open that no undo would cover.
+    function test_moveWhileNotPressed() {
+        const row = clipRow("opacity", "Opacity", { useSlider: true, percent: true })
+        const slider = findChild(row, "valueSlider")
+        const before = InspectorFixtures.undoIndex()
+        slider.value = 0.4
+        slider.moved()
+        compare(InspectorFixtures.undoIndex(), before + 1)
+        compare(InspectorFixtures.undoText(), "Add keyframe")
+        fuzzyCompare(EditorState.propertyValueAt(0, 0, "opacity", 2, 1), 0.4, 1e-9)
+        EditorState.commitPreviewDrag()
+        compare(InspectorFixtures.undoIndex(), before + 1, "no gesture was left open")
+        EditorState.undo()
+        compare(EditorState.propertyValueAt(0, 0, "opacity", 2, 1), 1)
+    }
+
     // The field keys what the user typed, and a focus that comes and goes without typing writes
     // nothing (a stored 12.4 stays 12.4, not the 12 the field shows).
     function test_fieldCommitsOnlyEdits() {

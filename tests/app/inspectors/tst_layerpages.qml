@@ -281,6 +281,23 @@ InspectorTestCase {
         compare([mask.shape, mask.x, mask.invert], ["star", x, true])
     }
 
+    // A mask slider moved while not held: one undoable step, nothing left open.
+    function test_maskMoveWhileNotPressed() {
+        usePage(masksComponent)
+        select(0, 0)
+        findChild(page, "maskShapeBox").activated(page.shapeIds.indexOf("rectangle"))
+        settle()
+        const slider = findChild(page, "maskSlider_feather")
+        const before = InspectorFixtures.undoIndex()
+        slider.value = 20
+        slider.moved()
+        compare(InspectorFixtures.undoIndex(), before + 1)
+        compare(InspectorFixtures.undoText(), "Mask changed")
+        EditorState.commitPreviewDrag()
+        compare(InspectorFixtures.undoIndex(), before + 1)
+        compare(EditorState.selectedClipData.mask.feather, 20)
+    }
+
     // A subject cut-out shows as "None" with its rows; a slider keeps the matte shape.
     function test_matteMask() {
         InspectorFixtures.setMatteMask(0, 0)
