@@ -1,9 +1,9 @@
 // The clip inspectors' Quick Tests against the real editor: the controller, the media library and
-// the add-on manager as the start-up makes them, over projects built here. The content they list is
+// the update checker as the start-up makes them, over projects built here, and the add-on
+// manager's questions answered by the tests. The content they list is
 // real: the fixture video effects and transitions, and audio effect packages written at set-up. The
 // singleton "InspectorFixtures" of the module "TovelInspectorTest" loads projects, reads the undo
 // stack and switches what the AI tools find installed.
-#include "app/addonmanager.h"
 #include "app/assetlibrary.h"
 #include "app/editorstate.h"
 #include "app/shellviews.h"
@@ -28,6 +28,7 @@ namespace {
 // What the AI tools find installed, switched by the tests. Nothing here runs a model: the pages
 // only ask whether one is there.
 struct Installed {
+    bool runtime = false;
     bool faces = false;
     bool cutout = false;
     bool denoise = false;
@@ -66,6 +67,28 @@ public:
     std::vector<float> process(const std::vector<float> &, const std::function<bool(double)> &) override { return {}; }
 };
 
+// The add-on manager's questions as the pages ask them. The real manager also finds a runtime next
+// to the program, where the build stages one for the AI tests, so that its absence could not be
+// shown; the answers here are the tests' own, and the signal is the one an install sends.
+class InstalledAddons : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    Q_INVOKABLE bool runtimeAvailable() const { return installed().runtime; }
+    // Only the registry counts for hasKind, and nothing is installed through it here.
+    Q_INVOKABLE bool hasKind(const QString &) const { return false; }
+
+signals:
+    void kindChanged(const QString &kind);
+};
+
+InstalledAddons &addons()
+{
+    static InstalledAddons manager;
+    return manager;
+}
+
 QTemporaryDir &scratch()
 {
     static QTemporaryDir dir;
@@ -100,7 +123,6 @@ void writeAudioEffects()
                        .toUtf8());
     }
     qputenv("TOVEL_AUDIO_EFFECTS_DIR", root.filePath(QStringLiteral("audio-effects")).toLocal8Bit());
-    root.mkpath(QStringLiteral("no-runtime"));
 }
 
 EditorState &editor();
@@ -176,14 +198,12 @@ public:
     }
 
     // What the pages find installed; the add-on manager's signal tells them, as an install would.
-    Q_INVOKABLE void setRuntimeInstalled(bool present) const
-    {
-        qputenv("TOVEL_ONNXRUNTIME_DIR", present ? QByteArray(TOVEL_TEST_ORT_DIR)
-                                                 : QDir(scratch().path()).filePath(QStringLiteral("no-runtime")).toLocal8Bit());
-    }
+    Q_INVOKABLE void setRuntimeInstalled(bool present) const { installed().runtime = present; }
     Q_INVOKABLE void setModelsInstalled(bool faces, bool cutout, bool denoise) const
     {
-        installed() = {faces, cutout, denoise};
+        installed().faces = faces;
+        installed().cutout = cutout;
+        installed().denoise = denoise;
     }
     Q_INVOKABLE void announceKind(const QString &kind) const;
 
@@ -237,12 +257,6 @@ EditorState &editor()
     return state;
 }
 
-AddonManager &addons()
-{
-    static AddonManager manager(AddonManager::Config{});
-    return manager;
-}
-
 void InspectorFixtures::announceKind(const QString &kind) const
 {
     emit addons().kindChanged(kind);
@@ -254,7 +268,6 @@ void registerInspectorObjects()
     qputenv("TOVEL_EFFECTS_DIR", tovel::test::packageFixturePath(QStringLiteral("effects")).toLocal8Bit());
     qputenv("TOVEL_TRANSITIONS_DIR", (tovel::test::packageFixturePath(QStringLiteral("transitions")) + QDir::listSeparator()
                                       + tovel::test::packageFixturePath(QStringLiteral("transition-kinds"))).toLocal8Bit());
-    qputenv("TOVEL_ONNXRUNTIME_DIR", QDir(scratch().path()).filePath(QStringLiteral("no-runtime")).toLocal8Bit());
     // Live until the process ends, as in the program.
     static ShellViews views;
     static UpdateChecker updates(UpdateChecker::Config{});

@@ -101,6 +101,23 @@ InspectorTestCase {
         compare(findChild(row[0], "paramReadout").text, "90.0")
     }
 
+    // An add-on change reads the kinds again into the one list the box shows and looks up: the
+    // box stays on the transition's kind and nothing is written.
+    function test_kindsReadAgain() {
+        select(0, 0)
+        EditorState.addTransition(0, 0, "push", 0.5)
+        settle()
+        const before = InspectorFixtures.undoIndex()
+        const rows = page.kindRows
+        InspectorFixtures.announceKind("transitions")
+        verify(page.kindRows !== rows)
+        const box = findChild(page, "transitionKindBox")
+        compare(box.model, page.kindRows)
+        compare(page.kindRows[box.currentIndex].kind, "push")
+        page.commitEdits()
+        compare(InspectorFixtures.undoIndex(), before)
+    }
+
     // Typed 0.07 is sent once (the controller keeps 0.1); the focused field keeps showing what was
     // typed, and leaving the tab sends nothing again.
     function test_durationTyped() {
