@@ -29,9 +29,13 @@ Item {
     readonly property bool hasActiveTransition: !!activeTransition && Object.keys(activeTransition).length > 0
     readonly property string activeKind: hasActiveTransition && activeTransition.kind ? String(activeTransition.kind) : "crossfade"
     readonly property real activeDuration: hasActiveTransition && activeTransition.duration ? Number(activeTransition.duration) : 0.5
-    // Reads the whole track list: only while the page shows and no transition is being edited.
-    readonly property bool canAddOutgoingTransition: {
-        if (!visible || hasActiveTransition || !hasSelection)
+    // Whether the add offer applies. It reads the whole track list, so it is worked out when the
+    // selection changes (which every recorded edit, undo and redo also signals) and when the page
+    // shows, not at every step of a live gesture.
+    property bool canAddOutgoingTransition: false
+
+    function _canAdd() {
+        if (!visible || hasActiveTransition)
             return false
         const t = EditorState.selectedTrack
         const c = EditorState.selectedClip
@@ -54,6 +58,13 @@ Item {
         }
         return false
     }
+
+    function _refreshOffer() {
+        canAddOutgoingTransition = _canAdd()
+    }
+
+    onVisibleChanged: _refreshOffer()
+    onHasActiveTransitionChanged: _refreshOffer()
 
     // The rows of the kind box and the rows looked up in them: one list, read again when add-ons
     // change.
@@ -116,6 +127,7 @@ Item {
     Component.onCompleted: {
         _followParams()
         refreshFields()
+        _refreshOffer()
         _ready = true
     }
 
@@ -124,6 +136,7 @@ Item {
         function onSelectionChanged() {
             ++root.clipDataRevision
             ++root.transitionDataRevision
+            root._refreshOffer()
             root.refreshFields()
         }
         function onSelectedTransitionDataChanged() {
