@@ -64,19 +64,20 @@ Item {
         }
 
         // Press on empty space, move through the points, release; the selection and box at each step.
+        // Presses beside the audio clip's end stand low in its row, clear of its fade dot's grab.
         function test_marqueeGesture_data() {
             return [
-                { tag: "3 px selects at once", press: [152, 80], moves: [[149, 80]], during: [["1:0"]], after: ["1:0"] },
-                { tag: "exactly 2 px each way selects nothing", press: [152, 80], moves: [[150, 82]], during: [[]],
+                { tag: "3 px selects at once", press: [152, 110], moves: [[149, 110]], during: [["1:0"]], after: ["1:0"] },
+                { tag: "exactly 2 px each way selects nothing", press: [152, 110], moves: [[150, 112]], during: [[]],
                   boxShown: false, after: [] },
                 { tag: "across two rows", press: [160, 60], moves: [[90, 100]], during: [["0:0", "1:0"]],
                   after: ["0:0", "1:0"] },
-                { tag: "shrinking back deselects", press: [152, 80], moves: [[140, 80], [152, 90]],
+                { tag: "shrinking back deselects", press: [152, 110], moves: [[140, 110], [152, 115]],
                   during: [["1:0"], []], after: [] },
-                { tag: "with shift it stays", shift: true, press: [152, 80], moves: [[140, 80], [152, 90]],
+                { tag: "with shift it stays", shift: true, press: [152, 110], moves: [[140, 110], [152, 115]],
                   during: [["1:0"], ["1:0"]], after: ["1:0"] },
-                { tag: "shift adds to the selection", shift: true, selected: [{ track: 0, clip: 1 }], press: [152, 80],
-                  moves: [[140, 80]], during: [["0:1", "1:0"]], after: ["0:1", "1:0"] },
+                { tag: "shift adds to the selection", shift: true, selected: [{ track: 0, clip: 1 }], press: [152, 110],
+                  moves: [[140, 110]], during: [["0:1", "1:0"]], after: ["0:1", "1:0"] },
                 { tag: "plain click clears", selected: [{ track: 0, clip: 1 }], press: [160, 80], moves: [],
                   during: [], after: [] },
                 { tag: "shift click keeps", shift: true, selected: [{ track: 0, clip: 1 }], press: [160, 80], moves: [],

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Tovel
 import TovelTest
+import TovelPanelTest
 
 // The timeline's gestures over the real controller and media library, with generated media: a box
 // over two tracks and Delete as one undo step, media dropped on a row, beside the rows and on a row
@@ -25,6 +26,11 @@ Item {
         property var content: null
         property int videoIndex: -1
         property int soundIndex: -1
+
+        // The clips' filmstrips and thumbnails come through the program's image providers.
+        function initTestCase() {
+            PanelFixtures.addImageProviders(root)
+        }
 
         // Rows: video 0..65 with clips 0-2 s and 2-4 s, video 71..136 with 1-3 s, audio 142..192
         // with 0-2 s; content y is 46 more.
