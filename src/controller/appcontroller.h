@@ -720,6 +720,8 @@ private:
     // Records the step from before to the live project (after transition upkeep on the live
     // project, so the after-image holds what the edit ends in).
     void pushUndoSnapshot(const tovel::Project &before, const QString &undoText);
+    // Records a clip timing change as one step, or nothing when the tracks are as before.
+    void recordTimingEdit(const tovel::Project &before, const QString &undoText);
     // The after-edit refresh: transition upkeep, selection repair, a new still picture at the
     // playhead when paused, stale caches dropped, the change signals, lastMessage cleared. After a
     // push it is the one commit of the step: the push itself announces only the stack.

@@ -186,6 +186,15 @@ void AppController::trimClipRight(int trackIndex, int clipIndex, double newEnd)
     finishLiveTrim(trackIndex, clipIndex, before);
 }
 
+void AppController::recordTimingEdit(const tovel::Project &before, const QString &undoText)
+{
+    // A refused move or a value the clip already has is no step of its own.
+    if (m_project.tracks == before.tracks)
+        return;
+    pushUndoSnapshot(before, undoText);
+    finishEdit();
+}
+
 void AppController::setClipStart(int trackIndex, int clipIndex, double start)
 {
     const tovel::Clip *clip = clipAtAddress(m_project, trackIndex, clipIndex);
@@ -199,8 +208,7 @@ void AppController::setClipStart(int trackIndex, int clipIndex, double start)
     if (m_rippleEnabled && newStart != oldStart)
         rippleFrom(m_project, before, {trackIndex, clipIndex}, subUs(newStart, oldStart));
     m_project.tracks[trackIndex].clips[clipIndex].timelineStartUs = newStart;
-    pushUndoSnapshot(before, QStringLiteral("Start updated"));
-    finishEdit();
+    recordTimingEdit(before, QStringLiteral("Start updated"));
 }
 
 void AppController::setClipDuration(int trackIndex, int clipIndex, double duration)
@@ -225,8 +233,7 @@ void AppController::setClipDuration(int trackIndex, int clipIndex, double durati
     }
     clip.timelineDurationUs = length;
     m_project.tracks[trackIndex].clips[clipIndex] = clip;
-    pushUndoSnapshot(before, QStringLiteral("Duration updated"));
-    finishEdit();
+    recordTimingEdit(before, QStringLiteral("Duration updated"));
 }
 
 void AppController::setClipTrim(int trackIndex, int clipIndex, double inPoint, double outPoint)
@@ -248,6 +255,5 @@ void AppController::setClipTrim(int trackIndex, int clipIndex, double inPoint, d
         clip.timelineDurationUs =
             std::max(roundedUs(double(out - in) / cliptiming::speedFactor(clip)), kMinClipUs);
     m_project.tracks[trackIndex].clips[clipIndex] = clip;
-    pushUndoSnapshot(before, QStringLiteral("Trim updated"));
-    finishEdit();
+    recordTimingEdit(before, QStringLiteral("Trim updated"));
 }

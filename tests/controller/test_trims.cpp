@@ -374,6 +374,11 @@ TEST_F(TimingSetters, Duration)
         load(projectWith(k.setup));
         c->setClipDuration(0, 0, k.duration);
         expectTiming(clip(), k.result);
+        // A duration the clip already has records no step.
+        if (c->project() == original) {
+            EXPECT_EQ(steps(), 0);
+            continue;
+        }
         EXPECT_EQ(undoText(), "Duration updated");
         c->undo();
         EXPECT_EQ(c->project(), original);
@@ -404,11 +409,36 @@ TEST_F(TimingSetters, SourceInAndOutPoints)
         expectTiming(clip(), k.result);
         EXPECT_EQ(undoText(), "Trim updated");
     }
-    // Also a step when nothing changes.
-    load(projectWith({}));
-    c->setClipTrim(0, 0, 1, 5);
-    EXPECT_EQ(c->project(), original);
-    EXPECT_EQ(steps(), 1);
+}
+
+// A value the clip already has, or a move the track refuses, records no step and announces nothing.
+TEST_F(TimingSetters, NoStepWhenTheClipStaysAsItWas)
+{
+    Project p = projectWith({});
+    p.tracks[0].clips.append(p.tracks[0].clips[0]);
+    p.tracks[0].clips[1].id = "other";
+    p.tracks[0].clips[1].timelineStartUs = 6 * kSec;
+    const struct {
+        const char *name;
+        std::function<void()> edit;
+    } cases[] = {
+        {"the trim it has", [&] { c->setClipTrim(0, 0, 1, 5); }},
+        {"the duration it has", [&] { c->setClipDuration(0, 0, 4); }},
+        {"the start it has", [&] { c->setClipStart(0, 0, 2); }},
+        {"a start that the clip after pushes back to where it is", [&] { c->setClipStart(0, 1, 5); }},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        load(p);
+        int announced = 0;
+        const QMetaObject::Connection counter =
+            QObject::connect(c.get(), &AppController::tracksChanged, [&] { ++announced; });
+        k.edit();
+        QObject::disconnect(counter);
+        EXPECT_EQ(c->project(), original);
+        EXPECT_EQ(steps(), 0);
+        EXPECT_EQ(announced, 0);
+    }
 }
 
 TEST_F(TimingSetters, StartPlacementAndSnapping)
@@ -437,7 +467,8 @@ TEST_F(TimingSetters, StartPlacementAndSnapping)
         c->setClipStart(0, 0, k.start);
         EXPECT_EQ(clip().timelineStartUs, k.result);
         EXPECT_EQ(clip(0, 1).timelineStartUs, 6 * kSec);
-        EXPECT_EQ(undoText(), "Start updated");
+        // A start that stays where it was is no step.
+        EXPECT_EQ(undoText(), k.result == 2 * kSec ? QString() : QStringLiteral("Start updated"));
     }
 }
 
@@ -497,7 +528,8 @@ TEST_F(TimingSetters, RippleShiftsWhatLiesLaterInTimeWhateverItsPlaceInTheList)
         c->setClipStart(0, k.clipIndex, k.start);
         for (const auto &[name, start] : k.starts)
             EXPECT_EQ(clipNamed(c->project(), name).timelineStartUs, start) << name;
-        EXPECT_EQ(steps(), 1);
+        // Where it is already, nothing is recorded.
+        EXPECT_EQ(steps(), c->project() == original ? 0 : 1);
     }
 
     // A clip starting where the moved one started counts as after it.

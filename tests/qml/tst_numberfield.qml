@@ -112,8 +112,11 @@ Item {
                 // One focus loss commits once: one value write, one edit.
                 { tag: "leaving after typing commits once", props: { decimals: 1 }, type: "0.26", by: "leave",
                   value: 0.26, text: "0.3", edits: [0.26], flash: "", valueWrites: 1 },
-                { tag: "Enter, then leaving, commits the shown text again", props: { decimals: 1 }, type: "0.26",
-                  by: "enter+leave", value: 0.3, text: "0.3", edits: [0.26, 0.3], flash: "", valueWrites: 2 },
+                // The shown text is the committed value rounded: leaving commits nothing more.
+                { tag: "Enter, then leaving, commits once", props: { decimals: 1 }, type: "0.26",
+                  by: "enter+leave", value: 0.26, text: "0.3", edits: [0.26], flash: "", valueWrites: 1 },
+                { tag: "leaving an untouched value beyond the bound keeps it", props: { from: 0, to: 500, value: 700 },
+                  type: "700", by: "leave", value: 700, text: "700", edits: [], flash: "", valueWrites: 0 },
                 { tag: "leaving an unchanged bounded value", props: { from: 0, to: 10, value: 4 }, type: "4",
                   by: "leave", value: 4, text: "4", edits: [], flash: "", valueWrites: 0 }
             ]
@@ -135,14 +138,24 @@ Item {
                 compare(valueSpy.count, data.valueWrites, "value writes")
         }
 
-        function test_leavingAfterAnOutsideValueCommitsTheShownText() {
-            const field = make({ decimals: 1 })
-            field.value = 0.25
-            compare(field.text, "0.3")
+        // Focusing and leaving a field is no edit: a value with more decimals than shown, or beyond
+        // the range, is neither rounded nor clamped.
+        function test_focusAndLeaveWithoutTypingCommitsNothing_data() {
+            return [
+                { tag: "more decimals than shown", props: { decimals: 1 }, value: 0.25, text: "0.3" },
+                { tag: "beyond the upper bound", props: { from: 1, to: 500 }, value: 700, text: "700" },
+                { tag: "below the lower bound", props: { from: 0, to: 100, decimals: 1 }, value: -3, text: "-3.0" }
+            ]
+        }
+        function test_focusAndLeaveWithoutTypingCommitsNothing(data) {
+            const field = make(data.props)
+            field.value = data.value
+            compare(field.text, data.text)
             field.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
             elsewhere.forceActiveFocus()
-            compare(field.value, 0.3)
-            compare(JSON.stringify(edits()), "[0.3]")
+            compare(field.value, data.value)
+            compare(JSON.stringify(edits()), "[]")
         }
 
         function test_arrows_data() {

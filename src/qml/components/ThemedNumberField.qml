@@ -50,6 +50,10 @@ ThemedTextField {
     }
 
     function parseAndCommit() {
+        // Untouched text commits nothing: a stored value outside the range, or with more decimals
+        // than shown, stays as it is.
+        if (text === format(value))
+            return
         // The longest leading number: "12abc" reads 12, "1,5" reads 1.
         const parsed = parseFloat(text)
         if (isNaN(parsed)) {

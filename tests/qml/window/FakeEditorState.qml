@@ -786,4 +786,43 @@ QtObject {
     function previewDenoise(track, clip, atSeconds) { _record("previewDenoise", arguments) }
     function applyDenoise(track, clip) { _record("applyDenoise", arguments) }
     function cancelDenoise() { _record("cancelDenoise", arguments) }
+    // ---- properties panel: the timing and text-style writes (recorded; a style patch is merged into
+    // the selected clip's map the way the controller merges it), the presets and the font catalogue
+    property var textPresetRows: []
+    property var fontCatalogRows: []
+    property int fontCatalogReads: 0
+    function textPresets() { return textPresetRows }
+    function fontCatalog() {
+        fontCatalogReads = fontCatalogReads + 1
+        return fontCatalogRows
+    }
+    function setClipStart(track, clip, seconds) { _record("setClipStart", arguments) }
+    function setClipDuration(track, clip, seconds) { _record("setClipDuration", arguments) }
+    function setClipTrim(track, clip, inPoint, outPoint) { _record("setClipTrim", arguments) }
+    function applyTextPreset(track, clip, id) { _record("applyTextPreset", arguments) }
+    function setTextStyle(track, clip, patch) {
+        _record("setTextStyle", arguments)
+        if (track !== selectedTrack || clip !== selectedClip || !selectedClipData.textStyle)
+            return
+        const style = JSON.parse(JSON.stringify(selectedClipData.textStyle))
+        for (const key in patch) {
+            if (typeof patch[key] === "object" && style[key] && typeof style[key] === "object") {
+                for (const inner in patch[key]) {
+                    if (typeof patch[key][inner] === "object")
+                        style[key][inner] = Object.assign({}, style[key][inner], patch[key][inner])
+                    else
+                        style[key][inner] = patch[key][inner]
+                }
+            } else {
+                style[key] = patch[key]
+            }
+        }
+        if (Object.keys(patch).some(k => k !== "align" && k !== "valign" && k !== "wordWrap"))
+            style.packId = ""
+        selectedClipData = Object.assign({}, selectedClipData, { textStyle: style })
+        undoSteps = undoSteps.concat(["Edit text style"])
+        tracks = tracks.slice()
+        selection = selection.slice()
+        selectedClipDataChanged()
+    }
 }

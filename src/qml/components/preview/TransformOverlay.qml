@@ -6,8 +6,10 @@ import "PreviewMath.js" as PreviewMath
 // Boxes over the visual clips under the playhead, on the preview canvas: a tap selects, a drag moves,
 // the corner squares resize, the grip above rotates and the arrow keys nudge, each one undoable step
 // "Edit clip"; a double tap on a title edits its text in place ("Edit text"). The overlay's
-// coordinates are the canvas's: project pixels times the canvas scale.
-Item {
+// coordinates are the canvas's: project pixels times the canvas scale. A focus scope, so that a box
+// made anew for the selected clip takes the focus only within the overlay, never from a field of
+// another panel that is being typed into.
+FocusScope {
     id: root
 
     property var overlayClips: []
