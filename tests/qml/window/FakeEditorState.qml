@@ -790,10 +790,11 @@ QtObject {
     // the selected clip's map the way the controller merges it), the presets and the font catalogue
     property var textPresetRows: []
     property var fontCatalogRows: []
-    property int fontCatalogReads: 0
+    // Counted without a notification, so that a binding that reads the catalogue does not depend on it.
+    property var fontCatalogCounter: ({ reads: 0 })
     function textPresets() { return textPresetRows }
     function fontCatalog() {
-        fontCatalogReads = fontCatalogReads + 1
+        fontCatalogCounter.reads += 1
         return fontCatalogRows
     }
     function setClipStart(track, clip, seconds) { _record("setClipStart", arguments) }

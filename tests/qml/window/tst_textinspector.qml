@@ -199,16 +199,16 @@ Item {
         }
 
         function test_fontCatalogueReadOnceAndOnFontChanges() {
-            const reads = EditorState.fontCatalogReads
+            const reads = EditorState.fontCatalogCounter.reads
             for (let i = 0; i < 5; ++i)
                 select(0, 0, clip("text", "Hello world", "Hello world", { pixelSize: 60 + i }))
             typeInto(find("pixelSizeField", inspector), "70")
             keyClick(Qt.Key_Return)
-            compare(EditorState.fontCatalogReads, reads, "no read per refresh")
+            compare(EditorState.fontCatalogCounter.reads, reads, "no read per refresh")
             Addons.kindChanged("stickers")
-            compare(EditorState.fontCatalogReads, reads)
+            compare(EditorState.fontCatalogCounter.reads, reads)
             Addons.kindChanged("fonts")
-            verify(EditorState.fontCatalogReads > reads)
+            verify(EditorState.fontCatalogCounter.reads > reads)
         }
 
         function test_weightAndItalicFollowTheFamily_data() {
