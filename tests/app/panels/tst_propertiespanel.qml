@@ -325,9 +325,12 @@ TestCase {
         grabImage(window.contentItem).save(TestSupport.outputDir + "/properties-" + data.width + "x" + data.height + "-"
                                           + (data.dark ? "dark" : "light") + "-text-end.png")
         flick.contentY = 0
-        EditorState.selectClip(0, 0)
+        const videoTrack = EditorState.tracks.findIndex(t => t.clips && t.clips.length >= 2)
+        EditorState.selectClip(videoTrack, 0)
         mouseClick(find("tabButton_general", find("propertiesPanel")))
+        waitForItemPolished(find("tabColumn"))
         waitForRendering(window.contentItem)
+        verify(!flick.interactive, "the general tab fits: no dragging, no scroll bar")
         wait(120)
         grabImage(window.contentItem).save(TestSupport.outputDir + "/properties-" + data.width + "x" + data.height + "-"
                                           + (data.dark ? "dark" : "light") + "-general.png")

@@ -458,6 +458,15 @@ Item {
                             clip: true
                             border.width: card.selected ? Theme.borderWidthFocus : Theme.borderWidth
                             border.color: card.selected ? Theme.primary : Theme.panelSecondaryBorder
+                            // Titles are mostly light on dark footage: on the light palette's pale
+                            // card they would not read, so the picture gets a dark backdrop there.
+                            Rectangle {
+                                anchors.fill: parent
+                                anchors.margins: parent.border.width
+                                radius: Theme.radiusSm
+                                visible: !Theme.darkMode
+                                color: Theme.scrimStrong
+                            }
                             Image {
                                 objectName: "packImage"
                                 anchors.fill: parent
