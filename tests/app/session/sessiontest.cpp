@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "playback/processend.h"
 #include "support/mediafixtures.h"
+#include "support/packagefixtures.h"
 #include "support/testenvironment.h"
 
 #include <QAbstractItemView>
@@ -109,6 +110,16 @@ public:
         });
         return found;
     }
+    // The visible items whose object name begins so, in the order they stand.
+    QList<QQuickItem *> itemsNamedFrom(const QString &prefix) const
+    {
+        QList<QQuickItem *> found;
+        walk(m_window->contentItem(), [&](QQuickItem *i) {
+            if (i->objectName().startsWith(prefix) && i->isVisible())
+                found.append(i);
+        });
+        return found;
+    }
     // A visible, enabled button showing that text.
     QQuickItem *button(const QString &text) const
     {
@@ -192,6 +203,88 @@ public:
                 .arg(seconds)
                 .arg(state("playheadSeconds").toDouble());
         return {};
+    }
+
+    // The timeline's scale, and a clip's item on the timeline.
+    double pxPerSecond() const
+    {
+        QQuickItem *panel = item(QStringLiteral("timelinePanel"));
+        return panel ? panel->property("pxPerSecond").toDouble() : 0.0;
+    }
+    QQuickItem *clipItem(int track, int clip) const
+    {
+        for (QQuickItem *i : items(QStringLiteral("clipItem"))) {
+            if (i->property("trackIndex").toInt() == track && i->property("clipIndex").toInt() == clip)
+                return i;
+        }
+        return nullptr;
+    }
+    QQuickItem *child(QQuickItem *root, const QString &name) const
+    {
+        QQuickItem *found = nullptr;
+        walk(root, [&](QQuickItem *i) {
+            if (!found && i->objectName() == name && i->isVisible())
+                found = i;
+        });
+        return found;
+    }
+    // The scene point at that time on a track's row, at the row's middle.
+    QPoint onRow(int track, double seconds) const
+    {
+        QQuickItem *row = item(QStringLiteral("trackRow%1").arg(track));
+        if (!row)
+            return {};
+        return row->mapToScene(QPointF(seconds * pxPerSecond(), row->height() / 2)).toPoint();
+    }
+    QVariantMap clip(int track, int index) const
+    {
+        const QVariantList list = tracks().value(track).toMap().value(QStringLiteral("clips")).toList();
+        return list.value(index).toMap();
+    }
+
+    // A press on the item, a move past the drag threshold that starts its platform drag, and the
+    // pointer taken along the path to the drop by a timer (the drag runs its own event loop), released
+    // once `ready` holds there. False when the steps did not run.
+    bool platformDrag(QQuickItem *from, const QList<QPoint> &path, const std::function<bool()> &ready)
+    {
+        struct Steps {
+            int next = 0;
+            int waited = 0;
+            bool done = false;
+        };
+        auto steps = std::make_shared<Steps>();
+        auto *timer = new QTimer(qApp);
+        timer->setInterval(30);
+        QQuickWindow *window = m_window;
+        QObject::connect(timer, &QTimer::timeout, timer, [=] {
+            if (steps->next < path.size()) {
+                QTest::mouseMove(window, path.at(steps->next++));
+                return;
+            }
+            if (!ready() && steps->waited++ < 200) {
+                QTest::mouseMove(window, path.last() + QPoint(steps->waited % 2, 0));
+                return;
+            }
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, path.last());
+            steps->done = true;
+            timer->stop();
+            timer->deleteLater();
+        });
+        timer->start();
+        const QPoint start = from->mapToScene(QPointF(from->width() / 2, std::min(20.0, from->height() / 2))).toPoint();
+        QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, start);
+        for (int d = 5; d <= 40; d += 5)
+            QTest::mouseMove(m_window, start + QPoint(d, 0));
+        return waitFor([&] { return steps->done; }, 20000);
+    }
+
+    // A pointer drag within the window, in steps.
+    void pointerDrag(QPoint from, QPoint to) const
+    {
+        QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 1; i <= 10; ++i)
+            QTest::mouseMove(m_window, from + (to - from) * i / 10);
+        QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, to);
     }
 
     int projectFps() const
@@ -324,31 +417,126 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
         return {};
     }});
 
-    list.append({QStringLiteral("drag a clip from the library to the timeline and a second after it"),
-                 QStringLiteral("drops onto track rows come with the timeline gestures; the clips are added by a click "
-                                "on their cards instead"),
-                 {}});
-    list.append({QStringLiteral("add the two clips from the library"), {}, [](Session &s) -> QString {
+    list.append({QStringLiteral("drag a clip from the library to the timeline and a second after it"), {},
+                 [](Session &s) -> QString {
         const QList<QQuickItem *> cards = s.items(QStringLiteral("mediaCard"));
-        if (cards.size() < 2)
-            return QStringLiteral("no cards to click");
-        s.click(cards.at(0));
-        if (!s.waitFor([&] { return s.clipCount() >= 1; }))
-            return QStringLiteral("a click on the first card added no clip");
-        s.click(s.items(QStringLiteral("mediaCard")).at(1));
-        if (!s.waitFor([&] { return s.clipCount() >= 2; }))
-            return QStringLiteral("a click on the second card added no clip");
+        QQuickItem *panel = s.item(QStringLiteral("timelinePanel"));
+        if (cards.size() < 2 || !panel)
+            return QStringLiteral("no cards or no timeline");
+        const auto onFirstRow = [panel] { return panel->property("dropTrackIndex").toInt() == 0; };
+        const QPoint at = s.onRow(0, 0.1);
+        if (!s.platformDrag(cards.at(0), {at + QPoint(40, -60), at + QPoint(10, 0), at}, onFirstRow))
+            return QStringLiteral("the first card's drag did not run");
+        if (!s.waitFor([&] { return s.clipCount() == 1; }))
+            return QStringLiteral("the first clip did not land on the timeline");
+        const QVariantMap first = s.clip(0, 0);
+        if (std::abs(first.value(QStringLiteral("start")).toDouble()) > 0.15)
+            return QStringLiteral("the first clip landed at %1 s, not at the start").arg(first.value(QStringLiteral("start")).toDouble());
+        const double end = first.value(QStringLiteral("start")).toDouble() + first.value(QStringLiteral("duration")).toDouble();
+        const QPoint after = s.onRow(0, end + 0.1);
+        if (!s.platformDrag(s.items(QStringLiteral("mediaCard")).at(1), {after + QPoint(40, -60), after + QPoint(10, 0), after},
+                            onFirstRow))
+            return QStringLiteral("the second card's drag did not run");
+        if (!s.waitFor([&] { return s.clipCount() == 2; }))
+            return QStringLiteral("the second clip did not land on the timeline");
+        const double second = s.clip(0, 1).value(QStringLiteral("start")).toDouble();
+        if (std::abs(second - end) > 0.15)
+            return QStringLiteral("the second clip starts at %1 s, not after the first (%2 s)").arg(second).arg(end);
         return {};
     }});
 
-    const QString timelineTools = QStringLiteral("the timeline's trim and blade tools are not in the window yet");
-    list.append({QStringLiteral("trim the first clip's end and split the second with the blade"), timelineTools, {}});
+    list.append({QStringLiteral("trim the first clip's end and split the second with the blade"), {}, [](Session &s) -> QString {
+        QQuickItem *first = s.clipItem(0, 0);
+        if (!first)
+            return QStringLiteral("no first clip on the timeline");
+        // A clip shows its trim handles while it is selected.
+        s.click(first);
+        QQuickItem *handle = nullptr;
+        if (!s.waitFor([&] { return (handle = s.child(first, QStringLiteral("rightTrimMouse"))) && handle->isEnabled(); }))
+            return QStringLiteral("the selected first clip shows no end handle");
+        const double before = s.clip(0, 0).value(QStringLiteral("duration")).toDouble();
+        // Grabbed at its inner side: over the joint with the next clip lies the transition region.
+        const QPoint grab = handle->mapToScene(QPointF(2, handle->height() / 2)).toPoint();
+        // The end follows the pointer: it is let go where the new end is to be.
+        const double start = s.clip(0, 0).value(QStringLiteral("start")).toDouble();
+        s.pointerDrag(grab, QPoint(s.onRow(0, start + before - 0.5).x(), grab.y()));
+        if (!s.waitFor([&] { return std::abs(s.clip(0, 0).value(QStringLiteral("duration")).toDouble() - (before - 0.5)) < 0.1; }))
+            return QStringLiteral("the first clip lasts %1 s after the trim, not %2 s")
+                .arg(s.clip(0, 0).value(QStringLiteral("duration")).toDouble())
+                .arg(before - 0.5);
+        const QVariantMap second = s.clip(0, 1);
+        const double cut = second.value(QStringLiteral("start")).toDouble() + 1.5;
+        if (const QString failure = s.seek(cut); !failure.isEmpty())
+            return failure;
+        s.key(Qt::Key_B);
+        s.click(s.onRow(0, s.state("playheadSeconds").toDouble()));
+        s.key(Qt::Key_V);
+        if (!s.waitFor([&] { return s.clipCount() == 3; }))
+            return QStringLiteral("the blade click did not split the second clip");
+        const double split = s.clip(0, 2).value(QStringLiteral("start")).toDouble();
+        if (std::abs(split - s.state("playheadSeconds").toDouble()) > 0.05)
+            return QStringLiteral("the blade split at %1 s, the playhead is at %2 s").arg(split).arg(s.state("playheadSeconds").toDouble());
+        return {};
+    }});
     list.append({QStringLiteral("add a title, type its text in the preview and pick a text preset"),
                  QStringLiteral("the text inspector is not in the window yet"), {}});
-    list.append({QStringLiteral("add a crossfade between the clips from the transitions browser"),
-                 QStringLiteral("transition drops onto the timeline are not in the window yet"), {}});
-    list.append({QStringLiteral("add a video effect to a clip and an audio effect to its sound"),
-                 QStringLiteral("the effect browsers are not in the window yet"), {}});
+    list.append({QStringLiteral("add a crossfade between the clips from the transitions browser"), {}, [](Session &s) -> QString {
+        QQuickItem *tab = s.item(QStringLiteral("tab_transitions"));
+        if (!tab)
+            return QStringLiteral("no transitions tab");
+        s.click(tab);
+        QQuickItem *card = nullptr;
+        if (!s.waitFor([&] { return (card = s.item(QStringLiteral("transitionCard"))) != nullptr; }))
+            return QStringLiteral("the transitions browser shows no card");
+        // The joint of the split clip's halves.
+        QQuickItem *region = s.item(QStringLiteral("transitionRegion1"));
+        QQuickItem *drop = region ? s.child(region, QStringLiteral("transitionDrop")) : nullptr;
+        if (!drop)
+            return QStringLiteral("no transition region at the split");
+        const QPoint at = s.centre(region);
+        if (!s.platformDrag(card, {at + QPoint(-40, -40), at + QPoint(-3, 0), at}, [drop] { return drop->property("containsDrag").toBool(); }))
+            return QStringLiteral("the transition card's drag did not run");
+        const auto transitions = [&] { return s.tracks().value(0).toMap().value(QStringLiteral("transitions")).toList(); };
+        if (!s.waitFor([&] { return transitions().size() == 1; }))
+            return QStringLiteral("no transition was added");
+        const double duration = transitions().first().toMap().value(QStringLiteral("duration")).toDouble();
+        if (std::abs(duration - 0.5) > 1e-3)
+            return QStringLiteral("the transition lasts %1 s, not 0.5 s").arg(duration);
+        return {};
+    }});
+
+    list.append({QStringLiteral("add a video effect to a clip and an audio effect to its sound"), {}, [](Session &s) -> QString {
+        QQuickItem *first = s.clipItem(0, 0);
+        if (!first)
+            return QStringLiteral("no first clip");
+        s.click(first);
+        if (!s.waitFor([&] { return s.state("selectedClip").toInt() == 0 && s.state("selectedTrack").toInt() == 0; }))
+            return QStringLiteral("a click did not select the first clip");
+        const auto countOf = [&](const char *key) { return s.clip(0, 0).value(QLatin1String(key)).toList().size(); };
+        const qsizetype effects = countOf("effects");
+        s.click(s.item(QStringLiteral("tab_effects")));
+        QQuickItem *card = nullptr;
+        // The first category that holds an installed effect.
+        for (QQuickItem *chip : s.itemsNamedFrom(QStringLiteral("effectChip_"))) {
+            s.click(chip);
+            if (s.waitFor([&] { return (card = s.item(QStringLiteral("effectCard"))) != nullptr; }, 2000))
+                break;
+        }
+        if (!card)
+            return QStringLiteral("the effects browser shows no card in any category");
+        s.click(card);
+        if (!s.waitFor([&] { return countOf("effects") == effects + 1; }))
+            return QStringLiteral("a click on an effect card added no effect to the selected clip");
+        const qsizetype audioEffects = countOf("audioEffects");
+        s.click(s.item(QStringLiteral("tab_sounds")));
+        if (!s.waitFor([&] { return (card = s.item(QStringLiteral("audioEffectCard"))) != nullptr; }))
+            return QStringLiteral("the audio effects browser shows no card");
+        s.click(card);
+        if (!s.waitFor([&] { return countOf("audioEffects") == audioEffects + 1; }))
+            return QStringLiteral("a click on an audio effect card added nothing to the clip's sound");
+        s.click(s.item(QStringLiteral("tab_media")));
+        return {};
+    }});
     list.append({QStringLiteral("keyframe the title's opacity from the inspector"),
                  QStringLiteral("the clip inspectors are not in the window yet"), {}});
 
@@ -374,10 +562,39 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
         return {};
     }});
 
-    list.append({QStringLiteral("undo and redo the last three steps"),
-                 QStringLiteral("of the steps so far only the two clip additions can be undone; this step waits for "
-                                "the editing steps above"),
-                 {}});
+    list.append({QStringLiteral("undo and redo the last three steps"), {}, [](Session &s) -> QString {
+        QList<QByteArray> states{QJsonDocument(clipSummary(s.tracks())).toJson()};
+        const auto now = [&] {
+            QJsonObject all{{QStringLiteral("clips"), clipSummary(s.tracks())}};
+            QJsonArray transitions;
+            for (const QVariant &t : s.tracks())
+                transitions.append(QJsonArray::fromVariantList(t.toMap().value(QStringLiteral("transitions")).toList()));
+            all.insert(QStringLiteral("transitions"), transitions);
+            QJsonArray effects;
+            for (const QVariant &t : s.tracks()) {
+                for (const QVariant &c : t.toMap().value(QStringLiteral("clips")).toList()) {
+                    effects.append(int(c.toMap().value(QStringLiteral("effects")).toList().size()));
+                    effects.append(int(c.toMap().value(QStringLiteral("audioEffects")).toList().size()));
+                }
+            }
+            all.insert(QStringLiteral("effects"), effects);
+            return QJsonDocument(all).toJson();
+        };
+        states = {now()};
+        for (int i = 0; i < 3; ++i) {
+            s.key(Qt::Key_Z, Qt::ControlModifier);
+            if (!s.waitFor([&] { return now() != states.last(); }, 10000))
+                return QStringLiteral("undo %1 changed nothing").arg(i + 1);
+            states.append(now());
+        }
+        for (int i = 0; i < 3; ++i) {
+            s.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            const QByteArray expected = states.at(states.size() - 2 - i);
+            if (!s.waitFor([&] { return now() == expected; }, 10000))
+                return QStringLiteral("redo %1 did not bring back the project as it was").arg(i + 1);
+        }
+        return {};
+    }});
 
     list.append({QStringLiteral("save with Ctrl+S"), {}, [state](Session &s) -> QString {
         const QString file = QDir(s.workDir()).filePath(QStringLiteral("first-session.tovel"));
@@ -573,6 +790,20 @@ int main(int argc, char **argv)
     const QString workDir = QDir::temp().filePath(QStringLiteral("tovel-session-%1").arg(QCoreApplication::applicationPid()));
     QDir(workDir).removeRecursively();
     QDir().mkpath(workDir);
+
+    // Add-ons as a person who installed them has them: the fixture effect and transition packages and
+    // one audio effect package.
+    qputenv("TOVEL_EFFECTS_DIR", tovel::test::packageFixturePath(QStringLiteral("effects")).toLocal8Bit());
+    qputenv("TOVEL_TRANSITIONS_DIR", (tovel::test::packageFixturePath(QStringLiteral("transitions")) + QDir::listSeparator()
+                                      + tovel::test::packageFixturePath(QStringLiteral("transition-kinds"))).toLocal8Bit());
+    const QString audioEffects = QDir(workDir).filePath(QStringLiteral("audio-effects"));
+    QDir().mkpath(audioEffects + QStringLiteral("/echo"));
+    QFile manifest(audioEffects + QStringLiteral("/echo/audio-effect.json"));
+    if (manifest.open(QIODevice::WriteOnly))
+        manifest.write(R"({"backend": "juce", "id": "echo_room", "displayName": "Echo Room", "category": "space",
+                           "order": 1, "processor": "echo"})");
+    manifest.close();
+    qputenv("TOVEL_AUDIO_EFFECTS_DIR", audioEffects.toLocal8Bit());
 
     tovel::startup::Hooks hooks;
     QStringList media;
