@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -9,13 +12,30 @@
 
 namespace tovel {
 
-// Ends the process once main's own objects are gone: the leak check of an AddressSanitizer build
-// runs, the standard streams are flushed, and the libraries' static destructors are skipped. Qt's
-// sound-server client disconnects from the server in one of them without holding its own main
-// loop's lock while that loop's thread still runs, which now and then aborts a process that has
-// used the sound output after all its work is done.
+// True while a thread of the sound-server client's main loop ("threaded-ml") runs in this process:
+// Qt's sound output and device list each start one.
+inline bool soundServerClientRuns()
+{
+    std::error_code error;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "threaded-ml")
+            return true;
+    }
+    return false;
+}
+
+// Ends the process once main's own objects are gone. Qt's sound-server client disconnects from the
+// server in a static destructor without holding its own main loop's lock while that loop's thread
+// still runs, which now and then aborts a process that has used the sound output after all its
+// work is done. So where that client runs, the process ends without the static destructors (after
+// the leak check of an AddressSanitizer build and with the standard streams flushed); elsewhere it
+// exits as usual.
 [[noreturn]] inline void endProcess(int code)
 {
+    if (!soundServerClientRuns())
+        std::exit(code);
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_do_leak_check();
 #endif
