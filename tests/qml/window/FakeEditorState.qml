@@ -88,7 +88,6 @@ QtObject {
     signal dirtyChanged()
     signal recoveryChanged()
     signal shortcutsChanged()
-    signal selectedTransitionDataChanged()
     onHasUnsavedChangesChanged: dirtyChanged()
     onRecoveryAvailableChanged: recoveryChanged()
     onActionsChanged: shortcutsChanged()
@@ -826,4 +825,49 @@ QtObject {
         selection = selection.slice()
         selectedClipDataChanged()
     }
+
+    // ---- clip inspectors: reads that answer as for a plain clip with no AI models and no effects,
+    // and the writes recorded
+    property bool autoKeyEnabled: false
+    property var selectedClipEffects: []
+    property var selectedClipAudioEffects: []
+    property var selectedTransitionData: ({})
+    property bool faceDetecting: false
+    property real faceDetectProgress: 0
+    property string faceDetectStatus: ""
+    function denoiseAvailable() { return false }
+    function segmentationAvailable() { return false }
+    function faceDetectionAvailable() { return false }
+    function cancelFaceDetection() { _record("cancelFaceDetection", arguments) }
+    function clearClipSpeedCurve(track, clip) { _record("clearClipSpeedCurve", arguments) }
+    function clearFaceTrack(track, clip, index) { _record("clearFaceTrack", arguments) }
+    function detectFacesForClip(track, clip, index) { _record("detectFacesForClip", arguments) }
+    function exportSubtitleFile(track, clip, url) { _record("exportSubtitleFile", arguments) }
+    function importSubtitleFileIntoClip(track, clip, url) { _record("importSubtitleFileIntoClip", arguments) }
+    function previewSetAudioEffectParam() { _record("previewSetAudioEffectParam", arguments) }
+    function previewSetClipKeyframe() { _record("previewSetClipKeyframe", arguments) }
+    function previewSetClipMask() { _record("previewSetClipMask", arguments) }
+    function previewSetClipSpeed() { _record("previewSetClipSpeed", arguments) }
+    function previewSetTransitionParam() { _record("previewSetTransitionParam", arguments) }
+    function removeAudioEffect() { _record("removeAudioEffect", arguments) }
+    function removeClipKeyframe() { _record("removeClipKeyframe", arguments) }
+    function removeEffect() { _record("removeEffect", arguments) }
+    function removeTransition() { _record("removeTransition", arguments) }
+    function resetClipTransform() { _record("resetClipTransform", arguments) }
+    function setAudioEffectParam() { _record("setAudioEffectParam", arguments) }
+    function setClipBlendMode() { _record("setClipBlendMode", arguments) }
+    function setClipFade() { _record("setClipFade", arguments) }
+    function setClipFadeCurve() { _record("setClipFadeCurve", arguments) }
+    function setClipFlip() { _record("setClipFlip", arguments) }
+    function setClipMask() { _record("setClipMask", arguments) }
+    function setClipReverse() { _record("setClipReverse", arguments) }
+    function setClipRotationSnap() { _record("setClipRotationSnap", arguments) }
+    function setClipSpeed() { _record("setClipSpeed", arguments) }
+    function setEffectParam() { _record("setEffectParam", arguments) }
+    function setKeyframeInterpolation() { _record("setKeyframeInterpolation", arguments) }
+    function setShapeStyle() { _record("setShapeStyle", arguments) }
+    function setTransitionDuration() { _record("setTransitionDuration", arguments) }
+    function setTransitionKind() { _record("setTransitionKind", arguments) }
+    function setTransitionParam() { _record("setTransitionParam", arguments) }
+    function toggleClipPropertyKeyframesEnabled() { _record("toggleClipPropertyKeyframesEnabled", arguments) }
 }

@@ -64,19 +64,23 @@ Item {
         }
 
         // Press on empty space, move through the points, release; the selection and box at each step.
-        // Presses beside the audio clip's end stand low in its row, clear of its fade dot's grab.
+        // Presses beside the audio clip stand more than 10 px from its end, clear of its trim handle's
+        // grab, which reaches that far beyond the clip's edge.
         function test_marqueeGesture_data() {
             return [
-                { tag: "3 px selects at once", press: [152, 110], moves: [[149, 110]], during: [["1:0"]], after: ["1:0"] },
-                { tag: "exactly 2 px each way selects nothing", press: [152, 110], moves: [[150, 112]], during: [[]],
+                { tag: "a box reaching a clip selects it at once", press: [162, 110], moves: [[149, 110]], during: [["1:0"]],
+                  after: ["1:0"] },
+                { tag: "3 px shows the box", press: [165, 110], moves: [[162, 110]], during: [[]], boxShown: true,
+                  after: [] },
+                { tag: "exactly 2 px each way selects nothing", press: [165, 110], moves: [[163, 112]], during: [[]],
                   boxShown: false, after: [] },
                 { tag: "across two rows", press: [160, 60], moves: [[90, 100]], during: [["0:0", "1:0"]],
                   after: ["0:0", "1:0"] },
-                { tag: "shrinking back deselects", press: [152, 110], moves: [[140, 110], [152, 115]],
+                { tag: "shrinking back deselects", press: [162, 110], moves: [[140, 110], [162, 115]],
                   during: [["1:0"], []], after: [] },
-                { tag: "with shift it stays", shift: true, press: [152, 110], moves: [[140, 110], [152, 115]],
+                { tag: "with shift it stays", shift: true, press: [162, 110], moves: [[140, 110], [162, 115]],
                   during: [["1:0"], ["1:0"]], after: ["1:0"] },
-                { tag: "shift adds to the selection", shift: true, selected: [{ track: 0, clip: 1 }], press: [152, 110],
+                { tag: "shift adds to the selection", shift: true, selected: [{ track: 0, clip: 1 }], press: [162, 110],
                   moves: [[140, 110]], during: [["0:1", "1:0"]], after: ["0:1", "1:0"] },
                 { tag: "plain click clears", selected: [{ track: 0, clip: 1 }], press: [160, 80], moves: [],
                   during: [], after: [] },
