@@ -236,6 +236,29 @@ public:
             return {};
         return row->mapToScene(QPointF(seconds * pxPerSecond(), row->height() / 2)).toPoint();
     }
+    // The first video track (a title added later stands above it).
+    int videoTrack() const
+    {
+        const QVariantList list = tracks();
+        for (int t = 0; t < list.size(); ++t) {
+            if (list.at(t).toMap().value(QStringLiteral("type")).toString() == QStringLiteral("video"))
+                return t;
+        }
+        return -1;
+    }
+    // The first title on the timeline, as (track, clip); (-1, -1) without one.
+    QPair<int, int> titleAt() const
+    {
+        const QVariantList list = tracks();
+        for (int t = 0; t < list.size(); ++t) {
+            const QVariantList clips = list.at(t).toMap().value(QStringLiteral("clips")).toList();
+            for (int c = 0; c < clips.size(); ++c) {
+                if (clips.at(c).toMap().value(QStringLiteral("kind")).toString() == QStringLiteral("text"))
+                    return {t, c};
+            }
+        }
+        return {-1, -1};
+    }
     QVariantMap clip(int track, int index) const
     {
         const QVariantList list = tracks().value(track).toMap().value(QStringLiteral("clips")).toList();
@@ -325,20 +348,23 @@ private:
     QObject *m_editor = nullptr;
 };
 
-// The mean absolute difference of two pictures over a 64 x 36 grid, 0 to 255.
+// The mean absolute difference of two pictures over a 16 x 9 grid of their averages, 0 to 255: the
+// colour fields of the picture count, not a moving detail a frame apart.
 double pictureDifference(const QImage &a, const QImage &b)
 {
-    const QImage sa = a.convertToFormat(QImage::Format_RGB32).scaled(64, 36, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QImage sb = b.convertToFormat(QImage::Format_RGB32).scaled(64, 36, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    constexpr int kW = 16;
+    constexpr int kH = 9;
+    const QImage sa = a.convertToFormat(QImage::Format_RGB32).scaled(kW, kH, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage sb = b.convertToFormat(QImage::Format_RGB32).scaled(kW, kH, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     double sum = 0;
-    for (int y = 0; y < 36; ++y) {
-        for (int x = 0; x < 64; ++x) {
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
             const QRgb p = sa.pixel(x, y);
             const QRgb q = sb.pixel(x, y);
             sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
         }
     }
-    return sum / (64.0 * 36.0 * 3.0);
+    return sum / (kW * kH * 3.0);
 }
 
 // The clips of a track list as their kind, place and source, for comparing two projects.
@@ -478,8 +504,47 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
             return QStringLiteral("the blade split at %1 s, the playhead is at %2 s").arg(split).arg(s.state("playheadSeconds").toDouble());
         return {};
     }});
-    list.append({QStringLiteral("add a title, type its text in the preview and pick a text preset"),
-                 QStringLiteral("the text inspector is not in the window yet"), {}});
+    list.append({QStringLiteral("add a title, type its text in the preview and pick a text preset"), {}, [](Session &s) -> QString {
+        s.click(s.item(QStringLiteral("tab_text")));
+        QQuickItem *add = nullptr;
+        if (!s.waitFor([&] { return (add = s.item(QStringLiteral("addTextButton"))) != nullptr; }))
+            return QStringLiteral("the text tab has no Add button");
+        s.click(add);
+        // An empty title lands on the preview ready to type.
+        if (!s.waitFor([&] { return s.titleAt().first >= 0 && s.item(QStringLiteral("inlineEditor")) != nullptr; }))
+            return QStringLiteral("no title opened for typing on the preview");
+        QTest::qWait(100);
+        for (const char c : QByteArrayLiteral("Harbour walk"))
+            QTest::keyClick(s.window(), c);
+        QQuickItem *away = s.item(QStringLiteral("transformClickAway"));
+        if (!away)
+            return QStringLiteral("the title's editor has no place to click away to");
+        s.click(away->mapToScene(QPointF(4, 4)).toPoint());
+        const auto title = [&] { const auto at = s.titleAt(); return s.clip(at.first, at.second); };
+        if (!s.waitFor([&] { return title().value(QStringLiteral("textContent")).toString() == QStringLiteral("Harbour walk"); }))
+            return QStringLiteral("the title reads \"%1\" after typing").arg(title().value(QStringLiteral("textContent")).toString());
+        // The title selected on the timeline shows its text style in the properties panel.
+        const auto at = s.titleAt();
+        QQuickItem *titleItem = s.clipItem(at.first, at.second);
+        if (!titleItem)
+            return QStringLiteral("the title is not on the timeline");
+        s.click(titleItem);
+        QQuickItem *textTab = nullptr;
+        if (!s.waitFor([&] { return (textTab = s.item(QStringLiteral("tabButton_text"))) != nullptr; }))
+            return QStringLiteral("the properties panel has no Text tab for the title");
+        s.click(textTab);
+        QList<QQuickItem *> packs;
+        if (!s.waitFor([&] { return !(packs = s.itemsNamedFrom(QStringLiteral("packCard_"))).isEmpty(); }))
+            return QStringLiteral("the text inspector shows no text presets");
+        QQuickItem *pack = packs.size() > 1 ? packs.at(1) : packs.first();
+        const QString id = pack->objectName().mid(int(qstrlen("packCard_")));
+        s.click(pack);
+        if (!s.waitFor([&] { return title().value(QStringLiteral("textStyle")).toMap().value(QStringLiteral("packId")).toString() == id; }))
+            return QStringLiteral("the preset %1 was not applied to the title").arg(id);
+        if (!s.waitFor([&] { return pack->property("selected").toBool(); }, 5000))
+            return QStringLiteral("the applied preset is not marked");
+        return {};
+    }});
     list.append({QStringLiteral("add a crossfade between the clips from the transitions browser"), {}, [](Session &s) -> QString {
         QQuickItem *tab = s.item(QStringLiteral("tab_transitions"));
         if (!tab)
@@ -496,7 +561,7 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
         const QPoint at = s.centre(region);
         if (!s.platformDrag(card, {at + QPoint(-40, -40), at + QPoint(-3, 0), at}, [drop] { return drop->property("containsDrag").toBool(); }))
             return QStringLiteral("the transition card's drag did not run");
-        const auto transitions = [&] { return s.tracks().value(0).toMap().value(QStringLiteral("transitions")).toList(); };
+        const auto transitions = [&] { return s.tracks().value(s.videoTrack()).toMap().value(QStringLiteral("transitions")).toList(); };
         if (!s.waitFor([&] { return transitions().size() == 1; }))
             return QStringLiteral("no transition was added");
         const double duration = transitions().first().toMap().value(QStringLiteral("duration")).toDouble();
@@ -506,13 +571,14 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
     }});
 
     list.append({QStringLiteral("add a video effect to a clip and an audio effect to its sound"), {}, [](Session &s) -> QString {
-        QQuickItem *first = s.clipItem(0, 0);
+        const int video = s.videoTrack();
+        QQuickItem *first = s.clipItem(video, 0);
         if (!first)
             return QStringLiteral("no first clip");
         s.click(first);
-        if (!s.waitFor([&] { return s.state("selectedClip").toInt() == 0 && s.state("selectedTrack").toInt() == 0; }))
+        if (!s.waitFor([&] { return s.state("selectedClip").toInt() == 0 && s.state("selectedTrack").toInt() == video; }))
             return QStringLiteral("a click did not select the first clip");
-        const auto countOf = [&](const char *key) { return s.clip(0, 0).value(QLatin1String(key)).toList().size(); };
+        const auto countOf = [&](const char *key) { return s.clip(video, 0).value(QLatin1String(key)).toList().size(); };
         const qsizetype effects = countOf("effects");
         s.click(s.item(QStringLiteral("tab_effects")));
         QQuickItem *card = nullptr;
@@ -537,8 +603,37 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
         s.click(s.item(QStringLiteral("tab_media")));
         return {};
     }});
-    list.append({QStringLiteral("keyframe the title's opacity from the inspector"),
-                 QStringLiteral("the clip inspectors are not in the window yet"), {}});
+    list.append({QStringLiteral("keyframe the title's opacity from the inspector"), {}, [](Session &s) -> QString {
+        const auto at = s.titleAt();
+        if (at.first < 0)
+            return QStringLiteral("no title");
+        if (s.state("selectedTrack").toInt() != at.first || s.state("selectedClip").toInt() != at.second) {
+            QQuickItem *item = s.clipItem(at.first, at.second);
+            if (!item)
+                return QStringLiteral("the title is not on the timeline");
+            s.click(item);
+        }
+        QQuickItem *tab = nullptr;
+        if (!s.waitFor([&] { return (tab = s.item(QStringLiteral("tabButton_transform"))) != nullptr; }))
+            return QStringLiteral("the properties panel has no Position & size tab");
+        s.click(tab);
+        QQuickItem *row = nullptr;
+        QQuickItem *keyButton = nullptr;
+        if (!s.waitFor([&] {
+                row = s.item(QStringLiteral("row_opacity"));
+                keyButton = row ? s.child(row, QStringLiteral("keyButton")) : nullptr;
+                return keyButton != nullptr;
+            }))
+            return QStringLiteral("the opacity row has no key button");
+        QTest::qWait(100);
+        s.click(keyButton);
+        const auto keys = [&] {
+            return s.clip(at.first, at.second).value(QStringLiteral("keyframes")).toMap().value(QStringLiteral("opacity")).toMap().value(QStringLiteral("points")).toList();
+        };
+        if (!s.waitFor([&] { return keys().size() == 1; }))
+            return QStringLiteral("the key button set %1 opacity keys, not 1").arg(keys().size());
+        return {};
+    }});
 
     list.append({QStringLiteral("play two seconds"), {}, [](Session &s) -> QString {
         if (const QString failure = s.seek(0.0); !failure.isEmpty())
@@ -573,8 +668,12 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
             QJsonArray effects;
             for (const QVariant &t : s.tracks()) {
                 for (const QVariant &c : t.toMap().value(QStringLiteral("clips")).toList()) {
-                    effects.append(int(c.toMap().value(QStringLiteral("effects")).toList().size()));
-                    effects.append(int(c.toMap().value(QStringLiteral("audioEffects")).toList().size()));
+                    const QVariantMap clip = c.toMap();
+                    effects.append(int(clip.value(QStringLiteral("effects")).toList().size()));
+                    effects.append(int(clip.value(QStringLiteral("audioEffects")).toList().size()));
+                    effects.append(QJsonValue::fromVariant(clip.value(QStringLiteral("keyframes"))));
+                    effects.append(clip.value(QStringLiteral("textContent")).toString());
+                    effects.append(clip.value(QStringLiteral("textStyle")).toMap().value(QStringLiteral("packId")).toString());
                 }
             }
             all.insert(QStringLiteral("effects"), effects);
@@ -713,7 +812,9 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
             if (!s.waitFor([&] { return !s.popupShown(QStringLiteral("exportProgressDialog")); }))
                 return QStringLiteral("the export's progress dialog stayed open");
         }
-        if (const QString failure = s.seek(1.0); !failure.isEmpty())
+        // Half a second into the second clip, which carries no effect that works across frames.
+        const double at = s.clip(s.videoTrack(), 1).value(QStringLiteral("start")).toDouble() + 0.5;
+        if (const QString failure = s.seek(at); !failure.isEmpty())
             return failure;
         const double shown = s.state("playheadSeconds").toDouble();
         QQuickItem *viewport = s.item(QStringLiteral("previewViewportOuter"));
