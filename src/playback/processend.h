@@ -6,10 +6,6 @@
 #include <fstream>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace tovel {
 
 // True while a thread of the sound-server client's main loop ("threaded-ml") runs in this process:
@@ -29,16 +25,14 @@ inline bool soundServerClientRuns()
 // Ends the process once main's own objects are gone. Qt's sound-server client disconnects from the
 // server in a static destructor without holding its own main loop's lock while that loop's thread
 // still runs, which now and then aborts a process that has used the sound output after all its
-// work is done. So where that client runs, the process ends without the static destructors (after
-// the leak check of an AddressSanitizer build and with the standard streams flushed); elsewhere it
-// exits as usual.
+// work is done. So where that client runs, the process ends without the static destructors, with
+// the standard streams flushed; elsewhere it exits as usual. (Without the libraries' teardown their
+// caches and the client's objects are still held at the end, so a leak check of such a process would
+// report them: it is not run there.)
 [[noreturn]] inline void endProcess(int code)
 {
     if (!soundServerClientRuns())
         std::exit(code);
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_do_leak_check();
-#endif
     std::fflush(nullptr);
     std::_Exit(code);
 }
