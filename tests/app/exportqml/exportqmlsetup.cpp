@@ -1,19 +1,13 @@
 // The export dialogs against the real controller and engine: the application's objects as the
 // start-up registers them, except the file dialogs, which are the scripted ones of the window's
 // tests. "ExportCheck" reads an exported file with the ffprobe command.
-#include "app/addonmanager.h"
-#include "app/assetlibrary.h"
-#include "app/editorstate.h"
-#include "app/shellviews.h"
-#include "app/startup.h"
-#include "app/updatechecker.h"
+#include "support/editorobjects.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QObject>
 #include <QProcess>
 #include <QQmlEngine>
-#include <QUrl>
 
 namespace {
 
@@ -38,22 +32,7 @@ public:
 
 void registerObjects()
 {
-    // Live until the process ends, as in the program.
-    static AssetLibrary assets;
-    static ShellViews views;
-    static EditorState editor(&assets);
-    static AddonManager addons(AddonManager::Config{});
-    static UpdateChecker updates(UpdateChecker::Config{});
-    editor.setViews(&views);
-    tovel::startup::registerQmlTypes();
-    qmlRegisterSingletonInstance("Tovel", 1, 0, "AssetLibrary", &assets);
-    qmlRegisterSingletonInstance("Tovel", 1, 0, "EditorState", &editor);
-    qmlRegisterSingletonInstance<AppController>("Tovel", 1, 0, "AppController", &editor);
-    qmlRegisterSingletonInstance("Tovel", 1, 0, "Addons", &addons);
-    qmlRegisterSingletonInstance("Tovel", 1, 0, "Updates", &updates);
-    qmlRegisterSingletonType(
-        QUrl::fromLocalFile(QStringLiteral(TOVEL_QUICK_TEST_DIR "/../../qml/window/FakeFileDialogs.qml")), "Tovel",
-        1, 0, "FileDialogs");
+    tovel::test::makeEditorObjects({QStringLiteral(TOVEL_QUICK_TEST_DIR "/../../qml/window/FakeFileDialogs.qml")});
     qmlRegisterSingletonType<ExportCheck>("TovelTest", 1, 0, "ExportCheck",
                                           [](QQmlEngine *, QJSEngine *) -> QObject * { return new ExportCheck; });
 }

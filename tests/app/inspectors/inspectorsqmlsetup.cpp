@@ -4,14 +4,10 @@
 // real: the fixture video effects and transitions, and audio effect packages written at set-up. The
 // singleton "InspectorFixtures" of the module "TovelInspectorTest" loads projects, reads the undo
 // stack and switches what the AI tools find installed.
-#include "app/assetlibrary.h"
-#include "app/editorstate.h"
-#include "app/shellviews.h"
-#include "app/startup.h"
-#include "app/updatechecker.h"
 #include "controller/aiengines.h"
 #include "controller/controllerharness.h"
 #include "model/speedcurve.h"
+#include "support/editorobjects.h"
 #include "support/packagefixtures.h"
 
 #include <QCoreApplication>
@@ -245,16 +241,11 @@ private:
     }
 };
 
-AssetLibrary &assets()
-{
-    static AssetLibrary library;
-    return library;
-}
+EditorState *g_editor = nullptr;
 
 EditorState &editor()
 {
-    static EditorState state(&assets());
-    return state;
+    return *g_editor;
 }
 
 void InspectorFixtures::announceKind(const QString &kind) const
@@ -268,25 +259,18 @@ void registerInspectorObjects()
     qputenv("TOVEL_EFFECTS_DIR", tovel::test::packageFixturePath(QStringLiteral("effects")).toLocal8Bit());
     qputenv("TOVEL_TRANSITIONS_DIR", (tovel::test::packageFixturePath(QStringLiteral("transitions")) + QDir::listSeparator()
                                       + tovel::test::packageFixturePath(QStringLiteral("transition-kinds"))).toLocal8Bit());
-    // Live until the process ends, as in the program.
-    static ShellViews views;
-    static UpdateChecker updates(UpdateChecker::Config{});
+    tovel::test::EditorObjectsOptions options;
+    options.fileDialogsQml = QStringLiteral(TOVEL_WINDOW_FAKES_DIR "/FakeFileDialogs.qml");
+    options.registerAddons = false;
+    g_editor = &tovel::test::makeEditorObjects(options).editor;
     static InspectorFixtures fixtures;
-    editor().setViews(&views);
     AiEngines engines;
     engines.faces = std::make_shared<InstalledFaces>();
     engines.cutout = std::make_shared<InstalledCutout>();
     engines.denoise = std::make_shared<InstalledDenoise>();
     editor().setAiEngines(engines);
-    tovel::startup::registerQmlTypes();
-    qmlRegisterSingletonInstance("Tovel", 1, 0, "AssetLibrary", &assets());
-    qmlRegisterSingletonInstance("Tovel", 1, 0, "EditorState", &editor());
-    qmlRegisterSingletonInstance<AppController>("Tovel", 1, 0, "AppController", &editor());
     qmlRegisterSingletonInstance("Tovel", 1, 0, "Addons", &addons());
-    qmlRegisterSingletonInstance("Tovel", 1, 0, "Updates", &updates);
     qmlRegisterSingletonInstance("TovelInspectorTest", 1, 0, "InspectorFixtures", &fixtures);
-    qmlRegisterSingletonType(QUrl::fromLocalFile(QStringLiteral(TOVEL_WINDOW_FAKES_DIR "/FakeFileDialogs.qml")),
-                             "Tovel", 1, 0, "FileDialogs");
 }
 
 } // namespace

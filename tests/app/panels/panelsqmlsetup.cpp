@@ -2,15 +2,11 @@
 // manager and the update checker as the start-up makes them, with the scripted file dialogs of the
 // window's tests in place of the platform's. The singleton "PanelFixtures" of the module
 // "TovelPanelTest" makes media with the fixture maker and sends desktop drops.
-#include "app/addonmanager.h"
-#include "app/assetlibrary.h"
-#include "app/editorstate.h"
-#include "app/shellviews.h"
 #include "app/startup.h"
-#include "app/updatechecker.h"
 #include "compositor/framecompositor.h"
 #include "controller/appcontrollertestaccess.h"
 #include "playback/audiofx/audioeffectcatalog.h"
+#include "support/editorobjects.h"
 #include "support/mediafixtures.h"
 #include "support/packagefixtures.h"
 
@@ -289,25 +285,12 @@ void installContentFixtures()
 void registerPanelObjects()
 {
     installContentFixtures();
-    // Live until the process ends, as in the program.
-    static AssetLibrary assets;
-    static ShellViews views;
-    static EditorState editor(&assets);
-    static AddonManager addons(AddonManager::Config{});
-    static UpdateChecker updates(UpdateChecker::Config{});
-    static PanelFixtures fixtures;
-    fixtures.editor = &editor;
-    editor.setViews(&views);
-    tovel::startup::registerQmlTypes();
-    qmlRegisterSingletonInstance("Tovel", 1, 0, "AssetLibrary", &assets);
-    qmlRegisterSingletonInstance("Tovel", 1, 0, "EditorState", &editor);
-    qmlRegisterSingletonInstance<AppController>("Tovel", 1, 0, "AppController", &editor);
-    qmlRegisterSingletonInstance("Tovel", 1, 0, "Addons", &addons);
-    qmlRegisterSingletonInstance("Tovel", 1, 0, "Updates", &updates);
-    qmlRegisterSingletonInstance("TovelPanelTest", 1, 0, "PanelFixtures", &fixtures);
     // The scripted dialogs stand where the platform's would.
-    qmlRegisterSingletonType(QUrl::fromLocalFile(QStringLiteral(TOVEL_WINDOW_FAKES_DIR "/FakeFileDialogs.qml")),
-                             "Tovel", 1, 0, "FileDialogs");
+    tovel::test::EditorObjects &objects =
+        tovel::test::makeEditorObjects({QStringLiteral(TOVEL_WINDOW_FAKES_DIR "/FakeFileDialogs.qml")});
+    static PanelFixtures fixtures;
+    fixtures.editor = &objects.editor;
+    qmlRegisterSingletonInstance("TovelPanelTest", 1, 0, "PanelFixtures", &fixtures);
 }
 
 } // namespace

@@ -120,17 +120,6 @@ public:
         });
         return found;
     }
-    // A visible, enabled button showing that text.
-    QQuickItem *button(const QString &text) const
-    {
-        QQuickItem *found = nullptr;
-        walk(m_window->contentItem(), [&](QQuickItem *i) {
-            if (!found && i->isVisible() && i->isEnabled() && i->property("text").toString() == text
-                && i->metaObject()->indexOfSignal("clicked()") >= 0)
-                found = i;
-        });
-        return found;
-    }
 
     QPoint centre(QQuickItem *i) const { return i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint(); }
     void click(QQuickItem *i) const { QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre(i)); }

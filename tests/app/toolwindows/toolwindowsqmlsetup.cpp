@@ -5,14 +5,10 @@
 // matte folder and the pixels of the cut-out mask.
 #include "ai/denoiser.h"
 #include "ai/sam2segmenter.h"
-#include "app/addonmanager.h"
-#include "app/assetlibrary.h"
-#include "app/editorstate.h"
-#include "app/shellviews.h"
 #include "app/startup.h"
-#include "app/updatechecker.h"
 #include "controller/aiengines.h"
 #include "controller/appcontrollertestaccess.h"
+#include "support/editorobjects.h"
 #include "support/mediafixtures.h"
 #include "support/standinmodels.h"
 
@@ -27,7 +23,6 @@
 
 namespace {
 
-AssetLibrary *g_assets = nullptr;
 EditorState *g_editor = nullptr;
 AddonManager *g_addons = nullptr;
 
@@ -132,26 +127,13 @@ public:
 
 void registerToolWindowObjects()
 {
-    static AssetLibrary assets;
-    static ShellViews views;
-    static EditorState editor(&assets);
-    static AddonManager addons(AddonManager::Config{});
-    static UpdateChecker updates(UpdateChecker::Config{});
+    tovel::test::EditorObjects &objects =
+        tovel::test::makeEditorObjects({QStringLiteral(TOVEL_WINDOW_FAKES_DIR "/FakeFileDialogs.qml")});
+    g_editor = &objects.editor;
+    g_addons = &objects.addons;
     static ToolFixtures fixtures;
-    g_assets = &assets;
-    g_editor = &editor;
-    g_addons = &addons;
-    editor.setViews(&views);
     fixtures.useModels(true);
-    tovel::startup::registerQmlTypes();
-    qmlRegisterSingletonInstance("Tovel", 1, 0, "AssetLibrary", &assets);
-    qmlRegisterSingletonInstance("Tovel", 1, 0, "EditorState", &editor);
-    qmlRegisterSingletonInstance<AppController>("Tovel", 1, 0, "AppController", &editor);
-    qmlRegisterSingletonInstance("Tovel", 1, 0, "Addons", &addons);
-    qmlRegisterSingletonInstance("Tovel", 1, 0, "Updates", &updates);
     qmlRegisterSingletonInstance("TovelToolTest", 1, 0, "ToolFixtures", &fixtures);
-    qmlRegisterSingletonType(QUrl::fromLocalFile(QStringLiteral(TOVEL_WINDOW_FAKES_DIR "/FakeFileDialogs.qml")),
-                             "Tovel", 1, 0, "FileDialogs");
 }
 
 } // namespace
