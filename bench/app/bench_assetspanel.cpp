@@ -2,20 +2,14 @@
 // step through a library of 300 assets in the grid and in the list, and of one keystroke in the
 // emoji picker's search over the whole emoji set of the colour emoji font. Needs a display: run
 // it under xvfb-run.
-#include "app/addonmanager.h"
-#include "app/assetlibrary.h"
-#include "app/editorstate.h"
-#include "app/filedialogs.h"
-#include "app/shellviews.h"
-#include "app/startup.h"
-#include "app/updatechecker.h"
 #include "controller/controllerharness.h"
+#include "panelbench.h"
+#include "support/editorobjects.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -48,20 +42,14 @@ QTemporaryDir &contentDir()
 }
 
 struct Fixture {
-    AssetLibrary assets;
-    ShellViews views;
-    EditorState editor{&assets};
-    FileDialogs dialogs;
-    AddonManager addons{AddonManager::Config{}};
-    UpdateChecker updates{UpdateChecker::Config{}};
+    tovel::test::EditorObjects objects;
+    EditorState &editor = objects.editor;
     std::unique_ptr<QQuickView> view;
     QQuickItem *panel = nullptr;
 
     Fixture()
     {
-        editor.setViews(&views);
-        tovel::startup::registerQmlTypes();
-        tovel::startup::registerQmlObjects(&assets, &editor, &dialogs, &addons, &updates);
+        tovel::test::registerEditorObjects(objects, {});
 
         // 300 stills sharing one picture, as thumbnails and as media, so that no job runs.
         const QString picture = contentDir().filePath(QStringLiteral("still.png"));
@@ -83,26 +71,11 @@ struct Fixture {
         }
         AppControllerTestAccess::loadProject(editor, project);
 
-        view = std::make_unique<QQuickView>();
-        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        tovel::startup::addImageProviders(*view->engine());
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(460, 800);
-        view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Tovel/AssetsPanel.qml")));
-        view->show();
+        view = tovel::bench::showModuleView(QStringLiteral("AssetsPanel.qml"), QSize(460, 800));
         panel = view->rootObject();
-        QElapsedTimer wait;
-        wait.start();
-        while (!view->isExposed() && wait.elapsed() < 10000)
-            QCoreApplication::processEvents();
-        settle();
     }
 
-    static void settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents();
-    }
+    static void settle() { tovel::bench::settle(); }
 
     QObject *child(const char *name) const
     {

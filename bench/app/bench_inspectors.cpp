@@ -2,20 +2,14 @@
 // the selected clip carrying keyframes and two video effects: the GUI-thread work of one playhead
 // tick (the keyframe rows and the angle chips follow it), one live slider step of a keyframe row
 // and making the pages on the selected clip. Needs a display: run it under xvfb-run.
-#include "app/addonmanager.h"
-#include "app/assetlibrary.h"
-#include "app/editorstate.h"
-#include "app/filedialogs.h"
-#include "app/shellviews.h"
-#include "app/startup.h"
-#include "app/updatechecker.h"
 #include "controller/controllerharness.h"
+#include "panelbench.h"
+#include "support/editorobjects.h"
 #include "support/packagefixtures.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -27,8 +21,6 @@
 Q_IMPORT_QML_PLUGIN(TovelPlugin)
 
 namespace {
-
-using tovel::TrackType;
 
 // The pages the properties panel makes, at the panel's width; as in the panel, one shows at a time.
 const char *const kPages = R"(
@@ -49,12 +41,8 @@ Item {
 const char *const kPageNames[] = {"transform", "effects", "transition", "audio"};
 
 struct Fixture {
-    AssetLibrary assets;
-    ShellViews views;
-    EditorState editor{&assets};
-    FileDialogs dialogs;
-    AddonManager addons{AddonManager::Config{}};
-    UpdateChecker updates{UpdateChecker::Config{}};
+    tovel::test::EditorObjects objects;
+    EditorState &editor = objects.editor;
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window;
     std::unique_ptr<QQmlComponent> component;
@@ -63,19 +51,8 @@ struct Fixture {
     Fixture()
     {
         qputenv("TOVEL_EFFECTS_DIR", tovel::test::packageFixturePath(QStringLiteral("effects")).toLocal8Bit());
-        editor.setViews(&views);
-        tovel::startup::registerQmlTypes();
-        tovel::startup::registerQmlObjects(&assets, &editor, &dialogs, &addons, &updates);
-        tovel::test::ProjectBuilder builder;
-        const TrackType types[] = {TrackType::Video, TrackType::Video, TrackType::Video, TrackType::Video,
-                                   TrackType::Audio, TrackType::Audio, TrackType::Audio, TrackType::Text,
-                                   TrackType::Text, TrackType::Shape};
-        for (const TrackType type : types) {
-            builder.track(type);
-            for (int i = 0; i < 50; ++i)
-                builder.clip(i * 2.0, 2.0, QStringLiteral("Clip %1").arg(i));
-        }
-        AppControllerTestAccess::loadProject(editor, builder.build());
+        tovel::test::registerEditorObjects(objects, {});
+        AppControllerTestAccess::loadProject(editor, tovel::bench::tenTracksOfFiftyClips());
         // The selected clip: position and opacity keys, a rotation ramp, two effects, one keyed.
         editor.selectClip(0, 10);
         editor.setClipKeyframe(0, 10, QStringLiteral("x"), 20.0, 0);
@@ -93,10 +70,7 @@ struct Fixture {
         window = std::make_unique<QQuickWindow>();
         window->resize(340, 1000);
         window->show();
-        QElapsedTimer wait;
-        wait.start();
-        while (!window->isExposed() && wait.elapsed() < 10000)
-            QCoreApplication::processEvents();
+        tovel::bench::waitExposed(*window);
         pages = makePages();
         settle();
     }
@@ -114,12 +88,7 @@ struct Fixture {
         return item;
     }
 
-    // Bindings run at the change; layout and polish in the event loop that follows.
-    static void settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents();
-    }
+    static void settle() { tovel::bench::settle(); }
 };
 
 // Never destroyed: the window must not outlive the application object at exit.

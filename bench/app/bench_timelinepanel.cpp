@@ -5,21 +5,15 @@
 // scroll step, one step of the playhead follow at 60 Hz, one landing-preview step and one
 // box-selection step, with the filmstrip tiles and waveform canvas pixels that exist after each.
 // Needs a display: run it under xvfb-run.
-#include "app/addonmanager.h"
-#include "app/assetlibrary.h"
-#include "app/editorstate.h"
-#include "app/filedialogs.h"
-#include "app/shellviews.h"
-#include "app/startup.h"
-#include "app/updatechecker.h"
 #include "controller/controllerharness.h"
+#include "panelbench.h"
+#include "support/editorobjects.h"
 #include "support/mediafixtures.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -34,34 +28,17 @@ Q_IMPORT_QML_PLUGIN(TovelPlugin)
 
 namespace {
 
-using tovel::TrackType;
-
 struct Fixture {
-    AssetLibrary assets;
-    ShellViews views;
-    EditorState editor{&assets};
-    FileDialogs dialogs;
-    AddonManager addons{AddonManager::Config{}};
-    UpdateChecker updates{UpdateChecker::Config{}};
+    tovel::test::EditorObjects objects;
+    EditorState &editor = objects.editor;
     std::unique_ptr<QQuickView> view;
     QQuickItem *panel = nullptr;
     QObject *flick = nullptr;
 
     Fixture()
     {
-        editor.setViews(&views);
-        tovel::startup::registerQmlTypes();
-        tovel::startup::registerQmlObjects(&assets, &editor, &dialogs, &addons, &updates);
-        tovel::test::ProjectBuilder builder;
-        const TrackType types[] = {TrackType::Video, TrackType::Video, TrackType::Video, TrackType::Video,
-                                   TrackType::Audio, TrackType::Audio, TrackType::Audio, TrackType::Text,
-                                   TrackType::Text, TrackType::Shape};
-        for (const TrackType type : types) {
-            builder.track(type);
-            for (int i = 0; i < 50; ++i)
-                builder.clip(i * 2.0, 2.0, QStringLiteral("Clip %1").arg(i));
-        }
-        tovel::Project project = builder.build();
+        tovel::test::registerEditorObjects(objects, {});
+        tovel::Project project = tovel::bench::tenTracksOfFiftyClips();
         tovel::test::AudioFixture soundSpec;
         const QString sound = tovel::test::makeAudio(soundSpec);
         // A strip of eight frames as the controller writes them, 120 x 68 each.
@@ -82,28 +59,12 @@ struct Fixture {
         }
         AppControllerTestAccess::loadProject(editor, project);
 
-        view = std::make_unique<QQuickView>();
-        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        tovel::startup::addImageProviders(*view->engine());
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(1280, 400);
-        view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Tovel/TimelinePanel.qml")));
-        view->show();
+        view = tovel::bench::showModuleView(QStringLiteral("TimelinePanel.qml"), QSize(1280, 400));
         panel = view->rootObject();
         flick = panel ? panel->findChild<QObject *>(QStringLiteral("timelineFlick")) : nullptr;
-        QElapsedTimer wait;
-        wait.start();
-        while (!view->isExposed() && wait.elapsed() < 10000)
-            QCoreApplication::processEvents();
-        settle();
     }
 
-    // Bindings run at the change; layout and polish in the event loop that follows.
-    static void settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents();
-    }
+    static void settle() { tovel::bench::settle(); }
 };
 
 // What exists of the clips' drawing: filmstrip tiles and waveform canvas pixels (columns).
