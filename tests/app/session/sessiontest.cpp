@@ -265,10 +265,22 @@ public:
             bool done = false;
         };
         auto steps = std::make_shared<Steps>();
-        auto *timer = new QTimer(qApp);
-        timer->setInterval(30);
+        auto tick = std::make_shared<std::function<void()>>();
+        const std::weak_ptr<std::function<void()>> next = tick;
+        const auto arm = [next] {
+            QTimer::singleShot(30, qApp, [next] {
+                if (const auto step = next.lock())
+                    (*step)();
+            });
+        };
         QQuickWindow *window = m_window;
-        QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        *tick = [=] {
+            if (steps->done)
+                return;
+            // The next step is armed before this one acts: the move that starts the platform drag
+            // runs the drag's own event loop inside this call (a repeating timer would not fire
+            // again while its handler runs), and that loop must still get the steps that follow.
+            arm();
             if (steps->next < path.size()) {
                 QTest::mouseMove(window, path.at(steps->next++));
                 return;
@@ -277,12 +289,10 @@ public:
                 QTest::mouseMove(window, path.last() + QPoint(steps->waited % 2, 0));
                 return;
             }
-            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, path.last());
             steps->done = true;
-            timer->stop();
-            timer->deleteLater();
-        });
-        timer->start();
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, path.last());
+        };
+        arm();
         const QPoint start = from->mapToScene(QPointF(from->width() / 2, std::min(20.0, from->height() / 2))).toPoint();
         QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, start);
         for (int d = 5; d <= 40; d += 5)
