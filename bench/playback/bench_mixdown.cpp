@@ -1,8 +1,15 @@
 // The timeline mixdown of 60 s of a project with 8 overlapping clips from generated WAV and FLAC
 // files, each clip with a 3-effect rack, two of them retimed (one at 0.75x, one under a speed ramp),
-// at 48 kHz in 1024-frame blocks. With onecore the process is held to one core, so that the reader
-// threads' decoding counts too. "realtime" is seconds of sound mixed per second (goal: at least 100
-// with effects on one core). Without effects it shows what the racks cost.
+// at 48 kHz. With onecore the process is held to one core, so that the reader
+// threads' decoding counts too. "realtime" is seconds of sound mixed per second. Without effects it
+// shows what the racks cost. With threads above 1 the clips of every call are mixed on that many
+// threads, as export and analysis mix (goal: at least 100); block is the frames per call (1024 as
+// the player pulls, 48000 as an offline mix of a second at a time).
+//
+// Ffmpeg/ is the reference: one ffmpeg command on one thread doing the same mix with its own
+// filters (decode, the same retiming, the fades, the same three effects per clip, the sum), timed by
+// its own clock (-benchmark), so that process start-up does not count. Goal: Mixdown on one core
+// at least as fast.
 //
 // ReadAhead/steady reads the same mix through the read-ahead as an audio output does and counts
 // what the reading thread allocates and locks in steady state (goal: nothing).
@@ -21,7 +28,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <chrono>
 #include <optional>
@@ -101,11 +111,18 @@ void installEffects(const QStringList &ids)
     AudioEffectCatalog::reload({root});
 }
 
+const QStringList kEffects = {"eq3", "compressor", "echo", "chorus", "limiter"};
+
+QStringList benchFiles()
+{
+    return {fixture("wav", 200), fixture("flac", 300), fixture("wav", 450), fixture("flac", 650)};
+}
+
 std::shared_ptr<const tovel::Project> benchProject(bool withEffects = true)
 {
-    const QStringList effects = {"eq3", "compressor", "echo", "chorus", "limiter"};
+    const QStringList &effects = kEffects;
     installEffects(effects);
-    const QString files[] = {fixture("wav", 200), fixture("flac", 300), fixture("wav", 450), fixture("flac", 650)};
+    const QStringList files = benchFiles();
     tovel::Project project;
     project.tracks.clear();
     for (int i = 0; i < 8; ++i) {
@@ -149,20 +166,92 @@ void mixMinute(benchmark::State &state)
     std::optional<OneCore> oneCore;
     if (state.range(1) != 0)
         oneCore.emplace();
-    std::vector<float> block(2 * kBlock);
+    const int threads = int(state.range(2));
+    const int blockFrames = int(state.range(3));
+    std::vector<float> block(2 * std::size_t(blockFrames));
     double seconds = 0.0;
     for (auto _ : state) {
         TimelineAudioMixer mixer;
         mixer.setProject(project);
-        for (qint64 frames = 0; frames < kLength * kRate / kSecond; frames += kBlock) {
-            mixer.mixTimeline(frames * kSecond / kRate, kBlock, kRate, block.data());
+        mixer.setMixThreads(threads);
+        for (qint64 frames = 0; frames < kLength * kRate / kSecond; frames += blockFrames) {
+            mixer.mixTimeline(frames * kSecond / kRate, blockFrames, kRate, block.data());
             benchmark::DoNotOptimize(block.data());
         }
         seconds += double(kLength) / kSecond;
     }
     state.counters["realtime"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
-    if (state.range(0) != 0 && state.range(1) != 0)
+    if (state.range(0) != 0 && threads > 1)
         state.counters["goal"] = 100;
+}
+
+// The same effect in ffmpeg's filters, at the settings of the packages.
+QString ffmpegEffect(const QString &id)
+{
+    if (id == QLatin1String("eq3"))
+        return QStringLiteral("bass=g=3,equalizer=f=1000:t=q:w=1:g=-2,treble=g=4");
+    if (id == QLatin1String("compressor"))
+        return QStringLiteral("acompressor=threshold=-18dB:ratio=4:attack=5:release=80:makeup=1.5");
+    if (id == QLatin1String("echo"))
+        return QStringLiteral("aecho=0.9:0.9:250:0.5");
+    if (id == QLatin1String("chorus"))
+        return QStringLiteral("chorus=0.9:0.9:25:0.5:1.2:3");
+    return QStringLiteral("alimiter=level_in=2:limit=0.9");
+}
+
+// The bench project as one ffmpeg graph: each clip trimmed from its file, retimed (the speed ramp
+// at its mean speed), faded, through its effects, delayed to its place, and all of them summed.
+void ffmpegMix(benchmark::State &state)
+{
+    const bool withEffects = state.range(0) != 0;
+    const auto project = benchProject(withEffects);
+    QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-benchmark"),
+                     QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-filter_threads"),
+                     QStringLiteral("1"), QStringLiteral("-filter_complex_threads"), QStringLiteral("1")};
+    QStringList chains;
+    QString sum;
+    int input = 0;
+    for (const tovel::Track &track : project->tracks) {
+        for (const tovel::Clip &clip : track.clips) {
+            args << QStringLiteral("-i") << clip.path;
+            const double srcSeconds = double(clip.srcOutUs - clip.srcInUs) / kSecond;
+            const double seconds = double(clip.timelineDurationUs) / kSecond;
+            QStringList chain{QStringLiteral("atrim=start=%1:duration=%2").arg(double(clip.srcInUs) / kSecond).arg(srcSeconds),
+                              QStringLiteral("asetpts=PTS-STARTPTS"), QStringLiteral("aresample=%1").arg(kRate)};
+            const double speed = srcSeconds / seconds;
+            if (std::abs(speed - 1.0) > 1e-3)
+                chain << QStringLiteral("atempo=%1").arg(speed, 0, 'f', 4);
+            if (withEffects) {
+                for (const tovel::EffectInstance &effect : clip.audioEffects)
+                    chain << ffmpegEffect(effect.catalogId.mid(QStringLiteral("bench_").size()));
+            }
+            chain << QStringLiteral("afade=t=in:d=0.3") << QStringLiteral("afade=t=out:st=%1:d=0.3").arg(seconds - 0.3)
+                  << QStringLiteral("adelay=%1:all=1").arg(clip.timelineStartUs / 1000);
+            chains << QStringLiteral("[%1:a]%2[c%1]").arg(input).arg(chain.join(QLatin1Char(',')));
+            sum += QStringLiteral("[c%1]").arg(input);
+            ++input;
+        }
+    }
+    chains << sum + QStringLiteral("amix=inputs=%1:normalize=0,atrim=duration=%2[mix]").arg(input).arg(kLength / kSecond);
+    args << QStringLiteral("-filter_complex") << chains.join(QLatin1Char(';')) << QStringLiteral("-map")
+         << QStringLiteral("[mix]") << QStringLiteral("-c:a") << QStringLiteral("pcm_f32le") << QStringLiteral("-f")
+         << QStringLiteral("null") << QStringLiteral("-");
+    const QRegularExpression rtime(QStringLiteral("rtime=([0-9.]+)s"));
+    double busy = 0.0;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), args);
+        if (!ffmpeg.waitForFinished(300000) || ffmpeg.exitCode() != 0) {
+            std::fprintf(stderr, "%s\n", ffmpeg.readAllStandardError().constData());
+            state.SkipWithError("ffmpeg failed");
+            return;
+        }
+        const QRegularExpressionMatch match = rtime.match(QString::fromLocal8Bit(ffmpeg.readAllStandardError()));
+        busy += match.hasMatch() ? match.captured(1).toDouble() : 0.0;
+        seconds += double(kLength) / kSecond;
+    }
+    state.counters["realtime"] = busy > 0 ? seconds / busy : 0.0;
 }
 
 void readAheadSteady(benchmark::State &state)
@@ -197,11 +286,24 @@ void readAheadSteady(benchmark::State &state)
 const bool registered = [] {
     // effects 1: with the effect racks; 0: the same clips without effects (what the racks cost).
     // onecore 1: the process held to one core; 0: the readers decode on other cores meanwhile.
+    // threads: how many threads mix the clips of a block (1: as the player mixes).
+    const int threads = std::max(2, std::min(8, QThread::idealThreadCount()));
     benchmark::RegisterBenchmark("Mixdown/60s_8clips_2retimed", mixMinute)
-        ->ArgNames({"effects", "onecore"})
-        ->Args({1, 1})
-        ->Args({0, 1})
-        ->Args({1, 0})
+        ->ArgNames({"effects", "onecore", "threads", "block"})
+        ->Args({1, 1, 1, kBlock})
+        ->Args({0, 1, 1, kBlock})
+        ->Args({1, 0, 1, kBlock})
+        ->Args({1, 0, threads, kBlock})
+        ->Args({1, 0, 1, kRate})
+        ->Args({1, 0, threads, kRate})
+        ->Args({0, 0, threads, kRate})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("Ffmpeg/60s_8clips_2retimed", ffmpegMix)
+        ->ArgNames({"effects"})
+        ->Arg(1)
+        ->Arg(0)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(3);

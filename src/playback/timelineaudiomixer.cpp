@@ -11,7 +11,11 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 using tovel::TimeUs;
 
@@ -22,6 +26,10 @@ namespace {
 constexpr TimeUs kContinueToleranceUs = 2000;
 // Frames run through a rack per step while it is prerolled.
 constexpr int kPrerollStepFrames = 8192;
+
+// A threaded call holds every clip's block at once: beyond this many bytes of it (an analysis of a
+// long range in one call) the clips are mixed one after the other instead.
+constexpr std::size_t kMaxThreadedBytes = std::size_t(64) << 20;
 
 constexpr float kSoftClipThreshold = 0.95f;
 constexpr float kSoftClipHeadroom = 1.0f - kSoftClipThreshold;
@@ -66,6 +74,102 @@ struct TimelineAudioMixer::ClipVoice {
     }
 };
 
+// The clips of one threaded call, each read and worked out into a buffer of its own, then summed
+// in the order in which one thread mixes them, so that the sum comes out the same to the bit. A
+// file's reader decodes on from where it stopped, so the clips of one file read in that order too.
+struct TimelineAudioMixer::ThreadedMix {
+    explicit ThreadedMix(int helperCount)
+    {
+        for (int i = 0; i < helperCount; ++i)
+            helpers.emplace_back([this] { helpLoop(); });
+    }
+    ~ThreadedMix()
+    {
+        quit.store(true);
+        claims.fetch_add(kGeneration);
+        claims.notify_all();
+        for (std::thread &helper : helpers)
+            helper.join();
+    }
+
+    // Runs job(0) .. job(count - 1) on the helpers and the calling thread; returns when all are done.
+    // A helper that wakes late finds no job left and does not hold the call up.
+    void run(const std::function<void(std::size_t)> &job, std::size_t count)
+    {
+        task = &job;
+        finished.store(0);
+        const quint64 generation = (claims.load() >> 32) + 1;
+        claims.store(generation << 32 | quint64(count) << 16);
+        claims.notify_all();
+        while (claimAndRun()) {
+        }
+        for (std::size_t done = finished.load(); done < count; done = finished.load()) {
+            if (!spinWhile([&] { return finished.load() == done; }))
+                finished.wait(done);
+        }
+        task = nullptr;
+    }
+
+    // Takes the next job of the present call and runs it; false when none is left. A job taken
+    // keeps its call (and so task) alive until it is counted as finished.
+    bool claimAndRun()
+    {
+        quint64 value = claims.load();
+        for (;;) {
+            const quint64 count = (value >> 16) & 0xffff;
+            const quint64 next = value & 0xffff;
+            if (next >= count)
+                return false;
+            if (claims.compare_exchange_weak(value, value + 1))
+                break;
+        }
+        (*task)(std::size_t(value & 0xffff));
+        finished.fetch_add(1);
+        finished.notify_all();
+        return true;
+    }
+
+    // Blocks of an offline mix follow each other closely: a thread that spins a little before it
+    // sleeps is there for the next one without a wake-up each time.
+    template<typename Still>
+    static bool spinWhile(Still still)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+        for (unsigned spin = 1; still(); ++spin) {
+            if (spin % 64 == 0 && std::chrono::steady_clock::now() > until)
+                return false;
+        }
+        return true;
+    }
+
+    void helpLoop()
+    {
+        quint64 seen = claims.load();
+        for (;;) {
+            if (!spinWhile([&] { return claims.load() == seen; }))
+                claims.wait(seen);
+            if (quit.load())
+                return;
+            while (claimAndRun()) {
+            }
+            seen = claims.load();
+        }
+    }
+
+    // The present call: its generation (upper 32 bits), its job count and the next job to take.
+    static constexpr quint64 kGeneration = quint64(1) << 32;
+    std::vector<std::thread> helpers;
+    std::atomic<quint64> claims{0};
+    std::atomic<std::size_t> finished{0};
+    std::atomic<bool> quit{false};
+    const std::function<void(std::size_t)> *task = nullptr;
+
+    std::vector<QList<TransitionSpan>> spans; // by track
+    std::vector<ClipJob> jobs;
+    std::vector<std::vector<float>> sources; // by job
+    std::vector<std::vector<float>> prerolls;
+};
+
 TimelineAudioMixer::TimelineAudioMixer() = default;
 TimelineAudioMixer::~TimelineAudioMixer() = default;
 
@@ -95,6 +199,11 @@ void TimelineAudioMixer::clearRacks()
     QMutexLocker lock(&m_mutex);
     dropped.swap(m_voices);
     lock.unlock();
+}
+
+void TimelineAudioMixer::setMixThreads(int threads)
+{
+    m_threads = std::max(1, threads);
 }
 
 std::shared_ptr<TimelineAudioMixer::ClipVoice> TimelineAudioMixer::voiceFor(const QString &clipId, bool create)
@@ -130,9 +239,9 @@ void TimelineAudioMixer::pruneVoices(const tovel::Project &project)
 }
 
 // The gain a clip takes from the first window holding t, as transitionAudioGain gives it.
-double TimelineAudioMixer::spanGain(const QString &clipId, TimeUs t) const
+double TimelineAudioMixer::spanGain(const QList<TransitionSpan> &spans, const QString &clipId, TimeUs t)
 {
-    for (const TransitionSpan &span : m_spans) {
+    for (const TransitionSpan &span : spans) {
         if (t < span.start || t >= span.end)
             continue;
         const auto [outgoing, incoming] =
@@ -162,7 +271,16 @@ void TimelineAudioMixer::mixTimeline(TimeUs startUs, int frames, int sampleRate,
 
     const TimeUs blockUs = TimeUs(frames) * 1000000 / sampleRate;
     const TimeUs lastFrameUs = startUs + TimeUs(frames - 1) * 1000000 / sampleRate;
+    const bool threaded = m_threads > 1;
+    if (threaded) {
+        if (!m_threaded || int(m_threaded->helpers.size()) != m_threads - 1)
+            m_threaded = std::make_unique<ThreadedMix>(m_threads - 1);
+        m_threaded->jobs.clear();
+        m_threaded->spans.assign(std::size_t(snapshot->tracks.size()), {});
+    }
+    std::size_t trackIndex = 0;
     for (const tovel::Track &track : snapshot->tracks) {
+        const std::size_t thisTrack = trackIndex++;
         if (track.muted || track.hidden)
             continue;
         if (track.type != tovel::TrackType::Audio && track.type != tovel::TrackType::Video)
@@ -200,8 +318,36 @@ void TimelineAudioMixer::mixTimeline(TimeUs startUs, int frames, int sampleRate,
                 if (const auto voice = voiceFor(clip.id, false))
                     clipEnd += TimeUs(voice->rack.tailSamples()) * 1000000 / sampleRate;
             }
-            if (startUs < clipEnd && startUs + blockUs > clipStart)
+            if (!(startUs < clipEnd && startUs + blockUs > clipStart))
+                continue;
+            if (!threaded) {
                 mixClip(clip, reach, startUs, frames, sampleRate, out);
+                continue;
+            }
+            ClipJob job;
+            job.clip = &clip;
+            job.reach = reach;
+            job.spans = &m_threaded->spans[thisTrack];
+            for (int k = int(m_threaded->jobs.size()) - 1; k >= 0 && job.earlierOfFile < 0; --k) {
+                if (m_threaded->jobs[std::size_t(k)].clip->path == clip.path)
+                    job.earlierOfFile = k;
+            }
+            m_threaded->jobs.push_back(job);
+        }
+        if (threaded)
+            m_threaded->spans[thisTrack] = m_spans;
+    }
+
+    if (threaded) {
+        const std::vector<ClipJob> &jobs = m_threaded->jobs;
+        const bool fits = 2 * std::size_t(frames) * sizeof(float) * jobs.size() <= kMaxThreadedBytes;
+        if (jobs.size() > 1 && jobs.size() <= 0xffff && fits) {
+            mixClipsThreaded(jobs, startUs, frames, sampleRate, out);
+        } else {
+            for (const ClipJob &job : jobs) {
+                m_spans = *job.spans;
+                mixClip(*job.clip, job.reach, startUs, frames, sampleRate, out);
+            }
         }
     }
 
@@ -244,6 +390,83 @@ void TimelineAudioMixer::mixClip(const tovel::Clip &clip, const Reach &reach, Ti
     if (!clip.audioEffects.isEmpty())
         voice->rack.setPosition(startUs + blockUs);
 
+    applyClipGain(clip, m_spans, startUs, frames, sampleRate, source, out);
+}
+
+void TimelineAudioMixer::mixClipsThreaded(const std::vector<ClipJob> &jobs, TimeUs startUs, int frames,
+                                          int sampleRate, float *out)
+{
+    ThreadedMix &mix = *m_threaded;
+    const std::size_t count = jobs.size();
+    mix.sources.resize(count);
+    mix.prerolls.resize(count);
+    const std::unique_ptr<std::atomic<bool>[]> read(new std::atomic<bool>[count]);
+    for (std::size_t k = 0; k < count; ++k)
+        read[k].store(false);
+    const TimeUs blockUs = TimeUs(frames) * 1000000 / sampleRate;
+
+    // What mixClip does for the clip, in the same steps, but into the clip's own buffer, and with
+    // the reading done first, so that the next clip of the file can read while this one works.
+    const std::function<void(std::size_t)> runJob = [&](std::size_t k) {
+        const ClipJob &job = jobs[k];
+        const tovel::Clip &clip = *job.clip;
+        if (job.earlierOfFile >= 0)
+            read[std::size_t(job.earlierOfFile)].wait(false);
+        const std::shared_ptr<ClipVoice> voice = voiceFor(clip.id, true);
+        std::vector<float> &sourceBuffer = mix.sources[k];
+        sourceBuffer.resize(2 * std::size_t(frames));
+        float *source = sourceBuffer.data();
+        std::vector<float> &preroll = mix.prerolls[k];
+        int tail = 0;
+        bool processing = false;
+        if (!clip.audioEffects.isEmpty()) {
+            tovel::AudioEffectRack &rack = voice->rack;
+            const bool contiguous =
+                rack.position() >= 0 && std::abs(rack.position() - startUs) <= kContinueToleranceUs;
+            processing = rack.configure(voice->resolvedEffects(clip.audioEffects), sampleRate);
+            if (processing && !contiguous) {
+                rack.reset();
+                tail = std::max(0, rack.tailSamples());
+                preroll.resize(2 * std::size_t(tail));
+                const TimeUs prerollStart = startUs - TimeUs(tail) * 1000000 / sampleRate;
+                for (int done = 0; done < tail;) {
+                    const int n = std::min(tail - done, kPrerollStepFrames);
+                    voice->stream.read(clip, prerollStart + TimeUs(done) * 1000000 / sampleRate, n, sampleRate,
+                                       preroll.data() + 2 * std::size_t(done), job.reach.headUs, job.reach.tailUs);
+                    done += n;
+                }
+            }
+        }
+        voice->stream.read(clip, startUs, frames, sampleRate, source, job.reach.headUs, job.reach.tailUs);
+        read[k].store(true);
+        read[k].notify_all();
+
+        for (int done = 0; done < tail;) {
+            const int n = std::min(tail - done, kPrerollStepFrames);
+            voice->rack.preroll(preroll.data() + 2 * std::size_t(done), n);
+            done += n;
+        }
+        if (processing)
+            voice->rack.process(source, frames);
+        if (!clip.audioEffects.isEmpty())
+            voice->rack.setPosition(startUs + blockUs);
+        applyClipGain(clip, *job.spans, startUs, frames, sampleRate, source, nullptr);
+    };
+    // Jobs are taken in order, so the one a job waits for has been taken before it and never waits
+    // on a later one.
+    mix.run(runJob, count);
+
+
+    for (std::size_t k = 0; k < count; ++k) {
+        const float *source = mix.sources[k].data();
+        for (std::size_t i = 0; i < 2 * std::size_t(frames); ++i)
+            out[i] += source[i];
+    }
+}
+
+void TimelineAudioMixer::applyClipGain(const tovel::Clip &clip, const QList<TransitionSpan> &spans, TimeUs startUs,
+                                       int frames, int sampleRate, float *source, float *out)
+{
     // Gains are worked out per frame only where something shapes them in this block.
     const TimeUs lastUs = startUs + TimeUs(frames - 1) * 1000000 / sampleRate;
     const TimeUs clipStart = clip.timelineStartUs;
@@ -252,23 +475,30 @@ void TimelineAudioMixer::mixClip(const tovel::Clip &clip, const Reach &reach, Ti
                        (clip.fadeOutUs > 0 && lastUs >= clipEnd - clip.fadeOutUs);
     const bool animated = !clip.volume.keyframes.isEmpty();
     bool inTransition = false;
-    for (const TransitionSpan &span : m_spans)
+    for (const TransitionSpan &span : spans)
         inTransition = inTransition || span.fromClipId == clip.id || span.toClipId == clip.id;
     if (!fades && !animated && !inTransition) {
-        for (std::size_t i = 0; i < 2 * std::size_t(frames); ++i)
-            out[i] += source[i];
+        if (out) {
+            for (std::size_t i = 0; i < 2 * std::size_t(frames); ++i)
+                out[i] += source[i];
+        }
         return;
     }
     for (int i = 0; i < frames; ++i) {
         const TimeUs t = startUs + TimeUs(i) * 1000000 / sampleRate;
-        double gain = inTransition ? spanGain(clip.id, t) : 1.0;
+        double gain = inTransition ? spanGain(spans, clip.id, t) : 1.0;
         if (animated)
             gain *= std::clamp(tovel::evaluateKeyframeTrack(clip.volume, std::max<TimeUs>(0, t - clipStart)), 0.0, 2.0);
         if (fades)
             gain *= clipFadeGain(clip, t);
         const float g = static_cast<float>(gain);
-        out[2 * i] += source[2 * i] * g;
-        out[2 * i + 1] += source[2 * i + 1] * g;
+        if (out) {
+            out[2 * i] += source[2 * i] * g;
+            out[2 * i + 1] += source[2 * i + 1] * g;
+        } else {
+            source[2 * i] *= g;
+            source[2 * i + 1] *= g;
+        }
     }
 }
 

@@ -19,7 +19,9 @@
 // block after block continues without a seam; a block that does not continue the previous one
 // resets and prerolls them. Effect tails play out after a clip ends.
 //
-// One thread mixes at a time; setProject and clearRacks may come from any other thread.
+// One thread mixes at a time; setProject and clearRacks may come from any other thread. An offline
+// mix (export, analysis) may have the clips of each call mixed on several threads: the samples are
+// the same as on one.
 class TimelineAudioMixer {
 public:
     TimelineAudioMixer();
@@ -39,6 +41,10 @@ public:
     // Drops every clip's effect rack and stream, so that nothing runs on across a jump.
     void clearRacks();
 
+    // Up to this many threads (the calling one among them) mix the clips of a call. For offline
+    // mixing only: the real-time path keeps 1, which neither allocates nor waits.
+    void setMixThreads(int threads);
+
 private:
     struct ClipVoice;
     // A transition window of the track being mixed, with its package's curve.
@@ -56,9 +62,24 @@ private:
         tovel::TimeUs tailUs = 0;
     };
 
+    // A clip to mix in the block, with the transition windows of its track.
+    struct ClipJob {
+        const tovel::Clip *clip = nullptr;
+        Reach reach;
+        const QList<TransitionSpan> *spans = nullptr;
+        int earlierOfFile = -1; // the job before it that reads the same file
+    };
+    struct ThreadedMix;
+
     void mixClip(const tovel::Clip &clip, const Reach &reach, tovel::TimeUs startUs, int frames, int sampleRate,
                  float *out);
-    double spanGain(const QString &clipId, tovel::TimeUs t) const;
+    void mixClipsThreaded(const std::vector<ClipJob> &jobs, tovel::TimeUs startUs, int frames, int sampleRate,
+                          float *out);
+    // Scales the clip's sound by its gains (volume, fades, transitions); with out given, the scaled
+    // sound is added to out and source stays as it is.
+    static void applyClipGain(const tovel::Clip &clip, const QList<TransitionSpan> &spans, tovel::TimeUs startUs,
+                              int frames, int sampleRate, float *source, float *out);
+    static double spanGain(const QList<TransitionSpan> &spans, const QString &clipId, tovel::TimeUs t);
     std::shared_ptr<ClipVoice> voiceFor(const QString &clipId, bool create);
     void pruneVoices(const tovel::Project &project);
 
@@ -71,6 +92,8 @@ private:
     QList<TransitionSpan> m_spans; // of the track being mixed, overlapping the block
     QHash<QString, Reach> m_reach; // of the track being mixed, by clip id
     std::vector<float> m_source;
+    int m_threads = 1;
+    std::unique_ptr<ThreadedMix> m_threaded; // made on the first threaded call
 };
 
 // The clip's retimed source sound for [startUs, startUs + frames frames), silent where the clip

@@ -514,3 +514,65 @@ TEST_F(TimelineAudioMixerTest, SnapshotsSwappedWhileAnotherThreadMixes)
     audio.join();
     EXPECT_TRUE(finite.load());
 }
+
+TEST_F(TimelineAudioMixerTest, ThreadedMixGivesTheSamplesOfOneThread)
+{
+    // Clips of several files (two of them resampled from one 44.1 kHz file, whose reader decodes
+    // on from where it stopped), overlapping, with effect racks, retimed, reversed, faded, under a
+    // crossfade and a volume keyframe, over two tracks; played on, then after a jump, in blocks of
+    // two lengths.
+    const QString resampled = audioFixture("sine", 10.0, "flac", 330.0, kLevel, 44100);
+    const QString chirp = chirpFixture(10.0, "wav", 200.0, 2000.0, kLevel);
+    installEffect("test_echo", "echo", 500, R"({"identifier": "delay", "default": 120}, {"identifier": "decay", "default": 0.4})");
+    installEffect("test_compressor", "compressor", 0,
+                  R"({"identifier": "threshold", "default": -18}, {"identifier": "ratio", "default": 4})");
+    installEffect("test_chorus", "chorus", 100, R"({"identifier": "delay", "default": 25}, {"identifier": "depth", "default": 3})");
+    installEffect("test_eq3", "eq3", 0, R"({"identifier": "low", "default": 3}, {"identifier": "high", "default": -4})");
+    const auto effect = [](const QString &id) {
+        EffectInstance instance;
+        instance.catalogId = id;
+        return instance;
+    };
+
+    Clip a = mediaClip("a", resampled, 0, 4 * kSecond);
+    a.audioEffects = {effect("test_echo"), effect("test_compressor")};
+    a.fadeInUs = 200000;
+    Clip b = mediaClip("b", resampled, 3500000, 3 * kSecond, kSecond);
+    b.audioEffects = {effect("test_chorus")};
+    b.fadeOutUs = 500000;
+    b.fadeCurve = FadeCurve::EqualPower;
+    Clip c = mediaClip("c", chirp, 500000, 5 * kSecond);
+    c.speed = 0.75;
+    c.srcOutUs = c.srcInUs + 3750000;
+    c.audioEffects = {effect("test_eq3"), effect("test_echo")};
+    c.volume.keyframes.insert(0, Keyframe{0.5});
+    c.volume.keyframes.insert(2 * kSecond, Keyframe{1.5});
+    Clip d = mediaClip("d", m_high, kSecond, 4 * kSecond, kSecond);
+    d.reverse = true;
+    d.audioEffects = {effect("test_compressor")};
+    Clip e = mediaClip("e", m_sine, 0, 6 * kSecond);
+    Track first = trackOf(TrackType::Audio, {a, b});
+    Transition crossfade;
+    crossfade.id = "x";
+    crossfade.fromClipId = "a";
+    crossfade.toClipId = "b";
+    first.transitions = {crossfade};
+    const auto project = snapshotOf({first, trackOf(TrackType::Audio, {c, d}), trackOf(TrackType::Audio, {e})});
+
+    for (const int block : {1024, 1600}) {
+        SCOPED_TRACE(block);
+        TimelineAudioMixer single;
+        single.setProject(project);
+        TimelineAudioMixer threaded;
+        threaded.setProject(project);
+        threaded.setMixThreads(4);
+        for (const auto &[startUs, lengthUs] : {std::pair<TimeUs, TimeUs>{0, 3 * kSecond}, {4200000, 2 * kSecond}}) {
+            const std::vector<float> expected = mixOf(single, startUs, lengthUs, block);
+            const std::vector<float> got = mixOf(threaded, startUs, lengthUs, block);
+            ASSERT_GT(peakOf(expected, 0, expected.size()), 0.1);
+            ASSERT_EQ(got.size(), expected.size());
+            for (std::size_t i = 0; i < got.size(); ++i)
+                ASSERT_EQ(got[i], expected[i]) << "sample " << i << " of the mix from " << startUs;
+        }
+    }
+}
