@@ -4,7 +4,7 @@
 // threads' decoding counts too. "realtime" is seconds of sound mixed per second. Without effects it
 // shows what the racks cost. With threads above 1 the clips of every call are mixed on that many
 // threads, as export and analysis mix (goal: at least 100); block is the frames per call (1024 as
-// the player pulls, 48000 as an offline mix of a second at a time).
+// the player pulls, 1600 as an export mixes per picture at 30 fps, 48000 a second at a time).
 //
 // Ffmpeg/ is the reference: one ffmpeg command on one thread doing the same mix with its own
 // filters (decode, the same retiming, the fades, the same three effects per clip, the sum), timed by
@@ -294,6 +294,8 @@ const bool registered = [] {
         ->Args({0, 1, 1, kBlock})
         ->Args({1, 0, 1, kBlock})
         ->Args({1, 0, threads, kBlock})
+        ->Args({1, 0, 1, kRate / 30})
+        ->Args({1, 0, threads, kRate / 30})
         ->Args({1, 0, 1, kRate})
         ->Args({1, 0, threads, kRate})
         ->Args({0, 0, threads, kRate})

@@ -6,6 +6,7 @@
 #include "controller/joblink.h"
 #include "playback/timelineaudiomixer.h"
 
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -56,6 +57,7 @@ OnsetAnalysis analyseMix(const std::shared_ptr<const tovel::Project> &project, t
     std::vector<float> stereo(2 * std::size_t(frames), 0.0f);
     TimelineAudioMixer mixer;
     mixer.setProject(project);
+    mixer.setMixThreads(QThread::idealThreadCount());
     mixer.mixTimeline(startUs, frames, kAnalysisRate, stereo.data());
     // The mono mix goes into the front of the same buffer: frame i is read before slot i is written.
     for (std::size_t i = 0; i < std::size_t(frames); ++i)

@@ -9,6 +9,7 @@
 #include "model/textstylepresets.h"
 #include "playback/timelineaudiomixer.h"
 
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -58,6 +59,7 @@ QVariantList voicePeaks(const std::shared_ptr<const tovel::Project> &project, to
     std::vector<float> stereo(2 * std::size_t(frames), 0.0f);
     TimelineAudioMixer mixer;
     mixer.setProject(project);
+    mixer.setMixThreads(QThread::idealThreadCount());
     mixer.mixTimeline(startUs, frames, kVoiceRate, stereo.data());
     return computeBandEnergies(stereo.data(), frames, kVoiceRate, std::min(count, frames));
 }

@@ -29,7 +29,7 @@ constexpr int kPrerollStepFrames = 8192;
 
 // A threaded call holds every clip's block at once: beyond this many bytes of it (an analysis of a
 // long range in one call) the clips are mixed one after the other instead.
-constexpr std::size_t kMaxThreadedBytes = std::size_t(64) << 20;
+constexpr std::size_t kMaxThreadedBytes = std::size_t(256) << 20;
 
 constexpr float kSoftClipThreshold = 0.95f;
 constexpr float kSoftClipHeadroom = 1.0f - kSoftClipThreshold;
@@ -78,18 +78,27 @@ struct TimelineAudioMixer::ClipVoice {
 // in the order in which one thread mixes them, so that the sum comes out the same to the bit. A
 // file's reader decodes on from where it stopped, so the clips of one file read in that order too.
 struct TimelineAudioMixer::ThreadedMix {
-    explicit ThreadedMix(int helperCount)
+    ~ThreadedMix() { stopHelpers(); }
+
+    // At least n helper threads.
+    void ensureHelpers(int n)
     {
-        for (int i = 0; i < helperCount; ++i)
+        if (int(helpers.size()) >= n)
+            return;
+        stopHelpers();
+        quit.store(false);
+        for (int i = 0; i < n; ++i)
             helpers.emplace_back([this] { helpLoop(); });
     }
-    ~ThreadedMix()
+
+    void stopHelpers()
     {
         quit.store(true);
         claims.fetch_add(kGeneration);
         claims.notify_all();
         for (std::thread &helper : helpers)
             helper.join();
+        helpers.clear();
     }
 
     // Runs job(0) .. job(count - 1) on the helpers and the calling thread; returns when all are done.
@@ -273,8 +282,8 @@ void TimelineAudioMixer::mixTimeline(TimeUs startUs, int frames, int sampleRate,
     const TimeUs lastFrameUs = startUs + TimeUs(frames - 1) * 1000000 / sampleRate;
     const bool threaded = m_threads > 1;
     if (threaded) {
-        if (!m_threaded || int(m_threaded->helpers.size()) != m_threads - 1)
-            m_threaded = std::make_unique<ThreadedMix>(m_threads - 1);
+        if (!m_threaded)
+            m_threaded = std::make_unique<ThreadedMix>();
         m_threaded->jobs.clear();
         m_threaded->spans.assign(std::size_t(snapshot->tracks.size()), {});
     }
@@ -454,6 +463,7 @@ void TimelineAudioMixer::mixClipsThreaded(const std::vector<ClipJob> &jobs, Time
     };
     // Jobs are taken in order, so the one a job waits for has been taken before it and never waits
     // on a later one.
+    mix.ensureHelpers(int(std::min(count, std::size_t(m_threads))) - 1);
     mix.run(runJob, count);
 
 
