@@ -14,7 +14,9 @@
 #include <atomic>
 #include <cmath>
 #include <chrono>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 using tovel::TimeUs;
@@ -155,6 +157,9 @@ struct TimelineAudioMixer::ThreadedMix {
     {
         quint64 seen = claims.load();
         for (;;) {
+            // Before the wait as well: quit is set before claims changes for the last time.
+            if (quit.load())
+                return;
             if (!spinWhile([&] { return claims.load() == seen; }))
                 claims.wait(seen);
             if (quit.load())
@@ -409,6 +414,9 @@ void TimelineAudioMixer::mixClipsThreaded(const std::vector<ClipJob> &jobs, Time
     const std::size_t count = jobs.size();
     mix.sources.resize(count);
     mix.prerolls.resize(count);
+    // Sized here, so that a buffer that cannot be had fails the call on its own thread.
+    for (std::vector<float> &source : mix.sources)
+        source.resize(2 * std::size_t(frames));
     const std::unique_ptr<std::atomic<bool>[]> read(new std::atomic<bool>[count]);
     for (std::size_t k = 0; k < count; ++k)
         read[k].store(false);
@@ -416,15 +424,13 @@ void TimelineAudioMixer::mixClipsThreaded(const std::vector<ClipJob> &jobs, Time
 
     // What mixClip does for the clip, in the same steps, but into the clip's own buffer, and with
     // the reading done first, so that the next clip of the file can read while this one works.
-    const std::function<void(std::size_t)> runJob = [&](std::size_t k) {
+    const auto mixJob = [&](std::size_t k) {
         const ClipJob &job = jobs[k];
         const tovel::Clip &clip = *job.clip;
         if (job.earlierOfFile >= 0)
             read[std::size_t(job.earlierOfFile)].wait(false);
         const std::shared_ptr<ClipVoice> voice = voiceFor(clip.id, true);
-        std::vector<float> &sourceBuffer = mix.sources[k];
-        sourceBuffer.resize(2 * std::size_t(frames));
-        float *source = sourceBuffer.data();
+        float *source = mix.sources[k].data();
         std::vector<float> &preroll = mix.prerolls[k];
         int tail = 0;
         bool processing = false;
@@ -461,11 +467,29 @@ void TimelineAudioMixer::mixClipsThreaded(const std::vector<ClipJob> &jobs, Time
             voice->rack.setPosition(startUs + blockUs);
         applyClipGain(clip, *job.spans, startUs, frames, sampleRate, source, nullptr);
     };
+    // A failure (a preroll buffer that cannot be had) is rethrown on the calling thread; the job's
+    // file is let go on all the same, so that no other job waits for it for ever.
+    std::mutex errorMutex;
+    std::exception_ptr error;
+    const std::function<void(std::size_t)> runJob = [&](std::size_t k) {
+        try {
+            mixJob(k);
+        } catch (...) {
+            const std::lock_guard lock(errorMutex);
+            if (!error)
+                error = std::current_exception();
+        }
+        if (!read[k].load()) {
+            read[k].store(true);
+            read[k].notify_all();
+        }
+    };
     // Jobs are taken in order, so the one a job waits for has been taken before it and never waits
     // on a later one.
     mix.ensureHelpers(int(std::min(count, std::size_t(m_threads))) - 1);
     mix.run(runJob, count);
-
+    if (error)
+        std::rethrow_exception(error);
 
     for (std::size_t k = 0; k < count; ++k) {
         const float *source = mix.sources[k].data();
