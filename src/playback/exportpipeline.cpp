@@ -2,6 +2,7 @@
 
 #include "compositor/framecompositor.h"
 #include "compositor/gpucompositor.h"
+#include "compositor/gpuyuvreadback.h"
 #include "playback/timelineaudiomixer.h"
 
 #include <QFile>
@@ -22,6 +23,7 @@ extern "C" {
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -29,32 +31,39 @@ extern "C" {
 namespace tovel {
 namespace {
 
-// Frames rendered ahead of the encoder; each is one project-sized RGBA picture.
+// Frames rendered ahead of the encoder; each is one project-sized picture.
 constexpr size_t kQueuedFrames = 4;
+
+// One frame for the encoder: the compositor's RGBA picture for the scaler, or planes already
+// converted on the GPU into the encoder's 4:2:0 (Y, then U, then V, packed rows).
+struct Picture {
+    QImage image;
+    QByteArray planes;
+};
 
 // Pictures from the compositing thread to the encoding thread, bounded so that memory stays at a
 // few frames whichever side is slower.
 class FrameQueue {
 public:
     // False when the consumer stopped (failure): the producer ends too.
-    bool push(QImage image)
+    bool push(Picture picture)
     {
         std::unique_lock lock(m_mutex);
         m_space.wait(lock, [this] { return m_frames.size() < kQueuedFrames || m_stopped; });
         if (m_stopped)
             return false;
-        m_frames.push_back(std::move(image));
+        m_frames.push_back(std::move(picture));
         m_ready.notify_one();
         return true;
     }
     // False once the producer has finished and everything was taken.
-    bool pop(QImage *image)
+    bool pop(Picture *picture)
     {
         std::unique_lock lock(m_mutex);
         m_ready.wait(lock, [this] { return !m_frames.empty() || m_finished || m_stopped; });
         if (m_frames.empty() || m_stopped)
             return false;
-        *image = std::move(m_frames.front());
+        *picture = std::move(m_frames.front());
         m_frames.pop_front();
         m_space.notify_one();
         return true;
@@ -78,7 +87,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::condition_variable m_space;
-    std::deque<QImage> m_frames;
+    std::deque<Picture> m_frames;
     bool m_finished = false;
     bool m_stopped = false;
 };
@@ -229,8 +238,8 @@ bool encodeAudioChunk(ExportState &s, bool flush, QString *message)
     return true;
 }
 
-// One picture of the project size into the encoder, then the sound up to the end of that frame.
-bool encodeFrame(ExportState &s, QImage image, long long index, QString *message)
+// The compositor's picture (black when null) through the scaler into the video frame.
+bool scaleIntoFrame(ExportState &s, QImage image, QString *message)
 {
     if (image.isNull()) {
         image = QImage(s.projectSize, QImage::Format_RGBA8888);
@@ -246,6 +255,32 @@ bool encodeFrame(ExportState &s, QImage image, long long index, QString *message
     const uint8_t *planes[1] = {image.constBits()};
     const int strides[1] = {int(image.bytesPerLine())};
     sws_scale(s.scaler, planes, strides, 0, s.projectSize.height(), s.videoFrame->data, s.videoFrame->linesize);
+    return true;
+}
+
+// Planes converted on the GPU into the video frame, row by row (the frame's rows may be padded).
+void copyPlanes(AVFrame *frame, const QByteArray &planes)
+{
+    const auto *source = reinterpret_cast<const uint8_t *>(planes.constData());
+    const int w = frame->width;
+    const int h = frame->height;
+    av_image_copy_plane(frame->data[0], frame->linesize[0], source, w, w, h);
+    source += qsizetype(w) * h;
+    av_image_copy_plane(frame->data[1], frame->linesize[1], source, w / 2, w / 2, h / 2);
+    source += qsizetype(w / 2) * (h / 2);
+    av_image_copy_plane(frame->data[2], frame->linesize[2], source, w / 2, w / 2, h / 2);
+}
+
+// One picture into the encoder, then the sound up to the end of that frame.
+bool encodeFrame(ExportState &s, Picture picture, long long index, QString *message)
+{
+    if (!picture.planes.isEmpty()) {
+        if (av_frame_make_writable(s.videoFrame) < 0)
+            return fail(message, "Video frame not writable");
+        copyPlanes(s.videoFrame, picture.planes);
+    } else if (!scaleIntoFrame(s, std::move(picture.image), message)) {
+        return false;
+    }
     s.videoFrame->pts = index;
     if (!encodeAndWritePackets(s.format, s.video, s.videoStream, s.videoFrame, s.packet, message))
         return false;
@@ -507,15 +542,24 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
         QString encodeMessage;
         bool encodeFailed = false;
         std::thread encoder([&] {
-            QImage image;
-            for (long long i = 0; queue.pop(&image); ++i) {
-                if (!encodeFrame(s, std::move(image), i, &encodeMessage)) {
+            Picture picture;
+            for (long long i = 0; queue.pop(&picture); ++i) {
+                if (!encodeFrame(s, std::move(picture), i, &encodeMessage)) {
                     encodeFailed = true;
                     queue.stop();
                     return;
                 }
             }
         });
+
+        // 8-bit 4:2:0 at the project's own size is converted on the GPU and read back at 1.5 bytes a
+        // pixel; other formats and sizes go through the scaler. Lossless codecs keep the scaler's
+        // conversion, so that their files hold exactly the same values whatever the GL driver.
+        std::unique_ptr<GpuYuvReadback> gpuYuv;
+        if (s.video->pix_fmt == AV_PIX_FMT_YUV420P && outWidth == project.width && outHeight == project.height
+            && videoRow->rateMode != ExportRateMode::Lossless && GpuYuvReadback::supports(s.projectSize))
+            gpuYuv = std::make_unique<GpuYuvReadback>(
+                s.projectSize, colour.matrix == AVCOL_SPC_BT709 ? Nv12ColorMatrix::Bt709 : Nv12ColorMatrix::Bt601);
 
         FrameCompositor compositor;
         compositor.project = &project;
@@ -533,14 +577,41 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
             GpuScene scene;
             int w = 0, h = 0;
             double scale = 1.0;
-            QImage image;
-            if (compositor.buildScene(t, options, &scene, &w, &h, &scale))
-                image = GpuCompositor::renderPremultiplied(scene);
-            if (image.isNull()) {
+            if (!compositor.buildScene(t, options, &scene, &w, &h, &scale)) {
                 renderFailed = true;
                 break;
             }
-            producing = queue.push(std::move(image));
+            if (gpuYuv && scene.canvasSize == s.projectSize) {
+                // The frame's read-back is collected with the next one's submission.
+                Picture previous;
+                if (!gpuYuv->submit(scene, &previous.planes)) {
+                    renderFailed = true;
+                    break;
+                }
+                if (!previous.planes.isEmpty())
+                    producing = queue.push(std::move(previous));
+                continue;
+            }
+            if (gpuYuv) {
+                // The frame still on its way comes first.
+                Picture pending;
+                pending.planes = gpuYuv->finish();
+                if (!pending.planes.isEmpty() && !(producing = queue.push(std::move(pending))))
+                    break;
+            }
+            Picture picture;
+            picture.image = GpuCompositor::renderPremultiplied(scene);
+            if (picture.image.isNull()) {
+                renderFailed = true;
+                break;
+            }
+            producing = queue.push(std::move(picture));
+        }
+        if (gpuYuv && producing && !cancelled && !renderFailed) {
+            Picture last;
+            last.planes = gpuYuv->finish();
+            if (!last.planes.isEmpty())
+                queue.push(std::move(last));
         }
         if (cancelled || renderFailed)
             queue.stop();
