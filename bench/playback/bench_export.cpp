@@ -2,7 +2,9 @@
 // crossfade, and a title over all of it) with libx264 veryfast CRF 23 and AAC 192 kbit/s, beside one
 // `ffmpeg` command doing the same work in a single filter graph (xfade, acrossfade and drawtext, the
 // same encoder settings). Wall-clock seconds per export; the counter "vs_ffmpeg" is the export's
-// time over the command's (goal: at most 1.5). Run under Xvfb, the command first.
+// time over the command's (goal: at most 1.2). The second export forces the picture's conversion to
+// 4:2:0 on the GPU, which the export otherwise does only on a hardware GPU. Run under Xvfb, the
+// command first.
 #include "compositor/frametestutil.h"
 #include "playback/exportpipeline.h"
 #include "support/mediafixtures.h"
@@ -115,8 +117,20 @@ void BM_FfmpegCommand(benchmark::State &state)
     QFile::remove(out);
 }
 
-void BM_ExportProject(benchmark::State &state)
+void exportProject(benchmark::State &state, const char *gpuConversion)
 {
+    struct Restore {
+        QByteArray before = qgetenv("TOVEL_EXPORT_GPU_YUV");
+        ~Restore()
+        {
+            if (before.isEmpty())
+                qunsetenv("TOVEL_EXPORT_GPU_YUV");
+            else
+                qputenv("TOVEL_EXPORT_GPU_YUV", before);
+        }
+    } restore;
+    if (gpuConversion)
+        qputenv("TOVEL_EXPORT_GPU_YUV", gpuConversion);
     if (sources().contains(QString())) {
         state.SkipWithError("could not make the source media");
         return;
@@ -149,8 +163,19 @@ void BM_ExportProject(benchmark::State &state)
     QFile::remove(out);
 }
 
+void BM_ExportProject(benchmark::State &state)
+{
+    exportProject(state, nullptr);
+}
+
+void BM_ExportProjectGpuConversion(benchmark::State &state)
+{
+    exportProject(state, "1");
+}
+
 // Registered in this order: the command's time is what the export is compared with.
 BENCHMARK(BM_FfmpegCommand)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_ExportProject)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_ExportProjectGpuConversion)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 } // namespace

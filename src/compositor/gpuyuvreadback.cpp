@@ -83,6 +83,24 @@ bool GpuYuvReadback::supports(QSize size)
     return size.width() >= 8 && size.height() >= 2 && size.width() % 8 == 0 && size.height() % 2 == 0;
 }
 
+bool GpuYuvReadback::runsOnHardware()
+{
+    static const bool hardware = [] {
+        GlRuntime *glr = GlRuntime::instance();
+        QByteArray renderer;
+        if (!glr || !glr->ensureStarted() || !glr->run([&] {
+                if (QOpenGLExtraFunctions *f = glr->extraFunctions())
+                    renderer = QByteArray(reinterpret_cast<const char *>(f->glGetString(GL_RENDERER))).toLower();
+            }))
+            return false;
+        for (const char *software : {"llvmpipe", "softpipe", "swrast", "swr", "software"})
+            if (renderer.contains(software))
+                return false;
+        return !renderer.isEmpty();
+    }();
+    return hardware;
+}
+
 bool GpuYuvReadback::submit(const GpuScene &scene, QByteArray *previous)
 {
     if (!supports(m_size) || scene.canvasSize != m_size)

@@ -27,6 +27,10 @@ public:
     // Whether pictures of this size can be converted: four luma and four chroma samples are packed
     // into each pixel of the read-back, so the width must be a multiple of 8 and the height even.
     static bool supports(QSize size);
+    // Whether converting here spares work: true on a hardware GPU, false when the GL driver is a
+    // software rasterizer, whose conversion pass costs the GL thread more CPU time than the read-back
+    // of the RGBA picture and a conversion on another thread. Asked once; false without a runtime.
+    static bool runsOnHardware();
 
     // Draws the scene (of the reader's size), converts it and starts its read-back; *previous gets
     // the planes of the frame submitted before, or stays empty when none was pending. False (nothing

@@ -554,10 +554,15 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
 
         // 8-bit 4:2:0 at the project's own size is converted on the GPU and read back at 1.5 bytes a
         // pixel; other formats and sizes go through the scaler. Lossless codecs keep the scaler's
-        // conversion, so that their files hold exactly the same values whatever the GL driver.
+        // conversion, so that their files hold exactly the same values whatever the GL driver. On a
+        // software rasterizer the scaler on the encoding thread is cheaper than the conversion pass
+        // on the GL thread; TOVEL_EXPORT_GPU_YUV=1 or 0 forces the choice (for tests and measuring).
+        const QByteArray forced = qgetenv("TOVEL_EXPORT_GPU_YUV");
+        const bool gpuPreferred = forced.isEmpty() ? GpuYuvReadback::runsOnHardware() : forced == "1";
         std::unique_ptr<GpuYuvReadback> gpuYuv;
-        if (s.video->pix_fmt == AV_PIX_FMT_YUV420P && outWidth == project.width && outHeight == project.height
-            && videoRow->rateMode != ExportRateMode::Lossless && GpuYuvReadback::supports(s.projectSize))
+        if (gpuPreferred && s.video->pix_fmt == AV_PIX_FMT_YUV420P && outWidth == project.width
+            && outHeight == project.height && videoRow->rateMode != ExportRateMode::Lossless
+            && GpuYuvReadback::supports(s.projectSize))
             gpuYuv = std::make_unique<GpuYuvReadback>(
                 s.projectSize, colour.matrix == AVCOL_SPC_BT709 ? Nv12ColorMatrix::Bt709 : Nv12ColorMatrix::Bt601);
 

@@ -252,6 +252,61 @@ TEST_F(ExportPipelineTest, EachContainerWithARepresentativeCodecPair)
     }
 }
 
+TEST_F(ExportPipelineTest, PictureConvertedOnTheGpuOrByTheScalerMatchesTheCompositor)
+{
+    // The conversion to 4:2:0 on the GPU (chosen on hardware GPUs, forced here) and the scaler's give
+    // the compositor's picture alike; a lossless codec keeps the scaler's values exactly even when
+    // the GPU conversion is asked for, and a picture of another size than the project's (or a width
+    // not divisible by 8) is scaled on the CPU.
+    struct Restore {
+        ~Restore() { qunsetenv("TOVEL_EXPORT_GPU_YUV"); }
+    } restore;
+    struct Case {
+        const char *gpu;
+        const char *video;
+        int width, height, targetHeight;
+        double tolerance; // 0: exact
+    };
+    const Case cases[] = {
+        {"1", "h264", 256, 144, 0, 3.0}, {"0", "h264", 256, 144, 0, 3.0}, {"1", "vp9", 256, 144, 0, 4.0},
+        {"1", "ffv1", 256, 144, 0, 0.0}, {"1", "h264", 256, 144, 72, 3.0}, {"1", "h264", 252, 144, 0, 3.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3x%4 to %5")
+                         .arg(c.gpu, c.video)
+                         .arg(c.width)
+                         .arg(c.height)
+                         .arg(c.targetHeight)
+                         .toStdString());
+        qputenv("TOVEL_EXPORT_GPU_YUV", c.gpu);
+        const Project project = twoSecondProject(c.width, c.height);
+        ExportSettings settings = defaultExportSettings();
+        settings.videoCodecId = c.video;
+        settings.audioCodecId = QStringLiteral("flac");
+        settings.videoPreset = videoCodecRow(*findVideoCodecOption(c.video)).value("defaultPreset").toString();
+        settings.targetHeight = c.targetHeight;
+        const QString path =
+            tempPath(QStringLiteral("gpu-%1-%2-%3-%4.mkv").arg(c.gpu, c.video).arg(c.width).arg(c.targetHeight));
+        QString error;
+        ASSERT_TRUE(exportProjectVideo(project, settings, path, &error, {})) << error.toStdString();
+        const QJsonArray streams = probe(path)["streams"].toArray();
+        EXPECT_EQ(streams[0]["nb_read_frames"].toString().toInt(), 50);
+        const int outHeight = c.targetHeight > 0 ? c.targetHeight : c.height;
+        const int outWidth = c.width * outHeight / c.height;
+        // The first, a middle and the last frame: none is lost or shifted by the read-back's delay.
+        // (The exact comparison holds in the middle, where the compositor's own decode of the frame
+        // is the export's.)
+        for (int n : c.tolerance == 0.0 ? std::vector<int>{30} : std::vector<int>{0, 30, 49}) {
+            const QByteArray frame = rawFrame(path, n, "yuv420p");
+            const QByteArray expected = compositorYuv(project, TimeUs(n) * 1000000 / 25, outWidth, outHeight);
+            if (c.tolerance == 0.0)
+                EXPECT_EQ(frame, expected) << "frame " << n;
+            else
+                EXPECT_LE(meanDifference(frame, expected), c.tolerance) << "frame " << n;
+        }
+    }
+}
+
 TEST_F(ExportPipelineTest, FlatColoursComeBackThroughTheReaderWithTheirTags)
 {
     // Players take untagged video as BT.709 from 1280 x 720 up and BT.601 below: each size is
