@@ -1,7 +1,10 @@
 // Whole scenes drawn by the GPU scene renderer at 1080p on the GL thread: one video layer, four
 // layers with blend modes, and two layers in a transition, each read back as an image (export) and
 // drawn into the output ring (preview). Times are wall-clock milliseconds per frame; the texture
-// runs end with a glFinish so that the GPU work is inside the measurement.
+// runs end with a glFinish so that the GPU work is inside the measurement. The four-layer blend has
+// a CPU reference beside it: an FFmpeg filter graph blending the same four frames (scaled, rotated
+// and padded onto the canvas, then multiply, screen and overlay at the layers' opacities), on one
+// thread and on the graph's default threads.
 #include "compositor/effectpipeline.h"
 #include "compositor/glruntime.h"
 #include "compositor/gpucompositor.h"
@@ -15,6 +18,14 @@
 #include <QOpenGLExtraFunctions>
 
 #include <memory>
+
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+}
 
 namespace {
 
@@ -80,6 +91,14 @@ GpuScene fourBlendedLayers()
                    layerItem(videoLayer(2, QRectF(240, 135, 1440, 810), 0.8), 2),
                    layerItem(videoLayer(3, QRectF(480, 270, 960, 540), 0.9), 3)};
     scene.items[3].layer.rotation = 15;
+    return scene;
+}
+
+// The first two of the four: a full-frame video and a multiplied one over it.
+GpuScene twoBlendedLayers()
+{
+    GpuScene scene = fourBlendedLayers();
+    scene.items.resize(2);
     return scene;
 }
 
@@ -155,6 +174,8 @@ void BM_OneVideoLayerToImage(benchmark::State &state) { runToImage(state, oneVid
 void BM_OneVideoLayerToTexture(benchmark::State &state) { runToTexture(state, oneVideoLayer()); }
 void BM_FourBlendedLayersToImage(benchmark::State &state) { runToImage(state, fourBlendedLayers()); }
 void BM_FourBlendedLayersToTexture(benchmark::State &state) { runToTexture(state, fourBlendedLayers()); }
+void BM_TwoBlendedLayersToImage(benchmark::State &state) { runToImage(state, twoBlendedLayers()); }
+void BM_TwoBlendedLayersToTexture(benchmark::State &state) { runToTexture(state, twoBlendedLayers()); }
 void BM_CrossfadeToImage(benchmark::State &state) { runToImage(state, twoLayerTransition(nullptr)); }
 void BM_CrossfadeToTexture(benchmark::State &state) { runToTexture(state, twoLayerTransition(nullptr)); }
 void BM_WipeTransitionToImage(benchmark::State &state) { runToImage(state, twoLayerTransition(wipePipeline())); }
@@ -163,12 +184,81 @@ void BM_WipeTransitionToTexture(benchmark::State &state)
     runToTexture(state, twoLayerTransition(wipePipeline()));
 }
 
+// The CPU reference: four NV12 frames in, one blended picture out, per iteration.
+void BM_FourBlendedLayersFfmpegCpu(benchmark::State &state)
+{
+    AVFilterGraph *graph = avfilter_graph_alloc();
+    graph->nb_threads = int(state.range(0));
+    const QByteArray text =
+        "buffer@in0=video_size=1920x1080:pix_fmt=nv12:time_base=1/30[v0];"
+        "buffer@in1=video_size=1920x1080:pix_fmt=nv12:time_base=1/30[v1];"
+        "buffer@in2=video_size=1920x1080:pix_fmt=nv12:time_base=1/30[v2];"
+        "buffer@in3=video_size=1920x1080:pix_fmt=nv12:time_base=1/30[v3];"
+        "[v0]format=gbrp[b0];"
+        "[v1]format=gbrp[l1];[b0][l1]blend=all_mode=multiply:all_opacity=0.8[b1];"
+        "[v2]scale=1440:810,format=gbrp,pad=1920:1080:240:135[l2];"
+        "[b1][l2]blend=all_mode=screen:all_opacity=0.8[b2];"
+        "[v3]scale=960:540,format=gbrp,rotate=15*PI/180:ow=rotw(15*PI/180):oh=roth(15*PI/180),"
+        "pad=1920:1080:(ow-iw)/2:(oh-ih)/2[l3];"
+        "[b2][l3]blend=all_mode=overlay:all_opacity=0.9,buffersink@out";
+    AVFilterInOut *inputs = nullptr;
+    AVFilterInOut *outputs = nullptr;
+    if (avfilter_graph_parse2(graph, text.constData(), &inputs, &outputs) < 0
+        || avfilter_graph_config(graph, nullptr) < 0) {
+        avfilter_inout_free(&inputs);
+        avfilter_inout_free(&outputs);
+        avfilter_graph_free(&graph);
+        state.SkipWithError("the blend graph does not configure");
+        return;
+    }
+    AVFilterContext *sources[4];
+    for (int i = 0; i < 4; ++i)
+        sources[i] = avfilter_graph_get_filter(graph, QByteArray("buffer@in" + QByteArray::number(i)).constData());
+    AVFilterContext *sink = avfilter_graph_get_filter(graph, "buffersink@out");
+    AVFrame *frames[4];
+    for (int i = 0; i < 4; ++i) {
+        frames[i] = av_frame_alloc();
+        frames[i]->format = AV_PIX_FMT_NV12;
+        frames[i]->width = W;
+        frames[i]->height = H;
+        av_frame_get_buffer(frames[i], 0);
+        const QByteArray planes = videoFrame(i);
+        const auto *bytes = reinterpret_cast<const uint8_t *>(planes.constData());
+        av_image_copy_plane(frames[i]->data[0], frames[i]->linesize[0], bytes, W, W, H);
+        av_image_copy_plane(frames[i]->data[1], frames[i]->linesize[1], bytes + W * H, W, W, H / 2);
+    }
+    AVFrame *out = av_frame_alloc();
+    int64_t pts = 0;
+    auto blendOnce = [&] {
+        for (int i = 0; i < 4; ++i) {
+            frames[i]->pts = pts;
+            av_buffersrc_add_frame_flags(sources[i], frames[i], AV_BUFFERSRC_FLAG_KEEP_REF);
+        }
+        ++pts;
+        const bool got = av_buffersink_get_frame(sink, out) >= 0;
+        av_frame_unref(out);
+        return got;
+    };
+    if (!blendOnce())
+        state.SkipWithError("the blend graph gives no frame");
+    else
+        for (auto _ : state)
+            benchmark::DoNotOptimize(blendOnce());
+    av_frame_free(&out);
+    for (AVFrame *frame : frames)
+        av_frame_free(&frame);
+    avfilter_graph_free(&graph);
+}
+
 } // namespace
 
 BENCHMARK(BM_OneVideoLayerToImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OneVideoLayerToTexture)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TwoBlendedLayersToImage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TwoBlendedLayersToTexture)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FourBlendedLayersToImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FourBlendedLayersToTexture)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FourBlendedLayersFfmpegCpu)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CrossfadeToImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CrossfadeToTexture)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WipeTransitionToImage)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -121,6 +121,7 @@ GlRuntime::~GlRuntime()
     }
     m_programs.clear();
     m_copyProgram.reset();
+    m_textureBarrier = nullptr;
     m_surface.reset();
     m_context.reset();
 }
@@ -275,6 +276,14 @@ bool GlRuntime::initialize()
         return false;
     }
     m_copyProgram = std::move(copy);
+
+    const char *barrierName = nullptr;
+    if (m_context->format().version() >= qMakePair(4, 5) || m_context->hasExtension("GL_ARB_texture_barrier"))
+        barrierName = "glTextureBarrier";
+    else if (m_context->hasExtension("GL_NV_texture_barrier"))
+        barrierName = "glTextureBarrierNV";
+    if (barrierName)
+        m_textureBarrier = reinterpret_cast<void(QOPENGLF_APIENTRY *)()>(m_context->getProcAddress(barrierName));
     m_context->doneCurrent();
     return true;
 }
@@ -302,6 +311,7 @@ void GlRuntime::cleanup()
     m_pooledCount = 0;
     m_programs.clear();
     m_copyProgram.reset();
+    m_textureBarrier = nullptr;
     if (f) {
         for (GLuint texture : std::as_const(m_namedTextures))
             if (texture)
@@ -418,6 +428,12 @@ void GlRuntime::fenceFrame(FboHandle &slot)
     m_outputFences[size_t(index)] = fence;
     if (fence)
         f->glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, frameDoneWaitNs);
+}
+
+void GlRuntime::targetBarrier()
+{
+    if (m_textureBarrier)
+        m_textureBarrier();
 }
 
 void GlRuntime::drawQuad(QOpenGLExtraFunctions *f)

@@ -87,6 +87,14 @@ public:
     // null without compiling again).
     GpuProgramSet *passProgram(const QString &key, const EffectPipeline &pipeline);
 
+    // Whether a draw may read the framebuffer texture it renders to, each fragment only its own pixel
+    // (texture barriers, core in OpenGL 4.5), after a targetBarrier() that makes earlier draws
+    // visible to it; otherwise a blend-mode draw reads a copy of the canvas. Tests turn the direct
+    // read off to compare both ways.
+    bool canReadTarget() const { return m_textureBarrier != nullptr && m_targetReadsAllowed; }
+    void targetBarrier();
+    void allowTargetReads(bool allowed) { m_targetReadsAllowed = allowed; }
+
     // Binds the full-screen quad, draws it as a triangle strip and unbinds it.
     void drawQuad(QOpenGLExtraFunctions *f);
     // The framebuffer's pixels as stored (RGBA, 8 bits per channel, first row on top), labelled
@@ -140,6 +148,8 @@ private:
     GLuint m_quadVao = 0;
     GLuint m_quadVbo = 0;
     std::unique_ptr<QOpenGLShaderProgram> m_copyProgram;
+    void(QOPENGLF_APIENTRY *m_textureBarrier)() = nullptr;
+    bool m_targetReadsAllowed = true;
     std::map<QString, GpuProgramSet> m_programs;
     QHash<QString, GLuint> m_namedTextures;
 

@@ -93,12 +93,51 @@ LayerMask layerMask(GlRuntime *glr, QOpenGLExtraFunctions *f, const GpuLayer &la
     return mask;
 }
 
-// A video frame without effects in a plain or added blend goes from its planes straight onto the
-// canvas: turning it into a picture of its own first would cost a whole pass more per frame.
-bool drawsFromPlanes(const GpuLayer &layer, int blendMode)
+// A video frame without effects goes from its planes straight onto the canvas, and a still picture
+// without effects from the texture cache: a picture of its own first would cost a whole pass more
+// per frame.
+bool drawsFromPlanes(const GpuLayer &layer)
 {
     return layer.visible && !layer.nv12.isEmpty() && layer.nv12Size.width() > 0 && layer.nv12Size.height() > 0
-        && layer.effects.isEmpty() && (blendMode == 0 || blendMode == 4);
+        && layer.effects.isEmpty();
+}
+
+bool drawsFromCache(const GpuLayer &layer)
+{
+    const bool hasPlanes = !layer.nv12.isEmpty() && layer.nv12Size.width() > 0 && layer.nv12Size.height() > 0;
+    return layer.visible && !hasPlanes && !layer.image.isNull() && layer.effects.isEmpty();
+}
+
+bool fixedFunctionBlend(int blendMode)
+{
+    return blendMode == 0 || blendMode == 4;
+}
+
+// Binds the canvas as it is before a blend-mode draw to texture unit 2, where the blend programs
+// read it: the target itself where a draw may read the pixels it writes (no copy), else a copy
+// taken now and held in *copy until the draw is done.
+bool bindCanvasForBlend(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, FboHandle *copy)
+{
+    GLuint canvas = 0;
+    if (glr->canReadTarget()) {
+        glr->targetBarrier();
+        canvas = target.texture();
+    } else {
+        *copy = glr->acquireFbo(target.width, target.height);
+        if (!copy->isValid() || !glr->copyToFbo(f, target.texture(), *copy))
+            return false;
+        canvas = copy->texture();
+    }
+    f->glActiveTexture(GL_TEXTURE2);
+    f->glBindTexture(GL_TEXTURE_2D, canvas);
+    return true;
+}
+
+void setBlendModeUniforms(QOpenGLShaderProgram *program, int blendMode, QSize canvasSize)
+{
+    program->setUniformValue("u_blendMode", blendMode >= 1 && blendMode <= 6 ? blendMode : 0);
+    program->setUniformValue("u_canvasSize", QVector2D(float(canvasSize.width()), float(canvasSize.height())));
+    program->setUniformValue("u_dst", 2);
 }
 
 void drawLayerPlanes(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, const GpuLayer &layer,
@@ -106,40 +145,55 @@ void drawLayerPlanes(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target
 {
     if (layer.rect.width() < 0.5 || layer.rect.height() < 0.5 || !(layer.opacity > 0.0))
         return;
+    const bool fixedBlend = fixedFunctionBlend(blendMode);
     QOpenGLShaderProgram *program =
-        glr->builtinProgram(GpuPrograms::layerNv12Name, GpuPrograms::layerVertex, GpuPrograms::layerNv12Fragment);
+        fixedBlend ? glr->builtinProgram(GpuPrograms::layerNv12Name, GpuPrograms::layerVertex,
+                                         GpuPrograms::layerNv12Fragment)
+                   : glr->builtinProgram(GpuPrograms::layerBlendNv12Name, GpuPrograms::layerVertex,
+                                         GpuPrograms::layerBlendNv12Fragment);
     GLuint planes[2] = {0, 0};
     if (!program || !glr->uploadNv12Planes(f, layer.nv12, layer.nv12Size.width(), layer.nv12Size.height(), planes))
         return;
     LayerMask mask = layerMask(glr, f, layer, layer.nv12Size);
     const YuvConversion conversion = YuvConversion::make(layer.nv12Range, layer.nv12Matrix);
-
-    target.fbo->bind();
-    f->glViewport(0, 0, target.width, target.height);
-    f->glEnable(GL_BLEND);
-    f->glBlendFunc(GL_ONE, blendMode == 4 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-    program->bind();
-    program->setUniformValue("u_model", modelMatrix(layer, canvasSize));
-    program->setUniformValue("u_opacity", float(layer.opacity));
-    program->setUniformValue("u_hasMask", mask.texture != 0 ? 1.0f : 0.0f);
-    program->setUniformValue("u_maskInvert", mask.invert);
-    program->setUniformValue("u_yuvOffset", conversion.offset);
-    program->setUniformValue("u_yuvScale", conversion.scale);
-    program->setUniformValue("u_yuvToRgb", conversion.toRgb);
-    program->setUniformValue("u_y", 0);
-    program->setUniformValue("u_uv", 1);
-    program->setUniformValue("u_mask", 2);
-    f->glActiveTexture(GL_TEXTURE0);
-    f->glBindTexture(GL_TEXTURE_2D, planes[0]);
-    f->glActiveTexture(GL_TEXTURE1);
-    f->glBindTexture(GL_TEXTURE_2D, planes[1]);
-    f->glActiveTexture(GL_TEXTURE2);
-    f->glBindTexture(GL_TEXTURE_2D, mask.texture);
-    drawQuad(glr, f);
-    unbindUnits(f, 3);
-    program->release();
-    f->glDisable(GL_BLEND);
-    target.fbo->release();
+    // The blend-mode program reads the canvas from unit 2, so its mask sits on unit 3.
+    const int maskUnit = fixedBlend ? 2 : 3;
+    FboHandle copy;
+    if (fixedBlend || bindCanvasForBlend(glr, f, target, &copy)) {
+        target.fbo->bind();
+        f->glViewport(0, 0, target.width, target.height);
+        if (fixedBlend) {
+            f->glEnable(GL_BLEND);
+            f->glBlendFunc(GL_ONE, blendMode == 4 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        } else {
+            f->glDisable(GL_BLEND);
+        }
+        program->bind();
+        program->setUniformValue("u_model", modelMatrix(layer, canvasSize));
+        program->setUniformValue("u_opacity", float(layer.opacity));
+        program->setUniformValue("u_hasMask", mask.texture != 0 ? 1.0f : 0.0f);
+        program->setUniformValue("u_maskInvert", mask.invert);
+        program->setUniformValue("u_yuvOffset", conversion.offset);
+        program->setUniformValue("u_yuvScale", conversion.scale);
+        program->setUniformValue("u_yuvToRgb", conversion.toRgb);
+        program->setUniformValue("u_y", 0);
+        program->setUniformValue("u_uv", 1);
+        program->setUniformValue("u_mask", maskUnit);
+        if (!fixedBlend)
+            setBlendModeUniforms(program, blendMode, canvasSize);
+        f->glActiveTexture(GL_TEXTURE0);
+        f->glBindTexture(GL_TEXTURE_2D, planes[0]);
+        f->glActiveTexture(GL_TEXTURE1);
+        f->glBindTexture(GL_TEXTURE_2D, planes[1]);
+        f->glActiveTexture(GLenum(GL_TEXTURE0 + maskUnit));
+        f->glBindTexture(GL_TEXTURE_2D, mask.texture);
+        drawQuad(glr, f);
+        unbindUnits(f, maskUnit + 1);
+        program->release();
+        f->glDisable(GL_BLEND);
+        target.fbo->release();
+    }
+    glr->releaseFbo(copy);
 
     f->glDeleteTextures(2, planes);
     glr->releaseFbo(mask.matte);
@@ -148,7 +202,7 @@ void drawLayerPlanes(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target
 // Draws a prepared picture with fixed-function blending, colour and alpha alike: source factor one
 // (the program applies the opacity and the mask), the destination factor given; a constant factor
 // takes constantAlpha.
-void blendQuad(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, const FboHandle &source,
+void blendQuad(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, GLuint source,
                QOpenGLShaderProgram *program, const QMatrix4x4 &model, float opacity, GLuint mask, float maskInvert,
                GLenum destinationFactor, float constantAlpha = 0.0f)
 {
@@ -165,7 +219,7 @@ void blendQuad(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, cons
     program->setUniformValue("u_layer", 0);
     program->setUniformValue("u_mask", 1);
     f->glActiveTexture(GL_TEXTURE0);
-    f->glBindTexture(GL_TEXTURE_2D, source.texture());
+    f->glBindTexture(GL_TEXTURE_2D, source);
     f->glActiveTexture(GL_TEXTURE1);
     f->glBindTexture(GL_TEXTURE_2D, mask);
     drawQuad(glr, f);
@@ -204,7 +258,7 @@ void drawTransition(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target,
     // fades out smoothly instead of vanishing at the end.
     const double p = std::clamp(item.progress, 0.0, 1.0);
     if (QOpenGLShaderProgram *program = premultipliedLayerProgram(glr)) {
-        blendQuad(glr, f, from, to, program, modelMatrix(fullCanvasLayer(canvasSize, 1.0), canvasSize), float(p), 0,
+        blendQuad(glr, f, from, to.texture(), program, modelMatrix(fullCanvasLayer(canvasSize, 1.0), canvasSize), float(p), 0,
                   0.0f, GL_ONE_MINUS_CONSTANT_ALPHA, float(p));
         drawLayer(glr, f, target, from, fullCanvasLayer(canvasSize, 1.0), 0, canvasSize, SourceAlpha::Premultiplied);
     }
@@ -279,13 +333,8 @@ void drawScene(GlRuntime *glr, const GpuScene &scene, FboHandle &target)
     drawBackground(glr, f, target, scene);
     const QSize canvasSize = scene.canvasSize;
     for (const GpuScene::Item &item : scene.items) {
-        if (item.kind == 0 && drawsFromPlanes(item.layer, item.blendMode)) {
-            drawLayerPlanes(glr, f, target, item.layer, item.blendMode, canvasSize);
-        } else if (item.kind == 0) {
-            FboHandle source = prepareLayer(glr, f, item.layer);
-            if (source.isValid())
-                drawLayer(glr, f, target, source, item.layer, item.blendMode, canvasSize);
-            glr->releaseFbo(source);
+        if (item.kind == 0) {
+            drawLayerItem(glr, f, target, item.layer, item.blendMode, canvasSize);
         } else {
             drawTransition(glr, f, target, item, canvasSize);
         }
@@ -407,16 +456,24 @@ FboHandle prepareLayer(GlRuntime *glr, QOpenGLExtraFunctions *f, const GpuLayer 
 void drawLayer(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, const FboHandle &source,
                const GpuLayer &layer, int blendMode, QSize canvasSize, SourceAlpha alpha)
 {
-    if (!source.isValid() || layer.rect.width() < 0.5 || layer.rect.height() < 0.5 || !(layer.opacity > 0.0))
+    if (source.isValid())
+        drawLayerTexture(glr, f, target, source.texture(), QSize(source.width, source.height), layer, blendMode,
+                         canvasSize, alpha);
+}
+
+void drawLayerTexture(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, GLuint source,
+                      QSize sourceSize, const GpuLayer &layer, int blendMode, QSize canvasSize, SourceAlpha alpha)
+{
+    if (!source || layer.rect.width() < 0.5 || layer.rect.height() < 0.5 || !(layer.opacity > 0.0))
         return;
 
-    LayerMask masking = layerMask(glr, f, layer, QSize(source.width, source.height));
+    LayerMask masking = layerMask(glr, f, layer, sourceSize);
     const GLuint mask = masking.texture;
     const float maskInvert = masking.invert;
     const float hasMask = mask != 0 ? 1.0f : 0.0f;
     const QMatrix4x4 model = modelMatrix(layer, canvasSize);
 
-    if (blendMode == 0 || blendMode == 4) {
+    if (fixedFunctionBlend(blendMode)) {
         QOpenGLShaderProgram *program =
             alpha == SourceAlpha::Premultiplied
                 ? premultipliedLayerProgram(glr)
@@ -424,41 +481,51 @@ void drawLayer(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, cons
         if (program)
             blendQuad(glr, f, target, source, program, model, float(layer.opacity), mask, maskInvert,
                       blendMode == 4 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-    } else {
-        FboHandle copy = glr->acquireFbo(canvasSize.width(), canvasSize.height());
-        if (copy.isValid() && glr->copyToFbo(f, target.texture(), copy)) {
-            QOpenGLShaderProgram *program = glr->builtinProgram(GpuPrograms::layerBlendName, GpuPrograms::layerVertex,
-                                                                GpuPrograms::layerBlendFragment);
-            if (program) {
-                target.fbo->bind();
-                f->glViewport(0, 0, target.width, target.height);
-                f->glDisable(GL_BLEND);
-                program->bind();
-                program->setUniformValue("u_model", model);
-                program->setUniformValue("u_opacity", float(layer.opacity));
-                program->setUniformValue("u_hasMask", hasMask);
-                program->setUniformValue("u_maskInvert", maskInvert);
-                program->setUniformValue("u_blendMode", blendMode >= 1 && blendMode <= 6 ? blendMode : 0);
-                program->setUniformValue("u_canvasSize", QVector2D(float(canvasSize.width()),
-                                                                   float(canvasSize.height())));
-                program->setUniformValue("u_layer", 0);
-                program->setUniformValue("u_mask", 1);
-                program->setUniformValue("u_dst", 2);
-                f->glActiveTexture(GL_TEXTURE0);
-                f->glBindTexture(GL_TEXTURE_2D, source.texture());
-                f->glActiveTexture(GL_TEXTURE1);
-                f->glBindTexture(GL_TEXTURE_2D, mask);
-                f->glActiveTexture(GL_TEXTURE2);
-                f->glBindTexture(GL_TEXTURE_2D, copy.texture());
-                drawQuad(glr, f);
-                unbindUnits(f, 3);
-                program->release();
-                target.fbo->release();
-            }
+    } else if (QOpenGLShaderProgram *program = glr->builtinProgram(
+                   GpuPrograms::layerBlendName, GpuPrograms::layerVertex, GpuPrograms::layerBlendFragment)) {
+        FboHandle copy;
+        if (bindCanvasForBlend(glr, f, target, &copy)) {
+            target.fbo->bind();
+            f->glViewport(0, 0, target.width, target.height);
+            f->glDisable(GL_BLEND);
+            program->bind();
+            program->setUniformValue("u_model", model);
+            program->setUniformValue("u_opacity", float(layer.opacity));
+            program->setUniformValue("u_hasMask", hasMask);
+            program->setUniformValue("u_maskInvert", maskInvert);
+            setBlendModeUniforms(program, blendMode, canvasSize);
+            program->setUniformValue("u_layer", 0);
+            program->setUniformValue("u_mask", 1);
+            f->glActiveTexture(GL_TEXTURE0);
+            f->glBindTexture(GL_TEXTURE_2D, source);
+            f->glActiveTexture(GL_TEXTURE1);
+            f->glBindTexture(GL_TEXTURE_2D, mask);
+            drawQuad(glr, f);
+            unbindUnits(f, 3);
+            program->release();
+            target.fbo->release();
         }
         glr->releaseFbo(copy);
     }
     glr->releaseFbo(masking.matte);
+}
+
+void drawLayerItem(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, const GpuLayer &layer,
+                   int blendMode, QSize canvasSize)
+{
+    if (drawsFromPlanes(layer)) {
+        drawLayerPlanes(glr, f, target, layer, blendMode, canvasSize);
+        return;
+    }
+    if (drawsFromCache(layer)) {
+        drawLayerTexture(glr, f, target, glr->cachedTexture(f, layer.image), layer.image.size(), layer, blendMode,
+                         canvasSize);
+        return;
+    }
+    FboHandle source = prepareLayer(glr, f, layer);
+    if (source.isValid())
+        drawLayer(glr, f, target, source, layer, blendMode, canvasSize);
+    glr->releaseFbo(source);
 }
 
 FboHandle renderTransitionSide(GlRuntime *glr, QOpenGLExtraFunctions *f, const GpuLayer &side, QSize canvasSize)
@@ -469,14 +536,7 @@ FboHandle renderTransitionSide(GlRuntime *glr, QOpenGLExtraFunctions *f, const G
         return {};
     }
     clearToTransparent(f, canvas);
-    if (drawsFromPlanes(side, 0)) {
-        drawLayerPlanes(glr, f, canvas, side, 0, canvasSize);
-        return canvas;
-    }
-    FboHandle source = prepareLayer(glr, f, side);
-    if (source.isValid())
-        drawLayer(glr, f, canvas, source, side, 0, canvasSize);
-    glr->releaseFbo(source);
+    drawLayerItem(glr, f, canvas, side, 0, canvasSize);
     return canvas;
 }
 

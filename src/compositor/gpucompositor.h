@@ -51,6 +51,14 @@ FboHandle prepareLayer(GlRuntime *glr, QOpenGLExtraFunctions *f, const GpuLayer 
 void drawLayer(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, const FboHandle &source,
                const GpuLayer &layer, int blendMode, QSize canvasSize,
                SourceAlpha alpha = SourceAlpha::Straight);
+// drawLayer from a texture of the given size (a cached still, a prepared picture).
+void drawLayerTexture(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, GLuint source,
+                      QSize sourceSize, const GpuLayer &layer, int blendMode, QSize canvasSize,
+                      SourceAlpha alpha = SourceAlpha::Straight);
+// A layer placed on the target in its blend mode: a video frame or a still without effects in one
+// draw from its planes or the texture cache, any other through prepareLayer and drawLayer.
+void drawLayerItem(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, const GpuLayer &layer,
+                   int blendMode, QSize canvasSize);
 // One side of a transition alone on a transparent canvas-sized framebuffer (premultiplied).
 FboHandle renderTransitionSide(GlRuntime *glr, QOpenGLExtraFunctions *f, const GpuLayer &side, QSize canvasSize);
 // The rasterized shape mask at size, made once per key and kept in the runtime's bounded mask set;

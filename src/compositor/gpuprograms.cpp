@@ -68,51 +68,57 @@ void main()
 }
 )";
 
-// Writes the whole composite of layer and canvas with blending off; u_dst is a copy of the canvas.
+// The blend-mode composite of a layer colour over the canvas, written with blending off. u_dst holds
+// the canvas as it was before the draw, read at the fragment's own pixel: a copy of it, or the
+// target itself where a texture barrier lets each fragment read the pixel it writes.
+#define TOVEL_LAYER_BLEND                                                                                  \
+    "uniform sampler2D u_mask;\n"                                                                          \
+    "uniform sampler2D u_dst;\n"                                                                           \
+    "uniform float u_opacity;\n"                                                                           \
+    "uniform float u_hasMask;\n"                                                                           \
+    "uniform float u_maskInvert;\n"                                                                        \
+    "uniform vec2 u_canvasSize;\n"                                                                         \
+    "uniform int u_blendMode;\n"                                                                           \
+    "vec3 blendChannels(vec3 base, vec3 s)\n"                                                              \
+    "{\n"                                                                                                  \
+    "    if (u_blendMode == 1)\n"                                                                          \
+    "        return base * s;\n"                                                                           \
+    "    if (u_blendMode == 2)\n"                                                                          \
+    "        return 1.0 - (1.0 - base) * (1.0 - s);\n"                                                     \
+    "    if (u_blendMode == 3) {\n"                                                                        \
+    "        vec3 low = 2.0 * base * s;\n"                                                                 \
+    "        vec3 high = 1.0 - 2.0 * (1.0 - base) * (1.0 - s);\n"                                          \
+    "        return mix(high, low, vec3(lessThan(base, vec3(0.5))));\n"                                    \
+    "    }\n"                                                                                              \
+    "    if (u_blendMode == 5)\n"                                                                          \
+    "        return min(base, s);\n"                                                                       \
+    "    if (u_blendMode == 6)\n"                                                                          \
+    "        return max(base, s);\n"                                                                       \
+    "    return s;\n"                                                                                      \
+    "}\n"                                                                                                  \
+    "vec4 blendOverCanvas(vec4 src)\n"                                                                     \
+    "{\n"                                                                                                  \
+    "    float sa = src.a * u_opacity;\n"                                                                  \
+    "    if (u_hasMask > 0.5) {\n"                                                                         \
+    "        float m = texture(u_mask, v_texCoord).r;\n"                                                   \
+    "        sa *= mix(m, 1.0 - m, u_maskInvert);\n"                                                       \
+    "    }\n"                                                                                              \
+    "    vec4 dst = texelFetch(u_dst, ivec2(gl_FragCoord.xy), 0);\n"                                       \
+    "    vec3 dstRgb = dst.a > 0.0001 ? dst.rgb / dst.a : vec3(0.0);\n"                                    \
+    "    vec3 blended = clamp(blendChannels(dstRgb, src.rgb), 0.0, 1.0);\n"                                \
+    "    float outA = sa + dst.a * (1.0 - sa);\n"                                                          \
+    "    vec3 outRgb = blended * sa + dstRgb * dst.a * (1.0 - sa);\n"                                      \
+    "    return vec4(outRgb, outA);\n"                                                                     \
+    "}\n"
+
 const char *const layerBlendFragment = R"(#version 330 core
 in vec2 v_texCoord;
 out vec4 fragColor;
 uniform sampler2D u_layer;
-uniform sampler2D u_mask;
-uniform sampler2D u_dst;
-uniform float u_opacity;
-uniform float u_hasMask;
-uniform float u_maskInvert;
-uniform vec2 u_canvasSize;
-uniform int u_blendMode;
-
-vec3 blendChannels(vec3 base, vec3 s)
-{
-    if (u_blendMode == 1)
-        return base * s;
-    if (u_blendMode == 2)
-        return 1.0 - (1.0 - base) * (1.0 - s);
-    if (u_blendMode == 3) {
-        vec3 low = 2.0 * base * s;
-        vec3 high = 1.0 - 2.0 * (1.0 - base) * (1.0 - s);
-        return mix(high, low, vec3(lessThan(base, vec3(0.5))));
-    }
-    if (u_blendMode == 5)
-        return min(base, s);
-    if (u_blendMode == 6)
-        return max(base, s);
-    return s;
-}
-
+)" TOVEL_LAYER_BLEND R"(
 void main()
 {
-    vec4 src = texture(u_layer, v_texCoord);
-    float sa = src.a * u_opacity;
-    if (u_hasMask > 0.5) {
-        float m = texture(u_mask, v_texCoord).r;
-        sa *= mix(m, 1.0 - m, u_maskInvert);
-    }
-    vec4 dst = texture(u_dst, gl_FragCoord.xy / u_canvasSize);
-    vec3 dstRgb = dst.a > 0.0001 ? dst.rgb / dst.a : vec3(0.0);
-    vec3 blended = clamp(blendChannels(dstRgb, src.rgb), 0.0, 1.0);
-    float outA = sa + dst.a * (1.0 - sa);
-    vec3 outRgb = blended * sa + dstRgb * dst.a * (1.0 - sa);
-    fragColor = vec4(outRgb, outA);
+    fragColor = blendOverCanvas(texture(u_layer, v_texCoord));
 }
 )";
 
@@ -183,7 +189,19 @@ void main()
 }
 )";
 
+// A video frame drawn from its planes in a blend mode, in the same draw: no picture of its own first.
+const char *const layerBlendNv12Fragment = R"(#version 330 core
+in vec2 v_texCoord;
+out vec4 fragColor;
+)" TOVEL_NV12_TO_RGB TOVEL_LAYER_BLEND R"(
+void main()
+{
+    fragColor = blendOverCanvas(vec4(nv12Rgb(v_texCoord), 1.0));
+}
+)";
+
 #undef TOVEL_NV12_TO_RGB
+#undef TOVEL_LAYER_BLEND
 
 // Blends a newer frame (u_currentTexture) over the accumulated older ones (u_texture1).
 const char *const timeEchoBlendFragment = R"(#version 330 core

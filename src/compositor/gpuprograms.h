@@ -14,6 +14,7 @@ inline const QString layerBlendName = QStringLiteral("__layer_blend__");
 inline const QString backgroundBlurName = QStringLiteral("__bg_blur__");
 inline const QString nv12Name = QStringLiteral("__nv12__");
 inline const QString layerNv12Name = QStringLiteral("__layer_nv12__");
+inline const QString layerBlendNv12Name = QStringLiteral("__layer_blend_nv12__");
 inline const QString timeEchoBlendName = QStringLiteral("__time_echo_blend__");
 
 // The key of an effect package's programs. Prefixed, as transitions' keys are ("transition:" and the
@@ -38,6 +39,9 @@ extern const char *const nv12Fragment;
 // A video frame drawn from its planes as a layer: the NV12 uniforms, then u_mask, u_opacity,
 // u_hasMask and u_maskInvert as in layerFragment.
 extern const char *const layerNv12Fragment;
+// A video frame drawn from its planes in a blend mode: the NV12 uniforms and those of layerBlendFragment
+// but u_layer.
+extern const char *const layerBlendNv12Fragment;
 extern const char *const timeEchoBlendFragment; // u_currentTexture, u_texture1, opacity, blendMode
 extern const char *const copyFragment;          // u_currentTexture
 

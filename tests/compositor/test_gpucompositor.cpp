@@ -278,6 +278,51 @@ TEST_F(GpuCompositorTest, BlendModeLayersAreMaskedAndPlaced)
     EXPECT_TRUE(colourNear(image, 20, 6, {1, 1, 1}));
 }
 
+// Blend-mode layers read the canvas beneath them either straight from the target (where a texture
+// barrier allows it) or from a copy: both give the same picture, layer over layer.
+TEST_F(GpuCompositorTest, BlendModesReadTheCanvasDirectlyAsFromACopy)
+{
+    const int w = 64, h = 36;
+    QImage ramp(w, h, QImage::Format_RGBA8888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            ramp.setPixelColor(x, y, QColor(x * 4, y * 7, 255 - x * 3, 160 + y * 2));
+    QByteArray nv12(w * h * 3 / 2, Qt::Uninitialized);
+    for (int i = 0; i < w * h; ++i)
+        nv12[i] = char((i * 7) % 256);
+    for (int i = w * h; i < nv12.size(); ++i)
+        nv12[i] = char(60 + (i * 5) % 140);
+    GpuLayer video;
+    video.nv12 = nv12;
+    video.nv12Size = QSize(w, h);
+    video.visible = true;
+
+    GpuScene scene = sceneOf(QColor(90, 140, 40), {layerItem(layerOf(ramp, QRectF(0, 0, w, h)), 0)});
+    int i = 0;
+    for (int mode : {1, 2, 3, 5, 6, 7}) {
+        GpuLayer still = layerOf(ramp, QRectF(4 + 3 * i, 2 + i, 40, 24));
+        still.rotation = 20.0 * i;
+        still.opacity = 0.9 - 0.1 * i;
+        GpuLayer frame = video;
+        frame.rect = QRectF(20 - 2 * i, 10, 36, 20);
+        frame.rotation = -15.0 * i;
+        frame.opacity = 0.5 + 0.08 * i;
+        if (i % 2)
+            frame.mask.shape = tovel::MaskShape::Ellipse;
+        scene.items.append(layerItem(still, mode));
+        scene.items.append(layerItem(frame, mode));
+        ++i;
+    }
+    const QImage direct = GpuCompositor::render(scene);
+    onGl([](GlRuntime *glr, QOpenGLExtraFunctions *) { glr->allowTargetReads(false); });
+    const QImage copied = GpuCompositor::render(scene);
+    onGl([](GlRuntime *glr, QOpenGLExtraFunctions *) { glr->allowTargetReads(true); });
+    ASSERT_FALSE(direct.isNull());
+    EXPECT_EQ(maxByteDifference(direct, copied), 0);
+    // Not vacuous: the layers show.
+    EXPECT_GT(maxByteDifference(direct, GpuCompositor::render(sceneOf(QColor(90, 140, 40), {}))), 40);
+}
+
 TEST_F(GpuCompositorTest, Nv12LayersAreConverted)
 {
     // Left half white, right half black, no colour.

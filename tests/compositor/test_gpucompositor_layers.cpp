@@ -476,6 +476,11 @@ TEST_F(GpuCompositorLayers, VideoFramesFromTheirPlanesLookAsTheirPicture)
         {"1:1", QRectF(8, 4, w, h), 0, 1.0, false, 0, false, 1},
         {"faded and masked", QRectF(8, 4, w, h), 0, 0.6, true, 0, false, 1},
         {"added", QRectF(8, 4, w, h), 0, 0.8, false, 4, false, 1},
+        {"multiplied", QRectF(8, 4, w, h), 0, 0.8, false, 1, false, 1},
+        {"screened and masked", QRectF(8, 4, w, h), 0, 1.0, true, 2, false, 1},
+        {"overlaid, scaled and turned", QRectF(2, 1, 60, 34), 30, 0.7, true, 3, false, 6},
+        {"darkened", QRectF(8, 4, w, h), 0, 1.0, false, 5, false, 1},
+        {"lightened", QRectF(8, 4, w, h), 0, 0.9, false, 6, false, 1},
         {"scaled and turned", QRectF(2, 1, 60, 34), 30, 1.0, true, 0, false, 6},
         {"transition side", QRectF(0, 0, 64, 36), 0, 1.0, false, 0, true, 6},
     };
