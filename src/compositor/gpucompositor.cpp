@@ -13,7 +13,10 @@
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLShaderProgram>
 
+#include <QTransform>
+
 #include <algorithm>
+#include <cmath>
 
 namespace GpuCompositor {
 namespace {
@@ -229,11 +232,70 @@ void blendQuad(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, GLui
     target.fbo->release();
 }
 
+// The canvas pixels a layer's quad can touch (its turned rectangle, rounded outwards with a pixel to
+// spare), within the canvas; empty for a layer that draws nothing.
+QRect layerBounds(const GpuLayer &layer, QSize canvasSize)
+{
+    if (!layer.visible || (layer.nv12.isEmpty() && layer.image.isNull()))
+        return {};
+    QTransform turn;
+    const QPointF centre = layer.rect.center();
+    turn.translate(centre.x(), centre.y());
+    turn.rotate(layer.rotation);
+    turn.translate(-centre.x(), -centre.y());
+    const QRectF turned = turn.mapRect(layer.rect);
+    const QRect outer(QPoint(int(std::floor(turned.left())) - 1, int(std::floor(turned.top())) - 1),
+                      QPoint(int(std::ceil(turned.right())) + 1, int(std::ceil(turned.bottom())) + 1));
+    return outer.intersected(QRect(QPoint(0, 0), canvasSize));
+}
+
+// Confines clears and draws on canvas-sized framebuffers to box (canvas pixels, whose rows are the
+// framebuffer's rows), for as long as it lives.
+class ScissorBox {
+public:
+    ScissorBox(QOpenGLExtraFunctions *f, const QRect &box) : m_f(f)
+    {
+        m_f->glEnable(GL_SCISSOR_TEST);
+        m_f->glScissor(box.x(), box.y(), box.width(), box.height());
+    }
+    ~ScissorBox() { m_f->glDisable(GL_SCISSOR_TEST); }
+    ScissorBox(const ScissorBox &) = delete;
+    ScissorBox &operator=(const ScissorBox &) = delete;
+
+private:
+    QOpenGLExtraFunctions *m_f;
+};
+
+// A side on a transparent canvas-sized framebuffer cleared only within box: what lies outside is
+// left as the pool gave it, for callers that read nothing there.
+FboHandle renderTransitionSideWithin(GlRuntime *glr, QOpenGLExtraFunctions *f, const GpuLayer &side,
+                                     QSize canvasSize, const QRect &box)
+{
+    FboHandle canvas = glr->acquireFbo(canvasSize.width(), canvasSize.height());
+    if (!canvas.isValid()) {
+        glr->releaseFbo(canvas);
+        return {};
+    }
+    {
+        ScissorBox scissor(f, box);
+        clearToTransparent(f, canvas);
+    }
+    drawLayerItem(glr, f, canvas, side, 0, canvasSize);
+    return canvas;
+}
+
 void drawTransition(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, const GpuScene::Item &item,
                     QSize canvasSize)
 {
-    FboHandle from = renderTransitionSide(glr, f, item.from, canvasSize);
-    FboHandle to = renderTransitionSide(glr, f, item.to, canvasSize);
+    // The crossfade changes only the pixels that either side covers; a package pipeline may read
+    // its sides anywhere, so they are cleared whole for it.
+    const bool package = item.pipeline && item.pipeline->valid;
+    const QRect sides = layerBounds(item.from, canvasSize) | layerBounds(item.to, canvasSize);
+    const QRect box = package ? QRect(QPoint(0, 0), canvasSize) : sides;
+    if (!package && box.isEmpty())
+        return;
+    FboHandle from = renderTransitionSideWithin(glr, f, item.from, canvasSize, box);
+    FboHandle to = renderTransitionSideWithin(glr, f, item.to, canvasSize, box);
     if (!from.isValid() || !to.isValid()) {
         glr->releaseFbo(from);
         glr->releaseFbo(to);
@@ -258,8 +320,9 @@ void drawTransition(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target,
     // fades out smoothly instead of vanishing at the end.
     const double p = std::clamp(item.progress, 0.0, 1.0);
     if (QOpenGLShaderProgram *program = premultipliedLayerProgram(glr)) {
-        blendQuad(glr, f, from, to.texture(), program, modelMatrix(fullCanvasLayer(canvasSize, 1.0), canvasSize), float(p), 0,
-                  0.0f, GL_ONE_MINUS_CONSTANT_ALPHA, float(p));
+        ScissorBox scissor(f, sides);
+        blendQuad(glr, f, from, to.texture(), program, modelMatrix(fullCanvasLayer(canvasSize, 1.0), canvasSize),
+                  float(p), 0, 0.0f, GL_ONE_MINUS_CONSTANT_ALPHA, float(p));
         drawLayer(glr, f, target, from, fullCanvasLayer(canvasSize, 1.0), 0, canvasSize, SourceAlpha::Premultiplied);
     }
     glr->releaseFbo(from);
@@ -530,14 +593,7 @@ void drawLayerItem(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, 
 
 FboHandle renderTransitionSide(GlRuntime *glr, QOpenGLExtraFunctions *f, const GpuLayer &side, QSize canvasSize)
 {
-    FboHandle canvas = glr->acquireFbo(canvasSize.width(), canvasSize.height());
-    if (!canvas.isValid()) {
-        glr->releaseFbo(canvas);
-        return {};
-    }
-    clearToTransparent(f, canvas);
-    drawLayerItem(glr, f, canvas, side, 0, canvasSize);
-    return canvas;
+    return renderTransitionSideWithin(glr, f, side, canvasSize, QRect(QPoint(0, 0), canvasSize));
 }
 
 QString maskKey(const tovel::ClipMask &mask, QSize size)

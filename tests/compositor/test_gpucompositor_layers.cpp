@@ -362,6 +362,31 @@ TEST_F(GpuCompositorLayers, CrossfadeMixesBothSidesLinearly)
     EXPECT_TRUE(colourNear(image, 56, 18, {0.5, 0, 0.5}));
 }
 
+// The crossfade works only where its sides lie; the rest of the canvas is left as it was, even when
+// the pooled pictures the sides are drawn on still hold an earlier frame.
+TEST_F(GpuCompositorLayers, CrossfadeOfSmallSidesChangesOnlyTheirPixels)
+{
+    GpuCompositor::render(sceneOf(Qt::blue, {transitionItem(fullLayer(solid(QSize(8, 8), Qt::white)),
+                                                            fullLayer(solid(QSize(8, 8), Qt::yellow)), 0.5)}));
+    // Turned upright, the outgoing bar spans the canvas's height at x 24 .. 32.
+    GpuLayer from = layerOf(solid(QSize(8, 8), Qt::red), QRectF(8, 14, 40, 8));
+    from.rotation = 90;
+    const GpuLayer to = layerOf(solid(QSize(8, 8), Qt::green), QRectF(44, 4, 12, 10));
+    const QImage image = GpuCompositor::render(sceneOf(Qt::blue, {transitionItem(from, to, 0.5)}));
+    EXPECT_TRUE(colourNear(image, 28, 2, {0.5, 0, 0.5}));
+    EXPECT_TRUE(colourNear(image, 28, 33, {0.5, 0, 0.5}));
+    EXPECT_TRUE(colourNear(image, 50, 9, {0, 0.5, 0.5}));
+    int touched = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const bool nearFrom = x >= 22 && x <= 34;
+            const bool nearTo = x >= 42 && x <= 58 && y >= 2 && y <= 16;
+            if (!nearFrom && !nearTo && !colourNear(image, x, y, blue))
+                ++touched;
+        }
+    EXPECT_EQ(touched, 0);
+}
+
 TEST_F(GpuCompositorLayers, TranslucentSidesLookAsTheyDoOutsideTheTransition)
 {
     // A half-transparent clip at the start of a transition looks as it did just before it.
