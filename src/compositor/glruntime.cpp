@@ -121,7 +121,6 @@ GlRuntime::~GlRuntime()
     }
     m_programs.clear();
     m_copyProgram.reset();
-    m_textureBarrier = nullptr;
     m_surface.reset();
     m_context.reset();
 }
