@@ -230,12 +230,13 @@ void BM_FourBlendedLayersFfmpegCpu(benchmark::State &state)
     AVFrame *out = av_frame_alloc();
     int64_t pts = 0;
     auto blendOnce = [&] {
+        bool fed = true;
         for (int i = 0; i < 4; ++i) {
             frames[i]->pts = pts;
-            av_buffersrc_add_frame_flags(sources[i], frames[i], AV_BUFFERSRC_FLAG_KEEP_REF);
+            fed = av_buffersrc_add_frame_flags(sources[i], frames[i], AV_BUFFERSRC_FLAG_KEEP_REF) >= 0 && fed;
         }
         ++pts;
-        const bool got = av_buffersink_get_frame(sink, out) >= 0;
+        const bool got = fed && av_buffersink_get_frame(sink, out) >= 0;
         av_frame_unref(out);
         return got;
     };
