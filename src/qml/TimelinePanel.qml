@@ -24,7 +24,9 @@ PanelFrame {
     // The panel-level media drop target, whose frame the rows convert media drops into.
     readonly property Item assetDropTarget: timelineAssetDrop
     readonly property real tickStepSeconds: TimelineMath.tickStep(pxPerSecond)
-    readonly property var tracks: TimelineMath.plainTracks(EditorState.tracks)
+    // Clips that did not change keep their objects from one list to the next (see the rows' items).
+    readonly property var tracks: _trackList.tracks || []
+    readonly property TimelineTrackList _trackList: TimelineTrackList { source: EditorState.tracks }
     readonly property real assetDropTopSlop: EditorState.draggingAssetIndex >= 0 && timelineHasClips()
                                              ? Theme.newTrackHitSlop : 0
     property real snapGuideSeconds: -1
@@ -408,6 +410,7 @@ PanelFrame {
                     SubtitleCueLane {
                         id: subtitleLane
                         width: parent.width
+                        tracks: root.tracks
                         pxPerSecond: root.pxPerSecond
                         labelsWidth: Theme.trackLabelsWidth
                         contentX: flick.contentX

@@ -21,7 +21,10 @@ Item {
     readonly property var cues: clip && clip.subtitleCues ? clip.subtitleCues : []
     readonly property real clipStart: clip && clip.start ? clip.start : 0
     readonly property real clipDuration: clip && clip.duration ? clip.duration : 0
-    property var mediaWaveformRange: SubtitleMath.mediaRange(EditorState.tracks)
+    // The timeline passes its own copy: reading the controller's list again per change converts
+    // every clip once more.
+    property var tracks: EditorState.tracks
+    property var mediaWaveformRange: SubtitleMath.mediaRange(tracks)
 
     property bool anyDragging: false
     property var displayCues: []
@@ -32,10 +35,7 @@ Item {
     onCuesChanged: if (!anyDragging) refreshDisplay()
     Component.onCompleted: refreshDisplay()
 
-    Connections {
-        target: EditorState
-        function onTracksChanged() { lane.mediaWaveformRange = SubtitleMath.mediaRange(EditorState.tracks) }
-    }
+    onTracksChanged: mediaWaveformRange = SubtitleMath.mediaRange(tracks)
 
     function refreshDisplay() { displayCues = SubtitleMath.cloneCues(cues) }
     function xForSeconds(localSeconds) { return (clipStart + localSeconds) * pxPerSecond }

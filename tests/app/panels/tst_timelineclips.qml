@@ -107,6 +107,32 @@ Item {
             return local
         }
 
+        // An edit of one clip reaches its item, and undo too; the items of the clips it left alone
+        // keep their data as it was, without taking it again.
+        function test_anEditRefreshesTheChangedClipOnly() {
+            const edited = clipItem(v0, 1)
+            const untouched = clipItem(v0, 0)
+            const sound = clipItem(a0, 0)
+            const untouchedData = untouched.clipData
+            const soundData = sound.clipData
+            compare(edited.clipData.fadeIn, 0)
+            EditorState.setClipFade(v0, 1, 1.5, 0.5)
+            fuzzyCompare(edited.clipData.fadeIn, 1.5, 1e-9)
+            fuzzyCompare(edited.clipData.fadeOut, 0.5, 1e-9)
+            fuzzyCompare(findChild(edited, "fadeInCanvas").width, 1.5 * 50, 1e-9)
+            verify(untouched.clipData === untouchedData, "the untouched clip keeps its data")
+            verify(sound.clipData === soundData, "the clip on another track keeps its data")
+            EditorState.moveClip(v0, 1, 7)
+            fuzzyCompare(edited.clipData.start, 7, 1e-9)
+            tryCompare(edited, "x", 7 * 50 + Theme.clipSelectionRingWidth)
+            EditorState.undo()
+            EditorState.undo()
+            fuzzyCompare(edited.clipData.start, 6, 1e-9)
+            compare(edited.clipData.fadeIn, 0)
+            compare(JSON.stringify(edited.clipData), clipJson(v0, 1))
+            verify(untouched.clipData === untouchedData)
+        }
+
         function test_moveOnItsTrackCommitsTheStartTheOutlineShowed() {
             const undoBefore = PanelFixtures.undoTexts().length
             const item = clipItem(v0, 1)

@@ -17,7 +17,17 @@ Item {
     property int trackIndex: -1
     readonly property int clipIndex: index
     readonly property var _track: panel && panel.tracks && panel.tracks[trackIndex] ? panel.tracks[trackIndex] : null
-    readonly property var clipData: _track && _track.clips && _track.clips[clipIndex] ? _track.clips[clipIndex] : ({})
+    readonly property var _clipSource: _track && _track.clips && _track.clips[clipIndex] ? _track.clips[clipIndex] : null
+    // Taken over only when it is another object: every binding below reads it, and the panel's list
+    // keeps the object of a clip that did not change.
+    property var clipData: ({})
+    on_ClipSourceChanged: _takeClipData()
+    Component.onCompleted: _takeClipData()
+    function _takeClipData() {
+        const source = _clipSource || ({})
+        if (source !== clipData && !(_clipSource === null && Object.keys(clipData).length === 0))
+            clipData = source
+    }
     readonly property bool selected: {
         EditorState.selection
         return EditorState.selectionContains(trackIndex, clipIndex)

@@ -26,6 +26,11 @@ function plainTracks(list) {
     return tracks
 }
 
+// Whether two small descriptors (plain values, arrays and objects) hold the same data.
+function sameData(a, b) {
+    return a === b || JSON.stringify(a) === JSON.stringify(b)
+}
+
 // A row's height: its base height times its scale (1 unless positive), at least 20 px, rounded to
 // whole pixels with halves up.
 function rowHeight(baseHeight, heightScale) {

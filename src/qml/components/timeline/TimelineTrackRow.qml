@@ -150,25 +150,52 @@ Rectangle {
             id: transitionRegion
             required property int index
             readonly property int leftClipIndex: index
-            readonly property var leftClip: trackRow.clips[leftClipIndex]
             readonly property string trackType: trackRow.track.type
             readonly property bool takesTransitions: trackType === "video" || trackType === "shape"
-            readonly property int partnerIndex: takesTransitions ? TimelineMath.partnerIndex(trackRow.clips, leftClipIndex) : -1
-            readonly property var rightClip: partnerIndex >= 0 ? trackRow.clips[partnerIndex] : null
+            // The row's clips as last taken: the panel's list keeps a row's clip array while none
+            // of its clips changed, so an unchanged row costs one comparison here.
+            property var _clips: []
+            property int partnerIndex: -1
+            readonly property var leftClip: _clips[leftClipIndex]
+            readonly property var rightClip: partnerIndex >= 0 ? _clips[partnerIndex] : null
             readonly property bool clipsLinked: partnerIndex >= 0
             // Read again with every track list and every change of the selected transition: the
-            // controller's lookup itself announces nothing.
-            readonly property var transitionData: {
-                trackRow.panel.tracks
-                EditorState.selectedTransitionTrack
-                EditorState.selectedTransitionLeftClip
-                return clipsLinked ? EditorState.transitionBetweenClips(trackRow.trackIndex, leftClipIndex) : ({})
+            // controller's lookup itself announces nothing. An equal answer keeps the old object.
+            property var transitionData: ({})
+            function _takeClips() {
+                const clips = trackRow.clips
+                const partner = takesTransitions ? TimelineMath.partnerIndex(clips, leftClipIndex) : -1
+                // No partner while the clips change, so that no binding pairs an index with the other list.
+                if (clips !== _clips) {
+                    partnerIndex = -1
+                    _clips = clips
+                }
+                partnerIndex = partner
             }
+            function _readTransition() {
+                const data = clipsLinked ? EditorState.transitionBetweenClips(trackRow.trackIndex, leftClipIndex) : ({})
+                if (!TimelineMath.sameData(data, transitionData))
+                    transitionData = data
+            }
+            readonly property var _rowClips: trackRow.clips
+            on_RowClipsChanged: {
+                if (_rowClips !== _clips)
+                    _takeClips()
+                _readTransition()
+            }
+            // The controller announces the selected transition with every track list too, which
+            // the rows' clips above already answer.
+            readonly property int _selectedTransitionTrack: EditorState.selectedTransitionTrack
+            readonly property int _selectedTransitionLeftClip: EditorState.selectedTransitionLeftClip
+            on_SelectedTransitionTrackChanged: _readTransition()
+            on_SelectedTransitionLeftClipChanged: _readTransition()
+            onTakesTransitionsChanged: { _takeClips(); _readTransition() }
+            Component.onCompleted: { _takeClips(); _readTransition() }
             readonly property bool hasTransition: transitionData !== null && transitionData !== undefined
                                                   && Object.keys(transitionData).length > 0
             readonly property bool transitionSelected: EditorState.selectedTransitionTrack === trackRow.trackIndex
                                                        && EditorState.selectedTransitionLeftClip === leftClipIndex
-            readonly property var span: TimelineMath.regionSpan(trackRow.clips, leftClipIndex, partnerIndex, transitionData)
+            readonly property var span: TimelineMath.regionSpan(_clips, leftClipIndex, partnerIndex, transitionData)
             readonly property real regionStart: span.start
             readonly property real regionEnd: span.end
             readonly property bool showRegion: takesTransitions && clipsLinked && regionEnd > regionStart
