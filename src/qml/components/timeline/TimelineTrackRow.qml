@@ -14,6 +14,9 @@ Rectangle {
     readonly property int trackIndex: index
     readonly property var track: panel && panel.tracks[trackIndex] ? panel.tracks[trackIndex] : ({ type: "", clips: [] })
     readonly property var clips: track.clips || []
+    // The track's transitions as text, which announces only a change: a joint's region asks for its
+    // transition again only then or when the row's clips changed. Empty when the list does not say.
+    readonly property string transitionsText: track.transitions !== undefined ? JSON.stringify(track.transitions) : ""
 
     objectName: "trackRow" + trackIndex
     height: panel ? panel.trackHeight(trackIndex) : 0
@@ -179,10 +182,14 @@ Rectangle {
             }
             readonly property var _rowClips: trackRow.clips
             on_RowClipsChanged: {
-                if (_rowClips !== _clips)
+                const clipsChanged = _rowClips !== _clips
+                if (clipsChanged)
                     _takeClips()
-                _readTransition()
+                if (clipsChanged || trackRow.transitionsText === "")
+                    _readTransition()
             }
+            readonly property string _transitionsText: trackRow.transitionsText
+            on_TransitionsTextChanged: _readTransition()
             // The controller announces the selected transition with every track list too, which
             // the rows' clips above already answer.
             readonly property int _selectedTransitionTrack: EditorState.selectedTransitionTrack
