@@ -120,7 +120,8 @@ void BM_TracksChangedRefresh(benchmark::State &state)
     reportDrawn(state, f.panel);
 }
 
-// The part of a refresh that reads the controller's list and copies it for the panel.
+// The part of a refresh that reads the controller's list; and that list handed to the panel's own
+// track list with the panel's refresh that follows (every clip as it was: its script object is kept).
 void BM_TrackListRead(benchmark::State &state)
 {
     Fixture &f = fixture();
@@ -128,7 +129,7 @@ void BM_TrackListRead(benchmark::State &state)
         return;
     QQmlExpression read(qmlContext(f.panel), f.panel, QStringLiteral("EditorState.tracks.length"));
     QQmlExpression copy(qmlContext(f.panel), f.panel,
-                        QStringLiteral("TimelineMath.plainTracks(EditorState.tracks).length"));
+                        QStringLiteral("_trackList.source = EditorState.tracks, _trackList.tracks.length"));
     QQmlExpression &expression = state.range(0) ? copy : read;
     for (auto _ : state)
         benchmark::DoNotOptimize(expression.evaluate());

@@ -4,28 +4,6 @@
 // time labels, ruler ticks, wheel zoom, the playhead follow and the joints between clips. Times are
 // seconds, lengths pixels.
 
-// The controller's track list as plain script arrays and objects. Indexing the list the controller
-// hands over converts the whole element again at every access, which with hundreds of clip items
-// reading their clip costs seconds per refresh; the copy is converted once.
-function plainTracks(list) {
-    const tracks = []
-    for (let i = 0; i < list.length; ++i) {
-        const source = list[i]
-        const track = {}
-        for (const key in source) {
-            if (key !== "clips")
-                track[key] = source[key]
-        }
-        const clips = []
-        const sourceClips = source.clips || []
-        for (let j = 0; j < sourceClips.length; ++j)
-            clips.push(sourceClips[j])
-        track.clips = clips
-        tracks.push(track)
-    }
-    return tracks
-}
-
 // Whether two small descriptors (plain values, arrays and objects) hold the same data.
 function sameData(a, b) {
     return a === b || JSON.stringify(a) === JSON.stringify(b)
