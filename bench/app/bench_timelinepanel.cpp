@@ -1,9 +1,10 @@
 // The timeline panel over the real controller with a project of 10 tracks of 50 clips each (video,
 // sound, titles and shapes; neighbouring clips meet, so every video and shape joint shows a
 // transition region; the sound clips play a generated file and show its waveform, the video clips
-// carry a filmstrip): the GUI-thread work of one tracksChanged refresh, one wheel zoom step, one
-// scroll step, one step of the playhead follow at 60 Hz, one landing-preview step and one
-// box-selection step, with the filmstrip tiles and waveform canvas pixels that exist after each.
+// carry a filmstrip): the GUI-thread work of one tracksChanged refresh, of one edit of a clip with
+// its refresh, one wheel zoom step, one scroll step, one step of the playhead follow at 60 Hz, one
+// landing-preview step and one box-selection step, with the filmstrip tiles and waveform canvas
+// pixels that exist after each.
 // Needs a display: run it under xvfb-run.
 #include "controller/controllerharness.h"
 #include "panelbench.h"
@@ -120,6 +121,43 @@ void BM_TracksChangedRefresh(benchmark::State &state)
     reportDrawn(state, f.panel);
 }
 
+// One edit of one clip in view and the panel's refresh after it, as a user makes them: a fade set
+// (0), its undo and redo (1), and one step of a live fade drag (2).
+void BM_OneClipEditRefresh(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    if (!ready(state, f))
+        return;
+    f.flick->setProperty("contentX", 0.0);
+    Fixture::settle();
+    const int kind = int(state.range(0));
+    if (kind == 1) {
+        f.editor.setClipFade(1, 2, 0.3, 0);
+        Fixture::settle();
+    }
+    if (kind == 2)
+        f.editor.beginPreviewDrag();
+    // Kept across runs, so that no run starts with the value the last one left.
+    static bool longer = false;
+    for (auto _ : state) {
+        longer = !longer;
+        if (kind == 0) {
+            f.editor.setClipFade(1, 2, longer ? 0.4 : 0.2, 0);
+        } else if (kind == 1) {
+            f.editor.undo();
+            Fixture::settle();
+            f.editor.redo();
+        } else {
+            f.editor.previewSetClipFade(1, 2, longer ? 0.4 : 0.2, 0);
+        }
+        Fixture::settle();
+    }
+    if (kind == 2)
+        f.editor.cancelPreviewDrag();
+    Fixture::settle();
+    reportDrawn(state, f.panel);
+}
+
 // The part of a refresh that reads the controller's list; and that list handed to the panel's own
 // track list with the panel's refresh that follows (every clip as it was: its script object is kept).
 void BM_TrackListRead(benchmark::State &state)
@@ -232,6 +270,7 @@ void BM_MarqueeStep(benchmark::State &state)
 BENCHMARK(BM_LandingPreviewStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MarqueeStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TracksChangedRefresh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneClipEditRefresh)->ArgName("fade_undoRedo_live")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrackListRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WheelZoomStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond);

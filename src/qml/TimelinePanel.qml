@@ -51,6 +51,9 @@ PanelFrame {
     property int moveLeaderClip: -1
     property real moveFollowDeltaX: 0
 
+    // Each row's selected clips, read once per selection change for all rows (see
+    // TimelineMath.selectedClipsByTrack).
+    readonly property var selectedClipsByTrack: TimelineMath.selectedClipsByTrack(EditorState.selection, tracks.length)
     // Every row's height, once per track list: the geometry functions and the rows index it.
     readonly property var _rowHeights: tracks.map(t => TimelineMath.rowHeight(trackBaseHeight(t.type), t.heightScale))
     readonly property real _totalTracksHeight: TimelineMath.totalHeight(_rowHeights, Theme.trackGap)

@@ -4,14 +4,18 @@
 #include <QJSValue>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+class QJSEngine;
+
 // The timeline's track list as plain script objects, made once per change of `source` (the
 // controller's track descriptors). A clip whose descriptor equals the one of the last list keeps
-// its script object, and a track whose clips all stayed keeps its clip array, so that the items
-// showing them can tell in one comparison that nothing of theirs changed. Converting the whole list
-// on every change costs far more than a frame on a long timeline.
+// its script object, a track whose clips all stayed keeps its clip array, and a track of which
+// nothing changed keeps its object, so that the items showing them can tell in one comparison that
+// nothing of theirs changed; a list equal to the last one announces nothing. Converting the whole
+// list on every change costs far more than a frame on a long timeline.
 class TimelineTrackList : public QObject
 {
     Q_OBJECT
@@ -36,14 +40,21 @@ private:
         QJSValue object;
     };
     struct TrackEntry {
+        QVariantList source;    // the clip descriptors as given
+        QStringList keys;       // each clip's key in m_clips
+        QVariantMap properties; // the track's keys but its clips
         QList<QJSValue> clips;
         QJSValue clipArray;
+        QJSValue object;
     };
 
     void rebuild();
+    void takeClips(TrackEntry &entry, qsizetype trackIndex, const TrackEntry *old, QJSEngine &engine);
 
     QVariant m_source;
     QJSValue m_tracks;
+    // Every clip of the last list by key; entries of clips gone stay until they outnumber the
+    // rest, as an entry is reused only for an equal descriptor.
     QHash<QString, ClipEntry> m_clips;
     QList<TrackEntry> m_trackEntries;
 };

@@ -409,17 +409,19 @@ Item {
                         width: viewport.width
                         height: parent.height
                         visible: graph.hasGrid || graph.hasOnsets
-                        onVisibleChanged: if (visible) requestPaint()
-                        onWidthChanged: requestPaint()
-                        onHeightChanged: requestPaint()
+                        // A hidden canvas paints when it shows: a request schedules a frame even then.
+                        function repaint() { if (visible) requestPaint() }
+                        onVisibleChanged: repaint()
+                        onWidthChanged: repaint()
+                        onHeightChanged: repaint()
 
                         Connections {
                             target: graph
-                            function onBeatsChanged() { beatCanvas.requestPaint() }
-                            function onHasGridChanged() { beatCanvas.requestPaint() }
-                            function onHasOnsetsChanged() { beatCanvas.requestPaint() }
-                            function onPxPerSecondChanged() { beatCanvas.requestPaint() }
-                            function onContentXChanged() { beatCanvas.requestPaint() }
+                            function onBeatsChanged() { beatCanvas.repaint() }
+                            function onHasGridChanged() { beatCanvas.repaint() }
+                            function onHasOnsetsChanged() { beatCanvas.repaint() }
+                            function onPxPerSecondChanged() { beatCanvas.repaint() }
+                            function onContentXChanged() { beatCanvas.repaint() }
                         }
 
                         onPaint: {
@@ -464,22 +466,24 @@ Item {
                         x: graph.contentX
                         width: viewport.width
                         height: parent.height
-                        onWidthChanged: requestPaint()
-                        onHeightChanged: requestPaint()
+                        function repaint() { if (visible) requestPaint() }
+                        onVisibleChanged: repaint()
+                        onWidthChanged: repaint()
+                        onHeightChanged: repaint()
 
                         Connections {
                             target: graph
-                            function onSeriesChanged() { curveCanvas.requestPaint() }
-                            function onPxPerSecondChanged() { curveCanvas.requestPaint() }
-                            function onContentXChanged() { curveCanvas.requestPaint() }
-                            function onDragSecondsChanged() { curveCanvas.requestPaint() }
-                            function onDragValueChanged() { curveCanvas.requestPaint() }
-                            function onDragTangentOutDyChanged() { curveCanvas.requestPaint() }
-                            function onDragTangentOutDxChanged() { curveCanvas.requestPaint() }
-                            function onDragTangentInDyChanged() { curveCanvas.requestPaint() }
-                            function onDragTangentInDxChanged() { curveCanvas.requestPaint() }
-                            function onFocusedPropChanged() { curveCanvas.requestPaint() }
-                            function onLaneHeightChanged() { curveCanvas.requestPaint() }
+                            function onSeriesChanged() { curveCanvas.repaint() }
+                            function onPxPerSecondChanged() { curveCanvas.repaint() }
+                            function onContentXChanged() { curveCanvas.repaint() }
+                            function onDragSecondsChanged() { curveCanvas.repaint() }
+                            function onDragValueChanged() { curveCanvas.repaint() }
+                            function onDragTangentOutDyChanged() { curveCanvas.repaint() }
+                            function onDragTangentOutDxChanged() { curveCanvas.repaint() }
+                            function onDragTangentInDyChanged() { curveCanvas.repaint() }
+                            function onDragTangentInDxChanged() { curveCanvas.repaint() }
+                            function onFocusedPropChanged() { curveCanvas.repaint() }
+                            function onLaneHeightChanged() { curveCanvas.repaint() }
                         }
 
                         onPaint: {

@@ -159,9 +159,18 @@ Item {
                     opacity: 0.75
                     visible: waveDuration > 0 && width > 0
 
+                    // Asked only while shown (a request may start a mix of the timeline's sound);
+                    // a hidden lane asks again when it shows.
+                    property bool _stale: true
                     function request() {
+                        if (!visible) {
+                            _stale = true
+                            return
+                        }
+                        _stale = false
                         peaks = waveDuration > 0 ? EditorState.subtitleWaveformPeaks(waveStart, waveDuration, peakCount) : []
                     }
+                    onVisibleChanged: if (visible && _stale) request()
                     onWaveStartChanged: request()
                     onWaveDurationChanged: request()
                     onPeakCountChanged: request()
@@ -175,7 +184,9 @@ Item {
                         target: EditorState
                         function onTracksChanged() { voiceWaveform.request() }
                         function onSubtitleWaveformReady(s, d, n) {
-                            if (Math.abs(s - voiceWaveform.waveStart) < 1e-6 && Math.abs(d - voiceWaveform.waveDuration) < 1e-6
+                            if (!voiceWaveform.visible)
+                                voiceWaveform._stale = true
+                            else if (Math.abs(s - voiceWaveform.waveStart) < 1e-6 && Math.abs(d - voiceWaveform.waveDuration) < 1e-6
                                     && n === voiceWaveform.peakCount)
                                 voiceWaveform.peaks = EditorState.subtitleWaveformPeaks(s, d, n)
                         }

@@ -496,6 +496,36 @@ Item {
             compare(kids(find("trackRow1", panel)).filter(c => c.clipIndex !== undefined).length, 0)
         }
 
+        // A list equal to the last one is not announced; a change of one clip gives its row another
+        // track and leaves the other rows' tracks as they were; each row marks its own selected clips.
+        function test_rowsTakeOnlyTheirChanges() {
+            const specs = [{ type: "video", clips: [[0, 2], [2, 2]] }, { type: "audio", clips: [[0, 3]] }]
+            open(specs)
+            const rows = [find("trackRow0", panel), find("trackRow1", panel)]
+            const tracks = rows.map(r => r.track)
+            const list = panel.tracks
+            EditorState.tracks = EditorState.makeTracks(specs)
+            verify(panel.tracks === list, "an equal list is not announced")
+            EditorState.tracks = EditorState.makeTracks([{ type: "video", clips: [[0, 2], [2, 3]] }, specs[1]])
+            verify(panel.tracks !== list)
+            verify(rows[1].track === tracks[1], "the unchanged row keeps its track")
+            verify(rows[0].track !== tracks[0])
+            verify(rows[0].clips[0] === tracks[0].clips[0], "the unchanged clip keeps its object")
+            compare(rows[0].clips[1].duration, 3)
+            fuzzyCompare(kids(rows[0]).filter(c => c.clipIndex === 1)[0].width,
+                         150 - 2 * Theme.clipSelectionRingWidth, 1e-9)
+
+            const selectedLook = row => kids(row).filter(c => c.clipIndex !== undefined).map(c => c.selected)
+            EditorState.selectClip(1, 0)
+            compare(selectedLook(rows[0]), [false, false])
+            compare(selectedLook(rows[1]), [true])
+            EditorState.addToSelection(0, 1)
+            compare(selectedLook(rows[0]), [false, true])
+            compare(selectedLook(rows[1]), [true])
+            EditorState.clearSelection()
+            compare(selectedLook(rows[0]).concat(selectedLook(rows[1])), [false, false, false])
+        }
+
         function test_pressOnEmptyTrackSpaceTakesTheFocus() {
             open([{ type: "video", clips: [[0, 2]] }])
             verify(!panel.activeFocus)

@@ -16,7 +16,10 @@ Item {
     required property int index
     property int trackIndex: -1
     readonly property int clipIndex: index
-    readonly property var _track: panel && panel.tracks && panel.tracks[trackIndex] ? panel.tracks[trackIndex] : null
+    // The row's track where the item sits in a timeline row, which takes another object only when
+    // the track changed; the panel's list where it does not.
+    readonly property var _track: trackRow && trackRow.track !== undefined ? trackRow.track
+                                  : panel && panel.tracks && panel.tracks[trackIndex] ? panel.tracks[trackIndex] : null
     readonly property var _clipSource: _track && _track.clips && _track.clips[clipIndex] ? _track.clips[clipIndex] : null
     // Taken over only when it is another object: every binding below reads it, and the panel's list
     // keeps the object of a clip that did not change.
@@ -28,7 +31,10 @@ Item {
         if (source !== clipData && !(_clipSource === null && Object.keys(clipData).length === 0))
             clipData = source
     }
+    // From the row's text of selected clips where the item sits in a timeline row.
     readonly property bool selected: {
+        if (trackRow && trackRow.selectedClipsText !== undefined)
+            return trackRow.selectedClipsText.indexOf("," + clipIndex + ",") >= 0
         EditorState.selection
         return EditorState.selectionContains(trackIndex, clipIndex)
     }

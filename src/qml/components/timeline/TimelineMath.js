@@ -152,24 +152,23 @@ function partnerIndex(clips, left) {
     return best
 }
 
-// The span of the joint region after clip `left`: the transition's own window when it has one,
-// else the overlap, else half a second centred on the joint; both 0 without partner or transition.
-function regionSpan(clips, left, partner, transition) {
+// The span of the joint region after clip `left` (null for none), continued by clip `partner` (null
+// for none): the transition's own window when it has one, else the overlap, else half a second
+// centred on the joint; both 0 without partner or transition.
+function regionSpan(left, partner, transition) {
     const hasTransition = transition !== undefined && transition !== null && Object.keys(transition).length > 0
-    if (!hasTransition && partner < 0)
+    if (!left || (!hasTransition && !partner))
         return { start: 0, end: 0 }
-    const l = clips[left]
-    const leftEnd = l.start + l.duration
-    const p = partner >= 0 ? clips[partner] : null
+    const leftEnd = left.start + left.duration
     function side(key, overlapValue, buttValue) {
         if (hasTransition && transition[key] !== undefined)
             return transition[key]
-        if (!p)
+        if (!partner)
             return 0
-        return p.start < leftEnd ? overlapValue : buttValue
+        return partner.start < leftEnd ? overlapValue : buttValue
     }
     return {
-        start: side("start", p ? p.start : 0, leftEnd - 0.25),
+        start: side("start", partner ? partner.start : 0, leftEnd - 0.25),
         end: side("end", leftEnd, leftEnd + 0.25)
     }
 }
@@ -211,6 +210,20 @@ function clipsInBox(tracks, heights, gap, pxPerSecond, left, top, right, bottom)
         rowTop = rowBottom + gap
     }
     return hits
+}
+
+// The selected clips of each of `trackCount` tracks as a text ",c1,c2," ("," for none), from the
+// controller's selection entries: a row's clip items need look again only when their row's text
+// changed, where reading the selection itself would wake every clip item of the timeline.
+function selectedClipsByTrack(selection, trackCount) {
+    const lists = []
+    for (let t = 0; t < trackCount; ++t)
+        lists.push([])
+    for (const entry of selection || []) {
+        if (entry && entry.track >= 0 && entry.track < trackCount && entry.clip >= 0)
+            lists[entry.track].push(entry.clip)
+    }
+    return lists.map(clips => "," + clips.sort((a, b) => a - b).join(",") + (clips.length > 0 ? "," : ""))
 }
 
 // The earlier clip of the joint that a transition dropped at `seconds` goes to, or -1: two clips

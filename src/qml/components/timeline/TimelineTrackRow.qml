@@ -12,8 +12,18 @@ Rectangle {
     property var timelineColumn: null
     required property int index
     readonly property int trackIndex: index
-    readonly property var track: panel && panel.tracks[trackIndex] ? panel.tracks[trackIndex] : ({ type: "", clips: [] })
+    // The track as last taken: the panel's list keeps a track's object while nothing of it changed,
+    // and a var property announces even the same object, so the row takes only another one and the
+    // clip items and regions of an unchanged row hear nothing.
+    property var track: _emptyTrack
+    readonly property var _emptyTrack: ({ type: "", clips: [] })
+    readonly property var _listedTrack: panel && panel.tracks[trackIndex] ? panel.tracks[trackIndex] : _emptyTrack
+    on_ListedTrackChanged: if (_listedTrack !== track) track = _listedTrack
+    Component.onCompleted: track = _listedTrack
     readonly property var clips: track.clips || []
+    // The row's selected clips as ",c1,c2,", which announces only a change of this row's selection.
+    readonly property string selectedClipsText: panel && panel.selectedClipsByTrack[trackIndex] !== undefined
+                                                ? panel.selectedClipsByTrack[trackIndex] : ","
     // The track's transitions as text, which announces only a change: a joint's region asks for its
     // transition again only then or when the row's clips changed. Empty when the list does not say.
     readonly property string transitionsText: track.transitions !== undefined ? JSON.stringify(track.transitions) : ""
@@ -155,25 +165,33 @@ Rectangle {
             readonly property int leftClipIndex: index
             readonly property string trackType: trackRow.track.type
             readonly property bool takesTransitions: trackType === "video" || trackType === "shape"
-            // The row's clips as last taken: the panel's list keeps a row's clip array while none
-            // of its clips changed, so an unchanged row costs one comparison here.
+            // The row's clips and the joint's two clips as last taken: the panel's list keeps a
+            // row's clip array while none of its clips changed, and a clip's object while it did not
+            // change, so an unchanged row costs one comparison here and an unchanged joint of a
+            // changed row two.
             property var _clips: []
             property int partnerIndex: -1
-            readonly property var leftClip: _clips[leftClipIndex]
-            readonly property var rightClip: partnerIndex >= 0 ? _clips[partnerIndex] : null
+            property var leftClip: null
+            property var rightClip: null
             readonly property bool clipsLinked: partnerIndex >= 0
-            // Read again with every track list and every change of the selected transition: the
-            // controller's lookup itself announces nothing. An equal answer keeps the old object.
+            // Read again with every change of the joint's clips, the track's transitions or the
+            // selected transition: the controller's lookup itself announces nothing. An equal
+            // answer keeps the old object.
             property var transitionData: ({})
+            // Whether either clip of the joint is another object now.
             function _takeClips() {
                 const clips = trackRow.clips
                 const partner = takesTransitions ? TimelineMath.partnerIndex(clips, leftClipIndex) : -1
-                // No partner while the clips change, so that no binding pairs an index with the other list.
-                if (clips !== _clips) {
-                    partnerIndex = -1
-                    _clips = clips
-                }
+                const left = leftClipIndex < clips.length ? clips[leftClipIndex] : null
+                const right = partner >= 0 ? clips[partner] : null
+                const changed = left !== leftClip || right !== rightClip
+                _clips = clips
                 partnerIndex = partner
+                if (left !== leftClip)
+                    leftClip = left
+                if (right !== rightClip)
+                    rightClip = right
+                return changed
             }
             function _readTransition() {
                 const data = clipsLinked ? EditorState.transitionBetweenClips(trackRow.trackIndex, leftClipIndex) : ({})
@@ -182,10 +200,8 @@ Rectangle {
             }
             readonly property var _rowClips: trackRow.clips
             on_RowClipsChanged: {
-                const clipsChanged = _rowClips !== _clips
-                if (clipsChanged)
-                    _takeClips()
-                if (clipsChanged || trackRow.transitionsText === "")
+                const jointChanged = _rowClips !== _clips && _takeClips()
+                if (jointChanged || trackRow.transitionsText === "")
                     _readTransition()
             }
             readonly property string _transitionsText: trackRow.transitionsText
@@ -202,7 +218,7 @@ Rectangle {
                                                   && Object.keys(transitionData).length > 0
             readonly property bool transitionSelected: EditorState.selectedTransitionTrack === trackRow.trackIndex
                                                        && EditorState.selectedTransitionLeftClip === leftClipIndex
-            readonly property var span: TimelineMath.regionSpan(_clips, leftClipIndex, partnerIndex, transitionData)
+            readonly property var span: TimelineMath.regionSpan(leftClip, rightClip, transitionData)
             readonly property real regionStart: span.start
             readonly property real regionEnd: span.end
             readonly property bool showRegion: takesTransitions && clipsLinked && regionEnd > regionStart
