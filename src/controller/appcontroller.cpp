@@ -22,6 +22,8 @@ constexpr int kAutosaveIntervalMs = 15000;
 AppController::AppController(AssetLibraryBase *assets, QObject *parent)
     : QObject(parent)
     , m_assets(assets)
+    , m_session([this](CommitKind kind, bool stackMoved) { commitChange(kind, stackMoved); },
+                [this] { emit undoStackChanged(); })
     , m_jobLink(std::make_shared<JobLink>(this))
     , m_ai(processAiEngines())
 {
@@ -65,7 +67,7 @@ AppController::~AppController()
     // Tasks still running post nothing more and read no flag of ours from here on.
     m_jobLink->detach();
     // Destroying the stack's commands must not reach a half-destroyed controller.
-    m_undoStack.disconnect(this);
+    m_session.detach();
     if (m_trimCursorSide != 0) {
         QGuiApplication::restoreOverrideCursor();
         m_trimCursorSide = 0;
@@ -95,9 +97,7 @@ void AppController::makeConnections()
     }
     connect(&m_filmstripTiles, &FilmstripTileCache::tileReady, this, &AppController::filmstripTileReady);
     connect(&m_waveformBlocks, &WaveformBlockCache::rangeReady, this, &AppController::waveformRangeReady);
-    connect(&m_undoStack, &QUndoStack::indexChanged, this, &AppController::undoStackChanged);
     m_undoStack.setUndoLimit(kUndoLimit);
-    connect(&m_undoStack, &QUndoStack::indexChanged, this, &AppController::onUndoIndexChanged);
     connect(&m_clipPreview, &ClipPreviewPlayer::frameChanged, this, [this] {
         ++m_speedCurve.revision;
         emit speedCurveFrameChanged();

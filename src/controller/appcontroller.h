@@ -3,6 +3,7 @@
 #include "compositor/effecttemplate.h"
 #include "controller/aiengines.h"
 #include "controller/assetlibrarybase.h"
+#include "controller/timelinesession.h"
 #include "controller/trackmapcache.h"
 #include "files/projectcontainerformat.h"
 #include "media/filmstriptilecache.h"
@@ -40,13 +41,14 @@ class JobLink;
 class QAbstractItemModel;
 class QTimer;
 
-// The one object through which the interface reads and changes the open project: it owns the live
-// project, its undo stack, the playback engine and the background caches, and carries every editing
-// command, the long jobs and the project lifecycle. Lives on the GUI thread; long jobs run on the
-// global thread pool with copies and report back by queued calls.
+// The one object through which the interface reads and changes the open project: it owns the
+// timeline session (the live project, its undo stack and selection, with the one commit path), the
+// playback engine and the background caches, and carries every editing command, the long jobs and
+// the project lifecycle. Lives on the GUI thread; long jobs run on the global thread pool with
+// copies and report back by queued calls.
 //
 // The implementation is split by concern: appcontroller.cpp (construction, connections,
-// destruction), edits.cpp (edit transactions, undo, outcome messages), actions.cpp, newproject.cpp,
+// destruction), edits.cpp (what a commit sets off, outcome messages), actions.cpp, newproject.cpp,
 // recentprojects.cpp, projectmetadata.cpp, projectsetup.cpp, playbackcontrol.cpp, viewsettings.cpp,
 // trimcursor.cpp, tracks.cpp, bookmarks.cpp, addclips.cpp, clipmoves.cpp, clipboard.cpp,
 // splitmerge.cpp, linkedaudio.cpp, trims.cpp, clipsetters.cpp, selection.cpp, clipmaps.cpp,
@@ -726,11 +728,12 @@ private:
     // playhead when paused, stale caches dropped, the change signals, lastMessage cleared. After a
     // push it is the one commit of the step: the push itself announces only the stack.
     void finishEdit();
-    // The one upkeep and announcement of a change of the live project: after a command's change
-    // (Edit) or after undo, redo or clearing moved the stack (StackMove). Each signal, relayed ones
-    // included, is emitted once, the models are reset once and the engine gets one snapshot.
-    enum class CommitKind { Edit, StackMove };
-    void commitChange(CommitKind kind);
+    // The one upkeep and announcement of a change of the live project, called by the session's
+    // commit: after a command's change (Edit) or after undo, redo or clearing moved the stack
+    // (StackMove). Each signal, relayed ones included, is emitted once, the models are reset once
+    // and the engine gets one snapshot.
+    using CommitKind = TimelineSession::CommitKind;
+    void commitChange(CommitKind kind, bool stackMoved);
     // Emits a relayed signal, unless the running commit emitted it already.
     static constexpr unsigned kRelaySelectedClipData = 1;
     static constexpr unsigned kRelayEditCapabilities = 2;
@@ -738,7 +741,6 @@ private:
     // error: the text reports a failure (lastMessageIsError).
     void setLastMessage(const QString &text, bool error = false);
     void setDirty(bool dirty);
-    void onUndoIndexChanged();
     // Drops selected pairs that no longer exist and moves an invalid primary to the last pair.
     void normalizeSelection();
 
@@ -1031,13 +1033,7 @@ private:
         std::atomic<int> cancel{0};
     };
 
-    struct Selection {
-        int track = -1;
-        int clip = -1;
-        QList<tovel::ClipLocation> pairs;
-        int transitionTrack = -1;
-        int transitionLeftClip = -1;
-    };
+    using Selection = TimelineSession::Selection;
 
     struct SegmentSession {
         bool active = false;
@@ -1119,9 +1115,12 @@ private:
     // project it points to and the undo stack before the project its commands point to).
     AssetLibraryBase *m_assets = nullptr;
     EditorViews *m_views = nullptr;
-    tovel::Project m_project;
+    // The project with its undo history and selection, and the one commit path; the commands
+    // read and change them as m_project, m_undoStack and m_selection.
+    TimelineSession m_session;
+    tovel::Project &m_project = m_session.project();
     PlaybackEngine m_playback;
-    QUndoStack m_undoStack;
+    QUndoStack &m_undoStack = m_session.undoStack();
     // The speed-curve window's player; its position is read through the clock, hence mutable.
     mutable ClipPreviewPlayer m_clipPreview;
     // The maps of the last `tracks` read, kept for the next one.
@@ -1141,7 +1140,7 @@ private:
     QStringList m_keyframeGraphHiddenProperties;
     bool m_subtitleEditing = false;
     int m_selectedSubtitleCue = -1;
-    Selection m_selection;
+    Selection &m_selection = m_session.selection();
     // Whole copies of clips with the type of the track each came from; not part of the project.
     struct ClipboardEntry {
         tovel::Clip clip;
@@ -1179,8 +1178,6 @@ private:
     quint64 m_editGeneration = 0;
     // The commit: a push under way (its index change waits for finishEdit), a step pushed and not
     // yet committed, a commit announcing and the relayed signals it has emitted.
-    bool m_pushingStep = false;
-    bool m_stepPending = false;
     bool m_committing = false;
     unsigned m_commitRelayed = 0;
     JobState m_export;

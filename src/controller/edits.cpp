@@ -1,61 +1,37 @@
 #include "controller/appcontroller.h"
 
 #include "controller/editorviews.h"
-#include "controller/transitionupkeep.h"
-#include "model/projectsnapshotcommand.h"
 
 #include <utility>
 
 void AppController::undo()
 {
-    if (m_undoStack.canUndo())
-        m_undoStack.undo();
+    m_session.undo();
 }
 
 void AppController::redo()
 {
-    if (m_undoStack.canRedo())
-        m_undoStack.redo();
+    m_session.redo();
 }
 
 bool AppController::editProject(const QString &undoText, const std::function<bool(tovel::Project &)> &change)
 {
-    tovel::Project before = m_project;
-    if (!change(m_project)) {
-        // A refusal leaves the project as it was, also when the change had begun.
-        m_project = std::move(before);
-        return false;
-    }
-    pushUndoSnapshot(before, undoText);
-    finishEdit();
-    return true;
+    return m_session.edit(undoText, change);
 }
 
 void AppController::pushUndoSnapshot(const tovel::Project &before, const QString &undoText)
 {
-    // Upkeep first, so that the after-image is the state the edit ends in and a redo restores it.
-    syncTransitions(m_project);
-    // Descriptive data and the tracks' view settings are changed without steps: an undo keeps them.
-    // The push announces the stack; the rest waits for the commit in finishEdit.
-    m_pushingStep = true;
-    m_undoStack.push(new tovel::ProjectSnapshotCommand(&m_project, before, m_project, undoText,
-                                                       tovel::ProjectSnapshotCommand::Restore::EditedState));
-    m_pushingStep = false;
+    m_session.pushStep(before, undoText);
 }
 
 void AppController::finishEdit()
 {
-    commitChange(CommitKind::Edit);
+    m_session.commitEdit();
 }
 
-void AppController::commitChange(CommitKind kind)
+void AppController::commitChange(CommitKind kind, bool stackMoved)
 {
     const bool edit = kind == CommitKind::Edit;
-    // An edit after a push is that step's commit; one without a push announces the tracks only.
-    const bool stackMoved = !edit || std::exchange(m_stepPending, false);
-    // After a push this finds nothing left to do; it matters for the few changes made without a step.
-    if (edit)
-        syncTransitions(m_project);
     normalizeSelection();
     // A style edit, an undo or a redo may decide whether the selected title is left out of the picture.
     syncHiddenClip();
@@ -117,14 +93,4 @@ void AppController::setDirty(bool dirty)
         return;
     m_dirty = dirty;
     emit dirtyChanged();
-}
-
-void AppController::onUndoIndexChanged()
-{
-    // A push is committed by the finishEdit that follows it.
-    if (m_pushingStep) {
-        m_stepPending = true;
-        return;
-    }
-    commitChange(CommitKind::StackMove);
 }
