@@ -202,6 +202,23 @@ void drawLayerPlanes(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target
     glr->releaseFbo(mask.matte);
 }
 
+// What every program drawing a layer picture reads: its placement, opacity and mask, the picture on
+// texture unit 0 and the mask (0 for none) on unit 1.
+void setLayerInputs(QOpenGLShaderProgram *program, QOpenGLExtraFunctions *f, const QMatrix4x4 &model,
+                    float opacity, GLuint source, GLuint mask, float maskInvert)
+{
+    program->setUniformValue("u_model", model);
+    program->setUniformValue("u_opacity", opacity);
+    program->setUniformValue("u_hasMask", mask != 0 ? 1.0f : 0.0f);
+    program->setUniformValue("u_maskInvert", maskInvert);
+    program->setUniformValue("u_layer", 0);
+    program->setUniformValue("u_mask", 1);
+    f->glActiveTexture(GL_TEXTURE0);
+    f->glBindTexture(GL_TEXTURE_2D, source);
+    f->glActiveTexture(GL_TEXTURE1);
+    f->glBindTexture(GL_TEXTURE_2D, mask);
+}
+
 // Draws a prepared picture with fixed-function blending, colour and alpha alike: source factor one
 // (the program applies the opacity and the mask), the destination factor given; a constant factor
 // takes constantAlpha.
@@ -215,16 +232,7 @@ void blendQuad(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, GLui
     f->glBlendColor(0.0f, 0.0f, 0.0f, constantAlpha);
     f->glBlendFunc(GL_ONE, destinationFactor);
     program->bind();
-    program->setUniformValue("u_model", model);
-    program->setUniformValue("u_opacity", opacity);
-    program->setUniformValue("u_hasMask", mask != 0 ? 1.0f : 0.0f);
-    program->setUniformValue("u_maskInvert", maskInvert);
-    program->setUniformValue("u_layer", 0);
-    program->setUniformValue("u_mask", 1);
-    f->glActiveTexture(GL_TEXTURE0);
-    f->glBindTexture(GL_TEXTURE_2D, source);
-    f->glActiveTexture(GL_TEXTURE1);
-    f->glBindTexture(GL_TEXTURE_2D, mask);
+    setLayerInputs(program, f, model, opacity, source, mask, maskInvert);
     drawQuad(glr, f);
     unbindUnits(f, 2);
     program->release();
@@ -533,7 +541,6 @@ void drawLayerTexture(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &targe
     LayerMask masking = layerMask(glr, f, layer, sourceSize);
     const GLuint mask = masking.texture;
     const float maskInvert = masking.invert;
-    const float hasMask = mask != 0 ? 1.0f : 0.0f;
     const QMatrix4x4 model = modelMatrix(layer, canvasSize);
 
     if (fixedFunctionBlend(blendMode)) {
@@ -552,17 +559,8 @@ void drawLayerTexture(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &targe
             f->glViewport(0, 0, target.width, target.height);
             f->glDisable(GL_BLEND);
             program->bind();
-            program->setUniformValue("u_model", model);
-            program->setUniformValue("u_opacity", float(layer.opacity));
-            program->setUniformValue("u_hasMask", hasMask);
-            program->setUniformValue("u_maskInvert", maskInvert);
+            setLayerInputs(program, f, model, float(layer.opacity), source, mask, maskInvert);
             setBlendModeUniforms(program, blendMode, canvasSize);
-            program->setUniformValue("u_layer", 0);
-            program->setUniformValue("u_mask", 1);
-            f->glActiveTexture(GL_TEXTURE0);
-            f->glBindTexture(GL_TEXTURE_2D, source);
-            f->glActiveTexture(GL_TEXTURE1);
-            f->glBindTexture(GL_TEXTURE_2D, mask);
             drawQuad(glr, f);
             unbindUnits(f, 3);
             program->release();
