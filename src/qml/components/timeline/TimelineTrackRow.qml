@@ -206,8 +206,7 @@ Rectangle {
             }
             readonly property string _transitionsText: trackRow.transitionsText
             on_TransitionsTextChanged: _readTransition()
-            // The controller announces the selected transition with every track list too, which
-            // the rows' clips above already answer.
+            // The selected transition, read again only when it moves: these announce only a change.
             readonly property int _selectedTransitionTrack: EditorState.selectedTransitionTrack
             readonly property int _selectedTransitionLeftClip: EditorState.selectedTransitionLeftClip
             on_SelectedTransitionTrackChanged: _readTransition()
