@@ -2,14 +2,15 @@
 // files, each clip with a 3-effect rack, two of them retimed (one at 0.75x, one under a speed ramp),
 // at 48 kHz. With onecore the process is held to one core, so that the reader
 // threads' decoding counts too. "realtime" is seconds of sound mixed per second. Without effects it
-// shows what the racks cost. With threads above 1 the clips of every call are mixed on that many
-// threads, as export and analysis mix (goal: at least 100); block is the frames per call (1024 as
-// the player pulls, 1600 as an export mixes per picture at 30 fps, 48000 a second at a time).
+// shows what the racks cost. Threads 0 is the player's real-time path; from 1 up the mix is offline,
+// as export and analysis mix, on that many threads (goal: at least 100 at 8); block is the frames
+// per call (1024 as the player pulls, 1600 as an export mixes per picture at 30 fps, 48000 a
+// second at a time).
 //
 // Ffmpeg/ is the reference: one ffmpeg command on one thread doing the same mix with its own
 // filters (decode, the same retiming, the fades, the same three effects per clip, the sum), timed by
-// its own clock (-benchmark), so that process start-up does not count. Goal: Mixdown on one core
-// at least as fast.
+// its own clock (-benchmark), so that process start-up does not count. Goal: the offline Mixdown on
+// one thread at least as fast.
 //
 // ReadAhead/steady reads the same mix through the read-ahead as an audio output does and counts
 // what the reading thread allocates and locks in steady state (goal: nothing).
@@ -286,19 +287,20 @@ void readAheadSteady(benchmark::State &state)
 const bool registered = [] {
     // effects 1: with the effect racks; 0: the same clips without effects (what the racks cost).
     // onecore 1: the process held to one core; 0: the readers decode on other cores meanwhile.
-    // threads: how many threads mix the clips of a block (1: as the player mixes).
+    // threads: 0, the player's real-time path; from 1 up an offline mix on that many threads.
     const int threads = std::max(2, std::min(8, QThread::idealThreadCount()));
     benchmark::RegisterBenchmark("Mixdown/60s_8clips_2retimed", mixMinute)
         ->ArgNames({"effects", "onecore", "threads", "block"})
-        ->Args({1, 1, 1, kBlock})
-        ->Args({0, 1, 1, kBlock})
-        ->Args({1, 0, 1, kBlock})
-        ->Args({1, 0, threads, kBlock})
+        ->Args({1, 1, 0, kBlock})
+        ->Args({0, 1, 0, kBlock})
+        ->Args({1, 1, 1, kRate / 30})
+        ->Args({0, 1, 1, kRate / 30})
+        ->Args({1, 0, 0, kBlock})
         ->Args({1, 0, 1, kRate / 30})
+        ->Args({1, 0, threads, kBlock})
         ->Args({1, 0, threads, kRate / 30})
-        ->Args({1, 0, 1, kRate})
         ->Args({1, 0, threads, kRate})
-        ->Args({0, 0, threads, kRate})
+        ->Args({0, 0, threads, kRate / 30})
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(3);

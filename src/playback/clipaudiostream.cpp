@@ -1,6 +1,7 @@
 #include "playback/clipaudiostream.h"
 
 #include "compositor/clipsourcetime.h"
+#include "media/clipdecoder.h"
 #include "media/clipreaderregistry.h"
 #include "model/speedcurve.h"
 
@@ -97,6 +98,23 @@ TimeUs sourceUsAt(const tovel::Clip &clip, TimeUs t)
 
 ClipAudioStream::ClipAudioStream() = default;
 ClipAudioStream::~ClipAudioStream() = default;
+
+void ClipAudioStream::usePrivateDecoder()
+{
+    m_private = true;
+}
+
+int ClipAudioStream::decodeSource(TimeUs sourceUs, int frames, float *out)
+{
+    if (!m_private)
+        return ClipReaderRegistry::instance().decodeAudio(m_timing.path, sourceUs, frames, m_timing.sampleRate, out);
+    if (!m_decoder || m_decoderPath != m_timing.path) {
+        m_decoder = std::make_unique<ClipDecoder>();
+        m_decoderPath = m_timing.path;
+        m_decoder->open(m_decoderPath);
+    }
+    return std::clamp(m_decoder->decodeAudio(sourceUs, frames, m_timing.sampleRate, out), 0, frames);
+}
 
 void ClipAudioStream::reset()
 {
@@ -279,16 +297,13 @@ void ClipAudioStream::decodeChunk()
     m_chunk.assign(2 * std::size_t(kChunkFrames), 0.0f);
     m_chunkOffset = 0;
     m_chunkFrames = kChunkFrames;
-    auto &registry = ClipReaderRegistry::instance();
-
     if (!m_timing.reverse) {
         const qint64 first = m_sourceFrame;
         m_sourceFrame += kChunkFrames;
         // Frames before the start of the file are silence.
         const qint64 skip = std::clamp<qint64>(-first, 0, kChunkFrames);
         if (skip < kChunkFrames)
-            registry.decodeAudio(m_timing.path, usOfFrame(first + skip, rate), int(kChunkFrames - skip), rate,
-                                 m_chunk.data() + 2 * skip);
+            decodeSource(usOfFrame(first + skip, rate), int(kChunkFrames - skip), m_chunk.data() + 2 * skip);
         return;
     }
 
@@ -300,7 +315,7 @@ void ClipAudioStream::decodeChunk()
         return;
     const int count = int(end - begin);
     m_backwards.assign(2 * std::size_t(count), 0.0f);
-    registry.decodeAudio(m_timing.path, usOfFrame(begin, rate), count, rate, m_backwards.data());
+    decodeSource(usOfFrame(begin, rate), count, m_backwards.data());
     for (int i = 0; i < count; ++i) {
         m_chunk[2 * std::size_t(i)] = m_backwards[2 * std::size_t(count - 1 - i)];
         m_chunk[2 * std::size_t(i) + 1] = m_backwards[2 * std::size_t(count - 1 - i) + 1];

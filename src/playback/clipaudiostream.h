@@ -3,7 +3,10 @@
 #include "model/project.h"
 #include "playback/audioretimer.h"
 
+#include <memory>
 #include <vector>
+
+class ClipDecoder;
 
 // The sound of one clip, read block after block: decoded, reversed and retimed as its speed or
 // speed curve says, silent where the clip does not sound. A read that continues the previous one
@@ -28,6 +31,10 @@ public:
     void reset();
     // Where a read continuing the last one would start; -1 before the first read.
     tovel::TimeUs nextUs() const;
+    // Decodes on a decoder of the stream's own, on the reading thread, instead of the file's shared
+    // reader: what it reads then does not depend on what other clips of the file read meanwhile.
+    // For offline mixing, where every clip has a stream and a thread of its own.
+    void usePrivateDecoder();
 
 private:
     // What decides which source sound belongs to which timeline moment.
@@ -54,6 +61,9 @@ private:
     // The next n source frames in playing order (backwards for a reversed clip).
     void nextSource(float *out, int n);
     void decodeChunk();
+    // Source frames at the output rate from the file's reader or the private decoder; the count
+    // written.
+    int decodeSource(tovel::TimeUs sourceUs, int frames, float *out);
 
     Timing m_timing;
     tovel::TimeUs m_tailUs = 0;
@@ -75,4 +85,7 @@ private:
     int m_chunkFrames = 0;
     std::vector<float> m_backwards; // a backwards chunk before it is turned round
     std::vector<float> m_work;
+    bool m_private = false;
+    std::unique_ptr<ClipDecoder> m_decoder; // the private one, opened on m_decoderPath
+    QString m_decoderPath;
 };

@@ -433,8 +433,8 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
     s.frameCount = std::max(1LL, std::llround(double(s.fps) * double(duration) / 1e6));
     s.audioFramesTotal = std::max(0LL, std::llround(double(s.sampleRate) * double(duration) / 1e6));
     s.mixer.setProject(std::make_shared<const Project>(project));
-    // Offline: the clips of each picture's sound are mixed side by side.
-    s.mixer.setMixThreads(int(std::thread::hardware_concurrency()));
+    // Offline: the clips' sounds are worked out ahead of the pictures, on every core.
+    s.mixer.setMixThreads(int(std::max(1u, std::thread::hardware_concurrency())));
 
     const QString partPath = path + QStringLiteral(".part");
     const QByteArray pathBytes = QFile::encodeName(path);

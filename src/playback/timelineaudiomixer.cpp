@@ -6,6 +6,7 @@
 #include "playback/audiofx/audioeffectcatalog.h"
 #include "playback/audiofx/audioeffectrack.h"
 #include "playback/clipaudiostream.h"
+#include "playback/clipsoundahead.h"
 
 #include <QMutexLocker>
 #include <QSet>
@@ -13,11 +14,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <chrono>
-#include <exception>
-#include <functional>
-#include <mutex>
-#include <thread>
 
 using tovel::TimeUs;
 
@@ -28,10 +24,6 @@ namespace {
 constexpr TimeUs kContinueToleranceUs = 2000;
 // Frames run through a rack per step while it is prerolled.
 constexpr int kPrerollStepFrames = 8192;
-
-// A threaded call holds every clip's block at once: beyond this many bytes of it (an analysis of a
-// long range in one call) the clips are mixed one after the other instead.
-constexpr std::size_t kMaxThreadedBytes = std::size_t(256) << 20;
 
 constexpr float kSoftClipThreshold = 0.95f;
 constexpr float kSoftClipHeadroom = 1.0f - kSoftClipThreshold;
@@ -76,114 +68,6 @@ struct TimelineAudioMixer::ClipVoice {
     }
 };
 
-// The clips of one threaded call, each read and worked out into a buffer of its own, then summed
-// in the order in which one thread mixes them, so that the sum comes out the same to the bit. A
-// file's reader decodes on from where it stopped, so the clips of one file read in that order too.
-struct TimelineAudioMixer::ThreadedMix {
-    ~ThreadedMix() { stopHelpers(); }
-
-    // At least n helper threads.
-    void ensureHelpers(int n)
-    {
-        if (int(helpers.size()) >= n)
-            return;
-        stopHelpers();
-        quit.store(false);
-        for (int i = 0; i < n; ++i)
-            helpers.emplace_back([this] { helpLoop(); });
-    }
-
-    void stopHelpers()
-    {
-        quit.store(true);
-        claims.fetch_add(kGeneration);
-        claims.notify_all();
-        for (std::thread &helper : helpers)
-            helper.join();
-        helpers.clear();
-    }
-
-    // Runs job(0) .. job(count - 1) on the helpers and the calling thread; returns when all are done.
-    // A helper that wakes late finds no job left and does not hold the call up.
-    void run(const std::function<void(std::size_t)> &job, std::size_t count)
-    {
-        task = &job;
-        finished.store(0);
-        const quint64 generation = (claims.load() >> 32) + 1;
-        claims.store(generation << 32 | quint64(count) << 16);
-        claims.notify_all();
-        while (claimAndRun()) {
-        }
-        for (std::size_t done = finished.load(); done < count; done = finished.load()) {
-            if (!spinWhile([&] { return finished.load() == done; }))
-                finished.wait(done);
-        }
-        task = nullptr;
-    }
-
-    // Takes the next job of the present call and runs it; false when none is left. A job taken
-    // keeps its call (and so task) alive until it is counted as finished.
-    bool claimAndRun()
-    {
-        quint64 value = claims.load();
-        for (;;) {
-            const quint64 count = (value >> 16) & 0xffff;
-            const quint64 next = value & 0xffff;
-            if (next >= count)
-                return false;
-            if (claims.compare_exchange_weak(value, value + 1))
-                break;
-        }
-        (*task)(std::size_t(value & 0xffff));
-        finished.fetch_add(1);
-        finished.notify_all();
-        return true;
-    }
-
-    // Blocks of an offline mix follow each other closely: a thread that spins a little before it
-    // sleeps is there for the next one without a wake-up each time.
-    template<typename Still>
-    static bool spinWhile(Still still)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
-        for (unsigned spin = 1; still(); ++spin) {
-            if (spin % 64 == 0 && std::chrono::steady_clock::now() > until)
-                return false;
-        }
-        return true;
-    }
-
-    void helpLoop()
-    {
-        quint64 seen = claims.load();
-        for (;;) {
-            // Before the wait as well: quit is set before claims changes for the last time.
-            if (quit.load())
-                return;
-            if (!spinWhile([&] { return claims.load() == seen; }))
-                claims.wait(seen);
-            if (quit.load())
-                return;
-            while (claimAndRun()) {
-            }
-            seen = claims.load();
-        }
-    }
-
-    // The present call: its generation (upper 32 bits), its job count and the next job to take.
-    static constexpr quint64 kGeneration = quint64(1) << 32;
-    std::vector<std::thread> helpers;
-    std::atomic<quint64> claims{0};
-    std::atomic<std::size_t> finished{0};
-    std::atomic<bool> quit{false};
-    const std::function<void(std::size_t)> *task = nullptr;
-
-    std::vector<QList<TransitionSpan>> spans; // by track
-    std::vector<ClipJob> jobs;
-    std::vector<std::vector<float>> sources; // by job
-    std::vector<std::vector<float>> prerolls;
-};
-
 TimelineAudioMixer::TimelineAudioMixer() = default;
 TimelineAudioMixer::~TimelineAudioMixer() = default;
 
@@ -213,11 +97,16 @@ void TimelineAudioMixer::clearRacks()
     QMutexLocker lock(&m_mutex);
     dropped.swap(m_voices);
     lock.unlock();
+    m_aheadStale.store(true);
 }
 
 void TimelineAudioMixer::setMixThreads(int threads)
 {
-    m_threads = std::max(1, threads);
+    threads = std::max(0, threads);
+    if (threads == m_threads)
+        return;
+    m_threads = threads;
+    m_ahead.reset();
 }
 
 std::shared_ptr<TimelineAudioMixer::ClipVoice> TimelineAudioMixer::voiceFor(const QString &clipId, bool create)
@@ -269,6 +158,33 @@ double TimelineAudioMixer::spanGain(const QList<TransitionSpan> &spans, const QS
     return 1.0;
 }
 
+void TimelineAudioMixer::collectSpans(const tovel::Track &track, TimeUs startUs, TimeUs lastFrameUs,
+                                      QList<TransitionSpan> *spans, QHash<QString, Reach> *reach)
+{
+    spans->clear();
+    reach->clear();
+    for (const tovel::Transition &transition : track.transitions) {
+        TransitionSpan span;
+        if (!tovel::transitionWindow(track, transition, &span.start, &span.end))
+            continue;
+        // Both clips sound across the whole window, as the picture shows both: a window that
+        // reaches past a clip's edge (clips that butt or stand apart) has the clip's media
+        // beyond the edge heard there.
+        if (const tovel::Clip *from = tovel::findClipInTrack(track, transition.fromClipId))
+            (*reach)[from->id].tailUs =
+                std::max((*reach)[from->id].tailUs,
+                         span.end - from->timelineStartUs - std::max<TimeUs>(0, from->timelineDurationUs));
+        if (const tovel::Clip *to = tovel::findClipInTrack(track, transition.toClipId))
+            (*reach)[to->id].headUs = std::max((*reach)[to->id].headUs, to->timelineStartUs - span.start);
+        if (span.end <= startUs || span.start > lastFrameUs)
+            continue;
+        span.fromClipId = transition.fromClipId;
+        span.toClipId = transition.toClipId;
+        span.curve = transitionCurve(transition.kind);
+        *spans << span;
+    }
+}
+
 void TimelineAudioMixer::mixTimeline(TimeUs startUs, int frames, int sampleRate, float *out)
 {
     if (!out || frames < 1 || sampleRate < 1)
@@ -278,95 +194,116 @@ void TimelineAudioMixer::mixTimeline(TimeUs startUs, int frames, int sampleRate,
         return;
     std::fill_n(out, 2 * std::size_t(frames), 0.0f);
     if (snapshot != m_lastMixed) {
+        // An offline run reads the clips of the snapshot it started on: it ends before that goes.
+        if (m_ahead)
+            m_ahead->stop();
         // Clips that are gone (deleted, split into new ones) take their state with them.
         pruneVoices(*snapshot);
         m_lastMixed = snapshot;
     }
 
-    const TimeUs blockUs = TimeUs(frames) * 1000000 / sampleRate;
-    const TimeUs lastFrameUs = startUs + TimeUs(frames - 1) * 1000000 / sampleRate;
-    const bool threaded = m_threads > 1;
-    if (threaded) {
-        if (!m_threaded)
-            m_threaded = std::make_unique<ThreadedMix>();
-        m_threaded->jobs.clear();
-        m_threaded->spans.assign(std::size_t(snapshot->tracks.size()), {});
-    }
-    std::size_t trackIndex = 0;
-    for (const tovel::Track &track : snapshot->tracks) {
-        const std::size_t thisTrack = trackIndex++;
-        if (track.muted || track.hidden)
-            continue;
-        if (track.type != tovel::TrackType::Audio && track.type != tovel::TrackType::Video)
-            continue;
-        m_spans.clear();
-        m_reach.clear();
-        for (const tovel::Transition &transition : track.transitions) {
-            TransitionSpan span;
-            if (!tovel::transitionWindow(track, transition, &span.start, &span.end))
+    if (m_threads > 0) {
+        mixAhead(*snapshot, startUs, frames, sampleRate, out);
+    } else {
+        const TimeUs blockUs = TimeUs(frames) * 1000000 / sampleRate;
+        const TimeUs lastFrameUs = startUs + TimeUs(frames - 1) * 1000000 / sampleRate;
+        for (const tovel::Track &track : snapshot->tracks) {
+            if (track.muted || track.hidden)
                 continue;
-            // Both clips sound across the whole window, as the picture shows both: a window that
-            // reaches past a clip's edge (clips that butt or stand apart) has the clip's media
-            // beyond the edge heard there.
-            if (const tovel::Clip *from = tovel::findClipInTrack(track, transition.fromClipId))
-                m_reach[from->id].tailUs =
-                    std::max(m_reach[from->id].tailUs,
-                             span.end - from->timelineStartUs - std::max<TimeUs>(0, from->timelineDurationUs));
-            if (const tovel::Clip *to = tovel::findClipInTrack(track, transition.toClipId))
-                m_reach[to->id].headUs = std::max(m_reach[to->id].headUs, to->timelineStartUs - span.start);
-            if (span.end <= startUs || span.start > lastFrameUs)
+            if (track.type != tovel::TrackType::Audio && track.type != tovel::TrackType::Video)
                 continue;
-            span.fromClipId = transition.fromClipId;
-            span.toClipId = transition.toClipId;
-            span.curve = transitionCurve(transition.kind);
-            m_spans << span;
-        }
-        for (const tovel::Clip &clip : track.clips) {
-            if (!isHeard(track, clip))
-                continue;
-            const Reach reach = m_reach.value(clip.id);
-            const TimeUs clipStart = clip.timelineStartUs - reach.headUs;
-            TimeUs clipEnd = clip.timelineStartUs + std::max<TimeUs>(0, clip.timelineDurationUs) + reach.tailUs;
-            if (!clip.audioEffects.isEmpty()) {
-                // An effect's tail (echoes, reverbs) plays on after the clip has ended.
-                if (const auto voice = voiceFor(clip.id, false))
-                    clipEnd += TimeUs(voice->rack.tailSamples()) * 1000000 / sampleRate;
-            }
-            if (!(startUs < clipEnd && startUs + blockUs > clipStart))
-                continue;
-            if (!threaded) {
-                mixClip(clip, reach, startUs, frames, sampleRate, out);
-                continue;
-            }
-            ClipJob job;
-            job.clip = &clip;
-            job.reach = reach;
-            job.spans = &m_threaded->spans[thisTrack];
-            for (int k = int(m_threaded->jobs.size()) - 1; k >= 0 && job.earlierOfFile < 0; --k) {
-                if (m_threaded->jobs[std::size_t(k)].clip->path == clip.path)
-                    job.earlierOfFile = k;
-            }
-            m_threaded->jobs.push_back(job);
-        }
-        if (threaded)
-            m_threaded->spans[thisTrack] = m_spans;
-    }
-
-    if (threaded) {
-        const std::vector<ClipJob> &jobs = m_threaded->jobs;
-        const bool fits = 2 * std::size_t(frames) * sizeof(float) * jobs.size() <= kMaxThreadedBytes;
-        if (jobs.size() > 1 && jobs.size() <= 0xffff && fits) {
-            mixClipsThreaded(jobs, startUs, frames, sampleRate, out);
-        } else {
-            for (const ClipJob &job : jobs) {
-                m_spans = *job.spans;
-                mixClip(*job.clip, job.reach, startUs, frames, sampleRate, out);
+            collectSpans(track, startUs, lastFrameUs, &m_spans, &m_reach);
+            for (const tovel::Clip &clip : track.clips) {
+                if (!isHeard(track, clip))
+                    continue;
+                const Reach reach = m_reach.value(clip.id);
+                const TimeUs clipStart = clip.timelineStartUs - reach.headUs;
+                TimeUs clipEnd =
+                    clip.timelineStartUs + std::max<TimeUs>(0, clip.timelineDurationUs) + reach.tailUs;
+                if (!clip.audioEffects.isEmpty()) {
+                    // An effect's tail (echoes, reverbs) plays on after the clip has ended.
+                    if (const auto voice = voiceFor(clip.id, false))
+                        clipEnd += TimeUs(voice->rack.tailSamples()) * 1000000 / sampleRate;
+                }
+                if (startUs < clipEnd && startUs + blockUs > clipStart)
+                    mixClip(clip, reach, startUs, frames, sampleRate, out);
             }
         }
     }
 
     for (std::size_t i = 0; i < 2 * std::size_t(frames); ++i)
         out[i] = softClipSample(out[i]);
+}
+
+void TimelineAudioMixer::startAhead(const tovel::Project &project, TimeUs startUs, int sampleRate)
+{
+    // A frame of the run at or before a time, and the first at or after it.
+    const auto frameBefore = [&](TimeUs t) {
+        const TimeUs scaled = (t - startUs) * sampleRate;
+        return qint64(scaled >= 0 ? scaled / 1000000 : -((-scaled + 999999) / 1000000));
+    };
+    const auto frameAfter = [&](TimeUs t) { return -frameBefore(2 * startUs - t); };
+    std::vector<ClipSoundAhead::Source> sources;
+    m_aheadClips.clear();
+    std::size_t trackIndex = 0;
+    for (const tovel::Track &track : project.tracks) {
+        const std::size_t thisTrack = trackIndex++;
+        if (track.muted || track.hidden)
+            continue;
+        if (track.type != tovel::TrackType::Audio && track.type != tovel::TrackType::Video)
+            continue;
+        collectSpans(track, startUs, startUs, &m_spans, &m_reach);
+        for (const tovel::Clip &clip : track.clips) {
+            if (!isHeard(track, clip))
+                continue;
+            const Reach reach = m_reach.value(clip.id);
+            ClipSoundAhead::Source source;
+            source.clip = &clip;
+            source.headUs = reach.headUs;
+            source.tailUs = reach.tailUs;
+            source.firstFrame = frameBefore(clip.timelineStartUs - reach.headUs);
+            source.endFrame =
+                frameAfter(clip.timelineStartUs + std::max<TimeUs>(0, clip.timelineDurationUs) + reach.tailUs);
+            // A clip that has ended before the start is not heard from there, as after a jump.
+            if (source.endFrame <= 0)
+                continue;
+            sources.push_back(source);
+            m_aheadClips.push_back({&clip, thisTrack});
+        }
+    }
+    m_ahead->start(std::move(sources), startUs, sampleRate);
+    m_aheadNext = 0;
+}
+
+void TimelineAudioMixer::mixAhead(const tovel::Project &project, TimeUs startUs, int frames, int sampleRate,
+                                  float *out)
+{
+    if (!m_ahead)
+        m_ahead = std::make_unique<ClipSoundAhead>(m_threads);
+    // A call that does not continue the run (a jump, another rate, racks cleared) starts it afresh.
+    const bool stale = m_aheadStale.exchange(false);
+    const bool continues = !stale && m_ahead->running() && m_ahead->sampleRate() == sampleRate &&
+                           std::abs(m_ahead->timeOfFrame(m_aheadNext) - startUs) <= kContinueToleranceUs;
+    if (!continues)
+        startAhead(project, startUs, sampleRate);
+
+    const TimeUs lastFrameUs = startUs + TimeUs(frames - 1) * 1000000 / sampleRate;
+    m_trackSpans.resize(std::size_t(project.tracks.size()));
+    for (std::size_t t = 0; t < m_trackSpans.size(); ++t)
+        collectSpans(project.tracks[qsizetype(t)], startUs, lastFrameUs, &m_trackSpans[t], &m_reach);
+
+    const qint64 first = m_aheadNext;
+    const ClipSoundAhead::Add add = [&](std::size_t source, qint64 from, int count, const float *samples) {
+        const AheadClip &clip = m_aheadClips[source];
+        applyClipGain(*clip.clip, m_trackSpans[clip.track], m_ahead->timeOfFrame(0), from, count, sampleRate, samples,
+                      out + 2 * std::size_t(from - first));
+    };
+    for (qint64 from = first; from < first + frames;) {
+        const qint64 to = std::min<qint64>(first + frames, from + ClipSoundAhead::kMaxWindow);
+        m_ahead->take(from, to, add);
+        from = to;
+    }
+    m_aheadNext = first + frames;
 }
 
 void TimelineAudioMixer::mixClip(const tovel::Clip &clip, const Reach &reach, TimeUs startUs, int frames,
@@ -404,105 +341,16 @@ void TimelineAudioMixer::mixClip(const tovel::Clip &clip, const Reach &reach, Ti
     if (!clip.audioEffects.isEmpty())
         voice->rack.setPosition(startUs + blockUs);
 
-    applyClipGain(clip, m_spans, startUs, frames, sampleRate, source, out);
+    applyClipGain(clip, m_spans, startUs, 0, frames, sampleRate, source, out);
 }
 
-void TimelineAudioMixer::mixClipsThreaded(const std::vector<ClipJob> &jobs, TimeUs startUs, int frames,
-                                          int sampleRate, float *out)
+void TimelineAudioMixer::applyClipGain(const tovel::Clip &clip, const QList<TransitionSpan> &spans, TimeUs originUs,
+                                       qint64 firstFrame, int frames, int sampleRate, const float *source, float *out)
 {
-    ThreadedMix &mix = *m_threaded;
-    const std::size_t count = jobs.size();
-    mix.sources.resize(count);
-    mix.prerolls.resize(count);
-    // Sized here, so that a buffer that cannot be had fails the call on its own thread.
-    for (std::vector<float> &source : mix.sources)
-        source.resize(2 * std::size_t(frames));
-    const std::unique_ptr<std::atomic<bool>[]> read(new std::atomic<bool>[count]);
-    for (std::size_t k = 0; k < count; ++k)
-        read[k].store(false);
-    const TimeUs blockUs = TimeUs(frames) * 1000000 / sampleRate;
-
-    // What mixClip does for the clip, in the same steps, but into the clip's own buffer, and with
-    // the reading done first, so that the next clip of the file can read while this one works.
-    const auto mixJob = [&](std::size_t k) {
-        const ClipJob &job = jobs[k];
-        const tovel::Clip &clip = *job.clip;
-        if (job.earlierOfFile >= 0)
-            read[std::size_t(job.earlierOfFile)].wait(false);
-        const std::shared_ptr<ClipVoice> voice = voiceFor(clip.id, true);
-        float *source = mix.sources[k].data();
-        std::vector<float> &preroll = mix.prerolls[k];
-        int tail = 0;
-        bool processing = false;
-        if (!clip.audioEffects.isEmpty()) {
-            tovel::AudioEffectRack &rack = voice->rack;
-            const bool contiguous =
-                rack.position() >= 0 && std::abs(rack.position() - startUs) <= kContinueToleranceUs;
-            processing = rack.configure(voice->resolvedEffects(clip.audioEffects), sampleRate);
-            if (processing && !contiguous) {
-                rack.reset();
-                tail = std::max(0, rack.tailSamples());
-                preroll.resize(2 * std::size_t(tail));
-                const TimeUs prerollStart = startUs - TimeUs(tail) * 1000000 / sampleRate;
-                for (int done = 0; done < tail;) {
-                    const int n = std::min(tail - done, kPrerollStepFrames);
-                    voice->stream.read(clip, prerollStart + TimeUs(done) * 1000000 / sampleRate, n, sampleRate,
-                                       preroll.data() + 2 * std::size_t(done), job.reach.headUs, job.reach.tailUs);
-                    done += n;
-                }
-            }
-        }
-        voice->stream.read(clip, startUs, frames, sampleRate, source, job.reach.headUs, job.reach.tailUs);
-        read[k].store(true);
-        read[k].notify_all();
-
-        for (int done = 0; done < tail;) {
-            const int n = std::min(tail - done, kPrerollStepFrames);
-            voice->rack.preroll(preroll.data() + 2 * std::size_t(done), n);
-            done += n;
-        }
-        if (processing)
-            voice->rack.process(source, frames);
-        if (!clip.audioEffects.isEmpty())
-            voice->rack.setPosition(startUs + blockUs);
-        applyClipGain(clip, *job.spans, startUs, frames, sampleRate, source, nullptr);
-    };
-    // A failure (a preroll buffer that cannot be had) is rethrown on the calling thread; the job's
-    // file is let go on all the same, so that no other job waits for it for ever.
-    std::mutex errorMutex;
-    std::exception_ptr error;
-    const std::function<void(std::size_t)> runJob = [&](std::size_t k) {
-        try {
-            mixJob(k);
-        } catch (...) {
-            const std::lock_guard lock(errorMutex);
-            if (!error)
-                error = std::current_exception();
-        }
-        if (!read[k].load()) {
-            read[k].store(true);
-            read[k].notify_all();
-        }
-    };
-    // Jobs are taken in order, so the one a job waits for has been taken before it and never waits
-    // on a later one.
-    mix.ensureHelpers(int(std::min(count, std::size_t(m_threads))) - 1);
-    mix.run(runJob, count);
-    if (error)
-        std::rethrow_exception(error);
-
-    for (std::size_t k = 0; k < count; ++k) {
-        const float *source = mix.sources[k].data();
-        for (std::size_t i = 0; i < 2 * std::size_t(frames); ++i)
-            out[i] += source[i];
-    }
-}
-
-void TimelineAudioMixer::applyClipGain(const tovel::Clip &clip, const QList<TransitionSpan> &spans, TimeUs startUs,
-                                       int frames, int sampleRate, float *source, float *out)
-{
+    const auto timeOf = [&](int i) { return originUs + (firstFrame + i) * 1000000 / sampleRate; };
     // Gains are worked out per frame only where something shapes them in this block.
-    const TimeUs lastUs = startUs + TimeUs(frames - 1) * 1000000 / sampleRate;
+    const TimeUs startUs = timeOf(0);
+    const TimeUs lastUs = timeOf(frames - 1);
     const TimeUs clipStart = clip.timelineStartUs;
     const TimeUs clipEnd = clipStart + std::max<TimeUs>(0, clip.timelineDurationUs);
     const bool fades = (clip.fadeInUs > 0 && startUs < clipStart + clip.fadeInUs) ||
@@ -512,27 +360,20 @@ void TimelineAudioMixer::applyClipGain(const tovel::Clip &clip, const QList<Tran
     for (const TransitionSpan &span : spans)
         inTransition = inTransition || span.fromClipId == clip.id || span.toClipId == clip.id;
     if (!fades && !animated && !inTransition) {
-        if (out) {
-            for (std::size_t i = 0; i < 2 * std::size_t(frames); ++i)
-                out[i] += source[i];
-        }
+        for (std::size_t i = 0; i < 2 * std::size_t(frames); ++i)
+            out[i] += source[i];
         return;
     }
     for (int i = 0; i < frames; ++i) {
-        const TimeUs t = startUs + TimeUs(i) * 1000000 / sampleRate;
+        const TimeUs t = timeOf(i);
         double gain = inTransition ? spanGain(spans, clip.id, t) : 1.0;
         if (animated)
             gain *= std::clamp(tovel::evaluateKeyframeTrack(clip.volume, std::max<TimeUs>(0, t - clipStart)), 0.0, 2.0);
         if (fades)
             gain *= clipFadeGain(clip, t);
         const float g = static_cast<float>(gain);
-        if (out) {
-            out[2 * i] += source[2 * i] * g;
-            out[2 * i + 1] += source[2 * i + 1] * g;
-        } else {
-            source[2 * i] *= g;
-            source[2 * i + 1] *= g;
-        }
+        out[2 * i] += source[2 * i] * g;
+        out[2 * i + 1] += source[2 * i + 1] * g;
     }
 }
 

@@ -7,8 +7,11 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <vector>
+
+class ClipSoundAhead;
 
 // The sound of the timeline: interleaved stereo float for any stretch of time at any rate. Per clip,
 // in this order: decoding and retiming (speed, speed curve, reverse), the clip's audio effect rack,
@@ -20,8 +23,7 @@
 // resets and prerolls them. Effect tails play out after a clip ends.
 //
 // One thread mixes at a time; setProject and clearRacks may come from any other thread. An offline
-// mix (export, analysis) may have the clips of each call mixed on several threads: the samples are
-// the same as on one.
+// mix (export, analysis) works the clips' sounds out ahead of the calls, on several threads.
 class TimelineAudioMixer {
 public:
     TimelineAudioMixer();
@@ -41,8 +43,12 @@ public:
     // Drops every clip's effect rack and stream, so that nothing runs on across a jump.
     void clearRacks();
 
-    // Up to this many threads (the calling one among them) mix the clips of a call. For offline
-    // mixing only: the real-time path keeps 1, which neither allocates nor waits.
+    // Mixes offline on up to this many threads (the calling one among them): from where a mix
+    // starts, every clip's sound is worked out ahead of the calls in steps of its own, so that the
+    // samples depend neither on the calls' lengths nor on the threads (they differ from the real-time
+    // path's only where an effect or a speed curve's retiming works per block). 0, as made: the
+    // real-time path, which works within each call and neither allocates nor waits. From the mixing
+    // thread.
     void setMixThreads(int threads);
 
 private:
@@ -62,23 +68,24 @@ private:
         tovel::TimeUs tailUs = 0;
     };
 
-    // A clip to mix in the block, with the transition windows of its track.
-    struct ClipJob {
+    // A clip of an offline run, with the track whose transitions shape its gain.
+    struct AheadClip {
         const tovel::Clip *clip = nullptr;
-        Reach reach;
-        const QList<TransitionSpan> *spans = nullptr;
-        int earlierOfFile = -1; // the job before it that reads the same file
+        std::size_t track = 0;
     };
-    struct ThreadedMix;
 
     void mixClip(const tovel::Clip &clip, const Reach &reach, tovel::TimeUs startUs, int frames, int sampleRate,
                  float *out);
-    void mixClipsThreaded(const std::vector<ClipJob> &jobs, tovel::TimeUs startUs, int frames, int sampleRate,
-                          float *out);
-    // Scales the clip's sound by its gains (volume, fades, transitions); with out given, the scaled
-    // sound is added to out and source stays as it is.
-    static void applyClipGain(const tovel::Clip &clip, const QList<TransitionSpan> &spans, tovel::TimeUs startUs,
-                              int frames, int sampleRate, float *source, float *out);
+    void mixAhead(const tovel::Project &project, tovel::TimeUs startUs, int frames, int sampleRate, float *out);
+    void startAhead(const tovel::Project &project, tovel::TimeUs startUs, int sampleRate);
+    // The transition windows of the track overlapping [startUs, lastFrameUs], and how far each of
+    // its clips sounds past its edges across them.
+    static void collectSpans(const tovel::Track &track, tovel::TimeUs startUs, tovel::TimeUs lastFrameUs,
+                             QList<TransitionSpan> *spans, QHash<QString, Reach> *reach);
+    // Adds the clip's sound to out, scaled by its gains (volume, fades, transitions); frame i is
+    // that of originUs + (firstFrame + i) / sampleRate seconds.
+    static void applyClipGain(const tovel::Clip &clip, const QList<TransitionSpan> &spans, tovel::TimeUs originUs,
+                              qint64 firstFrame, int frames, int sampleRate, const float *source, float *out);
     static double spanGain(const QList<TransitionSpan> &spans, const QString &clipId, tovel::TimeUs t);
     std::shared_ptr<ClipVoice> voiceFor(const QString &clipId, bool create);
     void pruneVoices(const tovel::Project &project);
@@ -92,8 +99,15 @@ private:
     QList<TransitionSpan> m_spans; // of the track being mixed, overlapping the block
     QHash<QString, Reach> m_reach; // of the track being mixed, by clip id
     std::vector<float> m_source;
-    int m_threads = 1;
-    std::unique_ptr<ThreadedMix> m_threaded; // made on the first threaded call
+    int m_threads = 0;
+
+    // The offline run: its mixer, the clips of its sources, the spans of every track for the call,
+    // and the run's frame where the next call continues it.
+    std::unique_ptr<ClipSoundAhead> m_ahead;
+    std::vector<AheadClip> m_aheadClips;
+    std::vector<QList<TransitionSpan>> m_trackSpans;
+    qint64 m_aheadNext = 0;
+    std::atomic<bool> m_aheadStale{false}; // set by clearRacks: the next call starts a run afresh
 };
 
 // The clip's retimed source sound for [startUs, startUs + frames frames), silent where the clip

@@ -116,6 +116,16 @@ protected:
     QString m_high;
 };
 
+// Run on the real-time path (0 threads) and offline (3 threads).
+class TimelineAudioMixerPathTest : public TimelineAudioMixerTest, public ::testing::WithParamInterface<int> {
+protected:
+    void prepare(TimelineAudioMixer &mixer, const std::shared_ptr<const Project> &project)
+    {
+        mixer.setProject(project);
+        mixer.setMixThreads(GetParam());
+    }
+};
+
 } // namespace
 
 TEST_F(TimelineAudioMixerTest, GainsOfVolumeAndFades)
@@ -385,14 +395,14 @@ TEST_F(TimelineAudioMixerTest, SoftClipBendsOnlyAboveTheThreshold)
     EXPECT_NEAR(peak, softClipSample(1.0f), 0.003) << "a sum of 1.0 comes out bent";
 }
 
-TEST_F(TimelineAudioMixerTest, EffectRackRunsAndItsTailPlaysOut)
+TEST_P(TimelineAudioMixerPathTest, EffectRackRunsAndItsTailPlaysOut)
 {
     const QString clicks = clicksFixture(60);
     // Clicks at 0 and 1 s; the clip ends at 1.1 s, the echo of its second click comes at 1.3 s.
     Clip clip = mediaClip("e", clicks, 0, 1100000);
     clip.audioEffects = {echo()};
     TimelineAudioMixer mixer;
-    mixer.setProject(snapshotOf({trackOf(TrackType::Audio, {clip})}));
+    prepare(mixer, snapshotOf({trackOf(TrackType::Audio, {clip})}));
     const std::vector<float> left = channelOf(mixOf(mixer, 0, 2 * kSecond), 0);
     const double click = rmsOf(left, frameAt(1000000), frameAt(1010000));
     EXPECT_NEAR(rmsOf(left, frameAt(300000), frameAt(310000)) / click, 0.5, 0.02) << "the echo";
@@ -401,18 +411,18 @@ TEST_F(TimelineAudioMixerTest, EffectRackRunsAndItsTailPlaysOut)
     EXPECT_LT(peakOf(left, frameAt(20000), frameAt(290000)), 1e-4);
 }
 
-TEST_F(TimelineAudioMixerTest, RackIsPrerolledAfterAJumpAndResetOnTheWayBack)
+TEST_P(TimelineAudioMixerPathTest, RackIsPrerolledAfterAJumpAndResetOnTheWayBack)
 {
     const QString clicks = clicksFixture(60);
     Clip clip = mediaClip("e", clicks, 0, 5 * kSecond);
     clip.audioEffects = {echo()};
     const auto project = snapshotOf({trackOf(TrackType::Audio, {clip})});
     TimelineAudioMixer continuous;
-    continuous.setProject(project);
+    prepare(continuous, project);
     const std::vector<float> whole = mixOf(continuous, 0, 3 * kSecond);
 
     TimelineAudioMixer jumping;
-    jumping.setProject(project);
+    prepare(jumping, project);
     mixOf(jumping, 0, kSecond / 2);
     // Forwards to just after the click at 2 s: its echo at 2.3 s comes from the preroll.
     const std::vector<float> ahead = mixOf(jumping, 2100000, 500000);
@@ -452,7 +462,7 @@ TEST_F(TimelineAudioMixerTest, PlayingClipFollowsItsEffectsAndTheCatalogue)
     EXPECT_LT(peakOf(left, frameAt(2300000), frameAt(2310000)), 1e-4) << "the edited decay";
 }
 
-TEST_F(TimelineAudioMixerTest, BlocksThatContinueWithinTwoMillisecondsKeepTheRack)
+TEST_P(TimelineAudioMixerPathTest, BlocksThatContinueWithinTwoMillisecondsKeepTheRack)
 {
     const QString clicks = clicksFixture(120);
     Clip clip = mediaClip("e", clicks, 0, 5 * kSecond);
@@ -463,10 +473,10 @@ TEST_F(TimelineAudioMixerTest, BlocksThatContinueWithinTwoMillisecondsKeepTheRac
     // One caller counts frames, the other adds each block's truncated length (441 frames are
     // 9187.5 us: half a microsecond lost per block).
     TimelineAudioMixer exact;
-    exact.setProject(project);
+    prepare(exact, project);
     const std::vector<float> counted = mixOf(exact, 0, 4 * kSecond, 441);
     TimelineAudioMixer stepping;
-    stepping.setProject(project);
+    prepare(stepping, project);
     std::vector<float> stepped(counted.size());
     TimeUs startUs = 0;
     for (std::size_t done = 0; done < counted.size() / 2; done += 441) {
@@ -478,7 +488,7 @@ TEST_F(TimelineAudioMixerTest, BlocksThatContinueWithinTwoMillisecondsKeepTheRac
     EXPECT_EQ(stepped, counted);
 }
 
-TEST_F(TimelineAudioMixerTest, SnapshotsSwappedWhileAnotherThreadMixes)
+TEST_P(TimelineAudioMixerPathTest, SnapshotsSwappedWhileAnotherThreadMixes)
 {
     // The interface edits its live project and hands over a copy after every edit while the audio
     // thread mixes; clearing the racks (play, pause, seek) comes in between.
@@ -486,7 +496,7 @@ TEST_F(TimelineAudioMixerTest, SnapshotsSwappedWhileAnotherThreadMixes)
     Project live;
     live.tracks = {trackOf(TrackType::Audio, {})};
     TimelineAudioMixer mixer;
-    mixer.setProject(std::make_shared<const Project>(detachedProjectCopy(live)));
+    prepare(mixer, std::make_shared<const Project>(detachedProjectCopy(live)));
     std::atomic<bool> done{false};
     std::atomic<bool> finite{true};
     std::thread audio([&] {
@@ -515,12 +525,12 @@ TEST_F(TimelineAudioMixerTest, SnapshotsSwappedWhileAnotherThreadMixes)
     EXPECT_TRUE(finite.load());
 }
 
-TEST_F(TimelineAudioMixerTest, ThreadedMixGivesTheSamplesOfOneThread)
+TEST_F(TimelineAudioMixerTest, OfflineMixIsTheSameForAnyThreadsAndCallLengths)
 {
-    // Clips of several files (two of them resampled from one 44.1 kHz file, whose reader decodes
-    // on from where it stopped), overlapping, with effect racks, retimed, reversed, faded, under a
-    // crossfade and a volume keyframe, over two tracks; played on, then after a jump, in blocks of
-    // two lengths.
+    // Clips of several files (two of them resampled from one 44.1 kHz file), overlapping, with
+    // effect racks, retimed, reversed, faded, under a crossfade and a volume keyframe, over three
+    // tracks; mixed on, then after a jump, on one to five threads in calls of several lengths (the
+    // player's, an export's at 30 fps, longer than a window of the run, and lengths at random).
     const QString resampled = audioFixture("sine", 10.0, "flac", 330.0, kLevel, 44100);
     const QString chirp = chirpFixture(10.0, "wav", 200.0, 2000.0, kLevel);
     installEffect("test_echo", "echo", 500, R"({"identifier": "delay", "default": 120}, {"identifier": "decay", "default": 0.4})");
@@ -559,20 +569,54 @@ TEST_F(TimelineAudioMixerTest, ThreadedMixGivesTheSamplesOfOneThread)
     first.transitions = {crossfade};
     const auto project = snapshotOf({first, trackOf(TrackType::Audio, {c, d}), trackOf(TrackType::Audio, {e})});
 
-    for (const int block : {1024, 1600}) {
-        SCOPED_TRACE(block);
-        TimelineAudioMixer single;
-        single.setProject(project);
-        TimelineAudioMixer threaded;
-        threaded.setProject(project);
-        threaded.setMixThreads(4);
-        for (const auto &[startUs, lengthUs] : {std::pair<TimeUs, TimeUs>{0, 3 * kSecond}, {4200000, 2 * kSecond}}) {
-            const std::vector<float> expected = mixOf(single, startUs, lengthUs, block);
-            const std::vector<float> got = mixOf(threaded, startUs, lengthUs, block);
-            ASSERT_GT(peakOf(expected, 0, expected.size()), 0.1);
-            ASSERT_EQ(got.size(), expected.size());
-            for (std::size_t i = 0; i < got.size(); ++i)
-                ASSERT_EQ(got[i], expected[i]) << "sample " << i << " of the mix from " << startUs;
+    const std::vector<std::pair<TimeUs, TimeUs>> ranges = {{0, 3 * kSecond}, {4200000, 2 * kSecond}};
+    // Each range mixed in calls of the lengths, in turn.
+    const auto offlineMix = [&](int threads, const std::vector<int> &lengths) {
+        TimelineAudioMixer mixer;
+        mixer.setProject(project);
+        mixer.setMixThreads(threads);
+        std::vector<float> all;
+        for (const auto &[startUs, lengthUs] : ranges) {
+            const qint64 frames = qint64(frameAt(lengthUs));
+            std::vector<float> out(2 * std::size_t(frames));
+            for (qint64 done = 0, k = 0; done < frames; ++k) {
+                const int n = int(std::min<qint64>(lengths[std::size_t(k) % lengths.size()], frames - done));
+                mixer.mixTimeline(startUs + done * 1000000 / kMixRate, n, kMixRate, out.data() + 2 * done);
+                done += n;
+            }
+            all.insert(all.end(), out.begin(), out.end());
+        }
+        return all;
+    };
+    std::vector<float> realTime;
+    {
+        TimelineAudioMixer mixer;
+        mixer.setProject(project);
+        for (const auto &[startUs, lengthUs] : ranges) {
+            const std::vector<float> part = mixOf(mixer, startUs, lengthUs, 1024);
+            realTime.insert(realTime.end(), part.begin(), part.end());
         }
     }
+    const std::vector<float> expected = offlineMix(1, {1600});
+    ASSERT_GT(peakOf(expected, 0, expected.size()), 0.1);
+    ASSERT_EQ(expected.size(), realTime.size());
+    double largest = 0.0;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        largest = std::max(largest, double(std::fabs(expected[i] - realTime[i])));
+    EXPECT_LT(largest, 1e-4) << "the offline mix against the real-time one";
+
+    const std::vector<int> random = {1, 700, 5000, 333, 20000, 64, 1024, 99};
+    for (const auto &[threads, lengths] : std::vector<std::pair<int, std::vector<int>>>{
+             {1, {1024}}, {2, {1600}}, {5, {1024}}, {5, {48000}}, {3, random}}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads, first call " << lengths.front());
+        const std::vector<float> got = offlineMix(threads, lengths);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i], expected[i]) << "sample " << i;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, TimelineAudioMixerPathTest, ::testing::Values(0, 3),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return info.param == 0 ? std::string("RealTime") : std::string("Offline");
+                         });
