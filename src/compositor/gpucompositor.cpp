@@ -143,21 +143,38 @@ void setBlendModeUniforms(QOpenGLShaderProgram *program, int blendMode, QSize ca
     program->setUniformValue("u_dst", 2);
 }
 
+// Whether the layer's frame lands on the target unscaled and unturned, on whole pixels.
+bool pixelForPixel(const GpuLayer &layer, const FboHandle &target)
+{
+    const QRectF &r = layer.rect;
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    const double turn = std::fmod(layer.rotation, 360.0);
+    return turn == 0.0 && whole(r.x()) && whole(r.y()) && r.width() == layer.nv12Size.width() &&
+           r.height() == layer.nv12Size.height() && target.width > 0 && target.height > 0;
+}
+
 void drawLayerPlanes(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, const GpuLayer &layer,
                      int blendMode, QSize canvasSize)
 {
     if (layer.rect.width() < 0.5 || layer.rect.height() < 0.5 || !(layer.opacity > 0.0))
         return;
     const bool fixedBlend = fixedFunctionBlend(blendMode);
-    QOpenGLShaderProgram *program =
-        fixedBlend ? glr->builtinProgram(GpuPrograms::layerNv12Name, GpuPrograms::layerVertex,
-                                         GpuPrograms::layerNv12Fragment)
-                   : glr->builtinProgram(GpuPrograms::layerBlendNv12Name, GpuPrograms::layerVertex,
-                                         GpuPrograms::layerBlendNv12Fragment);
-    GLuint planes[2] = {0, 0};
-    if (!program || !glr->uploadNv12Planes(f, layer.nv12, layer.nv12Size.width(), layer.nv12Size.height(), planes))
-        return;
     LayerMask mask = layerMask(glr, f, layer, layer.nv12Size);
+    // A video frame is opaque: drawn normally at full opacity without a mask it covers what lies
+    // beneath, so it is written as it is, without blending and without the opacity and mask steps.
+    const bool covers = blendMode == 0 && layer.opacity >= 1.0 && mask.texture == 0;
+    QOpenGLShaderProgram *program =
+        covers ? glr->builtinProgram(GpuPrograms::layerNv12OpaqueName, GpuPrograms::layerVertex,
+                                     GpuPrograms::nv12Fragment)
+        : fixedBlend ? glr->builtinProgram(GpuPrograms::layerNv12Name, GpuPrograms::layerVertex,
+                                           GpuPrograms::layerNv12Fragment)
+                     : glr->builtinProgram(GpuPrograms::layerBlendNv12Name, GpuPrograms::layerVertex,
+                                           GpuPrograms::layerBlendNv12Fragment);
+    GLuint planes[2] = {0, 0};
+    if (!program || !glr->uploadNv12Planes(f, layer.nv12, layer.nv12Size.width(), layer.nv12Size.height(), planes)) {
+        glr->releaseFbo(mask.matte);
+        return;
+    }
     const YuvConversion conversion = YuvConversion::make(layer.nv12Range, layer.nv12Matrix);
     // The blend-mode program reads the canvas from unit 2, so its mask sits on unit 3.
     const int maskUnit = fixedBlend ? 2 : 3;
@@ -165,7 +182,7 @@ void drawLayerPlanes(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target
     if (fixedBlend || bindCanvasForBlend(glr, f, target, &copy)) {
         target.fbo->bind();
         f->glViewport(0, 0, target.width, target.height);
-        if (fixedBlend) {
+        if (fixedBlend && !covers) {
             f->glEnable(GL_BLEND);
             f->glBlendFunc(GL_ONE, blendMode == 4 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
         } else {
@@ -173,19 +190,26 @@ void drawLayerPlanes(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target
         }
         program->bind();
         program->setUniformValue("u_model", modelMatrix(layer, canvasSize));
-        program->setUniformValue("u_opacity", float(layer.opacity));
-        program->setUniformValue("u_hasMask", mask.texture != 0 ? 1.0f : 0.0f);
-        program->setUniformValue("u_maskInvert", mask.invert);
+        if (!covers) {
+            program->setUniformValue("u_opacity", float(layer.opacity));
+            program->setUniformValue("u_hasMask", mask.texture != 0 ? 1.0f : 0.0f);
+            program->setUniformValue("u_maskInvert", mask.invert);
+            program->setUniformValue("u_mask", maskUnit);
+        }
         program->setUniformValue("u_yuvOffset", conversion.offset);
         program->setUniformValue("u_yuvScale", conversion.scale);
         program->setUniformValue("u_yuvToRgb", conversion.toRgb);
         program->setUniformValue("u_y", 0);
         program->setUniformValue("u_uv", 1);
-        program->setUniformValue("u_mask", maskUnit);
         if (!fixedBlend)
             setBlendModeUniforms(program, blendMode, canvasSize);
         f->glActiveTexture(GL_TEXTURE0);
         f->glBindTexture(GL_TEXTURE_2D, planes[0]);
+        if (pixelForPixel(layer, target)) {
+            // Every pixel's centre falls on a luma sample's: filtering would only weigh it with 0.
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        }
         f->glActiveTexture(GL_TEXTURE1);
         f->glBindTexture(GL_TEXTURE_2D, planes[1]);
         f->glActiveTexture(GLenum(GL_TEXTURE0 + maskUnit));

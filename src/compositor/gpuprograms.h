@@ -14,6 +14,7 @@ inline const QString layerBlendName = QStringLiteral("__layer_blend__");
 inline const QString backgroundBlurName = QStringLiteral("__bg_blur__");
 inline const QString nv12Name = QStringLiteral("__nv12__");
 inline const QString layerNv12Name = QStringLiteral("__layer_nv12__");
+inline const QString layerNv12OpaqueName = QStringLiteral("__layer_nv12_opaque__");
 inline const QString layerBlendNv12Name = QStringLiteral("__layer_blend_nv12__");
 inline const QString timeEchoBlendName = QStringLiteral("__time_echo_blend__");
 
