@@ -107,6 +107,7 @@ struct ExportState {
     AVFrame *videoFrame = nullptr;
     AVFrame *audioFrame = nullptr;
     SwsContext *scaler = nullptr;
+    AVFrame *scalerSource = nullptr; // the picture handed to the scaler, its data borrowed
     bool headerWritten = false;
 
     int fps = 30;
@@ -196,6 +197,7 @@ void releaseEncoders(ExportState &s)
     avcodec_free_context(&s.audio);
     sws_freeContext(s.scaler);
     s.scaler = nullptr;
+    av_frame_free(&s.scalerSource);
 }
 
 AVSampleFormat chooseSampleFormat(const AVCodec *codec)
@@ -252,10 +254,40 @@ bool scaleIntoFrame(ExportState &s, QImage image, QString *message)
         image = image.scaled(s.projectSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (av_frame_make_writable(s.videoFrame) < 0)
         return fail(message, "Video frame not writable");
-    const uint8_t *planes[1] = {image.constBits()};
-    const int strides[1] = {int(image.bytesPerLine())};
-    sws_scale(s.scaler, planes, strides, 0, s.projectSize.height(), s.videoFrame->data, s.videoFrame->linesize);
+    // The frame API converts on the scaler's threads; the picture is only read.
+    AVFrame *source = s.scalerSource;
+    source->format = AV_PIX_FMT_RGBA;
+    source->width = s.projectSize.width();
+    source->height = s.projectSize.height();
+    source->data[0] = const_cast<uint8_t *>(image.constBits());
+    source->linesize[0] = int(image.bytesPerLine());
+    const int scaled = sws_scale_frame(s.scaler, s.videoFrame, source);
+    source->data[0] = nullptr;
+    if (scaled < 0)
+        return fail(message, "Could not convert a video frame");
     return true;
+}
+
+// The scaler from the compositor's RGBA to the encoder's format, working on several threads: after
+// the encoder's own, the conversion is the largest work of the thread that feeds the encoder.
+SwsContext *makeScaler(QSize from, int toWidth, int toHeight, AVPixelFormat to)
+{
+    SwsContext *scaler = sws_alloc_context();
+    if (!scaler)
+        return nullptr;
+    const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const bool set = av_opt_set_int(scaler, "srcw", from.width(), 0) >= 0 &&
+                     av_opt_set_int(scaler, "srch", from.height(), 0) >= 0 &&
+                     av_opt_set_int(scaler, "src_format", AV_PIX_FMT_RGBA, 0) >= 0 &&
+                     av_opt_set_int(scaler, "dstw", toWidth, 0) >= 0 && av_opt_set_int(scaler, "dsth", toHeight, 0) >= 0 &&
+                     av_opt_set_int(scaler, "dst_format", to, 0) >= 0 &&
+                     av_opt_set_int(scaler, "sws_flags", SWS_BILINEAR, 0) >= 0 &&
+                     av_opt_set_int(scaler, "threads", threads, 0) >= 0;
+    if (!set || sws_init_context(scaler, nullptr, nullptr) < 0) {
+        sws_freeContext(scaler);
+        return nullptr;
+    }
+    return scaler;
 }
 
 // Planes converted on the GPU into the video frame, row by row (the frame's rows may be padded).
@@ -506,9 +538,9 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
             return fail(&message, "Could not write the file header");
         s.headerWritten = true;
 
-        s.scaler = sws_getContext(project.width, project.height, AV_PIX_FMT_RGBA, outWidth, outHeight, s.video->pix_fmt,
-                                  SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!s.scaler)
+        s.scaler = makeScaler(s.projectSize, outWidth, outHeight, s.video->pix_fmt);
+        s.scalerSource = av_frame_alloc();
+        if (!s.scaler || !s.scalerSource)
             return fail(&message, "Could not create the scaler");
         // From full-range RGB (the source table is unused for RGB) to the output's matrix and range.
         if (sws_setColorspaceDetails(s.scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1,
