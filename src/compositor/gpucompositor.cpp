@@ -144,13 +144,13 @@ void setBlendModeUniforms(QOpenGLShaderProgram *program, int blendMode, QSize ca
 }
 
 // Whether the layer's frame lands on the target unscaled and unturned, on whole pixels.
-bool pixelForPixel(const GpuLayer &layer, const FboHandle &target)
+bool pixelForPixel(const GpuLayer &layer, const FboHandle &target, QSize canvasSize)
 {
     const QRectF &r = layer.rect;
     const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
     const double turn = std::fmod(layer.rotation, 360.0);
     return turn == 0.0 && whole(r.x()) && whole(r.y()) && r.width() == layer.nv12Size.width() &&
-           r.height() == layer.nv12Size.height() && target.width > 0 && target.height > 0;
+           r.height() == layer.nv12Size.height() && QSize(target.width, target.height) == canvasSize;
 }
 
 void drawLayerPlanes(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, const GpuLayer &layer,
@@ -205,7 +205,7 @@ void drawLayerPlanes(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target
             setBlendModeUniforms(program, blendMode, canvasSize);
         f->glActiveTexture(GL_TEXTURE0);
         f->glBindTexture(GL_TEXTURE_2D, planes[0]);
-        if (pixelForPixel(layer, target)) {
+        if (pixelForPixel(layer, target, canvasSize)) {
             // Every pixel's centre falls on a luma sample's: filtering would only weigh it with 0.
             f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
