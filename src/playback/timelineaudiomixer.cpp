@@ -28,6 +28,13 @@ constexpr int kPrerollStepFrames = 8192;
 constexpr float kSoftClipThreshold = 0.95f;
 constexpr float kSoftClipHeadroom = 1.0f - kSoftClipThreshold;
 
+// Tracks whose clips sound: audio and video tracks neither muted nor hidden.
+bool isMixed(const tovel::Track &track)
+{
+    return !track.muted && !track.hidden &&
+           (track.type == tovel::TrackType::Audio || track.type == tovel::TrackType::Video);
+}
+
 bool isHeard(const tovel::Track &track, const tovel::Clip &clip)
 {
     if (clip.path.isEmpty())
@@ -208,9 +215,7 @@ void TimelineAudioMixer::mixTimeline(TimeUs startUs, int frames, int sampleRate,
         const TimeUs blockUs = TimeUs(frames) * 1000000 / sampleRate;
         const TimeUs lastFrameUs = startUs + TimeUs(frames - 1) * 1000000 / sampleRate;
         for (const tovel::Track &track : snapshot->tracks) {
-            if (track.muted || track.hidden)
-                continue;
-            if (track.type != tovel::TrackType::Audio && track.type != tovel::TrackType::Video)
+            if (!isMixed(track))
                 continue;
             collectSpans(track, startUs, lastFrameUs, &m_spans, &m_reach);
             for (const tovel::Clip &clip : track.clips) {
@@ -248,9 +253,7 @@ void TimelineAudioMixer::startAhead(const tovel::Project &project, TimeUs startU
     std::size_t trackIndex = 0;
     for (const tovel::Track &track : project.tracks) {
         const std::size_t thisTrack = trackIndex++;
-        if (track.muted || track.hidden)
-            continue;
-        if (track.type != tovel::TrackType::Audio && track.type != tovel::TrackType::Video)
+        if (!isMixed(track))
             continue;
         collectSpans(track, startUs, startUs, &m_spans, &m_reach);
         for (const tovel::Clip &clip : track.clips) {
