@@ -34,6 +34,8 @@ class AddonManager : public QObject {
     Q_PROPERTY(QVariant catalog READ catalogValue NOTIFY catalogChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
+    // False in a build without a store address: nothing can be downloaded at all.
+    Q_PROPERTY(bool storeAvailable READ storeAvailable CONSTANT)
 
 public:
     // Where the store is and how it is asked.
@@ -92,6 +94,7 @@ public:
     QVariant catalogValue() const { return catalog(); }
     QString status() const { return m_status; }
     bool refreshing() const { return m_refreshing; }
+    bool storeAvailable() const;
 
     Q_INVOKABLE void refresh(bool force);
     Q_INVOKABLE void refresh() { refresh(false); }
@@ -127,7 +130,6 @@ private:
     bool parseAddonIndex(const QByteArray &bytes, bool fromCache);
     void setStatus(const QString &text);
     void setRefreshing(bool refreshing);
-    bool storeAvailable() const;
 
     // queueIfUnlisted: an id the index lacks waits for the next accepted index; otherwise it fails.
     void startAddonDownload(const QString &id, bool queueIfUnlisted);

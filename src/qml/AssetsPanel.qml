@@ -516,6 +516,17 @@ PanelFrame {
                             contentHeight: transitionGrid.height + Theme.spacing3xl
                             ScrollBar.vertical: AppScrollBar {}
 
+                            EmptyState {
+                                objectName: "transitionCategoryEmpty"
+                                x: Theme.pagePadding
+                                y: Theme.pagePadding
+                                width: Math.max(0, parent.width - 2 * Theme.pagePadding)
+                                compact: true
+                                visible: transitionsBrowser.shownKinds.length === 0
+                                title: qsTr("Nothing in this category")
+                                hint: qsTr("Pick another category above.")
+                            }
+
                             Grid {
                                 id: transitionGrid
                                 objectName: "transitionGrid"

@@ -6,8 +6,10 @@
 #include "model/project.h"
 #include "support/tempdirtest.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -251,7 +253,14 @@ TEST_F(AudioEffectCatalogTest, ReloadWithoutFoldersUsesTheSearchPaths)
     qputenv("TOVEL_AUDIO_EFFECTS_DIR", tempPath("env").toLocal8Bit());
     AudioEffectCatalog::reload();
     qunsetenv("TOVEL_AUDIO_EFFECTS_DIR");
-    EXPECT_EQ(idsOf(AudioEffectCatalog::effects()), QStringList{"from_env"});
+    // The folder named by the variable, then the packages shipped beside the program (the user
+    // folders of a test are empty).
+    const QList<AudioEffectPackage> effects = AudioEffectCatalog::effects();
+    ASSERT_FALSE(effects.isEmpty());
+    EXPECT_EQ(effects.first().id, "from_env");
+    const QString shipped = QDir(QCoreApplication::applicationDirPath()).filePath("audio-effects");
+    for (qsizetype i = 1; i < effects.size(); ++i)
+        EXPECT_EQ(QFileInfo(effects[i].packageDir).absolutePath(), shipped) << effects[i].id.toStdString();
 }
 
 TEST_F(AudioEffectCatalogTest, ResolvesEffectsIntoRackSpecs)

@@ -16,6 +16,8 @@ ThemedDialog {
     property string detailsMeta: ""
     property string highlightId: ""
     property string kindFilter: "all"
+    // A build without a store address: nothing can be fetched, so there is nothing to retry.
+    readonly property bool storeMissing: Addons.storeAvailable === false
     property var kindFilterKinds: []
     // Add-on id to its last progress report { fraction, phase }; kept for the rest of the run.
     property var transfers: ({})
@@ -152,9 +154,10 @@ ThemedDialog {
             anchors.right: parent.right
             anchors.top: chips.bottom
             anchors.topMargin: 10
-            visible: Addons.status.length > 0 || Addons.refreshing
+            // Without a store the empty list says why itself; the line says it only above rows.
+            visible: (Addons.status.length > 0 || Addons.refreshing) && !(root.storeMissing && list.count === 0)
             text: Addons.refreshing ? qsTr("Checking for extras…") : Addons.status
-            color: Addons.refreshing ? Theme.mutedForeground : Theme.destructive
+            color: Addons.refreshing || root.storeMissing ? Theme.mutedForeground : Theme.destructive
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSizeSm
             wrapMode: Text.WordWrap
@@ -276,10 +279,15 @@ ThemedDialog {
                 anchors.centerIn: parent
                 width: Math.min(list.width - Theme.spacing3xl, 300)
                 visible: list.count === 0 && !Addons.refreshing
-                glyph: Addons.status.length > 0 ? Theme.icons.warning : Theme.icons.puzzle
-                title: Addons.status.length > 0 ? qsTr("Can't reach the download store") : qsTr("Nothing in this category")
-                hint: Addons.status.length > 0 ? qsTr("Check your connection and try again.") : qsTr("Pick another category above.")
-                actionText: Addons.status.length > 0 ? qsTr("Retry") : ""
+                glyph: root.storeMissing ? Theme.icons.info
+                                         : Addons.status.length > 0 ? Theme.icons.warning : Theme.icons.puzzle
+                title: root.storeMissing ? qsTr("Downloads aren’t available in this version")
+                                         : Addons.status.length > 0 ? qsTr("Can't reach the download store")
+                                                                    : qsTr("Nothing in this category")
+                hint: root.storeMissing ? ""
+                                        : Addons.status.length > 0 ? qsTr("Check your connection and try again.")
+                                                                   : qsTr("Pick another category above.")
+                actionText: !root.storeMissing && Addons.status.length > 0 ? qsTr("Retry") : ""
                 onActionTriggered: Addons.refresh(true)
             }
 

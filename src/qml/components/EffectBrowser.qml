@@ -99,6 +99,17 @@ Column {
         contentHeight: grid.height + 24
         ScrollBar.vertical: AppScrollBar {}
 
+        EmptyState {
+            objectName: "effectCategoryEmpty"
+            x: 12
+            y: 12
+            width: Math.max(0, root.width - 24)
+            compact: true
+            visible: root.shownPresets.length === 0
+            title: qsTr("Nothing in this category")
+            hint: qsTr("Pick another category above.")
+        }
+
         Grid {
             id: grid
             objectName: "effectGrid"

@@ -594,11 +594,49 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
             return QStringLiteral("a click on an effect card added no effect to the selected clip");
         const qsizetype audioEffects = countOf("audioEffects");
         s.click(s.item(QStringLiteral("tab_sounds")));
-        if (!s.waitFor([&] { return (card = s.item(QStringLiteral("audioEffectCard"))) != nullptr; }))
-            return QStringLiteral("the audio effects browser shows no card");
+        // The shipped echo, in the browser's space category.
+        QQuickItem *space = nullptr;
+        if (!s.waitFor([&] { return (space = s.item(QStringLiteral("audioEffectChip_space"))) != nullptr; }))
+            return QStringLiteral("the audio effects browser has no Space category");
+        s.click(space);
+        card = nullptr;
+        const auto echoCard = [&] {
+            for (QQuickItem *c : s.items(QStringLiteral("audioEffectCard"))) {
+                if (c->property("label").toString() == QLatin1String("Echo"))
+                    return c;
+            }
+            return static_cast<QQuickItem *>(nullptr);
+        };
+        if (!s.waitFor([&] { return (card = echoCard()) != nullptr; }))
+            return QStringLiteral("the audio effects browser shows no Echo card");
         s.click(card);
         if (!s.waitFor([&] { return countOf("audioEffects") == audioEffects + 1; }))
             return QStringLiteral("a click on an audio effect card added nothing to the clip's sound");
+        const QVariantMap added = s.clip(video, 0).value(QStringLiteral("audioEffects")).toList().last().toMap();
+        if (added.value(QStringLiteral("catalogId")).toString() != QLatin1String("echo") || added.value(QStringLiteral("missing")).toBool())
+            return QStringLiteral("the clip's sound got %1, not the shipped echo").arg(added.value(QStringLiteral("catalogId")).toString());
+        s.click(s.item(QStringLiteral("tab_media")));
+        return {};
+    }});
+    list.append({QStringLiteral("look through the shipped audio effects in dark and light mode"), {}, [](Session &s) -> QString {
+        s.click(s.item(QStringLiteral("tab_sounds")));
+        QQuickItem *toggle = s.item(QStringLiteral("themeToggle"));
+        if (!toggle)
+            return QStringLiteral("the header has no light and dark switch");
+        const QStringList categories{QStringLiteral("voice"), QStringLiteral("transmission"), QStringLiteral("texture"),
+                                     QStringLiteral("space")};
+        for (const QString &mode : {QStringLiteral("dark"), QStringLiteral("light")}) {
+            for (const QString &category : categories) {
+                QQuickItem *chip = nullptr;
+                if (!s.waitFor([&] { return (chip = s.item(QStringLiteral("audioEffectChip_") + category)) != nullptr; }))
+                    return QStringLiteral("the audio effects browser has no %1 category").arg(category);
+                s.click(chip);
+                if (!s.waitFor([&] { return chip->property("selected").toBool() && !s.items(QStringLiteral("audioEffectCard")).isEmpty(); }))
+                    return QStringLiteral("the %1 category of the audio effects shows no card").arg(category);
+                s.shot(QStringLiteral("audio-effects-%1-%2").arg(category, mode));
+            }
+            s.click(toggle);
+        }
         s.click(s.item(QStringLiteral("tab_media")));
         return {};
     }});
@@ -891,19 +929,12 @@ int main(int argc, char **argv)
     QDir(workDir).removeRecursively();
     QDir().mkpath(workDir);
 
-    // Add-ons as a person who installed them has them: the fixture effect and transition packages and
-    // one audio effect package.
+    // Add-ons as a person who installed them has them: the fixture effect and transition packages.
+    // The audio effects are those shipped beside the program.
     qputenv("TOVEL_EFFECTS_DIR", tovel::test::packageFixturePath(QStringLiteral("effects")).toLocal8Bit());
     qputenv("TOVEL_TRANSITIONS_DIR", (tovel::test::packageFixturePath(QStringLiteral("transitions")) + QDir::listSeparator()
                                       + tovel::test::packageFixturePath(QStringLiteral("transition-kinds"))).toLocal8Bit());
-    const QString audioEffects = QDir(workDir).filePath(QStringLiteral("audio-effects"));
-    QDir().mkpath(audioEffects + QStringLiteral("/echo"));
-    QFile manifest(audioEffects + QStringLiteral("/echo/audio-effect.json"));
-    if (manifest.open(QIODevice::WriteOnly))
-        manifest.write(R"({"backend": "juce", "id": "echo_room", "displayName": "Echo Room", "category": "space",
-                           "order": 1, "processor": "echo"})");
-    manifest.close();
-    qputenv("TOVEL_AUDIO_EFFECTS_DIR", audioEffects.toLocal8Bit());
+    qunsetenv("TOVEL_AUDIO_EFFECTS_DIR");
 
     tovel::startup::Hooks hooks;
     QStringList media;

@@ -24,6 +24,7 @@ QtObject {
     property var catalog: []
     property string status: ""
     property bool refreshing: false
+    property bool storeAvailable: true
     property var options: [{ value: "auto", label: "Automatic (recommended)", available: true },
                            { value: "cpu", label: "This computer", available: true }]
     property string chosenAcceleration: "auto"
@@ -36,6 +37,7 @@ QtObject {
         catalog = []
         status = ""
         refreshing = false
+        storeAvailable = true
         options = [{ value: "auto", label: "Automatic (recommended)", available: true },
                    { value: "cpu", label: "This computer", available: true }]
         chosenAcceleration = "auto"

@@ -227,6 +227,29 @@ Item {
             compare(empty.visible, false)
         }
 
+        // A build without a store address says so once, in the list's place, with nothing to retry;
+        // above installed rows the line says it, as a remark rather than an error.
+        function test_buildWithoutStore() {
+            Addons.storeAvailable = false
+            Addons.status = "Downloads aren’t available in this version."
+            openManager([])
+            const status = find("addonStatusLine", manager.contentItem)
+            const empty = find("addonEmptyState", manager.contentItem)
+            compare(status.visible, false)
+            compare(empty.visible, true)
+            compare(empty.title, "Downloads aren’t available in this version")
+            compare(empty.hint, "")
+            compare(empty.actionText, "")
+            mouseClick(find("addonCategory_transitions", manager.contentItem))
+            compare(empty.title, "Downloads aren’t available in this version")
+            mouseClick(find("addonCategory_all", manager.contentItem))
+            Addons.catalog = [entry("fx", { state: "installed" })]
+            tryCompare(status, "visible", true)
+            compare(status.text, Addons.status)
+            compareColor(status.color, Theme.mutedForeground)
+            compare(empty.visible, false)
+        }
+
         function test_acceleration() {
             openManager([entry("engine", { kind: "onnxruntime", kinds: ["onnxruntime"] })])
             mouseClick(find("addonCategory_onnxruntime", manager.contentItem))

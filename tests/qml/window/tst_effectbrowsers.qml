@@ -124,11 +124,14 @@ Item {
             compare(browser.activeCategory, "glitch")
             verify(find("effectChip_glitch", browser).selected)
             compare(cardsOf(browser, "effects").length, 0)
+            const empty = find("effectCategoryEmpty", browser)
+            verify(empty.visible)
+            compare([empty.title, empty.hint], ["Nothing in this category", "Pick another category above."])
             compare(find("effectTip", browser).text, "Drag a preset onto a clip in the timeline")
         }
 
         // Only the shown category's cards exist, in catalogue order; a chip switches; an empty category
-        // shows an empty grid.
+        // says so in place of its grid.
         function test_categories_data() {
             return [{ tag: "effects", kind: "effects" }, { tag: "audio", kind: "audio" }, { tag: "templates", kind: "templates" }]
         }
@@ -142,9 +145,14 @@ Item {
             compare(cardsOf(browser, data.kind).map(c => c.modelData.id), ["b0", "b1"])
             verify(find(kinds()[data.kind].chip + "b", browser).selected)
             verify(!find(kinds()[data.kind].chip + "a", browser).selected)
+            const empty = data.kind === "effects" ? find("effectCategoryEmpty", browser)
+                        : data.kind === "audio" ? find("audioEffectCategoryEmpty", browser) : null
+            if (empty)
+                verify(!empty.visible)
             if (data.kind === "effects") {
                 find("effectChip_impact", browser).clicked()
                 compare(cardsOf(browser, data.kind).length, 0)
+                verify(empty.visible)
             }
         }
 
