@@ -635,6 +635,24 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
                     return QStringLiteral("the %1 category of the audio effects shows no card").arg(category);
                 s.shot(QStringLiteral("audio-effects-%1-%2").arg(category, mode));
             }
+            // Extras in a build without a store: one statement that downloads are not part of it.
+            s.click(s.item(QStringLiteral("extrasButton")));
+            QObject *extras = nullptr;
+            if (!s.waitFor([&] { return (extras = s.openPopup(QStringLiteral("addonManagerDialog"))) != nullptr; }))
+                return QStringLiteral("Get extras opened no dialog");
+            if (extras->property("storeMissing").toBool()) {
+                QQuickItem *empty = nullptr;
+                if (!s.waitFor([&] { return (empty = s.item(QStringLiteral("addonEmptyState"))) != nullptr; }))
+                    return QStringLiteral("the Extras dialog of a build without a store shows no empty state");
+                if (empty->property("title").toString() != QStringLiteral("Downloads aren’t available in this version")
+                    || !empty->property("actionText").toString().isEmpty() || s.item(QStringLiteral("addonStatusLine")))
+                    return QStringLiteral("the Extras dialog says \"%1\" with the action \"%2\"")
+                        .arg(empty->property("title").toString(), empty->property("actionText").toString());
+            }
+            s.shot(QStringLiteral("extras-%1").arg(mode));
+            s.key(Qt::Key_Escape);
+            if (!s.waitFor([&] { return !s.popupShown(QStringLiteral("addonManagerDialog")); }))
+                return QStringLiteral("Escape did not close the Extras dialog");
             s.click(toggle);
         }
         s.click(s.item(QStringLiteral("tab_media")));
