@@ -182,6 +182,7 @@ TEST_F(AddonIndexTest, CachedIndexIsReusedForSixHoursThenAskedAgain)
 
     writeCachedIndex(cached, 5 * 3600);
     manager = std::make_unique<AddonManager>(storeConfig());
+    EXPECT_TRUE(manager->property("storeAvailable").toBool());
     EXPECT_FALSE(manager->refreshing());
     EXPECT_EQ(state("fresh"), "available"); // read from the cache
     manager->refresh(false);
@@ -307,6 +308,7 @@ TEST_F(AddonIndexTest, StoreWithoutASecureAddressIsUnavailable)
         config.indexUrl = QUrl(address);
         AddonManager unavailable(config);
         EXPECT_EQ(unavailable.status(), QStringLiteral("Downloads aren’t available in this version.")) << address.toStdString();
+        EXPECT_FALSE(unavailable.property("storeAvailable").toBool());
         EXPECT_FALSE(unavailable.refreshing());
         unavailable.install("anything");
         EXPECT_TRUE(unavailable.catalog().isEmpty());
