@@ -20,7 +20,8 @@ void main()
     float edge = length(v_texCoord - 0.5) * 1.3;
     toned *= 1.0 - 0.5 * smoothstep(0.4, 0.9, edge);
     float x = hash(vec2(frame, 9.0));
-    float scratch = smoothstep(1.5, 0.0, abs(v_texCoord.x - x) * u_resolution.x / max(1.0, u_resolution.x / 640.0));
+    // A line about 1.5 pixels wide at 640 pixels across, the same share of the frame at any size.
+    float scratch = smoothstep(1.5, 0.0, abs(v_texCoord.x - x) * 640.0);
     toned = mix(toned, vec3(0.95), scratch * step(0.5, hash(vec2(frame, 11.0))) * 0.6);
     fragColor = vec4(mix(c.rgb, toned, a), c.a);
 }
