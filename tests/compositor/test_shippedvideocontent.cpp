@@ -2,6 +2,7 @@
 // as a fresh installation finds them (no test packages, no environment variables), and drawn by the
 // real renderer on llvmpipe under Xvfb.
 #include "compositor/effectcatalog.h"
+#include "compositor/gpueffectexecutor.h"
 #include "compositor/gpucompositor.h"
 #include "compositor/transitioncatalog.h"
 
@@ -369,6 +370,49 @@ TEST_F(ShippedVideoContentTest, EveryTransitionShowsTheOutgoingSideAtTheStartAnd
         // Half-way the picture is neither side alone.
         EXPECT_GT(meanDifference(middle, inputA), 2.0);
         EXPECT_GT(meanDifference(middle, inputB), 2.0);
+    }
+}
+
+// Blurs over a title or a sticker: the colour of the transparent surroundings (black in the
+// pixels) must not darken the blurred edge, whose colour stays that of the picture.
+TEST_F(ShippedVideoContentTest, BlursKeepTheColourOfEdgesNextToTransparency)
+{
+    // Opaque white left of the edge, transparent black right of it; the edge off the centre, which
+    // the zoom blur smears along it.
+    QImage picture(64, 32, QImage::Format_RGBA8888);
+    picture.fill(Qt::transparent);
+    const int edge = 21;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < edge; ++x)
+            picture.setPixelColor(x, y, QColor(255, 255, 255));
+    for (const char *id : {"builtin.effects.gaussian_blur", "directional_blur", "zoom_blur", "tilt_shift"}) {
+        SCOPED_TRACE(id);
+        const std::shared_ptr<const EffectPackage> package = EffectCatalog::find(QString::fromLatin1(id));
+        ASSERT_TRUE(package);
+        tovel::EffectInstance instance;
+        instance.catalogId = package->id;
+        GpuEffectExecutor::ChainStep step;
+        step.packageId = package->id;
+        step.pipeline = std::shared_ptr<const EffectPipeline>(package, &package->pipeline);
+        step.params = EffectCatalog::parameterValues(instance, *package);
+        const QImage result = GpuEffectExecutor::instance()->applyChain({step}, picture, effectTimeUs);
+        ASSERT_EQ(result.size(), picture.size());
+        int softened = 0;
+        for (int y = 0; y < result.height(); ++y)
+            for (int x = 0; x < result.width(); ++x) {
+                const QColor c = result.pixelColor(x, y);
+                if (c.alpha() < 26)
+                    continue;
+                softened += c.alpha() < 250 ? 1 : 0;
+                // Next to the edge the texture filter itself mixes colour and coverage.
+                if (std::abs(x - edge) < 3)
+                    continue;
+                // Averaging the colours as stored would darken a pixel to its coverage; the texture
+                // filter's own mixing between two pixels may take at most half of that (and a level).
+                ASSERT_GE(std::min({c.red(), c.green(), c.blue()}), 254 - (255 - c.alpha()) / 2)
+                    << x << ", " << y << " alpha " << c.alpha();
+            }
+        EXPECT_GT(softened, 0) << "the edge is blurred";
     }
 }
 
