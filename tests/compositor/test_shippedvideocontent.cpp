@@ -191,6 +191,7 @@ const QHash<QString, QVariantMap> &neutralSettings()
         {"vignette", {{"amount", 0.0}}},
         {"hue_shift", {{"hue", 0.0}}},
         {"invert", {{"amount", 0.0}}},
+        {"duotone", {{"amount", 0.0}}},
         {"sharpen", {{"amount", 0.0}}},
         {"clarity", {{"amount", 0.0}}},
         {"builtin.effects.gaussian_blur", {{"u_blurRadius", 0.0}}},
@@ -200,6 +201,7 @@ const QHash<QString, QVariantMap> &neutralSettings()
         {"bulge", {{"strength", 0.0}}},
         {"twirl", {{"angle", 0.0}}},
         {"wave", {{"amplitude", 0.0}}},
+        {"fisheye", {{"strength", 0.0}}},
         {"rgb_split", {{"offset", 0.0}}},
         {"glitch_blocks", {{"amount", 0.0}}},
         {"pixelate", {{"blockSize", 1.0}}},
@@ -212,11 +214,13 @@ const QHash<QString, QVariantMap> &neutralSettings()
         {"pastel_haze", {{"amount", 0.0}}},
         {"light_leaks", {{"amount", 0.0}}},
         {"mirror", {{"amount", false}}},
+        {"kaleidoscope", {{"amount", false}}},
         {"shake", {{"amount", 0.0}}},
         {"zoom_pulse", {{"amount", 0.0}}},
         {"strobe", {{"amount", 0.0}}},
         {"chromatic_punch", {{"amount", 0.0}}},
         {"sketch", {{"amount", 0.0}}},
+        {"halftone", {{"amount", 0.0}}},
     };
     return table;
 }
@@ -451,10 +455,11 @@ TEST_F(ShippedVideoContentTest, PreviewAtHalfSizeDrawsWhatTheExportDraws)
                 values.insert(parameter.identifier, parameter.defaultValue * half.width() / full.width());
         return values;
     };
-    // Mean difference of the block means, in 8-bit levels. Snow drawn pixel by pixel averages
-    // differently over a block of a quarter as many pixels, so it is allowed more.
+    // Mean difference of the block means, in 8-bit levels. Patterns of single pixels average
+    // differently over a block of a quarter as many pixels, so they are allowed more: snow drawn
+    // pixel by pixel, and halftone dots of a few pixels whose rims are smoothed over one pixel.
     const auto alike = [](const QString &id, const QImage &exported, const QImage &preview) {
-        const double tolerance = id == QLatin1String("static_noise") ? 8.0 : 2.5;
+        const double tolerance = id == QLatin1String("static_noise") ? 8.0 : id == QLatin1String("halftone") ? 4.0 : 2.5;
         const QImage scaledDown = exported.scaled(preview.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const double difference = meanDifference(blockMeans(scaledDown), blockMeans(preview));
         if (!preview.isNull() && difference <= tolerance)
