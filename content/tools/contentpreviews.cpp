@@ -3,6 +3,7 @@
 // (ten moments of it between two painted pictures). Run by hand after a package changes:
 //   tovel_content_previews <content folder> [<more effect folders>...]
 #include "compositor/effectcatalog.h"
+#include "compositor/gpueffectexecutor.h"
 #include "compositor/gpucompositor.h"
 #include "compositor/transitioncatalog.h"
 
@@ -138,12 +139,52 @@ bool save(const QImage &image, const QString &path)
     return true;
 }
 
+// The time echo is drawn by the compositor from earlier frames, the current one on top: here a
+// ball flying over a transparent layer trails its echoes, blended as the compositor blends them,
+// and the layer is shown over the day picture.
+QImage timeEchoThumbnail(const EffectPackage &package)
+{
+    int frames = 4;
+    double decay = 0.55;
+    for (const PackageParameter &parameter : package.parameters) {
+        if (parameter.identifier == QLatin1String("frames"))
+            frames = int(parameter.defaultValue);
+        else if (parameter.identifier == QLatin1String("decay"))
+            decay = parameter.defaultValue;
+    }
+    const int s = renderSize;
+    QList<QImage> echoes;
+    for (int i = 0; i <= frames; ++i) {
+        QImage frame(s, s, QImage::Format_RGBA8888);
+        frame.fill(Qt::transparent);
+        QPainter painter(&frame);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QRadialGradient ball(s * (0.7 - 0.1 * i), s * (0.35 + 0.06 * i), s * 0.11);
+        ball.setColorAt(0.0, QColor(255, 236, 120));
+        ball.setColorAt(1.0, QColor(240, 96, 40));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ball);
+        painter.drawEllipse(QPointF(s * (0.7 - 0.1 * i), s * (0.35 + 0.06 * i)), s * 0.1, s * 0.1);
+        echoes.append(frame);
+    }
+    const QImage trail = GpuEffectExecutor::instance()->blendTimeEcho(echoes, decay, 0);
+    QImage picture = dayPicture(s);
+    QPainter painter(&picture);
+    painter.drawImage(0, 0, trail);
+    painter.end();
+    return picture.scaled(thumbnailSize, thumbnailSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 bool effectThumbnails(const QString &root)
 {
     EffectCatalog::reload({root});
     const QImage sample = eveningPicture(renderSize);
     bool ok = true;
     for (const EffectPackage &package : EffectCatalog::effects()) {
+        if (package.id == QLatin1String("time_echo")) {
+            ok = save(timeEchoThumbnail(package), QDir(package.pipeline.baseDir).filePath("thumbnail.png")) && ok;
+            continue;
+        }
         if (!package.gpu)
             continue;
         GpuScene scene;
