@@ -287,9 +287,9 @@ TEST_F(ShippedVideoContentTest, EveryShippedPackageLoadsFromTheProgramsFolderWit
         EXPECT_GE(packages, 20) << kind.folder.toStdString();
     }
 
-    // Every card has its picture: a thumbnail for each effect the browser lists as a package of
-    // ours, a preview strip of several frames for each transition.
-    for (const EffectPackage &package : gpuEffects())
+    // Every card has its picture: a thumbnail for each effect, a preview strip of several frames
+    // for each transition.
+    for (const EffectPackage &package : EffectCatalog::effects())
         EXPECT_FALSE(package.thumbnailPath.isEmpty()) << package.id.toStdString();
     for (const TransitionPackage &package : TransitionCatalog::transitions()) {
         EXPECT_FALSE(package.previewStripPath.isEmpty()) << package.id.toStdString();

@@ -84,8 +84,7 @@ TestCase {
             tryVerify(() => {
                 const cards = namedChildren(findChild(effects, "effectGrid"), "effectCard").filter(c => c.visible)
                 return cards.length === rows.length
-                        && cards.filter(c => c.onScreen).every(c => c.modelData.compositorOnly
-                                                               || findChild(c, "effectThumbnail").status === Image.Ready)
+                        && cards.filter(c => c.onScreen).every(c => findChild(c, "effectThumbnail").status === Image.Ready)
             }, 20000, "the thumbnails of " + category.id + " load")
             save(window, data.dark, "effects", category.id)
         }
