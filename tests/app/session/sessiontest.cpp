@@ -549,9 +549,17 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
         if (!tab)
             return QStringLiteral("no transitions tab");
         s.click(tab);
+        // The shipped dip to black, in the browser's first category.
         QQuickItem *card = nullptr;
-        if (!s.waitFor([&] { return (card = s.item(QStringLiteral("transitionCard"))) != nullptr; }))
-            return QStringLiteral("the transitions browser shows no card");
+        const auto dipCard = [&] {
+            for (QQuickItem *c : s.items(QStringLiteral("transitionCard"))) {
+                if (c->property("label").toString() == QLatin1String("Dip to Black"))
+                    return c;
+            }
+            return static_cast<QQuickItem *>(nullptr);
+        };
+        if (!s.waitFor([&] { return (card = dipCard()) != nullptr; }))
+            return QStringLiteral("the transitions browser shows no Dip to Black card");
         // The joint of the split clip's halves.
         QQuickItem *region = s.item(QStringLiteral("transitionRegion1"));
         QQuickItem *drop = region ? s.child(region, QStringLiteral("transitionDrop")) : nullptr;
@@ -566,6 +574,9 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
         const double duration = transitions().first().toMap().value(QStringLiteral("duration")).toDouble();
         if (std::abs(duration - 0.5) > 1e-3)
             return QStringLiteral("the transition lasts %1 s, not 0.5 s").arg(duration);
+        const QString kind = transitions().first().toMap().value(QStringLiteral("kind")).toString();
+        if (kind != QLatin1String("dip_to_black"))
+            return QStringLiteral("the joint got %1, not the shipped dip to black").arg(kind);
         return {};
     }});
 
@@ -580,18 +591,27 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
         const auto countOf = [&](const char *key) { return s.clip(video, 0).value(QLatin1String(key)).toList().size(); };
         const qsizetype effects = countOf("effects");
         s.click(s.item(QStringLiteral("tab_effects")));
+        // The shipped block glitch, in the browser's first category.
         QQuickItem *card = nullptr;
-        // The first category that holds an installed effect.
-        for (QQuickItem *chip : s.itemsNamedFrom(QStringLiteral("effectChip_"))) {
-            s.click(chip);
-            if (s.waitFor([&] { return (card = s.item(QStringLiteral("effectCard"))) != nullptr; }, 2000))
-                break;
+        const auto glitchCard = [&] {
+            for (QQuickItem *c : s.items(QStringLiteral("effectCard"))) {
+                if (c->property("label").toString() == QLatin1String("Block Glitch"))
+                    return c;
+            }
+            return static_cast<QQuickItem *>(nullptr);
+        };
+        if (!s.waitFor([&] { return (card = glitchCard()) != nullptr; })) {
+            QStringList labels;
+            for (QQuickItem *c : s.items(QStringLiteral("effectCard")))
+                labels << c->property("label").toString();
+            return QStringLiteral("the effects browser shows no Block Glitch card, but: %1").arg(labels.join(QStringLiteral(", ")));
         }
-        if (!card)
-            return QStringLiteral("the effects browser shows no card in any category");
         s.click(card);
         if (!s.waitFor([&] { return countOf("effects") == effects + 1; }))
             return QStringLiteral("a click on an effect card added no effect to the selected clip");
+        const QString effectId = s.clip(video, 0).value(QStringLiteral("effects")).toList().last().toMap().value(QStringLiteral("catalogId")).toString();
+        if (effectId != QLatin1String("glitch_blocks"))
+            return QStringLiteral("the clip got %1, not the shipped block glitch").arg(effectId);
         const qsizetype audioEffects = countOf("audioEffects");
         s.click(s.item(QStringLiteral("tab_sounds")));
         // The shipped echo, in the browser's space category.
@@ -947,11 +967,10 @@ int main(int argc, char **argv)
     QDir(workDir).removeRecursively();
     QDir().mkpath(workDir);
 
-    // Add-ons as a person who installed them has them: the fixture effect and transition packages.
-    // The audio effects are those shipped beside the program.
-    qputenv("TOVEL_EFFECTS_DIR", tovel::test::packageFixturePath(QStringLiteral("effects")).toLocal8Bit());
-    qputenv("TOVEL_TRANSITIONS_DIR", (tovel::test::packageFixturePath(QStringLiteral("transitions")) + QDir::listSeparator()
-                                      + tovel::test::packageFixturePath(QStringLiteral("transition-kinds"))).toLocal8Bit());
+    // As a fresh installation has them: the transitions, effects and audio effects shipped beside
+    // the program, and no others.
+    qunsetenv("TOVEL_EFFECTS_DIR");
+    qunsetenv("TOVEL_TRANSITIONS_DIR");
     qunsetenv("TOVEL_AUDIO_EFFECTS_DIR");
 
     tovel::startup::Hooks hooks;
