@@ -5,6 +5,7 @@
 #include "controller/settingskeys.h"
 #include "controller/staletemporaries.h"
 #include "files/projectcontainer.h"
+#include "files/replacingfile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QSettings>
 
 namespace {
@@ -54,7 +54,7 @@ void AppController::writeAutosave()
     // crash while writing leaves it as it was. Unbuffered, so that a short write (the disk filled up
     // part way) shows in the count written, which is all a partial write reports.
     const QByteArray bytes = QJsonDocument(document).toJson(QJsonDocument::Indented);
-    QSaveFile file(path);
+    ReplacingFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return;
     if (file.write(bytes) != bytes.size()) {
@@ -171,7 +171,6 @@ void AppController::sweepStaleTemporaries()
 {
     QSettings settings;
     QStringList written = settings.value(settingskeys::recentProjects).toStringList();
-    written << m_recoveryInfo.value(QStringLiteral("originalPath")).toString() << autosaveFilePath()
-            << settings.fileName();
+    written << m_recoveryInfo.value(QStringLiteral("originalPath")).toString() << autosaveFilePath();
     removeStaleSaveTemporaries(written);
 }

@@ -1,10 +1,11 @@
 #include "controller/staletemporaries.h"
 
+#include "files/replacingfile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -41,13 +42,12 @@ void removeStaleSaveTemporaries(const QStringList &files)
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        const QRegularExpression pattern(
-            QRegularExpression::anchoredPattern(QRegularExpression::escape(target.fileName()) + "\\.[A-Za-z]{6}"));
-        const QDir dir = target.absoluteDir();
+        // Only the names our saves write: anything else beside the file is the user's.
         const QFileInfoList entries =
-            dir.entryInfoList({target.fileName() + ".??????"}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+            target.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
         for (const QFileInfo &entry : entries) {
-            if (pattern.match(entry.fileName()).hasMatch() && ageMs(entry) > kSaveTemporaryAgeMs)
+            if (ReplacingFile::isTemporaryOf(entry.fileName(), target.fileName())
+                && ageMs(entry) > kSaveTemporaryAgeMs)
                 QFile::remove(entry.absoluteFilePath());
         }
     }

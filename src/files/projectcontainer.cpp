@@ -1,6 +1,7 @@
 #include "files/projectcontainer.h"
 
 #include "files/jsonuint64.h"
+#include "files/replacingfile.h"
 #include "files/zstdcodec.h"
 
 #include <QCryptographicHash>
@@ -339,7 +340,7 @@ bool ProjectContainer::save(const QString &path, const ProjectSaveRequest &reque
         return fail(error, QStringLiteral("project is too large to save"));
 
     const QString targetName = QFileInfo(path).fileName();
-    QSaveFile out(path);
+    ReplacingFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return failWrite(error, QStringLiteral("cannot write %1").arg(targetName), path, out);
 

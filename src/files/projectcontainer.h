@@ -21,7 +21,7 @@ public:
 
     using Progress = std::function<bool(qint64 done, qint64 total)>;
 
-    // Writes the file through a QSaveFile, so the target is replaced only once everything was
+    // Writes the file through a ReplacingFile, so the target is replaced only once everything was
     // written: a failed or cancelled save leaves the old file as it was. Embedded media are
     // copied in (text-like files compressed), media that cannot be read are written as references.
     // progress (may be empty) gets the media bytes handled so far and their total; false cancels.

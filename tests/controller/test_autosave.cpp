@@ -336,32 +336,75 @@ TEST_F(Autosave, TheStartUpSweepKeepsTheFoldersThatRecentProjectsAndTheRecoveryN
     EXPECT_TRUE(QFile::exists(QDir(projects).filePath(kept.id + "/media/clip.mp4")));
 }
 
-TEST_F(Autosave, TheStartUpSweepRemovesWhatAKilledSessionWasWriting)
+TEST_F(Autosave, TheStartUpSweepRemovesWhatAKilledSessionWasWritingAndNothingElse)
 {
     // Saved, so in the recent list.
     const QString project = savedProject(ProjectBuilder().track(TrackType::Video).clip(0, 2, "a").build(), "p.tovel");
+    const QByteArray saved = readAll(project);
+    QByteArray media(256 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < media.size(); ++i)
+        media[i] = char((i * 7919) >> 3);
+    writeAll(tempPath("media.mp4"), media);
+
+    // A save of p.tovel killed while it was writing: a real temporary beside it.
+    QProcess session;
+    session.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    session.start(QStringLiteral(TOVEL_RECOVERY_SESSION), {project, "--die-in-save", tempPath("media.mp4")});
+    ASSERT_TRUE(session.waitForStarted());
+    ASSERT_TRUE(session.waitForFinished(60000));
+    ASSERT_EQ(session.exitStatus(), QProcess::CrashExit) << session.readAllStandardOutput().toStdString();
+    ASSERT_TRUE(QFile::remove(autosaveFilePath()));
+    const QStringList killed =
+        QDir(tempPath(".")).entryList({"p.tovel?*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(killed.size(), 1) << killed.join(' ').toStdString();
+    const QString temporary = tempPath(killed.first());
+    EXPECT_EQ(readAll(project), saved);
+
     const QString settingsFile = QSettings().fileName();
-    const QString lock = settingsFile + ".lock";
     struct Left {
         QString path;
-        int secondsAgo;
         bool removed;
     };
     const QList<Left> files = {
-        {project + ".AbCdEf", 3600, true},
-        {autosaveFilePath() + ".QwErTy", 3600, true},
-        {settingsFile + ".ZxCvBn", 3600, true},
-        // A save that may still be running elsewhere.
-        {project + ".GhIjKl", 0, false},
-        // Not the temporaries' names.
-        {project + ".AbCd12", 3600, false},
-        {project + ".AbCdEfG", 3600, false},
-        {project + ".bak", 3600, false},
+        {temporary, true},
+        {autosaveFilePath() + ".tovel-save-QwE4Ty.tmp", true},
+        // The user's own files beside the project.
+        {project + ".backup", false},
+        {project + ".review", false},
+        {project + ".notes1", false},
+        {project + ".AbCdEf", false},
+        {project + ".tovel-save-AbCdE.tmp", false},
+        {project + ".tovel-save-AbCdEf.tmp.txt", false},
+        // Temporaries of the settings are the settings library's, named as it pleases.
+        {settingsFile + ".ZxCvBn", false},
         // Beside a file this program never wrote.
-        {tempPath("other.tovel") + ".AbCdEf", 3600, false},
+        {tempPath("other.tovel") + ".tovel-save-AbCdEf.tmp", false},
     };
+    for (const Left &left : files) {
+        if (left.path != temporary)
+            writeAged(left.path, "partial", 3600);
+    }
+    // A save that may still be running elsewhere.
+    const QString young = project + ".tovel-save-GhIjKl.tmp";
+    writeAged(young, "partial", 0);
+    {
+        QFile left(temporary);
+        ASSERT_TRUE(left.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(left.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+
+    makeController();
     for (const Left &left : files)
-        writeAged(left.path, "partial", left.secondsAgo);
+        EXPECT_EQ(QFile::exists(left.path), !left.removed) << left.path.toStdString();
+    EXPECT_TRUE(QFile::exists(young));
+    EXPECT_EQ(readAll(project), saved);
+    EXPECT_TRUE(QFile::exists(settingsFile));
+}
+
+TEST_F(Autosave, TheStartRemovesASettingsLockThatAKilledSessionLeft)
+{
+    const QString settingsFile = QSettings().fileName();
+    const QString lock = settingsFile + ".lock";
     const auto startWithLock = [&](const QByteArray &content, int secondsAgo) {
         writeAged(lock, content, secondsAgo);
         makeController();
@@ -374,11 +417,6 @@ TEST_F(Autosave, TheStartUpSweepRemovesWhatAKilledSessionWasWriting)
     EXPECT_TRUE(startWithLock("", 0));
     EXPECT_TRUE(startWithLock("4000000\ntovel\nhost\n", 60));
     ASSERT_TRUE(QFile::remove(lock));
-
-    for (const Left &left : files)
-        EXPECT_EQ(QFile::exists(left.path), !left.removed) << left.path.toStdString();
-    EXPECT_TRUE(QFile::exists(project));
-    EXPECT_TRUE(QFile::exists(settingsFile));
 }
 
 } // namespace
