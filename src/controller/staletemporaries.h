@@ -11,8 +11,9 @@
 // still running elsewhere.
 void removeStaleSaveTemporaries(const QStringList &files);
 
-// Removes the lock of the settings file when it names no owner (empty or unreadable) and is older
-// than a few seconds: the owner's process id is all the lock's own stale check can go by, so such a
-// lock would hold every settings write for half a minute. A lock that names an owner is left to
+// Removes the lock of the settings file that a killed session left, however young: one whose owner
+// process on this host is gone, or one that names no owner (empty or unreadable) and gets none
+// within a moment. The lock's own stale check would go by its age for the latter and hold every
+// settings write for half a minute. A lock whose owner runs, or that names another host, is left to
 // that check.
 void removeOwnerlessSettingsLock(const QString &settingsFile);

@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -401,22 +402,48 @@ TEST_F(Autosave, TheStartUpSweepRemovesWhatAKilledSessionWasWritingAndNothingEls
     EXPECT_TRUE(QFile::exists(settingsFile));
 }
 
-TEST_F(Autosave, TheStartRemovesASettingsLockThatAKilledSessionLeft)
+TEST_F(Autosave, TheStartRemovesASettingsLockThatAKilledSessionLeftHoweverYoung)
 {
+    const QString project = savedProject(ProjectBuilder().track(TrackType::Video).clip(0, 2, "a").build(), "p.tovel");
     const QString settingsFile = QSettings().fileName();
     const QString lock = settingsFile + ".lock";
-    const auto startWithLock = [&](const QByteArray &content, int secondsAgo) {
-        writeAged(lock, content, secondsAgo);
-        makeController();
-        return QFile::exists(lock);
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    // A process that has ended and been reaped: its id names no process now.
+    QProcess ended;
+    ended.start(QStringLiteral(TOVEL_RECOVERY_SESSION), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const QByteArray gonePid = QByteArray::number(ended.processId());
+    ASSERT_TRUE(ended.waitForFinished(60000));
+    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+    struct Case {
+        const char *what;
+        QByteArray content;
+        int secondsAgo;
+        bool removed;
     };
-    // A lock that names no owner, as a kill right after creating it leaves, holds every write;
-    // a young one may be being written, and one with an owner is the lock's own business.
-    EXPECT_FALSE(startWithLock("", 60));
-    EXPECT_FALSE(startWithLock("not a process\n", 60));
-    EXPECT_TRUE(startWithLock("", 0));
-    EXPECT_TRUE(startWithLock("4000000\ntovel\nhost\n", 60));
-    ASSERT_TRUE(QFile::remove(lock));
+    const QList<Case> cases = {
+        {"empty, as a kill right after creating it leaves", "", 60, true},
+        {"empty, made just before the start", "", 0, true},
+        {"no process id", "not a process\n", 0, true},
+        {"an owner that is gone, just before the start", gonePid + "\ntovel\n" + host + "\n", 0, true},
+        {"an owner that is gone, long ago", gonePid + "\ntovel\n" + host + "\n", 60, true},
+        // The lock's own business.
+        {"an owner that runs", self + "\n" + QCoreApplication::applicationName().toUtf8() + "\n" + host + "\n", 0,
+         false},
+        {"an owner on another host", gonePid + "\ntovel\nsomewhere-else.invalid\n", 0, false},
+    };
+    for (const Case &c : cases) {
+        writeAged(lock, c.content, c.secondsAgo);
+        auto started = makeController();
+        EXPECT_EQ(QFile::exists(lock), !c.removed) << c.what;
+        if (c.removed) {
+            // Opening writes the recent list: with the lock gone, nothing waits on it.
+            started->loadProject(QUrl::fromLocalFile(project));
+            EXPECT_EQ(started->lastMessage(), "Project loaded") << c.what;
+            EXPECT_FALSE(QFile::exists(lock)) << c.what;
+        }
+        QFile::remove(lock);
+    }
 }
 
 } // namespace
