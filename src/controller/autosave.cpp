@@ -28,6 +28,26 @@ QJsonObject readAutosaveObject()
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
+// The project's own state in a document: what the save stamps (the time it was made) and the
+// view's state left out, which no save or autosave is needed for.
+QJsonObject editedState(QJsonObject document)
+{
+    document.remove(kRecoveryKey);
+    for (const char *key : {"modifiedAt", "playheadUs", "snapEnabled", "rippleEnabled"})
+        document.remove(QLatin1String(key));
+    return document;
+}
+
+// Whether the file the autosave was made from already holds its work, as when a save completed
+// but the session was killed before it removed the autosave.
+bool savedFileHolds(const QString &path, const QJsonObject &autosave)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    const std::optional<ProjectManifestInfo> info = ProjectContainer::readInfo(path, nullptr);
+    return info && editedState(info->document) == editedState(autosave);
+}
+
 } // namespace
 
 void AppController::autosaveTick()
@@ -82,9 +102,17 @@ void AppController::probeRecovery()
     if (!file.open(QIODevice::ReadOnly))
         return;
     // A file that opens is offered even when its content is no project.
-    const QJsonObject recovery = QJsonDocument::fromJson(file.readAll()).object().value(kRecoveryKey).toObject();
+    const QJsonObject autosave = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    const QJsonObject recovery = autosave.value(kRecoveryKey).toObject();
+    const QString originalPath = recovery.value(QLatin1String("originalPath")).toString();
+    if (!autosave.isEmpty() && savedFileHolds(originalPath, autosave)) {
+        // Nothing to recover: it is all in the saved file.
+        QFile::remove(autosaveFilePath());
+        return;
+    }
     m_recoveryInfo = QVariantMap{
-        {QStringLiteral("originalPath"), recovery.value(QLatin1String("originalPath")).toString()},
+        {QStringLiteral("originalPath"), originalPath},
         {QStringLiteral("projectName"), recovery.value(QLatin1String("projectName")).toString()},
         {QStringLiteral("savedAt"), recovery.value(QLatin1String("savedAt")).toString()},
     };

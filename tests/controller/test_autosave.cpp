@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -251,6 +252,48 @@ TEST_F(Autosave, ASessionKilledMidWorkIsRecoveredByTheNext)
     EXPECT_EQ(c->project().tracks.size(), 2);
     EXPECT_EQ(c->currentProjectPath(), path);
     EXPECT_TRUE(c->hasUnsavedChanges());
+}
+
+TEST_F(Autosave, ASessionKilledAfterItsSaveCompletedOffersNothingToRecover)
+{
+    const QString path = savedProject(ProjectBuilder().track(TrackType::Video).clip(0, 4, "a").build(), "work.tovel");
+    const QString trigger = tempPath("save now");
+    QProcess session;
+    session.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    session.start(QStringLiteral(TOVEL_RECOVERY_SESSION), {path, "--save-when", trigger});
+    ASSERT_TRUE(session.waitForStarted());
+    QByteArray said;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            session.waitForReadyRead(10);
+            said += session.readAllStandardOutput();
+            return said.contains("autosaved");
+        },
+        60000))
+        << said.toStdString();
+    // Holding the settings lock stops the save after its rename, where it writes the recent list,
+    // before it removes the autosave.
+    QLockFile settingsLock(QSettings().fileName() + ".lock");
+    ASSERT_TRUE(settingsLock.tryLock(0));
+    writeAll(trigger, "go");
+    const auto savedName = [&] {
+        const std::optional<ProjectManifestInfo> info = ProjectContainer::readInfo(path, nullptr);
+        return info ? info->title : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return savedName() == "Killed mid-session"; }, 60000));
+    ASSERT_TRUE(QFile::exists(autosaveFilePath()));
+    session.kill();
+    ASSERT_TRUE(session.waitForFinished());
+    EXPECT_EQ(session.exitStatus(), QProcess::CrashExit);
+    settingsLock.unlock();
+    EXPECT_FALSE(said.contains("Project saved"));
+
+    auto c = makeController();
+    EXPECT_FALSE(c->recoveryAvailable());
+    // The work is in the saved file.
+    c->loadProject(QUrl::fromLocalFile(path));
+    EXPECT_EQ(c->projectName(), "Killed mid-session");
+    EXPECT_EQ(c->project().tracks.size(), 2);
 }
 
 TEST_F(Autosave, ARestoredSelfContainedProjectSavesWithItsMediaEmbeddedAgain)
