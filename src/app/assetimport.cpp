@@ -14,12 +14,14 @@ namespace {
 
 // What the import job learns of a file with a picture suffix. A file that no image reader takes is
 // no picture: it fails, so its row goes instead of staying as a picture of unknown size.
-bool readImageFacts(const QString &path, const QString &name, tovel::Asset *record)
+bool readImageFacts(const QString &path, const QString &name, tovel::Asset *record, QString *reason)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    if (!reader.canRead())
+    if (!reader.canRead()) {
+        *reason = reader.errorString();
         return false;
+    }
     QSize size = reader.size();
     if (size.isValid()) {
         if (reader.transformation() & QImageIOHandler::TransformationRotate90)
@@ -27,8 +29,10 @@ bool readImageFacts(const QString &path, const QString &name, tovel::Asset *reco
     } else {
         // A format that cannot tell its size without decoding; the decoded picture is already turned.
         const QImage image = reader.read();
-        if (image.isNull())
+        if (image.isNull()) {
+            *reason = reader.errorString();
             return false;
+        }
         size = image.size();
     }
     record->name = name;
@@ -77,7 +81,6 @@ void AssetLibrary::importPaths(const QStringList &paths)
 {
     if (!m_project)
         return;
-    bool added = false;
     for (const QString &given : paths) {
         const QFileInfo info(given);
         const QString path = info.absoluteFilePath();
@@ -101,15 +104,13 @@ void AssetLibrary::importPaths(const QStringList &paths)
         beginInsertRows(QModelIndex(), row, row);
         const QString id = tovel::addAsset(*m_project, asset);
         endInsertRows();
-        added = true;
 
         if (!m_pendingImportIds.contains(id)) {
             m_pendingImportIds.insert(id);
             startImportJob(path, id, isImage);
         }
     }
-    if (added)
-        emit projectAssetsEdited();
+    // The project changes once a file is read: an import that adds nothing leaves it as saved.
 }
 
 int AssetLibrary::indexOfPath(const QString &path) const
@@ -130,22 +131,28 @@ void AssetLibrary::startImportJob(const QString &path, const QString &id, bool i
     runJob([path, id, name, isImage]() -> std::function<void(AssetLibrary *)> {
         tovel::Asset record;
         bool ok = false;
+        QString reason;
         if (isImage) {
-            ok = readImageFacts(path, name, &record);
+            ok = readImageFacts(path, name, &record, &reason);
         } else {
             const MediaProbeResult probe = probeMedia(path);
             if (probe.ok) {
                 record = assetFromProbe(path, name, probe);
                 ok = true;
+            } else {
+                reason = probe.error;
             }
         }
-        if (!ok)
+        if (!ok) {
             record = tovel::Asset();
-        return [id, record, ok](AssetLibrary *library) { library->applyImportResult(id, record, ok); };
+            if (reason.isEmpty())
+                reason = QStringLiteral("the file could not be read");
+        }
+        return [id, record, ok, reason](AssetLibrary *library) { library->applyImportResult(id, record, ok, reason); };
     });
 }
 
-void AssetLibrary::applyImportResult(const QString &id, const tovel::Asset &record, bool ok)
+void AssetLibrary::applyImportResult(const QString &id, const tovel::Asset &record, bool ok, const QString &reason)
 {
     m_pendingImportIds.remove(id);
     if (!m_project)
@@ -155,6 +162,8 @@ void AssetLibrary::applyImportResult(const QString &id, const tovel::Asset &reco
         return;
 
     if (!ok) {
+        const tovel::Asset *failed = tovel::findAssetConst(*m_project, id);
+        emit importFailed(id, failed ? failed->name : QString(), reason);
         beginRemoveRows(QModelIndex(), row, row);
         m_project->assets.remove(id);
         m_project->assetOrder.removeAt(row);
@@ -168,6 +177,7 @@ void AssetLibrary::applyImportResult(const QString &id, const tovel::Asset &reco
     tovel::Asset updated = record;
     updated.id = id;
     *asset = updated;
+    emit projectAssetsEdited();
     const QModelIndex changed = index(row);
     emit dataChanged(changed, changed,
                      {NameRole, KindRole, DurationRole, DurationSecondsRole, PathRole, ThumbnailPathRole,

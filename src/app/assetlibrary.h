@@ -76,6 +76,8 @@ public:
 
 signals:
     void countChanged();
+    // An imported file's row leaves because its reader could not take it; reason is the reader's.
+    void importFailed(const QString &assetId, const QString &fileName, const QString &reason);
 
 private:
     // Lets pool jobs hand their results back for as long as the library exists.
@@ -89,7 +91,7 @@ private:
     void importPaths(const QStringList &paths);
     int indexOfPath(const QString &path) const;
     void startImportJob(const QString &path, const QString &id, bool isImage);
-    void applyImportResult(const QString &id, const tovel::Asset &record, bool ok);
+    void applyImportResult(const QString &id, const tovel::Asset &record, bool ok, const QString &reason);
     void startThumbJob(const QString &assetId);
     void applyThumbResult(const QString &id, const QString &thumbnail, const QString &filmstrip);
     void applyAudioResult(const QString &id, bool hasAudio, int sampleRate, int channels);

@@ -73,7 +73,7 @@ PanelFrame {
             return
         const known = {}
         for (let i = 0; i < AssetLibrary.count; ++i)
-            known[AssetLibrary.assetAt(i).path] = true
+            known[AssetLibrary.assetAt(i).path] = "before"
         let duplicates = 0
         for (let i = 0; i < urls.length; ++i) {
             const path = AssetsLogic.localPath(urls[i])
@@ -81,20 +81,40 @@ PanelFrame {
                 continue
             if (known[path])
                 ++duplicates
-            known[path] = true
+            else
+                known[path] = "asked"
         }
         const before = AssetLibrary.count
         AssetLibrary.importUrls(urls)
         const ids = []
-        for (let row = before; row < AssetLibrary.count; ++row)
+        const rowPaths = {}
+        for (let row = before; row < AssetLibrary.count; ++row) {
             ids.push(AssetLibrary.assetIdAt(row))
-        _batches = _batches.concat([{ entries: urls.length, duplicates: duplicates, ids: ids, pending: ids.slice() }])
+            rowPaths[AssetLibrary.assetAt(row).path] = true
+        }
+        // Files that got no row at all: the library found nothing there to read. Failures are
+        // named in the order the files were given.
+        const failures = []
+        const order = {}
+        for (let i = 0; i < urls.length; ++i) {
+            const path = AssetsLogic.localPath(urls[i])
+            const name = path.length > 0 ? path.split("/").pop() : String(urls[i])
+            if (order[name] !== undefined)
+                continue
+            order[name] = i
+            if (path.length > 0 && (known[path] === "before" || rowPaths[path]))
+                continue
+            failures.push({ name: name, reason: path.length > 0 ? qsTr("no such file") : qsTr("not a local file") })
+        }
+        _batches = _batches.concat([{ entries: urls.length, duplicates: duplicates, ids: ids, pending: ids.slice(),
+                                      failures: failures, order: order }])
         importing = true
         _settleBatches("")
     }
 
     // A row is settled once it was read (its metadata arrived) or removed (it is gone).
     function _settleBatches(readId) {
+        const urlsEnd = Number.MAX_SAFE_INTEGER
         const open = []
         for (const batch of _batches) {
             batch.pending = batch.pending.filter(id => id !== readId && AssetLibrary.indexOfId(id) >= 0)
@@ -103,7 +123,8 @@ PanelFrame {
                 continue
             }
             const added = batch.ids.filter(id => AssetLibrary.indexOfId(id) >= 0).length
-            const outcome = AssetsLogic.importOutcome(batch.entries, added, batch.duplicates)
+            const failures = batch.failures.slice().sort((a, b) => (batch.order[a.name] ?? urlsEnd) - (batch.order[b.name] ?? urlsEnd))
+            const outcome = AssetsLogic.importOutcome(batch.entries, added, batch.duplicates, failures)
             if (outcome)
                 Toasts.post(outcome.severity, outcome.text)
         }
@@ -116,6 +137,11 @@ PanelFrame {
         enabled: root._batches.length > 0
         function onCountChanged() { root._settleBatches("") }
         function onAssetMetadataChanged(assetId) { root._settleBatches(assetId) }
+        function onImportFailed(assetId, fileName, reason) {
+            for (const batch of root._batches)
+                if (batch.ids.indexOf(assetId) >= 0)
+                    batch.failures.push({ name: fileName, reason: reason })
+        }
     }
 
     Component.onCompleted: {

@@ -358,7 +358,10 @@ TEST_F(AssetLibraryTest, WhatIsImportedAndWhatNot)
                         QUrl::fromLocalFile(tempPath(QStringLiteral("folder.png"))),
                         QUrl(QStringLiteral("https://example.invalid/clip.mp4"))});
     // One row for the file given twice; nothing for a missing file, a folder, an empty or a web URL.
+    // The project changes once the file is read.
     EXPECT_EQ(library.count(), 1);
+    EXPECT_EQ(edited.size(), 0);
+    settle();
     EXPECT_EQ(edited.size(), 1);
 
     // The file again, also as upper-case "FILE://" text and a relative path: still one row.
@@ -366,13 +369,14 @@ TEST_F(AssetLibraryTest, WhatIsImportedAndWhatNot)
     const QString relative = QDir::current().relativeFilePath(picture);
     library.importUrls({QUrl(relative)});
     EXPECT_EQ(library.count(), 1);
+    settle();
     EXPECT_EQ(edited.size(), 1);
 
     library.importUrls({QUrl(QStringLiteral("file://") + other)});
     EXPECT_EQ(library.count(), 2);
-    EXPECT_EQ(edited.size(), 2);
     settle();
     EXPECT_EQ(library.count(), 2);
+    EXPECT_EQ(edited.size(), 2);
 
     // Without a project nothing happens at all.
     library.setProject(nullptr);
@@ -381,6 +385,39 @@ TEST_F(AssetLibraryTest, WhatIsImportedAndWhatNot)
     EXPECT_EQ(edited.size(), 2);
     EXPECT_TRUE(library.assetAt(0).isEmpty());
     EXPECT_EQ(library.indexOfId(QStringLiteral("x")), -1);
+}
+
+TEST_F(AssetLibraryTest, FilesThatCannotBeReadAreNamedWithTheReadersReasonAndChangeNothing)
+{
+    QString error;
+    const QString video = makeVideo(VideoFixture(), &error);
+    ASSERT_FALSE(video.isEmpty()) << error.toStdString();
+    QFile whole(video);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QString truncated = tempPath(QStringLiteral("cut short.mp4"));
+    ASSERT_TRUE(writeFile(truncated, whole.read(whole.size() / 3)));
+    const QString text = tempPath(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(writeFile(text, "not a video, only words\n"));
+    const QString picture = tempPath(QStringLiteral("broken.png"));
+    ASSERT_TRUE(writeFile(picture, "\x89PNG\r\n\x1a\n and then nothing"));
+
+    QSignalSpy edited(&library, &AssetLibrary::projectAssetsEdited);
+    QSignalSpy failed(&library, &AssetLibrary::importFailed);
+    import({text, truncated, picture});
+    settle();
+    EXPECT_EQ(library.count(), 0);
+    EXPECT_EQ(edited.size(), 0) << "an import that added nothing changed the project";
+    QMap<QString, QString> reasons;
+    for (const QList<QVariant> &signal : failed)
+        reasons.insert(signal.at(1).toString(), signal.at(2).toString());
+    EXPECT_EQ(reasons.keys(), (QList<QString>{"broken.png", "cut short.mp4", "notes.txt"}));
+    for (auto it = reasons.cbegin(); it != reasons.cend(); ++it)
+        EXPECT_FALSE(it.value().trimmed().isEmpty()) << it.key().toStdString();
+
+    import({text, video});
+    settle();
+    EXPECT_EQ(library.count(), 1);
+    EXPECT_EQ(edited.size(), 1);
 }
 
 TEST_F(AssetLibraryTest, ResultsForAnotherProjectAreDropped)

@@ -194,6 +194,27 @@ public:
         return QDir(scratch.path()).filePath(name);
     }
 
+    // A scratch file of that text; its path, empty when it could not be written.
+    Q_INVOKABLE QString textFile(const QString &name, const QString &text) const
+    {
+        const QString path = scratchPath(name);
+        QFile file(path);
+        const QByteArray bytes = text.toUtf8();
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? path : QString();
+    }
+
+    // A scratch copy of the first third of that file, as a download cut short leaves it.
+    Q_INVOKABLE QString truncatedCopy(const QString &source, const QString &name) const
+    {
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray head = in.read(in.size() / 3);
+        const QString path = scratchPath(name);
+        QFile out(path);
+        return out.open(QIODevice::WriteOnly) && out.write(head) == head.size() ? path : QString();
+    }
+
     // The texts of the editor's undo steps up to its current index, oldest first.
     Q_INVOKABLE QStringList undoSteps(QObject *editor) const
     {

@@ -101,13 +101,37 @@ Item {
             compare(clipCount(), 0)
         }
 
+        function test_unreadableFilesAreNamedWithTheirReasons() {
+            const good = PanelFixtures.video(1, false)
+            verify(good.length > 0)
+            verify(PanelFixtures.dropUrls(panel, 200, 300, [good]))
+            tryVerify(() => !panel.importing && AssetLibrary.count === 1, 20000)
+            EditorState.discardUnsavedChanges()
+            verify(!EditorState.hasUnsavedChanges)
+            Toasts.clear()
+
+            const text = PanelFixtures.textFile("notes.txt", "only words, no pictures\n")
+            const cut = PanelFixtures.truncatedCopy(good, "cut short.mp4")
+            verify(text.length > 0 && cut.length > 0)
+            verify(PanelFixtures.dropUrls(panel, 200, 300, [text, good, cut]))
+            tryVerify(() => !panel.importing, 20000)
+            compare(AssetLibrary.count, 1)
+            const toasts = toastTexts()
+            compare(toasts.length, 1)
+            const message = toasts[0]
+            verify(message.startsWith("error: Could not import any of the 2 selected file(s). notes.txt: "), message)
+            verify(/notes\.txt: [^;]+[a-z][^;]*; cut short\.mp4: .*[a-z].*\. 1 file\(s\) already in the library\.$/.test(message),
+                   message)
+            verify(!EditorState.hasUnsavedChanges, "an import that added nothing changed the project")
+        }
+
         function test_desktopDrop() {
             const image = PanelFixtures.image(320, 240)
             const video = PanelFixtures.video(1, false)
             verify(image.length > 0 && video.length > 0)
             verify(PanelFixtures.dropUrls(panel, 200, 300, [image, video, "/no/such/file.mp4"]))
             tryVerify(() => !panel.importing && AssetLibrary.count === 2, 20000)
-            compare(toastTexts(), ["warning: Imported 2 of 3 files. 1 could not be read."])
+            compare(toastTexts(), ["warning: Imported 2 of 3 files. 1 could not be read. file.mp4: no such file."])
             for (const card of cards())
                 verifyThumbnail(card)
             tryVerify(() => !findChild(panel, "dragOverlay").visible, 5000, "the drag overlay fades out after the drop")

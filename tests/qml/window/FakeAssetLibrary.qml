@@ -4,7 +4,8 @@ import QtQuick
 // The media library as the panels read it: rows with the library's roles, and an import that
 // records the URLs and answers as the test scripts it. `importAnswers` maps a URL to "ok" (a row
 // that is read and stays), "bad" (a row removed again when read) or nothing (no row: no such file);
-// `settle()` delivers the pending reads. A URL whose path is already a row's path adds no row.
+// `settle()` delivers the pending reads (a "bad" one with the reader's reason). A URL whose path is
+// already a row's path adds no row.
 ListModel {
     id: library
 
@@ -16,6 +17,7 @@ ListModel {
     property int _nextId: 1
 
     signal assetMetadataChanged(string assetId)
+    signal importFailed(string assetId, string fileName, string reason)
 
     function reset() {
         imported = []
@@ -65,6 +67,7 @@ ListModel {
                 setProperty(row, "duration", "00:05")
                 assetMetadataChanged(read.id)
             } else {
+                importFailed(read.id, get(row).name, "Invalid data found when processing input")
                 remove(row)
             }
         }

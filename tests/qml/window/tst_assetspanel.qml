@@ -138,18 +138,22 @@ Item {
         function test_importToast_data() {
             return [
                 { tag: "three, one unreadable", answers: ["ok", "ok", "bad"], rows: 2,
-                  toast: "warning: Imported 2 of 3 files. 1 could not be read." },
+                  toast: "warning: Imported 2 of 3 files. 1 could not be read. 2.mp4: Invalid data found when processing input." },
                 { tag: "one readable", answers: ["ok"], rows: 1, toast: "success: Imported 1 file(s)." },
                 { tag: "one unreadable", answers: ["bad"], rows: 0,
-                  toast: "error: Could not import that file — the format may be unsupported." },
+                  toast: "error: Could not import that file — the format may be unsupported. 0.mp4: Invalid data found when processing input." },
                 { tag: "no such file", answers: ["none"], rows: 0,
-                  toast: "error: Could not import that file — the format may be unsupported." },
+                  toast: "error: Could not import that file — the format may be unsupported. 0.mp4: no such file." },
                 { tag: "two unreadable", answers: ["bad", "none"], rows: 0,
-                  toast: "error: Could not import any of the 2 selected file(s)." },
+                  toast: "error: Could not import any of the 2 selected file(s). 0.mp4: Invalid data found when processing input; 1.mp4: no such file." },
+                { tag: "five unreadable: the first three named", answers: ["bad", "bad", "bad", "none", "none", "ok"], rows: 1,
+                  toast: "warning: Imported 1 of 6 files. 5 could not be read. 0.mp4: Invalid data found when processing input; 1.mp4: Invalid data found when processing input; 2.mp4: Invalid data found when processing input and 2 more." },
                 { tag: "already in the library", answers: ["dup"], rows: 0,
                   toast: "info: 1 file(s) already in the library." },
                 { tag: "one new, one already there", answers: ["ok", "dup"], rows: 1,
                   toast: "success: Imported 1 file(s). 1 file(s) already in the library." },
+                { tag: "one bad, one already there", answers: ["bad", "dup"], rows: 0,
+                  toast: "error: Could not import that file — the format may be unsupported. 0.mp4: Invalid data found when processing input. 1 file(s) already in the library." },
                 { tag: "same file twice in one drop", answers: ["ok", "ok"], same: true, rows: 1,
                   toast: "success: Imported 1 file(s). 1 file(s) already in the library." }
             ]

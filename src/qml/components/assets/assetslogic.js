@@ -26,10 +26,29 @@ function localPath(url) {
     return text.startsWith("/") ? text : ""
 }
 
+// How many failed files an import's toast names before it only counts the rest.
+const namedFailures = 3
+
+// The files an import could not read, as "name: reason" for the first few, then "and N more";
+// `failures` holds { name, reason }. "" for none.
+function failureList(failures) {
+    if (!failures || failures.length === 0)
+        return ""
+    const named = failures.slice(0, namedFailures).map(f => {
+        const reason = String(f.reason || "").trim().replace(/\.+$/, "")
+        return reason.length > 0 ? f.name + ": " + reason : f.name
+    })
+    let text = named.join("; ")
+    const more = failures.length - named.length
+    if (more > 0)
+        text += " " + qsTr("and %n more", "", more)
+    return text + "."
+}
+
 // The one toast of an import: `entries` asked for, `added` new rows that stayed, `duplicates`
-// entries naming a file already in the library. Returns { severity, text }, or null when nothing
-// was asked.
-function importOutcome(entries, added, duplicates) {
+// entries naming a file already in the library, `failures` ({ name, reason }) the files that could
+// not be read. Returns { severity, text }, or null when nothing was asked.
+function importOutcome(entries, added, duplicates, failures) {
     if (entries <= 0)
         return null
     const fresh = entries - duplicates
@@ -46,6 +65,9 @@ function importOutcome(entries, added, duplicates) {
         outcome = { severity: "error", text: qsTr("Could not import that file — the format may be unsupported.") }
     else
         outcome = { severity: "error", text: qsTr("Could not import any of the %n selected file(s).", "", fresh) }
+    const failed = skipped > 0 ? failureList(failures) : ""
+    if (failed.length > 0)
+        outcome.text += " " + failed
     if (already.length > 0)
         outcome.text += " " + already
     return outcome
