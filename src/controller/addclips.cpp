@@ -153,7 +153,7 @@ void AppController::addEmojiClip(const QString &emoji, const QString &name, doub
 {
     const QString picture = EmojiCatalog::imagePath(emoji);
     if (picture.isEmpty()) {
-        setLastMessage(QStringLiteral("Install the emoji sticker pack to add emoji"));
+        setLastMessage(QStringLiteral("Install the emoji sticker pack to add emoji"), true);
         return;
     }
     addPictureClip(picture, name.isEmpty() ? emoji : name, emoji, atSeconds, QStringLiteral("Emoji added"));

@@ -124,7 +124,7 @@ void AppController::restoreAutosave()
 {
     QFile file(autosaveFilePath());
     if (!file.open(QIODevice::ReadOnly)) {
-        setLastMessage(QStringLiteral("No recovery file found"));
+        setLastMessage(QStringLiteral("No recovery file found"), true);
         return;
     }
     const QByteArray json = file.readAll();

@@ -123,7 +123,7 @@ const AppController::JobSignals AppController::kSegmentSignals{
 void AppController::segmentClip(int trackIndex, int clipIndex, const QVariantList &points, const QString &outputMode)
 {
     if (m_segment.busy) {
-        setLastMessage(QStringLiteral("Cutout is already running"));
+        setLastMessage(QStringLiteral("Cutout is already running"), true);
         return;
     }
     const tovel::Clip *found = clipAtAddress(m_project, trackIndex, clipIndex);
@@ -131,15 +131,15 @@ void AppController::segmentClip(int trackIndex, int clipIndex, const QVariantLis
         return;
     const tovel::Clip &clip = *found;
     if (clip.type != tovel::ClipType::Video) {
-        setLastMessage(QStringLiteral("Select a video clip to cut out"));
+        setLastMessage(QStringLiteral("Select a video clip to cut out"), true);
         return;
     }
     if (clip.path.isEmpty() || clip.srcOutUs <= clip.srcInUs) {
-        setLastMessage(QStringLiteral("This clip has no video to cut out"));
+        setLastMessage(QStringLiteral("This clip has no video to cut out"), true);
         return;
     }
     if (points.isEmpty()) {
-        setLastMessage(QStringLiteral("Click the subject first"));
+        setLastMessage(QStringLiteral("Click the subject first"), true);
         return;
     }
 

@@ -36,7 +36,7 @@ void AppController::beginSegmentationSession(int trackIndex, int clipIndex, doub
     if (!clip)
         return;
     if (clip->type != tovel::ClipType::Video) {
-        setLastMessage(QStringLiteral("Select a video clip to cut out"));
+        setLastMessage(QStringLiteral("Select a video clip to cut out"), true);
         return;
     }
     openSegmentationSession(trackIndex, clipIndex, seconds, forTemplate);
@@ -246,7 +246,7 @@ void AppController::runSegmentationSession(const QString &outputMode)
         mode = QStringLiteral("template");
     const tovel::ClipLocation at = segmentSessionLocation();
     if (at.first < 0) {
-        setLastMessage(QStringLiteral("That clip no longer exists"));
+        setLastMessage(QStringLiteral("That clip no longer exists"), true);
         return;
     }
     segmentClip(at.first, at.second, s.points, mode);

@@ -68,7 +68,7 @@ void AppController::applyEffectTemplate(int trackIndex, int clipIndex, const QSt
         return;
     }
     if (!m_ai.cutout->isModelInstalled()) {
-        setLastMessage(QStringLiteral("This effect needs a subject cutout \u2014 open Extras to install it"));
+        setLastMessage(QStringLiteral("This effect needs a subject cutout \u2014 open Extras to install it"), true);
         return;
     }
     storePendingEffectTemplate(clip, templateId);

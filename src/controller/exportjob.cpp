@@ -68,12 +68,12 @@ void AppController::exportWithSettings(const QUrl &outputUrl, const QVariantMap 
 {
     const QString path = outputUrl.toLocalFile();
     if (path.isEmpty()) {
-        setLastMessage(QStringLiteral("That save location isn\u2019t valid"));
+        setLastMessage(QStringLiteral("That save location isn\u2019t valid"), true);
         emit exportFinished(false);
         return;
     }
     if (m_export.busy) {
-        setLastMessage(QStringLiteral("Export already in progress"));
+        setLastMessage(QStringLiteral("Export already in progress"), true);
         return;
     }
     const tovel::ExportSettings exportSettings = tovel::exportSettingsFromMap(settings);

@@ -66,7 +66,7 @@ const AppController::JobSignals AppController::kFaceDetectSignals{&AppController
 void AppController::detectFacesForClip(int trackIndex, int clipIndex)
 {
     if (m_faceDetect.busy) {
-        setLastMessage(QStringLiteral("Face detection already in progress"));
+        setLastMessage(QStringLiteral("Face detection already in progress"), true);
         return;
     }
     const tovel::Clip *found = clipAtAddress(m_project, trackIndex, clipIndex);
@@ -74,11 +74,11 @@ void AppController::detectFacesForClip(int trackIndex, int clipIndex)
         return;
     const tovel::Clip &clip = *found;
     if (clip.type != tovel::ClipType::Video && clip.type != tovel::ClipType::Image) {
-        setLastMessage(QStringLiteral("Select a video clip to detect faces in"));
+        setLastMessage(QStringLiteral("Select a video clip to detect faces in"), true);
         return;
     }
     if (clip.path.isEmpty() || clip.srcOutUs <= clip.srcInUs) {
-        setLastMessage(QStringLiteral("Clip has no video to scan"));
+        setLastMessage(QStringLiteral("Clip has no video to scan"), true);
         return;
     }
     setPlaying(false);

@@ -48,7 +48,7 @@ void AppController::freezeFrameAtPlayhead()
 {
     const QVariantMap clip = activeVideoClipAtPlayhead();
     if (clip.isEmpty() || clip.value(QStringLiteral("kind")).toString() != QLatin1String("video")) {
-        setLastMessage(QStringLiteral("No video at the current time"));
+        setLastMessage(QStringLiteral("No video at the current time"), true);
         return;
     }
     const QString path = clip.value(QStringLiteral("path")).toString();

@@ -144,18 +144,18 @@ JobOutcome renderJob(const QString &path, tovel::TimeUs startUs, tovel::TimeUs d
 const tovel::Clip *AppController::denoiseSourceClip(int trackIndex, int clipIndex)
 {
     if (m_denoise.busy) {
-        setLastMessage(QStringLiteral("Noise removal already in progress"));
+        setLastMessage(QStringLiteral("Noise removal already in progress"), true);
         return nullptr;
     }
     const tovel::Clip *clip = clipAtAddress(m_project, trackIndex, clipIndex);
     if (!clip)
         return nullptr;
     if (clip->type != tovel::ClipType::Video && clip->type != tovel::ClipType::Audio) {
-        setLastMessage(QStringLiteral("Select a video or audio clip"));
+        setLastMessage(QStringLiteral("Select a video or audio clip"), true);
         return nullptr;
     }
     if (clip->path.isEmpty() || clip->srcOutUs <= clip->srcInUs) {
-        setLastMessage(QStringLiteral("Clip has no audio"));
+        setLastMessage(QStringLiteral("Clip has no audio"), true);
         return nullptr;
     }
     setPlaying(false);

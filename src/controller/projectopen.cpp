@@ -30,7 +30,7 @@ void AppController::loadProject(const QUrl &url)
 {
     const QString path = url.toLocalFile();
     if (path.isEmpty()) {
-        setLastMessage(QStringLiteral("That project location isn\u2019t valid"));
+        setLastMessage(QStringLiteral("That project location isn\u2019t valid"), true);
         return;
     }
     QString error;
@@ -79,7 +79,8 @@ void AppController::finishProjectLoad(const ProjectLoadRequest &request, const Q
         // question first.
         setLastMessage(QStringLiteral("\u201c%1\u201d wasn\u2019t opened because the current project changed while it "
                                       "was unpacking \u2014 open it again to switch")
-                           .arg(QFileInfo(request.path).fileName()));
+                           .arg(QFileInfo(request.path).fileName()),
+                       true);
         return;
     }
     m_mediaPathMap = pathMap;

@@ -92,11 +92,11 @@ void AppController::saveProject(const QUrl &url)
 {
     const QString path = url.toLocalFile();
     if (path.isEmpty()) {
-        setLastMessage(kInvalidSaveLocation);
+        setLastMessage(kInvalidSaveLocation, true);
         return;
     }
     if (m_package.busy) {
-        setLastMessage(QStringLiteral("Already saving"));
+        setLastMessage(QStringLiteral("Already saving"), true);
         return;
     }
     m_project.modifiedAt = QDateTime::currentDateTimeUtc();
@@ -116,7 +116,7 @@ void AppController::packageProject(const QUrl &url)
 {
     const QString path = url.toLocalFile();
     if (path.isEmpty()) {
-        setLastMessage(kInvalidSaveLocation);
+        setLastMessage(kInvalidSaveLocation, true);
         return;
     }
     if (m_package.busy)

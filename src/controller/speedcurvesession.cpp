@@ -81,11 +81,11 @@ void AppController::beginSpeedCurveSession(int trackIndex, int clipIndex)
         return;
     const tovel::Clip &clip = *found;
     if (clip.type != tovel::ClipType::Video && clip.type != tovel::ClipType::Audio) {
-        setLastMessage(QStringLiteral("Custom speed works on video and audio clips"));
+        setLastMessage(QStringLiteral("Custom speed works on video and audio clips"), true);
         return;
     }
     if (clip.path.isEmpty() || clip.srcOutUs <= clip.srcInUs) {
-        setLastMessage(QStringLiteral("This clip has no media to speed up or slow down"));
+        setLastMessage(QStringLiteral("This clip has no media to speed up or slow down"), true);
         return;
     }
     setPlaying(false);
@@ -176,7 +176,7 @@ void AppController::applySpeedCurve()
     m_clipPreview.pause();
     const tovel::Clip clip = *found;
     if (clip.id != m_speedCurve.workingClip.id) {
-        setLastMessage(QStringLiteral("That clip moved \u2014 open Custom speed again"));
+        setLastMessage(QStringLiteral("That clip moved \u2014 open Custom speed again"), true);
         return;
     }
     const tovel::Project before = m_project;

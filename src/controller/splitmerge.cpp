@@ -94,7 +94,7 @@ void AppController::splitAtPlayhead()
         }
     }
     if (!split) {
-        setLastMessage(tr("Nothing to split here \u2014 move to a clip first"));
+        setLastMessage(tr("Nothing to split here \u2014 move to a clip first"), true);
         return;
     }
     pushUndoSnapshot(before, QStringLiteral("Split at current time"));

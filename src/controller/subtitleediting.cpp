@@ -167,7 +167,7 @@ bool AppController::importSubtitleFile(const QUrl &url, double atSeconds)
     QList<tovel::SubtitleCue> cues;
     QString message;
     if (!readSubtitleFile(url, &cues, &message)) {
-        setLastMessage(message, !url.toLocalFile().isEmpty());
+        setLastMessage(message, true);
         return false;
     }
     const tovel::TimeUs length = std::max(kShortestImportUs, lastCueEnd(cues));
@@ -186,13 +186,13 @@ bool AppController::importSubtitleFileIntoClip(int trackIndex, int clipIndex, co
     if (!clipAtAddress(m_project, trackIndex, clipIndex))
         return false;
     if (!subtitleClipAt(trackIndex, clipIndex)) {
-        setLastMessage(QStringLiteral("Select a subtitle clip to import into"));
+        setLastMessage(QStringLiteral("Select a subtitle clip to import into"), true);
         return false;
     }
     QList<tovel::SubtitleCue> cues;
     QString message;
     if (!readSubtitleFile(url, &cues, &message)) {
-        setLastMessage(message, !url.toLocalFile().isEmpty());
+        setLastMessage(message, true);
         return false;
     }
     const tovel::TimeUs needed = std::max(kShortestImportUs, lastCueEnd(cues));
@@ -217,16 +217,16 @@ bool AppController::exportSubtitleFile(int trackIndex, int clipIndex, const QUrl
         return false;
     const tovel::Clip *clip = subtitleClipAt(trackIndex, clipIndex);
     if (!clip) {
-        setLastMessage(QStringLiteral("Select a subtitle clip to export"));
+        setLastMessage(QStringLiteral("Select a subtitle clip to export"), true);
         return false;
     }
     if (clip->subtitleCues.isEmpty()) {
-        setLastMessage(QStringLiteral("This subtitle clip has no captions"));
+        setLastMessage(QStringLiteral("This subtitle clip has no captions"), true);
         return false;
     }
     QString path = url.toLocalFile();
     if (path.isEmpty()) {
-        setLastMessage(QStringLiteral("No save location selected"));
+        setLastMessage(QStringLiteral("No save location selected"), true);
         return false;
     }
     if (!path.endsWith(QStringLiteral(".srt"), Qt::CaseInsensitive))

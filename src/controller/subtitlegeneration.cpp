@@ -116,7 +116,7 @@ void AppController::generateSubtitlesForClip(int trackIndex, int clipIndex)
 void AppController::generateSubtitlesForClip(int trackIndex, int clipIndex, const QString &language)
 {
     if (m_subtitleGen.busy) {
-        setLastMessage(QStringLiteral("Subtitle generation already in progress"));
+        setLastMessage(QStringLiteral("Subtitle generation already in progress"), true);
         return;
     }
     const tovel::Clip *found = clipAtAddress(m_project, trackIndex, clipIndex);
@@ -124,11 +124,11 @@ void AppController::generateSubtitlesForClip(int trackIndex, int clipIndex, cons
         return;
     const tovel::Clip &source = *found;
     if (source.type != tovel::ClipType::Video && source.type != tovel::ClipType::Audio) {
-        setLastMessage(QStringLiteral("Select a video or audio clip to create captions"));
+        setLastMessage(QStringLiteral("Select a video or audio clip to create captions"), true);
         return;
     }
     if (source.path.isEmpty() || source.srcOutUs <= source.srcInUs) {
-        setLastMessage(QStringLiteral("This clip has no sound"));
+        setLastMessage(QStringLiteral("This clip has no sound"), true);
         return;
     }
     if (source.srcOutUs - source.srcInUs > kMaxCaptionSourceUs) {

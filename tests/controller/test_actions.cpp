@@ -208,7 +208,7 @@ TEST_F(Actions, UndoAndRedoOnAnEmptyStackAndCutWithNothingSelectedDoNothing)
     EXPECT_FALSE(c->undoAvailable());
     EXPECT_EQ(rec.names(), QStringList{"lastMessageChanged"});
     EXPECT_EQ(c->lastMessage(), QString::fromUtf8("Nothing to split here \u2014 move to a clip first"));
-    EXPECT_FALSE(c->lastMessageIsError());
+    EXPECT_TRUE(c->lastMessageIsError());
 }
 
 } // namespace

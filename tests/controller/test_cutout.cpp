@@ -530,6 +530,7 @@ TEST_F(Cutout, TheJobFindsItsClipByIdAndAGoneClipTakesTheMatteWithIt)
     EXPECT_FALSE(finished.last().at(0).toBool());
     EXPECT_EQ(finished.last().at(1).toString(), QStringLiteral("That clip no longer exists"));
     EXPECT_EQ(c->lastMessage(), QStringLiteral("That clip no longer exists"));
+    EXPECT_TRUE(c->lastMessageIsError());
     EXPECT_EQ(c->project(), before);
     EXPECT_EQ(mattes(), kept);
 }

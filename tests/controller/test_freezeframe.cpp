@@ -142,10 +142,10 @@ TEST_F(FreezeFrame, RefusalsAndFailures)
     };
     const Case cases[] = {
         {"nothing under the playhead", [](Project &p) { p.tracks[0].clips[0].timelineStartUs = 8 * kSec; },
-         "No video at the current time", false},
-        {"only a hidden track", [](Project &p) { p.tracks[0].hidden = true; }, "No video at the current time", false},
+         "No video at the current time", true},
+        {"only a hidden track", [](Project &p) { p.tracks[0].hidden = true; }, "No video at the current time", true},
         {"a picture on the video track", [](Project &p) { p.tracks[0].clips[0].type = ClipType::Image; },
-         "No video at the current time", false},
+         "No video at the current time", true},
         {"a clip without media", [](Project &p) { p.tracks[0].clips[0].path.clear(); }, "Couldn\u2019t capture a still frame",
          true},
         {"media without pictures",

@@ -169,7 +169,7 @@ TEST_F(ProjectSave, RefusedAndFailedSavesChangeNothing)
         SCOPED_TRACE(k.url.toString().toStdString());
         c->saveProject(k.url);
         EXPECT_EQ(c->lastMessage(), k.message);
-        EXPECT_TRUE(c->lastMessageIsError() == k.message.startsWith("cannot"));
+        EXPECT_TRUE(c->lastMessageIsError());
         EXPECT_EQ(c->currentProjectPath(), tempPath("first.tovel"));
         EXPECT_EQ(c->recentProjects(), recent);
         EXPECT_TRUE(c->hasUnsavedChanges());

@@ -183,7 +183,7 @@ TEST_F(SubtitleEditing, ImportingAFileMakesASubtitleClipInAFreePlace)
     AppControllerTestAccess::loadProject(*c, start);
     EXPECT_FALSE(c->importSubtitleFile(QUrl()));
     EXPECT_EQ(c->lastMessage(), "No subtitle file selected");
-    EXPECT_FALSE(c->lastMessageIsError());
+    EXPECT_TRUE(c->lastMessageIsError());
     EXPECT_FALSE(c->importSubtitleFile(QUrl::fromLocalFile(tempPath("missing.srt")), 0.0));
     EXPECT_EQ(c->lastMessage(), "Could not open subtitle file");
     EXPECT_TRUE(c->lastMessageIsError());
@@ -241,8 +241,8 @@ TEST_F(SubtitleEditing, ImportRefusalsAndReaderFailures)
     };
     const QUrl good = QUrl::fromLocalFile(srtFile(QStringLiteral("good.srt"), {{0, kSec, "x"}}));
     const Case cases[] = {
-        {"not a subtitle clip", 1, good, "Select a subtitle clip to import into", false},
-        {"no file chosen", 0, QUrl(), "No subtitle file selected", false},
+        {"not a subtitle clip", 1, good, "Select a subtitle clip to import into", true},
+        {"no file chosen", 0, QUrl(), "No subtitle file selected", true},
         {"a file that is not there", 0, QUrl::fromLocalFile(tempPath("missing.srt")), "Could not open subtitle file", true},
         {"a file that is no SubRip", 0, QUrl::fromLocalFile(broken), "Invalid subtitle timing line", true},
     };
@@ -292,9 +292,9 @@ TEST_F(SubtitleEditing, ExportingWritesTheClipsCuesUnderASubRipName)
         bool error;
     };
     const Refusal refusals[] = {
-        {"not a subtitle clip", 1, 0, QUrl::fromLocalFile(tempPath("a.srt")), "Select a subtitle clip to export", false},
-        {"no cues", 0, 1, QUrl::fromLocalFile(tempPath("a.srt")), "This subtitle clip has no captions", false},
-        {"no place chosen", 0, 0, QUrl(), "No save location selected", false},
+        {"not a subtitle clip", 1, 0, QUrl::fromLocalFile(tempPath("a.srt")), "Select a subtitle clip to export", true},
+        {"no cues", 0, 1, QUrl::fromLocalFile(tempPath("a.srt")), "This subtitle clip has no captions", true},
+        {"no place chosen", 0, 0, QUrl(), "No save location selected", true},
         {"a folder that is not there", 0, 0, QUrl::fromLocalFile(tempPath("no/such/a.srt")), "Could not write subtitle file",
          true},
     };

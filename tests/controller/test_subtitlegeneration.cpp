@@ -415,9 +415,9 @@ TEST_F(SubtitleGeneration, RefusalsBeforeTheJob)
         bool error;
     };
     const Case cases[] = {
-        {0, 0, "Select a video or audio clip to create captions", false},
-        {1, 0, "This clip has no sound", false},
-        {1, 1, "This clip has no sound", false},
+        {0, 0, "Select a video or audio clip to create captions", true},
+        {1, 0, "This clip has no sound", true},
+        {1, 1, "This clip has no sound", true},
         {1, 2, "Captions are made for at most 4 hours of a clip at a time", true},
         {1, 3, "", false}, // no such clip: silent
         {-1, 0, "", false},
