@@ -117,6 +117,14 @@ struct Denoiser::Impl {
 Denoiser &Denoiser::instance()
 {
     static Denoiser engine;
+    // Its session goes before the runtime's environment at the end of the process.
+    static const bool released = (OrtRuntime::addSessionReleaser([] {
+                                      engine.d->session.reset();
+                                      engine.d->loaded = false;
+                                      engine.d->attempted = false;
+                                  }),
+                                  true);
+    (void)released;
     return engine;
 }
 

@@ -116,6 +116,16 @@ struct FaceLandmarker::Impl {
 FaceLandmarker &FaceLandmarker::instance()
 {
     static FaceLandmarker engine;
+    // Its sessions go before the runtime's environment at the end of the process.
+    static const bool released = (OrtRuntime::addSessionReleaser([] {
+                                      QMutexLocker lock(&engine.d->loadMutex);
+                                      engine.d->detector.reset();
+                                      engine.d->landmarker.reset();
+                                      engine.d->loaded = false;
+                                      engine.d->attempted = false;
+                                  }),
+                                  true);
+    (void)released;
     return engine;
 }
 

@@ -12,8 +12,10 @@
 #include <QMutexLocker>
 #include <QSettings>
 
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace OrtRuntime {
 namespace {
@@ -139,6 +141,22 @@ QList<ProviderAddon> registerProviderAddons(Ort::Env &env, int apiVersion)
         qInfo("[ort] registered execution provider %s (%s).", qUtf8Printable(addon.epName), variant.constData());
     }
     return done;
+}
+
+// The environment and what depends on it, with the releasers of the engines' sessions. Held by a
+// pointer that the exit handlers leave alone: releaseShared() releases them in order.
+struct SharedObjects {
+    std::unique_ptr<Ort::Env> env;
+    std::unique_ptr<Ort::MemoryInfo> cpuInfo;
+    std::vector<std::function<void()>> releasers;
+};
+
+QBasicMutex sharedMutex;
+
+SharedObjects &sharedObjects()
+{
+    static SharedObjects *objects = new SharedObjects;
+    return *objects;
 }
 
 Ort::Env createEnv()
@@ -315,20 +333,46 @@ bool ensureLoaded(QString *error)
 
 Ort::Env &sharedEnv()
 {
-    static Ort::Env env = createEnv();
-    return env;
+    QMutexLocker lock(&sharedMutex);
+    if (!sharedObjects().env)
+        sharedObjects().env = std::make_unique<Ort::Env>(createEnv());
+    return *sharedObjects().env;
+}
+
+void addSessionReleaser(std::function<void()> release)
+{
+    QMutexLocker lock(&sharedMutex);
+    sharedObjects().releasers.push_back(std::move(release));
+}
+
+void releaseShared()
+{
+    std::vector<std::function<void()>> releasers;
+    {
+        QMutexLocker lock(&sharedMutex);
+        releasers = sharedObjects().releasers;
+    }
+    // Sessions before the environment they run in.
+    for (auto it = releasers.rbegin(); it != releasers.rend(); ++it)
+        (*it)();
+    QMutexLocker lock(&sharedMutex);
+    sharedObjects().cpuInfo.reset();
+    sharedObjects().env.reset();
 }
 
 const Ort::MemoryInfo &cpuMemoryInfo()
 {
-    static Ort::MemoryInfo info = [] {
-        QMutexLocker lock(&loaderMutex);
-        if (loader().state != LoadState::Loaded)
-            throw Ort::Exception("ONNX Runtime is not loaded", ORT_FAIL);
-        lock.unlock();
-        return Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeDefault);
-    }();
-    return info;
+    QMutexLocker shared(&sharedMutex);
+    if (!sharedObjects().cpuInfo) {
+        {
+            QMutexLocker lock(&loaderMutex);
+            if (loader().state != LoadState::Loaded)
+                throw Ort::Exception("ONNX Runtime is not loaded", ORT_FAIL);
+        }
+        sharedObjects().cpuInfo =
+            std::make_unique<Ort::MemoryInfo>(Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeDefault));
+    }
+    return *sharedObjects().cpuInfo;
 }
 
 QString preferredVariant()

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The ONNX Runtime loader: finds an installed runtime build on disk, loads its library at run time
 // (the program does not link it), negotiates the newest API version both sides know, and keeps the
 // one process-wide environment every model session runs in. It also finds execution-provider add-ons
@@ -49,8 +51,18 @@ bool ensureLoaded(QString *error);
 
 // The process-wide environment, made on first call (provider add-ons are registered then). Only after
 // ensureLoaded returned true. A refusal by the runtime is thrown as Ort::Exception; the next call
-// tries again.
+// tries again. Never destroyed by the exit handlers: releaseShared() releases it.
 Ort::Env &sharedEnv();
+
+// Registers a call that drops every session a process-wide engine holds (it loads again on its next
+// use); releaseShared() runs it first.
+void addSessionReleaser(std::function<void()> release);
+
+// Releases the sessions of the process-wide engines, then the CPU memory description and the
+// environment, in that order: for the end of the process, once no job runs any more, before the exit
+// handlers, whose order is not fixed against the runtime's own static objects. A later use makes
+// them anew.
+void releaseShared();
 
 // The process-wide description of CPU memory (arena allocator, default memory type) on which engines
 // wrap their input buffers. Only after ensureLoaded returned true; a refusal is thrown as

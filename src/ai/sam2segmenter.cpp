@@ -422,6 +422,15 @@ Sam2Segmenter *Sam2Segmenter::instance()
 {
     // Still alive when the process ends: pool jobs may be using it then.
     static Sam2Segmenter *engine = new Sam2Segmenter;
+    // Its sessions go before the runtime's environment at the end of the process.
+    static const bool released = (OrtRuntime::addSessionReleaser([] {
+                                      QMutexLocker lock(&engine->d->loadMutex);
+                                      engine->d->releaseSessions();
+                                      engine->d->loaded = false;
+                                      engine->d->attempted = false;
+                                  }),
+                                  true);
+    (void)released;
     return engine;
 }
 

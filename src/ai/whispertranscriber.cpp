@@ -261,6 +261,16 @@ struct WhisperTranscriber::Impl {
 WhisperTranscriber &WhisperTranscriber::instance()
 {
     static WhisperTranscriber engine;
+    // Its sessions go before the runtime's environment at the end of the process.
+    static const bool released = (OrtRuntime::addSessionReleaser([] {
+                                      engine.d->encoder.reset();
+                                      engine.d->decoder.reset();
+                                      engine.d->decoderWithPast.reset();
+                                      engine.d->loaded = false;
+                                      engine.d->loadAttempted = false;
+                                  }),
+                                  true);
+    (void)released;
     return engine;
 }
 

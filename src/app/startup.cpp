@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "ai/ortruntime.h"
 #include "app/addonmanager.h"
 #include "app/assetlibrary.h"
 #include "app/clippreviewimageprovider.h"
@@ -75,7 +76,9 @@ void addImageProviders(QQmlEngine &engine)
     engine.addImageProvider(QStringLiteral("textstyle"), new TextStylePreviewImageProvider);
 }
 
-int run(int argc, char **argv, const Hooks &hooks)
+namespace {
+
+int runApplication(int argc, char **argv, const Hooks &hooks)
 {
     prepareGraphics();
     // A widgets application: the file dialogs are widget dialogs.
@@ -113,6 +116,17 @@ int run(int argc, char **argv, const Hooks &hooks)
         // while the engine, the controller and the GL thread are all still there.
         editor.stopFileJobsForQuit();
     }
+    return result;
+}
+
+} // namespace
+
+int run(int argc, char **argv, const Hooks &hooks)
+{
+    const int result = runApplication(argc, argv, hooks);
+    // The application object is gone, and with it every pool job: what the AI engines hold of the
+    // runtime is released now rather than among the exit handlers, in whatever order they run.
+    OrtRuntime::releaseShared();
     return result;
 }
 

@@ -139,6 +139,35 @@ TEST_F(OrtSession, EveryPreferenceGivesAWorkingCpuSessionWithItsLogLine)
     }
 }
 
+TEST_F(OrtSession, ReleasingTheSharedObjectsDropsTheEnginesSessionsFirstAndAUseMakesThemAnew)
+{
+    const QByteArray model = identityModel();
+    const auto open = [&] {
+        Ort::Env &env = OrtRuntime::sharedEnv();
+        Ort::SessionOptions options;
+        return std::make_unique<Ort::Session>(env, model.constData(), options);
+    };
+    // As a process-wide engine holds its session; the releaser outlives this test.
+    auto held = std::make_shared<std::unique_ptr<Ort::Session>>(open());
+    auto releasedWith = std::make_shared<int>(0);
+    OrtRuntime::addSessionReleaser([held, releasedWith] {
+        if (*held)
+            ++*releasedWith;
+        held->reset();
+    });
+    ASSERT_EQ(runOnce(**held), std::vector<float>(3 * 32, 1.0f));
+
+    OrtRuntime::releaseShared();
+    EXPECT_EQ(*releasedWith, 1);
+    EXPECT_FALSE(*held);
+    // The next use after a release finds a new environment and memory description.
+    std::unique_ptr<Ort::Session> again = open();
+    EXPECT_EQ(runOnce(*again), std::vector<float>(3 * 32, 1.0f));
+    again.reset();
+    OrtRuntime::releaseShared();
+    EXPECT_EQ(*releasedWith, 1);
+}
+
 TEST_F(OrtSession, CpuRetryFollowsThePreference)
 {
     const QByteArray missing = QFile::encodeName(tempPath(QStringLiteral("missing.onnx")));
