@@ -1,4 +1,5 @@
 #include "ai/ortruntime.h"
+#include "support/childprocess.h"
 #include "support/messagecapture.h"
 #include "support/standinmodels.h"
 #include "support/tempdirtest.h"
@@ -287,8 +288,9 @@ protected:
             environment.insert(name, value);
         QProcess process;
         process.setProcessEnvironment(environment);
+        tovel::test::endWithThisProcess(process);
         process.start(QStringLiteral(TOVEL_ORT_PROBE), args);
-        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_TRUE(tovel::test::finishOrKill(process, 60000)) << "the probe did not end by itself";
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
         const QByteArray out = process.readAllStandardOutput();
         const QJsonDocument doc = QJsonDocument::fromJson(out);

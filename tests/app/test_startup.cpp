@@ -1,5 +1,6 @@
 // The editor's start-up as the program runs it, in processes of their own with private user folders:
 // the probe runs the very start-up of `tovel` and reports what it saw.
+#include "support/childprocess.h"
 #include "support/mediafixtures.h"
 #include "support/tempdirtest.h"
 
@@ -38,14 +39,18 @@ protected:
         return env;
     }
 
-    // Runs the probe to its end; the report it printed, and its exit code.
+    // Runs the probe to its end; the report it printed, and its exit code. A probe that does not end
+    // by itself fails the test and is killed and reaped; one whose test is killed dies with it.
     QJsonObject probe(const QStringList &arguments, int *exitCode)
     {
         QProcess process;
         process.setProcessEnvironment(environment());
+        endWithThisProcess(process);
         process.start(QStringLiteral(TOVEL_STARTUP_PROBE), arguments);
-        EXPECT_TRUE(process.waitForFinished(120000)) << "the start-up did not end";
-        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1000;
+        EXPECT_TRUE(process.waitForStarted(60000)) << "the start-up did not start";
+        const bool ended = finishOrKill(process, 120000);
+        EXPECT_TRUE(ended) << "the start-up did not end by itself";
+        *exitCode = ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1000;
         errors = QString::fromLocal8Bit(process.readAllStandardError());
         const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
         for (const QByteArray &line : lines) {
@@ -289,6 +294,7 @@ TEST_F(StartupTest, TheProgramItselfStarts)
     // start-up, with its folders made under the application's names.
     QProcess process;
     process.setProcessEnvironment(environment());
+    endWithThisProcess(process);
     process.start(QStringLiteral(TOVEL_EDITOR), {});
     ASSERT_TRUE(process.waitForStarted(10000));
     const QString addons = home + QStringLiteral("/.local/share/Pelmark Tovel/Pelmark Tovel/addons/cache");
@@ -298,8 +304,7 @@ TEST_F(StartupTest, TheProgramItselfStarts)
     EXPECT_FALSE(process.waitForFinished(1500)) << process.readAllStandardError().toStdString();
     EXPECT_EQ(process.state(), QProcess::Running);
     process.terminate();
-    if (!process.waitForFinished(10000))
-        process.kill();
+    EXPECT_TRUE(finishOrKill(process, 10000)) << "the program did not end when asked to";
 }
 
 // The preview in the real window with the real controller and engine (tests/app/previewscenario.qml

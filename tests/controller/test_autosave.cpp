@@ -3,6 +3,7 @@
 #include "controller/controllerharness.h"
 #include "files/projectcontainer.h"
 #include "model/projectdocument.h"
+#include "support/childprocess.h"
 #include "support/eventwait.h"
 #include "support/mediafixtures.h"
 #include "support/projectfixtures.h"
@@ -226,6 +227,7 @@ TEST_F(Autosave, ASessionKilledMidWorkIsRecoveredByTheNext)
     const QString path = savedProject(ProjectBuilder().track(TrackType::Video).clip(0, 4, "a").build(), "work.tovel");
     QProcess session;
     session.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endWithThisProcess(session);
     session.start(QStringLiteral(TOVEL_RECOVERY_SESSION), {path});
     ASSERT_TRUE(session.waitForStarted());
     QByteArray said;
@@ -260,6 +262,7 @@ TEST_F(Autosave, ASessionKilledAfterItsSaveCompletedOffersNothingToRecover)
     const QString trigger = tempPath("save now");
     QProcess session;
     session.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endWithThisProcess(session);
     session.start(QStringLiteral(TOVEL_RECOVERY_SESSION), {path, "--save-when", trigger});
     ASSERT_TRUE(session.waitForStarted());
     QByteArray said;
@@ -393,9 +396,10 @@ TEST_F(Autosave, TheStartUpSweepRemovesWhatAKilledSessionWasWritingAndNothingEls
     // A save of p.tovel killed while it was writing: a real temporary beside it.
     QProcess session;
     session.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endWithThisProcess(session);
     session.start(QStringLiteral(TOVEL_RECOVERY_SESSION), {project, "--die-in-save", tempPath("media.mp4")});
     ASSERT_TRUE(session.waitForStarted());
-    ASSERT_TRUE(session.waitForFinished(60000));
+    ASSERT_TRUE(finishOrKill(session, 60000)) << "the save did not kill its session";
     ASSERT_EQ(session.exitStatus(), QProcess::CrashExit) << session.readAllStandardOutput().toStdString();
     ASSERT_TRUE(QFile::remove(autosaveFilePath()));
     const QStringList killed =
@@ -453,10 +457,11 @@ TEST_F(Autosave, TheStartRemovesASettingsLockThatAKilledSessionLeftHoweverYoung)
     const QByteArray host = QSysInfo::machineHostName().toUtf8();
     // A process that has ended and been reaped: its id names no process now.
     QProcess ended;
+    endWithThisProcess(ended);
     ended.start(QStringLiteral(TOVEL_RECOVERY_SESSION), {});
     ASSERT_TRUE(ended.waitForStarted());
     const QByteArray gonePid = QByteArray::number(ended.processId());
-    ASSERT_TRUE(ended.waitForFinished(60000));
+    ASSERT_TRUE(finishOrKill(ended, 60000));
     const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
     struct Case {
         const char *what;
