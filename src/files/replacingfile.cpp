@@ -60,16 +60,20 @@ bool ReplacingFile::commit()
 {
     if (!isOpen())
         return false;
-    if (!flush() || ::fsync(int(handle())) != 0) {
+    // Closing the temporary forgets the device's error: its text is kept for the caller.
+    const auto failWith = [this](const QString &reason) {
         discard();
+        setErrorString(reason);
         return false;
-    }
+    };
+    if (!flush())
+        return failWith(errorString());
+    if (::fsync(int(handle())) != 0)
+        return failWith(QString::fromLocal8Bit(std::strerror(errno)));
     // A file replaced keeps its permissions.
     const QFileInfo target(m_target);
-    if (target.exists() && !setPermissions(target.permissions())) {
-        discard();
-        return false;
-    }
+    if (target.exists() && !setPermissions(target.permissions()))
+        return failWith(errorString());
     QFile::close();
     // rename() replaces the target in one step, unlike QFile::rename.
     if (std::rename(QFile::encodeName(fileName()).constData(), QFile::encodeName(m_target).constData()) != 0) {
