@@ -136,7 +136,7 @@ TestCase {
         return [
             { tag: "applied", id: "tint_now", steps: 1, undo: "Apply effect template", toasts: [] },
             { tag: "refused", id: "glow_cut", steps: 0, undo: "Clip added",
-              toasts: ["info: This effect needs a subject cutout — open Extras to install it"] }
+              toasts: ["error: This effect needs a subject cutout — open Extras to install it"] }
         ]
     }
     function test_templateOutcomes(data) {

@@ -689,8 +689,11 @@ QtObject {
     function addAudioEffect(trackIndex, clipIndex, effectId) { _record("addAudioEffect", arguments) }
     function applyEffectTemplate(trackIndex, clipIndex, templateId) {
         _record("applyEffectTemplate", arguments)
-        if (templateOutcome === "refuse")
+        if (templateOutcome === "refuse") {
+            // A refusal, flagged as the controller flags it.
+            lastMessageIsError = true
             lastMessage = "This effect needs a subject cutout \u2014 open Extras to install it"
+        }
         else if (templateOutcome === "cutout")
             openSegmentationWindowRequested(trackIndex, clipIndex, 0, 2)
         else

@@ -472,7 +472,7 @@ Item {
                 { tag: "applied", outcome: "apply", steps: ["Apply effect template"], toasts: [], cutout: false },
                 { tag: "needs the cut-out window", outcome: "cutout", steps: [], toasts: [], cutout: true },
                 { tag: "refused", outcome: "refuse", steps: [],
-                  toasts: ["info: This effect needs a subject cutout — open Extras to install it"], cutout: false }
+                  toasts: ["error: This effect needs a subject cutout — open Extras to install it"], cutout: false }
             ]
         }
         function test_templateOutcomes(data) {
