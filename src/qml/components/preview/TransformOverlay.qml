@@ -16,6 +16,9 @@ FocusScope {
     property bool interacting: false
     property string editingKey: ""
     property string pendingEditKey: ""
+    // The top edge of what the panel shows, in the overlay's coordinates: a rotation grip above a
+    // box that reaches it comes down into the box, where it can be grabbed.
+    property real visibleTop: -1e9
 
     // A refresh that brings the same rows leaves the boxes alone, so that a double tap survives the
     // refresh its first tap's selection causes, and the focused box keeps its focus.
@@ -67,6 +70,45 @@ FocusScope {
         onPressed: (mouse) => {
             root.forceActiveFocus(Qt.MouseFocusReason)
             mouse.accepted = true
+        }
+    }
+
+    // The box drawn on top at a point of the scene (the highest z, then the later one), or null.
+    function boxAt(scenePoint) {
+        let best = null
+        for (let i = 0; i < boxes.count; ++i) {
+            const box = boxes.itemAt(i)
+            if (!box || !box.visible)
+                continue
+            const p = box.mapFromItem(null, scenePoint.x, scenePoint.y)
+            if (p.x < 0 || p.y < 0 || p.x > box.width || p.y > box.height)
+                continue
+            if (!best || box.z >= best.z)
+                best = box
+        }
+        return best
+    }
+
+    // One tap handler for all boxes: the box on top takes a tap or a double tap alone, so that a
+    // title over a video is what a tap selects and a double tap edits.
+    // The press that ends an inline edit reaches nothing beneath, also once the edit is gone.
+    property bool _pressEndedEdit: false
+    function _clearPressEndedEdit() { root._pressEndedEdit = false }
+
+    TapHandler {
+        objectName: "transformTap"
+        property bool armed: false
+        enabled: root.editingKey.length === 0
+        onPressedChanged: {
+            if (pressed)
+                armed = !root._pressEndedEdit
+        }
+        onTapped: (eventPoint, button) => {
+            if (!armed)
+                return
+            const box = root.boxAt(eventPoint.scenePosition)
+            if (box)
+                box.tapped(tapCount)
         }
     }
 
@@ -183,6 +225,8 @@ FocusScope {
             }
 
             function finishEdit() {
+                root._pressEndedEdit = true
+                Qt.callLater(root._clearPressEndedEdit)
                 root.editingKey = ""
                 EditorState.endTextEdit()
                 root.interacting = false
@@ -342,14 +386,11 @@ FocusScope {
 
             // ---- gestures
 
-            TapHandler {
-                enabled: !handle.editing
-                onTapped: (eventPoint, button) => {
-                    EditorState.selectClip(handle.track, handle.clip)
-                    handle.forceActiveFocus(Qt.MouseFocusReason)
-                    if (tapCount === 2 && handle.isText)
-                        handle.enterEdit()
-                }
+            function tapped(tapCount) {
+                EditorState.selectClip(handle.track, handle.clip)
+                handle.forceActiveFocus(Qt.MouseFocusReason)
+                if (tapCount === 2 && handle.isText)
+                    handle.enterEdit()
             }
 
             DragHandler {
@@ -460,7 +501,7 @@ FocusScope {
                 width: 14
                 height: 14
                 x: handle.width / 2 - 7
-                y: -28
+                y: Math.min(Math.max(-28, root.visibleTop - handle.y + 4), Math.max(-28, handle.height - 30))
 
                 Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
