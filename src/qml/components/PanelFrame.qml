@@ -21,13 +21,33 @@ Rectangle {
         anchors.fill: parent
     }
 
+    // A press inside the item of this panel that holds the focus (a text being edited) leaves the
+    // focus there: taking it away would end the edit before the press places the caret.
+    function pressIsInFocusedItem(x, y) {
+        const focused = frame.Window.activeFocusItem
+        if (!focused || focused === frame)
+            return false
+        let inside = false
+        for (let item = focused.parent; item; item = item.parent) {
+            if (item === frame) {
+                inside = true
+                break
+            }
+        }
+        if (!inside)
+            return false
+        const p = focused.mapFromItem(frame, x, y)
+        return focused.contains(p)
+    }
+
     // Above the content, taking nothing: the press goes on to the item beneath.
     MouseArea {
         objectName: "panelFocusArea"
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
         onPressed: (mouse) => {
-            frame.forceActiveFocus(Qt.MouseFocusReason)
+            if (!frame.pressIsInFocusedItem(mouse.x, mouse.y))
+                frame.forceActiveFocus(Qt.MouseFocusReason)
             mouse.accepted = false
         }
     }
