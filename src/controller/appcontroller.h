@@ -1126,6 +1126,7 @@ private:
     // The maps of the last `tracks` read, kept for the next one.
     mutable TrackMapCache m_trackMaps;
     tovel::Project m_preGestureProject;
+    bool m_committingGesture = false;
     QString m_gestureUndoText = QStringLiteral("Edit clip");
     WaveformBlockCache m_waveformBlocks;
     FilmstripTileCache m_filmstripTiles;

@@ -16,11 +16,24 @@ void AppController::redo()
 
 bool AppController::editProject(const QString &undoText, const std::function<bool(tovel::Project &)> &change)
 {
+    // A command made while a live gesture is open comes after it in the history: the gesture ends
+    // first, so that an undo takes the command back before the gesture.
+    if (m_previewGestureActive)
+        commitPreviewDrag();
     return m_session.edit(undoText, change);
 }
 
 void AppController::pushUndoSnapshot(const tovel::Project &before, const QString &undoText)
 {
+    if (m_previewGestureActive && !m_committingGesture) {
+        // The open gesture ends where the command began: its step first, then the command's.
+        const tovel::Project after = m_project;
+        m_project = before;
+        m_session.pushStep(m_preGestureProject, m_gestureUndoText.isEmpty() ? QStringLiteral("Edit clip") : m_gestureUndoText);
+        m_previewGestureActive = false;
+        m_preGestureProject = tovel::Project();
+        m_project = after;
+    }
     m_session.pushStep(before, undoText);
 }
 

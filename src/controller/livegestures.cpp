@@ -55,7 +55,9 @@ void AppController::commitPreviewDrag()
     if (!m_previewGestureActive)
         return;
     // One step from the begin to now, also when nothing changed.
+    m_committingGesture = true;
     pushUndoSnapshot(m_preGestureProject, gestureText(m_gestureUndoText));
+    m_committingGesture = false;
     m_previewGestureActive = false;
     m_preGestureProject = tovel::Project();
     finishEdit();

@@ -292,8 +292,9 @@ ApplicationWindow {
                 context: Qt.ApplicationShortcut
                 // No editor key acts behind a dialog, popup or menu of any window, nor behind a file
                 // dialog. Escape closes the innermost open popup first, and in the fullscreen preview
-                // it leaves the fullscreen (two shortcuts of one key would both stay silent).
-                enabled: ShortcutGate.editorKeysFree
+                // it leaves the fullscreen (two shortcuts of one key would both stay silent). While a
+                // title is typed on the canvas its keys are the text's.
+                enabled: ShortcutGate.editorKeysFree && EditorState.inlineTextEditing !== true
                          && !(window._isEscape(modelData.shortcut) && (window.previewFullscreen || !ShortcutGate.escapeFree))
                 onActivated: window._runAction(modelData.id)
             }
