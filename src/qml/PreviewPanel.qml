@@ -181,6 +181,7 @@ PanelFrame {
                     y: canvasRect.y
                     width: canvasRect.width
                     height: canvasRect.height
+                    visibleTop: -(canvasRect.y + viewport.anchors.margins)
                     z: 100
                     visible: {
                         EditorState.tracks
