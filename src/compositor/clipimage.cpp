@@ -1,9 +1,11 @@
 #include "compositor/clipimage.h"
 
+
 #include "ai/facetrackcache.h"
 #include "compositor/clipsourcetime.h"
 #include "compositor/effectcatalog.h"
 #include "compositor/effectchain.h"
+#include "compositor/packageparameter.h"
 #include "graphics/shapegeometry.h"
 #include "media/clipreaderregistry.h"
 
@@ -105,14 +107,19 @@ const tovel::EffectInstance *findTimeEcho(const QList<tovel::EffectInstance> &ef
     return nullptr;
 }
 
-QList<tovel::EffectInstance> clipEffectsAt(const tovel::Clip &clip, tovel::TimeUs local)
+QList<tovel::EffectInstance> clipEffectsAt(const tovel::Clip &clip, tovel::TimeUs local, double pixelScale)
 {
     QList<tovel::EffectInstance> effects;
     effects.reserve(clip.effects.size());
     for (const tovel::EffectInstance &effect : clip.effects) {
         if (effect.catalogId == QLatin1String("time_echo"))
             continue;
-        effects.append(evaluatedAt(effect, local));
+        tovel::EffectInstance evaluated = evaluatedAt(effect, local);
+        if (pixelScale != 1.0 && !evaluated.catalogId.isEmpty()) {
+            if (const std::shared_ptr<const EffectPackage> package = EffectCatalog::find(evaluated.catalogId))
+                scalePixelParameters(&evaluated.parameters, package->parameters, pixelScale);
+        }
+        effects.append(std::move(evaluated));
     }
     return effects;
 }

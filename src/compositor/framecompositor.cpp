@@ -1,11 +1,13 @@
 #include "compositor/framecompositor.h"
 
+
 #include "compositor/clipimage.h"
 #include "compositor/clipmaskraster.h"
 #include "compositor/clipsourcetime.h"
 #include "compositor/effectcatalog.h"
 #include "compositor/effectchain.h"
 #include "compositor/gpucompositor.h"
+#include "compositor/packageparameter.h"
 #include "compositor/transitioncatalog.h"
 #include "graphics/styledtextrenderer.h"
 #include "graphics/textanimation.h"
@@ -268,6 +270,7 @@ GpuScene FrameCompositor::buildSceneItems(tovel::TimeUs t, int width, int height
                     item.transitionId = QStringLiteral("transition:") + transition->kind;
                     item.pipeline = std::shared_ptr<const EffectPipeline>(package, &package->pipeline);
                     item.params = TransitionCatalog::parameterValues(*transition, *package);
+                    scalePixelParameters(&item.params, package->parameters, scale);
                 }
                 scene.items.append(item);
                 inTransition.insert(outgoing->id);
@@ -333,7 +336,7 @@ GpuLayer FrameCompositor::clipLayer(const tovel::Clip &clip, tovel::TimeUs t, do
             anim = tovel::textCueAnimationState(clip, *cue, t, rect, s);
         }
         layer.image = text.image;
-        layer.effects = clipEffectsAt(clip, local);
+        layer.effects = clipEffectsAt(clip, local, s);
         rect = animatedRect(text.rect, anim);
         opacity *= anim.opacity;
         appendTextBlur(layer.effects, anim.blur);
@@ -341,12 +344,12 @@ GpuLayer FrameCompositor::clipLayer(const tovel::Clip &clip, tovel::TimeUs t, do
     }
     case tovel::ClipType::Shape:
         layer.image = renderShapeImage(clip, shapeW, shapeH, s);
-        layer.effects = clipEffectsAt(clip, local);
+        layer.effects = clipEffectsAt(clip, local, s);
         break;
     default:
         if (clip.path.isEmpty())
             break;
-        layer.effects = clipEffectsAt(clip, local);
+        layer.effects = clipEffectsAt(clip, local, s);
         // FFmpeg filters take the picture in RGBA, not as planes.
         if (!findTimeEcho(clip.effects) && clip.type == tovel::ClipType::Video && !hasFilterEffect(layer.effects)) {
             const Nv12Frame frame =
@@ -404,7 +407,7 @@ QList<GpuScene::Item> FrameCompositor::textUnitItems(const tovel::Clip &clip, to
         return items;
 
     const double clipOpacity = clipOpacityAt(clip, t);
-    const QList<tovel::EffectInstance> effects = clipEffectsAt(clip, local);
+    const QList<tovel::EffectInstance> effects = clipEffectsAt(clip, local, s);
     int unitCount = 0;
     for (const tovel::TextUnitSprite &sprite : sprites)
         unitCount = std::max(unitCount, sprite.unitCount);

@@ -51,6 +51,9 @@ bool parsePackageParameters(const QJsonArray &array, QList<PackageParameter> *ou
         parameter.minValue = numberMember(object, "minValue", "min", 0.0);
         parameter.maxValue = numberMember(object, "maxValue", "max", 1.0);
         parameter.defaultValue = numberMember(object, "defaultValue", "default", 0.0);
+        // Only the one unit the renderer knows is kept.
+        if (object.value(QLatin1String("unit")).toString() == QLatin1String("px"))
+            parameter.unit = QStringLiteral("px");
 
         if (parameter.identifier.isEmpty()) {
             if (error)
@@ -82,6 +85,21 @@ QVariantMap packageParameterValues(const QVariantMap &fixedParams, const QList<P
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         result.insert(it.key(), it.value());
     return result;
+}
+
+void scalePixelParameters(QVariantMap *values, const QList<PackageParameter> &parameters, double scale)
+{
+    if (!values || scale == 1.0)
+        return;
+    for (const PackageParameter &parameter : parameters) {
+        if (parameter.isBoolean || parameter.unit != QLatin1String("px"))
+            continue;
+        const QVariant value = values->value(parameter.identifier, parameter.defaultValue);
+        bool number = false;
+        const double pixels = value.toDouble(&number);
+        if (number)
+            values->insert(parameter.identifier, pixels * scale);
+    }
 }
 
 void jsonObjectToVariantMap(const QJsonObject &object, QVariantMap *out)

@@ -17,6 +17,9 @@ struct PackageParameter {
     double defaultValue = 0.0;
     // An on/off switch; its value is true when the number is above 0.5.
     bool isBoolean = false;
+    // "px" for a length in pixels of the project canvas, which the renderer scales to the size it
+    // draws at; empty for a value without a unit.
+    QString unit;
 };
 
 // Appends one parameter per element of a package's "parameters" array. Stops at the first bad
@@ -29,6 +32,11 @@ bool parsePackageParameters(const QJsonArray &array, QList<PackageParameter> *ou
 // then the given values (the effect's or transition's own), each replacing what was there.
 QVariantMap packageParameterValues(const QVariantMap &fixedParams, const QList<PackageParameter> &parameters,
                                    const QVariantMap &values);
+
+// Multiplies each pixel-measured ("px") number parameter in *values by scale (the render width over
+// the project canvas's width), its default when *values lacks it, so that a picture drawn smaller
+// shows the same lengths scaled down. Switches and unitless values are left alone.
+void scalePixelParameters(QVariantMap *values, const QList<PackageParameter> &parameters, double scale);
 
 // Inserts every member of a JSON object into *out (booleans as bool, numbers as double, strings as
 // QString, anything else through QJsonValue::toVariant), replacing entries of the same name.

@@ -4,6 +4,8 @@
 #include "compositor/effectcatalog.h"
 #include "compositor/framecompositor.h"
 #include "compositor/gpucompositor.h"
+#include "compositor/packageparameter.h"
+#include "compositor/transitioncatalog.h"
 #include "compositor/glruntime.h"
 #include "frametestutil.h"
 #include "gltestutil.h"
@@ -661,6 +663,107 @@ TEST(FrameCompositorKaraoke, WordIndexFollowsTheClipSpan)
     clip.textContent.clear();
     clip.name = QStringLiteral("one");
     EXPECT_EQ(FrameCompositor::karaokeWordIndexAt(clip, 3500000), 0) << "the name stands in for empty content";
+}
+
+// A length in pixels of the canvas is a length in pixels of the canvas at any render size: each
+// effect and transition parameter marked "px" (the built-in ones and a transition package written
+// here), drawn at full and at half size, gives at half size the full-size picture scaled down.
+TEST_F(FrameCompositorTest, PixelMeasuredParametersFollowTheRenderSize)
+{
+    ASSERT_TRUE(tovel::test::writePackageFiles(tempPath("transitions"), {
+        {"edge/transition.json", R"({"id": "px_edge", "displayName": "Edge", "category": "Wipes", "order": 1,
+            "parameters": [{"identifier": "edge", "displayName": "Edge", "minValue": 0, "maxValue": 640,
+                            "defaultValue": 200, "unit": "px"}],
+            "pipeline": {"passes": [{"fragmentShader": "edge.frag",
+                "inputs": [{"type": "source_texture", "index": 0}, {"type": "source_texture", "index": 1}]}]}})"},
+        {"edge/edge.frag", R"(#version 330 core
+in vec2 v_texCoord;
+out vec4 fragColor;
+uniform sampler2D u_currentTexture;
+uniform sampler2D u_texture1;
+uniform vec2 u_resolution;
+uniform float edge;
+void main()
+{
+    // The incoming picture left of a line `edge` pixels from the left.
+    fragColor = v_texCoord.x * u_resolution.x < edge ? texture(u_texture1, v_texCoord) : texture(u_currentTexture, v_texCoord);
+})"}}));
+    TransitionCatalog::reload({tempPath("transitions")});
+    struct CatalogReset {
+        ~CatalogReset() { TransitionCatalog::reload(); }
+    } reset;
+
+    // A picture with hard edges: a white square and a red bar on black, and a plain blue one.
+    QImage pattern(640, 360, QImage::Format_RGBA8888);
+    pattern.fill(Qt::black);
+    for (int y = 100; y < 260; ++y)
+        for (int x = 0; x < 640; ++x)
+            if ((x >= 220 && x < 420) || (y >= 170 && y < 190))
+                pattern.setPixelColor(x, y, x >= 220 && x < 420 ? QColor(Qt::white) : QColor(Qt::red));
+    const QString patternPath = tempPath("pattern.png");
+    ASSERT_TRUE(pattern.save(patternPath));
+    const QString bluePath = solidPng(tempPath(), QStringLiteral("blue"), QColor(Qt::blue), QSize(640, 360));
+
+    const auto hasPixelParameter = [](const QList<PackageParameter> &parameters) {
+        return std::any_of(parameters.cbegin(), parameters.cend(),
+                           [](const PackageParameter &p) { return p.unit == QLatin1String("px"); });
+    };
+    // A value well inside the range, large enough to show.
+    const auto valuesFor = [](const QList<PackageParameter> &parameters) {
+        QVariantMap values;
+        for (const PackageParameter &p : parameters)
+            if (p.unit == QLatin1String("px"))
+                values.insert(p.identifier, std::max(p.defaultValue, p.minValue + 0.5 * (p.maxValue - p.minValue)));
+        return values;
+    };
+    struct Case {
+        QString name;
+        tovel::Project project;
+    };
+    QList<Case> cases;
+    for (const EffectPackage &package : EffectCatalog::effects()) {
+        if (!hasPixelParameter(package.parameters))
+            continue;
+        tovel::Clip clip = clipOf(ClipType::Image, QStringLiteral("p"), 0, 1000000, patternPath);
+        clip.effects = {effectOf(package.id, valuesFor(package.parameters))};
+        cases.append({QStringLiteral("effect ") + package.id, projectOf(640, 360, {trackOf(TrackType::Video, {clip})})});
+    }
+    for (const TransitionPackage &package : TransitionCatalog::transitions()) {
+        if (!hasPixelParameter(package.parameters))
+            continue;
+        tovel::Track track = trackOf(TrackType::Video, {clipOf(ClipType::Image, QStringLiteral("a"), 0, 1000000, patternPath),
+                                                        clipOf(ClipType::Image, QStringLiteral("b"), 1000000, 1000000, bluePath)});
+        tovel::Transition transition;
+        transition.fromClipId = QStringLiteral("a");
+        transition.toClipId = QStringLiteral("b");
+        transition.kind = package.id;
+        transition.durationUs = 400000;
+        transition.parameters = valuesFor(package.parameters);
+        track.transitions = {transition};
+        cases.append({QStringLiteral("transition ") + package.id, projectOf(640, 360, {track})});
+    }
+    ASSERT_GE(cases.size(), 2) << "the built-in blur and the transition written here";
+
+    for (const Case &c : cases) {
+        const tovel::TimeUs t = c.name.startsWith(QLatin1String("transition")) ? 1000000 : 500000;
+        const QImage full = renderAt(c.project, t, 1.0);
+        const QImage half = renderAt(c.project, t, 0.5);
+        ASSERT_EQ(full.size(), QSize(640, 360)) << c.name.toStdString();
+        ASSERT_EQ(half.size(), QSize(320, 180)) << c.name.toStdString();
+        const QImage shrunk = full.convertToFormat(QImage::Format_RGBA8888).scaled(half.size(), Qt::IgnoreAspectRatio,
+                                                                                    Qt::SmoothTransformation);
+        const Difference d = difference(shrunk, half);
+        EXPECT_LT(d.mean, 2.5) << c.name.toStdString() << ": the half-size picture is not the full one scaled down";
+        // The parameter shows: without it the picture differs.
+        tovel::Project plain = c.project;
+        for (tovel::Track &track : plain.tracks) {
+            for (tovel::Clip &clip : track.clips)
+                clip.effects.clear();
+            for (tovel::Transition &transition : track.transitions)
+                transition.parameters.clear();
+        }
+        EXPECT_GT(difference(renderAt(plain, t, 1.0), full).mean, 5.0) << c.name.toStdString();
+    }
 }
 
 } // namespace

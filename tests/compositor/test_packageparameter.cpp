@@ -120,6 +120,36 @@ TEST(ParameterSchemaErrors, ReservedNamesRejectedOnlyWhenAsked)
     }
 }
 
+// "px" marks a length in canvas pixels, which the renderer scales to its size; any other unit is
+// not one it knows and reads as none.
+TEST(ParameterUnits, PixelLengthsScaleWithTheRenderSize)
+{
+    QList<PackageParameter> parameters;
+    ASSERT_TRUE(parsePackageParameters(jsonArray(R"([
+        {"identifier": "radius", "defaultValue": 8, "unit": "px"},
+        {"identifier": "shift", "defaultValue": 4, "unit": "px"},
+        {"identifier": "amount", "defaultValue": 0.5},
+        {"identifier": "angle", "defaultValue": 30, "unit": "deg"},
+        {"identifier": "on", "type": "bool", "defaultValue": 1, "unit": "px"}])"),
+                                       &parameters, false, nullptr));
+    ASSERT_EQ(parameters.size(), 5);
+    EXPECT_EQ(parameters[0].unit, "px");
+    EXPECT_TRUE(parameters[2].unit.isEmpty());
+    EXPECT_TRUE(parameters[3].unit.isEmpty());
+
+    QVariantMap values{{"radius", 40.0}, {"amount", 0.25}, {"angle", 90.0}, {"on", true}};
+    scalePixelParameters(&values, parameters, 0.5);
+    EXPECT_DOUBLE_EQ(values.value("radius").toDouble(), 20.0);
+    EXPECT_DOUBLE_EQ(values.value("shift").toDouble(), 2.0) << "an absent length scales from its default";
+    EXPECT_DOUBLE_EQ(values.value("amount").toDouble(), 0.25);
+    EXPECT_DOUBLE_EQ(values.value("angle").toDouble(), 90.0);
+    EXPECT_EQ(values.value("on"), QVariant(true));
+    // At full size nothing changes, not even the absent ones.
+    QVariantMap full{{"radius", 40.0}};
+    scalePixelParameters(&full, parameters, 1.0);
+    EXPECT_EQ(full, (QVariantMap{{"radius", 40.0}}));
+}
+
 TEST(ReservedUniformNames, FixedListAndTexturePrefix)
 {
     for (const char *name : {"u_resolution", "u_time", "u_timeUs", "u_frameIndex", "u_currentTexture", "u_progress",
