@@ -244,38 +244,4 @@ TestCase {
         viewport.fitMode = true
         viewport.resetView()
     }
-
-    // The canvas as the user sees it: the title over the video selected, being typed, and the
-    // full-frame video's rotation grip, in dark and light.
-    function test_shots_data() {
-        return [{ tag: "dark", dark: true }, { tag: "light", dark: false }]
-    }
-    function test_shots(data) {
-        Theme._userDarkMode = data.dark
-        // The video's picture is on the canvas (its top left quarter, away from the title).
-        const canvas = findChild(window, "previewCanvas")
-        const probe = canvas.mapToItem(window.contentItem, canvas.width * 0.25, canvas.height * 0.2)
-        tryVerify(() => {
-            const c = grabImage(window.contentItem).pixel(probe.x, probe.y)
-            return c.r + c.g + c.b > 0.3
-        }, 15000, "the video shows on the canvas")
-        const save = (name) => {
-            waitForRendering(window.contentItem)
-            grabImage(window.contentItem).save(TestSupport.outputDir + "/canvas-" + name + "-" + data.tag + ".png")
-        }
-        const p = titlePoint(0.5, 0.5)
-        mouseClick(overlay, p.x, p.y)
-        compare(EditorState.selectedTrack, titleTrack)
-        save("title-selected")
-        openTitleEditor()
-        keyClick(Qt.Key_H)
-        keyClick(Qt.Key_I)
-        save("title-editing")
-        keyClick(Qt.Key_Escape)
-        tryCompare(overlay, "editingKey", "")
-        EditorState.selectClip(videoTrack, 0)
-        tryVerify(() => findChild(box(videoTrack), "rotationGrip").visible)
-        save("video-rotation-grip")
-        Theme._userDarkMode = true
-    }
 }

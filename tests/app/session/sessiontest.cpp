@@ -56,6 +56,34 @@ public:
 
     QObject *editor() const { return m_editor; }
     QQuickWindow *window() const { return m_window; }
+    // Screenshots of the window as it is, in the dark and in the light theme, the theme then put back.
+    void themedShots(const QString &name)
+    {
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick\nimport Tovel\nQtObject { property QtObject theme: Theme }", QUrl());
+        std::unique_ptr<QObject> reader(component.create());
+        QObject *theme = reader ? reader->property("theme").value<QObject *>() : nullptr;
+        if (!theme)
+            return;
+        const QVariant userOverride = theme->property("_userOverride");
+        const QVariant userDark = theme->property("_userDarkMode");
+        theme->setProperty("_userOverride", true);
+        for (const bool dark : {true, false}) {
+            theme->setProperty("_userDarkMode", dark);
+            // The colours ease into the theme: the picture is taken once three grabs in a row agree.
+            QImage last;
+            int same = 0;
+            waitFor([&] {
+                const QImage now = grab();
+                same = now == last ? same + 1 : 0;
+                last = now;
+                return same >= 2;
+            }, 5000);
+            shot(name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
+        }
+        theme->setProperty("_userDarkMode", userDark);
+        theme->setProperty("_userOverride", userOverride);
+    }
     const QString &workDir() const { return m_workDir; }
 
     QVariant state(const char *name) const { return m_editor ? m_editor->property(name) : QVariant(); }
@@ -542,6 +570,60 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
             return QStringLiteral("the preset %1 was not applied to the title").arg(id);
         if (!s.waitFor([&] { return pack->property("selected").toBool(); }, 5000))
             return QStringLiteral("the applied preset is not marked");
+        return {};
+    }});
+    list.append({QStringLiteral("double-tap the title over the video on the preview, place the caret in its text, type and click away"), {}, [](Session &s) -> QString {
+        const auto at = s.titleAt();
+        if (at.first < 0)
+            return QStringLiteral("no title");
+        const int video = s.videoTrack();
+        // The playhead where the title and a video clip both show.
+        const double start = s.clip(at.first, at.second).value(QStringLiteral("start")).toDouble();
+        s.editor()->setProperty("playheadSeconds", start + 0.2);
+        QQuickItem *box = nullptr;
+        const QString key = QStringLiteral("%1:%2").arg(at.first).arg(at.second);
+        if (!s.waitFor([&] { return (box = s.item(QStringLiteral("transformBox_") + key)) != nullptr; }))
+            return QStringLiteral("the title has no box on the preview");
+        if (!s.waitFor([&] { return !s.itemsNamedFrom(QStringLiteral("transformBox_%1:").arg(video)).isEmpty(); }))
+            return QStringLiteral("no video under the title on the preview");
+        const auto videoSelected = [&] { return s.state("selectedTrack").toInt() == video; };
+        QTest::mouseDClick(s.window(), Qt::LeftButton, Qt::NoModifier, s.centre(box));
+        QQuickItem *editor = nullptr;
+        if (!s.waitFor([&] { return (editor = s.child(box, QStringLiteral("inlineEditor"))) != nullptr && editor->hasActiveFocus(); }))
+            return QStringLiteral("a double tap on the title did not open its editor");
+        if (videoSelected())
+            return QStringLiteral("the double tap on the title selected the video");
+        const QString before = editor->property("text").toString();
+        // A click at the end of the text places the caret there, and the edit stays open.
+        QRectF end;
+        QMetaObject::invokeMethod(editor, "positionToRectangle", Q_RETURN_ARG(QRectF, end), Q_ARG(int, int(before.size())));
+        s.click(editor->mapToScene(QPointF(end.x() + 1, end.y() + end.height() / 2)).toPoint());
+        if (!editor->hasActiveFocus() || editor->property("cursorPosition").toInt() != before.size())
+            return QStringLiteral("a click inside the title's text did not place the caret at its end");
+        for (const char c : QByteArrayLiteral(" today"))
+            QTest::keyClick(s.window(), c);
+        s.themedShots(QStringLiteral("canvas-title-over-video-editing"));
+        QQuickItem *away = s.item(QStringLiteral("transformClickAway"));
+        if (!away)
+            return QStringLiteral("the title's editor has no place to click away to");
+        s.click(away->mapToScene(QPointF(4, 4)).toPoint());
+        const QString wanted = before + QStringLiteral(" today");
+        if (!s.waitFor([&] { return s.clip(at.first, at.second).value(QStringLiteral("textContent")).toString() == wanted; }))
+            return QStringLiteral("the title reads \"%1\", not \"%2\"").arg(s.clip(at.first, at.second).value(QStringLiteral("textContent")).toString(), wanted);
+        if (videoSelected())
+            return QStringLiteral("the video was selected on the way");
+        s.themedShots(QStringLiteral("canvas-title-over-video-selected"));
+        // A tap on the video beside the title selects it, with its rotation grip in reach.
+        QQuickItem *videoBox = nullptr;
+        for (QQuickItem *candidate : s.itemsNamedFrom(QStringLiteral("transformBox_%1:").arg(video)))
+            videoBox = candidate;
+        if (!videoBox)
+            return QStringLiteral("no video box on the preview");
+        s.click(videoBox->mapToScene(QPointF(videoBox->width() / 4, videoBox->height() * 0.9)).toPoint());
+        QQuickItem *grip = nullptr;
+        if (!s.waitFor([&] { return videoSelected() && (grip = s.child(videoBox, QStringLiteral("rotationGrip"))) != nullptr; }))
+            return QStringLiteral("a tap on the video beside the title did not select it");
+        s.themedShots(QStringLiteral("canvas-full-frame-rotation-grip"));
         return {};
     }});
     list.append({QStringLiteral("add a crossfade between the clips from the transitions browser"), {}, [](Session &s) -> QString {
