@@ -89,12 +89,12 @@ FocusScope {
         return best
     }
 
-    // One tap handler for all boxes: the box on top takes a tap or a double tap alone, so that a
-    // title over a video is what a tap selects and a double tap edits.
     // The press that ends an inline edit reaches nothing beneath, also once the edit is gone.
     property bool _pressEndedEdit: false
     function _clearPressEndedEdit() { root._pressEndedEdit = false }
 
+    // One tap handler for all boxes: the box on top takes a tap or a double tap alone, so that a
+    // title over a video is what a tap selects and a double tap edits.
     TapHandler {
         objectName: "transformTap"
         property bool armed: false
