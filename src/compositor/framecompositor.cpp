@@ -371,6 +371,8 @@ GpuLayer FrameCompositor::clipLayer(const tovel::Clip &clip, tovel::TimeUs t, do
         return GpuLayer();
 
     layer.mask = clip.mask;
+    // The feather is a length in canvas pixels, the mask is drawn in render pixels.
+    layer.mask.feather *= s;
     if (clip.mask.shape == tovel::MaskShape::Matte && !clip.mask.mattePath.isEmpty()) {
         const QImage matte = ClipReaderRegistry::instance().decodeVideo(
             clip.mask.mattePath, std::max<tovel::TimeUs>(0, clipFrameSourceUsAt(clip, t) - clip.mask.matteSrcOffsetUs),

@@ -667,7 +667,8 @@ TEST(FrameCompositorKaraoke, WordIndexFollowsTheClipSpan)
 
 // A length in pixels of the canvas is a length in pixels of the canvas at any render size: each
 // effect and transition parameter marked "px" (the built-in ones and a transition package written
-// here), drawn at full and at half size, gives at half size the full-size picture scaled down.
+// here) and a clip's mask feather, drawn at full and at half size, gives at half size the full-size
+// picture scaled down.
 TEST_F(FrameCompositorTest, PixelMeasuredParametersFollowTheRenderSize)
 {
     ASSERT_TRUE(tovel::test::writePackageFiles(tempPath("transitions"), {
@@ -742,7 +743,12 @@ void main()
         track.transitions = {transition};
         cases.append({QStringLiteral("transition ") + package.id, projectOf(640, 360, {track})});
     }
-    ASSERT_GE(cases.size(), 2) << "the built-in blur and the transition written here";
+    // A clip's mask feather is a length in canvas pixels too.
+    tovel::Clip masked = clipOf(ClipType::Image, QStringLiteral("m"), 0, 1000000, patternPath);
+    masked.mask.shape = tovel::MaskShape::Ellipse;
+    masked.mask.feather = 40;
+    cases.append({QStringLiteral("mask feather"), projectOf(640, 360, {trackOf(TrackType::Video, {masked})})});
+    ASSERT_GE(cases.size(), 3) << "the built-in blur, the transition written here and the mask";
 
     for (const Case &c : cases) {
         const tovel::TimeUs t = c.name.startsWith(QLatin1String("transition")) ? 1000000 : 500000;
@@ -757,8 +763,10 @@ void main()
         // The parameter shows: without it the picture differs.
         tovel::Project plain = c.project;
         for (tovel::Track &track : plain.tracks) {
-            for (tovel::Clip &clip : track.clips)
+            for (tovel::Clip &clip : track.clips) {
                 clip.effects.clear();
+                clip.mask.feather = 0;
+            }
             for (tovel::Transition &transition : track.transitions)
                 transition.parameters.clear();
         }
