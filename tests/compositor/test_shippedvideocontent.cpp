@@ -4,6 +4,7 @@
 #include "compositor/effectcatalog.h"
 #include "compositor/gpueffectexecutor.h"
 #include "compositor/gpucompositor.h"
+#include "compositor/packageparameter.h"
 #include "compositor/transitioncatalog.h"
 
 #include "model/project.h"
@@ -18,9 +19,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPainter>
 #include <QSet>
 
@@ -162,20 +160,6 @@ double meanDifference(const QImage &a, const QImage &b)
                 sum += std::abs(int(p[i]) - int(q[i]));
     }
     return sum / (x.width() * x.height() * 3.0);
-}
-
-// The package's parameters that its manifest measures in pixels of the canvas.
-QSet<QString> pixelParameters(const QString &manifestPath)
-{
-    QFile file(manifestPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QSet<QString> names;
-    const QJsonArray parameters = QJsonDocument::fromJson(file.readAll()).object().value("parameters").toArray();
-    for (const QJsonValue &value : parameters)
-        if (value.toObject().value("unit").toString() == QLatin1String("px"))
-            names.insert(value.toObject().value("identifier").toString());
-    return names;
 }
 
 // The settings at which an effect leaves the picture as it is. Every shipped GPU effect needs a row
@@ -440,19 +424,17 @@ QImage blockMeans(const QImage &image)
 }
 
 // The preview draws at half the canvas's size what the export draws at full size, scaled down.
-// Pixel-measured parameters ("unit": "px") are halved with the canvas here, as the compositor's
-// scaling rule does for the preview; drawn at the full values the blurs, offsets and blocks come
-// out several times further apart than the tolerance.
+// The scenes here are drawn at their own size, so the compositor's rule for the preview is applied
+// as it applies it: pixel-measured parameters ("unit": "px") scaled with the render size. Drawn at
+// the full values, the blurs, offsets and blocks come out several times further apart than the
+// tolerance.
 TEST_F(ShippedVideoContentTest, PreviewAtHalfSizeDrawsWhatTheExportDraws)
 {
     const QSize full(384, 256);
     const QSize half = full / 2;
-    const auto previewValues = [&](const QString &manifestPath, const QList<PackageParameter> &parameters) {
+    const auto previewValues = [&](const QList<PackageParameter> &parameters) {
         QVariantMap values;
-        const QSet<QString> pixels = pixelParameters(manifestPath);
-        for (const PackageParameter &parameter : parameters)
-            if (pixels.contains(parameter.identifier))
-                values.insert(parameter.identifier, parameter.defaultValue * half.width() / full.width());
+        scalePixelParameters(&values, parameters, double(half.width()) / full.width());
         return values;
     };
     // Mean difference of the block means, in 8-bit levels. Patterns of single pixels average
@@ -473,13 +455,12 @@ TEST_F(ShippedVideoContentTest, PreviewAtHalfSizeDrawsWhatTheExportDraws)
     const QImage smallB = b.scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     for (const EffectPackage &package : gpuEffects()) {
         SCOPED_TRACE(package.id.toStdString());
-        const QVariantMap values = previewValues(QDir(package.pipeline.baseDir).filePath("effect.json"), package.parameters);
+        const QVariantMap values = previewValues(package.parameters);
         EXPECT_TRUE(alike(package.id, renderEffect(a, package.id, {}), renderEffect(smallA, package.id, values)));
     }
     for (const TransitionPackage &package : TransitionCatalog::transitions()) {
         SCOPED_TRACE(package.id.toStdString());
-        const QVariantMap values =
-            previewValues(QDir(package.pipeline.baseDir).filePath("transition.json"), package.parameters);
+        const QVariantMap values = previewValues(package.parameters);
         for (const double progress : {0.3, 0.5}) {
             SCOPED_TRACE(progress);
             EXPECT_TRUE(alike(package.id, renderTransition(a, b, package.id, progress),
