@@ -3,6 +3,7 @@
 #include "media/mediaprobe.h"
 #include "media/mediatesthooks.h"
 #include "media/mediatimeorigin.h"
+#include "media/seeklanding.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -42,7 +43,6 @@ constexpr TimeUs kAudioPrerollUs = 100'000;     // sound decoded and dropped bef
 constexpr int kAudioPrerollFrames = 3;          // codec frames decoded and dropped before it, at least
 constexpr TimeUs kUnknownToleranceUs = 20'000;
 constexpr int kScaleRowAlign = 64;               // bytes: the widest block swscale's vector code writes
-constexpr TimeUs kSeekBackoffUs = 1'000'000;     // first step back after a seek landed too late
 constexpr int kImageCacheSize = 16;
 constexpr int kNv12CacheMinimum = 16;
 constexpr TimeUs kNv12MaxExtraFrames = 300;
@@ -233,6 +233,8 @@ bool ClipDecoder::open(const QString &newPath)
         if (rotation == 90 || rotation == 180 || rotation == 270)
             displayRotation = rotation;
     }
+    stillImage = isStillImageFormat(format->iformat);
+    demuxerAtStart = true;
     startUs = mediaTimeOriginUs(format);
     // The demuxer drops the packets of every stream until its decoder opens.
     for (unsigned i = 0; i < format->nb_streams; ++i)
@@ -265,6 +267,8 @@ void ClipDecoder::close()
     audioAwaitingFirstFrame = false;
     frameDurationUs = 0;
     displayRotation = 0;
+    stillImage = false;
+    demuxerAtStart = false;
 }
 
 // --- Video -------------------------------------------------------------------------------------
@@ -378,18 +382,74 @@ TimeUs ClipDecoder::frameTolerance() const
 
 bool ClipDecoder::seekVideo(TimeUs us)
 {
+    SeekLanding landing;
+    landing.begin(us, demuxerAtStart, stillImage);
+    return moveVideo(landing);
+}
+
+bool ClipDecoder::moveVideo(const SeekLanding &landing)
+{
     if (!format || videoStream < 0 || !ensureVideoDecoder())
         return false;
-    const AVStream *stream = format->streams[videoStream];
-    if (av_seek_frame(format, videoStream, fromUs(us + startUs, stream->time_base), AVSEEK_FLAG_BACKWARD) < 0) {
-        if (us > 0)
+    switch (landing.move()) {
+    case SeekLanding::Move::Stay:
+        break;
+    case SeekLanding::Move::Seek: {
+        const AVStream *stream = format->streams[videoStream];
+        if (av_seek_frame(format, videoStream, fromUs(landing.target() + startUs, stream->time_base),
+                          AVSEEK_FLAG_BACKWARD) < 0 &&
+            !rewindDemuxer())
             return false;
-        av_seek_frame(format, videoStream, fromUs(startUs, stream->time_base), AVSEEK_FLAG_BACKWARD);
+        demuxerAtStart = false;
+        break;
+    }
+    case SeekLanding::Move::Rewind:
+        if (!rewindDemuxer())
+            return false;
+        break;
     }
     avcodec_flush_buffers(videoCodec);
     releaseHeldFrames();
     videoPositionValid = true;
     MEDIA_TEST_HOOK(mediatesthooks::countVideoSeek());
+    return true;
+}
+
+bool ClipDecoder::rewindDemuxer()
+{
+    if (!format)
+        return false;
+    // A seek of the image demuxer for files makes its next read the end of the file: it is opened
+    // anew. Every other demuxer goes back to its first packet (a seek to time zero can land on
+    // MPEG-TS's second, found by decode time).
+    if (!(format->iformat->flags & AVFMT_NOFILE) &&
+        avformat_seek_file(format, -1, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::min(),
+                           std::numeric_limits<int64_t>::min(), 0) >= 0) {
+        demuxerAtStart = true;
+        return true;
+    }
+    return reopenDemuxer();
+}
+
+bool ClipDecoder::reopenDemuxer()
+{
+    const unsigned streams = format ? format->nb_streams : 0;
+    if (format)
+        avformat_close_input(&format);
+    const QByteArray utf8 = path.toUtf8();
+    if (avformat_open_input(&format, utf8.constData(), nullptr, nullptr) < 0) {
+        format = nullptr;
+        return false;
+    }
+    if (avformat_find_stream_info(format, nullptr) < 0 || format->nb_streams != streams) {
+        avformat_close_input(&format);
+        return false;
+    }
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const bool decoded = (int(i) == videoStream && videoCodec) || (int(i) == audioStream && audioCodec);
+        format->streams[i]->discard = decoded ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    }
+    demuxerAtStart = true;
     return true;
 }
 
@@ -506,12 +566,16 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
                            t - m_held.back().ptsUs <= kForwardWindowUs;
     if (!ensureScratch())
         return false;
+    // Where decoding starts when it does not continue, and whether each landing serves.
+    SeekLanding landing;
     if (continues) {
         for (size_t i = 0; i + 1 < m_held.size(); ++i)
             av_frame_free(&m_held[i].frame);
         m_held.erase(m_held.begin(), m_held.end() - 1);
-    } else if (!seekVideo(t)) {
-        return false;
+    } else {
+        landing.begin(t, demuxerAtStart, stillImage);
+        if (!moveVideo(landing))
+            return false;
     }
     AVPacket *packet = m_packet;
     AVFrame *frame = m_frame;
@@ -525,11 +589,7 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
     // m_held.front() is the frame for t so far: the last one at or before it (or, for a time before
     // the stream's first frame, that frame); one held after it ends its span.
     bool haveAnswer = continues;
-    // Some demuxers (MPEG-TS among them) seek by timestamp to a point that is not a key frame, so
-    // that decoding starts at the next key frame, after the time wanted. Such a landing is retried
-    // further back; the first frame after every seek of this call is checked.
-    TimeUs seekTarget = t;
-    TimeUs backoff = kSeekBackoffUs;
+    // The first clean frame after every move of this call is checked (see SeekLanding).
     bool checkLanding = !continues;
     bool overshot = false;
     // Where a seek lands on a packet not flagged as a key frame (HEVC in MPEG-TS flags only its first),
@@ -599,9 +659,8 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
             const bool timed = havePrevious || frameTimestamp(frame) != AV_NOPTS_VALUE;
             const TimeUs ptsUs = timeOf(frame);
             if (checkLanding) {
-                // A landing whose time cannot be told is taken for a late one.
                 checkLanding = false;
-                if ((!timed || ptsUs > t + kFrameStartSlackUs) && seekTarget >= 0) {
+                if (!landing.land(ptsUs, timed)) {
                     av_frame_unref(frame);
                     overshot = true;
                     done = true;
@@ -614,6 +673,7 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
 
     for (;;) {
         while (!done && !hwFailed) {
+            demuxerAtStart = false;
             if (av_read_frame(format, packet) < 0) {
                 avcodec_send_packet(videoCodec, nullptr);
                 drain();
@@ -629,8 +689,9 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
                 }
                 avcodec_flush_buffers(videoCodec);
                 reachedEnd = true;
-                // A seek that landed past the last key frame decodes nothing before the end.
-                if (checkLanding && !haveAnswer && seekTarget >= 0)
+                // A landing past the last key frame, or on packets that lead to no key frame,
+                // decodes nothing before the end.
+                if (checkLanding && !haveAnswer && landing.retryAfterEmptyLanding())
                     overshot = true;
                 break;
             }
@@ -663,16 +724,14 @@ bool ClipDecoder::decodeFrameAt(TimeUs t, Target target, QImage *image, Nv12Fram
         }
         if (!overshot || hwFailed)
             break;
-        // Landed after the frame wanted: seek further back and decode forward again.
-        seekTarget = t - backoff;
-        backoff *= 2;
+        // Landed after the frame wanted: move further back and decode forward again.
         haveAnswer = false;
         done = false;
         reachedEnd = false;
         lostPacket = false;
         overshot = false;
         havePrevious = false;
-        if (!seekVideo(seekTarget))
+        if (!moveVideo(landing))
             break;
         checkLanding = true;
         firstPacket = true;
@@ -1076,6 +1135,7 @@ int ClipDecoder::decodeAudio(TimeUs t, int n, int rate, float *out)
             if (from > 0 || av_seek_frame(format, audioStream, first, AVSEEK_FLAG_BACKWARD) < 0)
                 return 0;
         }
+        demuxerAtStart = false;
         MEDIA_TEST_HOOK(mediatesthooks::countAudioSeek());
         // A decoder made anew rather than flushed: some (AC-3, AAC) keep a frame's overlap through a
         // flush, which would sound in the first frame of the file.
@@ -1112,6 +1172,7 @@ int ClipDecoder::decodeAudio(TimeUs t, int n, int rate, float *out)
         if (received == AVERROR(EAGAIN)) {
             if (endOfInput)
                 break;
+            demuxerAtStart = false;
             if (av_read_frame(format, packet) < 0) {
                 avcodec_send_packet(audioCodec, nullptr);
                 endOfInput = true;

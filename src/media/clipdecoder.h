@@ -16,6 +16,7 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+class SeekLanding;
 struct AVBufferRef;
 struct AVCodecContext;
 struct AVFilterContext;
@@ -157,6 +158,11 @@ public:
     tovel::TimeUs nextAudioUs = 0;
     QList<float> pendingAudio;
 
+    // A single picture (an image file), never sought; the demuxer has read nothing since it opened or
+    // went back to its start.
+    bool stillImage = false;
+    bool demuxerAtStart = false;
+
     // The file's time origin in microseconds of its timestamps: source time 0 of both streams.
     tovel::TimeUs startUs = 0;
     // The running audio position as an exact count: nextAudioUs is audioAnchorUs plus
@@ -171,6 +177,11 @@ public:
 private:
     enum class Target { Image, Nv12 };
     bool ensureVideoDecoder();
+    // Positions the demuxer and the video decoder as the landing step says.
+    bool moveVideo(const SeekLanding &landing);
+    // Back to the first packet of every stream; the file opened anew where its demuxer cannot seek.
+    bool rewindDemuxer();
+    bool reopenDemuxer();
     bool quarterTurned() const;
     // A displayed size in the stored orientation, which the converters work in.
     QSize storedSize(int width, int height) const;
