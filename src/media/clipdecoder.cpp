@@ -41,6 +41,7 @@ constexpr TimeUs kForwardWindowUs = 2'000'000;  // decode on instead of seeking 
 constexpr TimeUs kAudioBackWindowUs = 50'000;   // audio requests this far behind still continue
 constexpr TimeUs kAudioPrerollUs = 100'000;     // sound decoded and dropped before a seek's time, at least
 constexpr int kAudioPrerollFrames = 3;          // codec frames decoded and dropped before it, at least
+constexpr double kAudioHoleUs = 3'000;          // timestamps further than this from the samples counted
 constexpr TimeUs kUnknownToleranceUs = 20'000;
 constexpr int kScaleRowAlign = 64;               // bytes: the widest block swscale's vector code writes
 constexpr int kImageCacheSize = 16;
@@ -260,6 +261,7 @@ void ClipDecoder::close()
     audioPositionValid = false;
     nextAudioUs = 0;
     pendingAudio.clear();
+    m_overlapFrames = 0;
     path.clear();
     startUs = 0;
     audioAnchorUs = 0;
@@ -1038,6 +1040,13 @@ void ClipDecoder::appendResampled(int got, qint64 &skip)
 {
     if (got <= 0)
         return;
+    // Overlapping sound goes without moving the position: the sound after it keeps its times.
+    const qint64 overlap = std::min<qint64>(m_overlapFrames, got);
+    m_overlapFrames -= overlap;
+    if (overlap > 0) {
+        std::copy(m_resampled.data() + overlap * 2, m_resampled.data() + qsizetype(got) * 2, m_resampled.data());
+        got -= int(overlap);
+    }
     const qint64 dropped = std::min<qint64>(skip, got);
     skip -= dropped;
     if (dropped > 0)
@@ -1080,6 +1089,15 @@ bool ClipDecoder::prepareResampler(const AVFrame *frame, int rate, qint64 &skip)
     m_resamplerKey.rate = inRate;
     m_resamplerKey.layout = layout; // owned by the key from here on
     return true;
+}
+
+void ClipDecoder::appendSilence(qint64 frames, qint64 &skip)
+{
+    const qint64 dropped = std::min(skip, frames);
+    skip -= dropped;
+    if (dropped > 0)
+        advanceAudio(dropped);
+    pendingAudio.resize(pendingAudio.size() + (frames - dropped) * 2, 0.0f);
 }
 
 void ClipDecoder::flushResampler(qint64 &skip)
@@ -1144,6 +1162,7 @@ int ClipDecoder::decodeAudio(TimeUs t, int n, int rate, float *out)
             return 0;
         swr_free(&resampler);
         pendingAudio.clear();
+        m_overlapFrames = 0;
         audioPositionValid = true;
         audioAwaitingFirstFrame = true;
         audioSeekUs = t;
@@ -1191,11 +1210,31 @@ int ClipDecoder::decodeAudio(TimeUs t, int n, int rate, float *out)
                 flushResampler(skip);
             break;
         }
+        const int64_t stamp = frameTimestamp(frame);
+        const TimeUs frameUs =
+            stamp == AV_NOPTS_VALUE ? 0 : opusFrameUs(format->streams[audioStream], frame, toUs(stamp, timeBase)) - startUs;
+        if (!audioAwaitingFirstFrame && stamp != AV_NOPTS_VALUE) {
+            // The samples count on from the first frame; a frame whose time lies past them (a hole in
+            // the file's timestamps) has silence before it, one whose time lies before them (frames
+            // that overlap) loses the overlap, so that reading on puts the sound where a seek does.
+            const double gapUs = double(frameUs) - m_audioCountedUs;
+            if (gapUs > kAudioHoleUs && gapUs <= double(kForwardWindowUs)) {
+                flushResampler(skip);
+                swr_free(&resampler);
+                av_channel_layout_uninit(&m_resamplerKey.layout);
+                m_resamplerKey = ResamplerKey();
+                const qint64 silence = std::llround(gapUs * rate / 1e6);
+                appendSilence(silence, skip);
+                m_audioCountedUs += double(silence) * 1e6 / rate;
+            } else if (gapUs < -kAudioHoleUs && gapUs >= -double(kForwardWindowUs)) {
+                const qint64 overlap = std::llround(-gapUs * rate / 1e6);
+                m_overlapFrames += overlap;
+                m_audioCountedUs -= double(overlap) * 1e6 / rate;
+            }
+        }
         if (audioAwaitingFirstFrame) {
             audioAwaitingFirstFrame = false;
-            const int64_t stamp = frameTimestamp(frame);
-            const TimeUs frameUs =
-                stamp == AV_NOPTS_VALUE ? 0 : opusFrameUs(format->streams[audioStream], frame, toUs(stamp, timeBase)) - startUs;
+            m_audioCountedUs = double(frameUs);
             if (frameUs > audioSeekUs) {
                 // The sound starts after the time asked for (a stream that begins after the
                 // picture): silence up to its start keeps it in its place.
@@ -1223,6 +1262,7 @@ int ClipDecoder::decodeAudio(TimeUs t, int n, int rate, float *out)
             av_frame_unref(frame);
             break;
         }
+        m_audioCountedUs += double(frame->nb_samples) * 1e6 / double(m_resamplerKey.rate);
         const int room = swr_get_out_samples(resampler, frame->nb_samples);
         if (room > 0) {
             m_resampled.resize(size_t(room) * 2);

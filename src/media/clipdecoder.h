@@ -204,6 +204,8 @@ private:
     Nv12ColorRange colorRangeOf(const AVFrame *frame) const;
     Nv12ColorMatrix colorMatrixOf(const AVFrame *frame) const;
     void advanceAudio(qint64 frames);
+    // Silence of frames at the output rate, appended after the skip.
+    void appendSilence(qint64 frames, qint64 &skip);
     // What the resampler still holds, appended after the skip.
     void flushResampler(qint64 &skip);
     // How far before a time the audio stream is sought, so that the sound at the time is whole.
@@ -236,6 +238,11 @@ private:
         AVChannelLayout layout{};
     };
     ResamplerKey m_resamplerKey;
+    // The source time up to which the decoded sound has been counted (in microseconds, fractional so
+    // that frame after frame never drifts): the time the next frame is expected at.
+    double m_audioCountedUs = 0;
+    // Frames of the resampler's output still to be dropped as overlap of the frame before.
+    qint64 m_overlapFrames = 0;
     // Kept from call to call, so that no decode allocates them; unreferenced after each use.
     AVPacket *m_packet = nullptr;
     AVFrame *m_frame = nullptr;
