@@ -183,14 +183,14 @@ TEST_F(DenoiserTest, SteeredStandInMatchesOneUninterruptedPassAcrossChunks)
     useModel(standinModelDir(QStringLiteral("deepfilternet3-steered")));
     Denoiser engine;
     ASSERT_TRUE(engine.ensureLoaded()) << engine.lastError().toStdString();
-    const long frames = 2100;
+    const long frames = 4100;
     const size_t n = samplesForFrames(frames);
     const std::vector<float> x = testSignal(n, 11);
     const std::vector<float> y = engine.process(x, {});
     ASSERT_EQ(y.size(), n) << engine.lastError().toStdString();
 
-    // The start, both sides of the chunk boundary at frame 2000, and the end.
-    const std::vector<std::pair<long, long>> ranges{{0, 12}, {1985, 2015}, {frames - 12, frames}};
+    // The start, both sides of the chunk boundaries at frames 2000 and 4000, and the end.
+    const std::vector<std::pair<long, long>> ranges{{0, 12}, {1985, 2015}, {3985, 4015}, {frames - 12, frames}};
     const std::vector<double> reference = SteeredReference::run(x, readAuxiliary(QStringLiteral("deepfilternet3-steered")), ranges);
     for (const auto &[first, last] : ranges) {
         // Samples whose two frames are both in the range.
@@ -203,7 +203,7 @@ TEST_F(DenoiserTest, SteeredStandInMatchesOneUninterruptedPassAcrossChunks)
             worst = std::max(worst, std::abs(y[i] - reference[m]));
             largest = std::max(largest, std::abs(reference[m]));
         }
-        EXPECT_LT(worst, 1e-5) << "frames " << first << " to " << last;
+        EXPECT_LT(worst, 3e-7) << "frames " << first << " to " << last; // float rounding; a slip is 2e-6
         EXPECT_GT(largest, 0.01) << "frames " << first << " to " << last;
     }
 }
