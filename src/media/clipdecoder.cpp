@@ -146,18 +146,20 @@ bool isStillImageFormat(const AVInputFormat *input)
     return name == "image2" || name.endsWith("_pipe");
 }
 
-// The clockwise turn that a still image's orientation tag asks for (the mirrored orientations are
-// shown as stored).
-int stillImageRotation(const QString &path)
+// What a still image's orientation tag asks for, as a mirror left to right (first) and a clockwise
+// turn: all eight orientations, as image readers show them.
+int stillImageRotation(const QString &path, bool &mirror)
 {
-    const QImageIOHandler::Transformations turn = QImageReader(path).transformation();
-    if (turn == QImageIOHandler::TransformationRotate90)
-        return 90;
-    if (turn == QImageIOHandler::TransformationRotate180)
-        return 180;
-    if (turn == QImageIOHandler::TransformationRotate270)
-        return 270;
-    return 0;
+    switch (QImageReader(path).transformation()) {
+    case QImageIOHandler::TransformationMirror: mirror = true; return 0;
+    case QImageIOHandler::TransformationFlip: mirror = true; return 180;
+    case QImageIOHandler::TransformationRotate180: return 180;
+    case QImageIOHandler::TransformationRotate90: return 90;
+    case QImageIOHandler::TransformationMirrorAndRotate90: mirror = true; return 90;
+    case QImageIOHandler::TransformationFlipAndRotate90: mirror = true; return 270;
+    case QImageIOHandler::TransformationRotate270: return 270;
+    default: return 0;
+    }
 }
 
 // Rounded frames at `rate` in `us` microseconds (us >= 0).
@@ -223,6 +225,7 @@ bool ClipDecoder::open(const QString &newPath)
     }
     frameDurationUs = 0;
     displayRotation = 0;
+    displayMirror = false;
     if (videoStream >= 0) {
         const AVRational rate = format->streams[videoStream]->avg_frame_rate;
         if (rate.num > 0 && rate.den > 0)
@@ -230,7 +233,7 @@ bool ClipDecoder::open(const QString &newPath)
         int rotation = displayRotationDegrees(format->streams[videoStream]);
         // FFmpeg does not read a photo's orientation tag: a still image is turned as it says.
         if (isStillImageFormat(format->iformat))
-            rotation = stillImageRotation(newPath);
+            rotation = stillImageRotation(newPath, displayMirror);
         if (rotation == 90 || rotation == 180 || rotation == 270)
             displayRotation = rotation;
     }
@@ -269,6 +272,7 @@ void ClipDecoder::close()
     audioAwaitingFirstFrame = false;
     frameDurationUs = 0;
     displayRotation = 0;
+    displayMirror = false;
     stillImage = false;
     demuxerAtStart = false;
 }
@@ -888,7 +892,7 @@ QImage ClipDecoder::toImage(const AVFrame *frame, int width, int height)
     // multiple of them. A picture's rows are packed: only whole-block rows are scaled straight into
     // its memory (the copy that outlives the frame); any other size, and a turned video, is scaled
     // into a padded work frame and copied (or turned) from there.
-    if (displayRotation == 0 && (qsizetype(stored.width()) * 4) % kScaleRowAlign == 0) {
+    if (displayRotation == 0 && !displayMirror && (qsizetype(stored.width()) * 4) % kScaleRowAlign == 0) {
         QImage picture(stored, QImage::Format_RGBA8888);
         if (picture.isNull())
             return {};
@@ -917,6 +921,9 @@ QImage ClipDecoder::toImage(const AVFrame *frame, int width, int height)
         return {};
     const QImage work(m_rgbaWork->data[0], stored.width(), stored.height(), m_rgbaWork->linesize[0],
                       QImage::Format_RGBA8888);
+    if (displayMirror)
+        return displayRotation != 0 ? work.mirrored(true, false).transformed(QTransform().rotate(displayRotation))
+                                    : work.mirrored(true, false);
     if (displayRotation != 0)
         return work.transformed(QTransform().rotate(displayRotation));
     QImage picture(stored, QImage::Format_RGBA8888);
@@ -946,26 +953,27 @@ Nv12Frame ClipDecoder::toNv12Frame(const AVFrame *frame, int width, int height)
     out.colorMatrix = colorMatrixOf(frame);
     if (frame->format == AV_PIX_FMT_NV12 && frame->width == w2 && frame->height == h2) {
         out.data = copyNv12Planes(frame, w2, h2);
-        return turnedNv12Frame(out, displayRotation);
+        return turnedNv12Frame(displayMirror ? mirroredNv12Frame(out) : out, displayRotation);
     }
     if (!prepareScaler(nv12Scaler, m_nv12Key, frame, w2, h2, AV_PIX_FMT_NV12))
         return {};
     // A frame to be turned is converted into kept work memory, which the turn copies.
     const qsizetype bytes = (qsizetype(h2) + h2 / 2) * w2;
-    if (displayRotation == 0)
+    const bool turned = displayRotation != 0 || displayMirror;
+    if (!turned)
         out.data = QByteArray(bytes, Qt::Uninitialized);
     else
         m_storedNv12.resize(bytes);
-    QByteArray &target = displayRotation == 0 ? out.data : m_storedNv12;
+    QByteArray &target = turned ? m_storedNv12 : out.data;
     uint8_t *base = reinterpret_cast<uint8_t *>(target.data());
     uint8_t *const planes[4] = {base, base + qsizetype(w2) * h2, nullptr, nullptr};
     const int strides[4] = {w2, w2, 0, 0};
     if (!convertInto(nv12Scaler, frame, AV_PIX_FMT_NV12, w2, h2, base, bytes, planes, strides))
         return {};
-    if (displayRotation == 0)
+    if (!turned)
         return out;
     out.data = m_storedNv12;
-    return turnedNv12Frame(out, displayRotation);
+    return turnedNv12Frame(displayMirror ? mirroredNv12Frame(out) : out, displayRotation);
 }
 
 QByteArray ClipDecoder::copyNv12Planes(const AVFrame *frame, int width, int height)

@@ -148,6 +148,7 @@ public:
     int outputHeight = 0;
     tovel::TimeUs frameDurationUs = 0;
     int displayRotation = 0; // clockwise, 0, 90, 180 or 270: how the video stream is shown
+    bool displayMirror = false; // mirrored left to right before the turn (photos' orientation tags)
     QList<CachedImage> imageCache;
     QList<CachedNv12Frame> nv12Cache;
     tovel::TimeUs readAheadUs = 0;

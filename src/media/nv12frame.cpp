@@ -57,6 +57,32 @@ void turnPlane(const uchar *sourceBytes, int width, int height, uchar *targetByt
 
 } // namespace
 
+Nv12Frame mirroredNv12Frame(const Nv12Frame &frame)
+{
+    if (!frame.isValid())
+        return frame;
+    Nv12Frame mirrored = frame;
+    mirrored.data = QByteArray(frame.data.size(), Qt::Uninitialized);
+    uchar *target = reinterpret_cast<uchar *>(mirrored.data.data());
+    const uchar *y = frame.yPlane();
+    for (int row = 0; row < frame.height; ++row) {
+        const uchar *from = y + qsizetype(row) * frame.width;
+        uchar *to = target + qsizetype(row) * frame.width + frame.width - 1;
+        for (int x = 0; x < frame.width; ++x)
+            *to-- = from[x];
+    }
+    const UvPair *uv = reinterpret_cast<const UvPair *>(frame.uvPlane());
+    UvPair *uvTarget = reinterpret_cast<UvPair *>(target + qsizetype(frame.width) * frame.height);
+    const int pairs = frame.width / 2;
+    for (int row = 0; row < frame.height / 2; ++row) {
+        const UvPair *from = uv + qsizetype(row) * pairs;
+        UvPair *to = uvTarget + qsizetype(row) * pairs + pairs - 1;
+        for (int x = 0; x < pairs; ++x)
+            *to-- = from[x];
+    }
+    return mirrored;
+}
+
 Nv12Frame turnedNv12Frame(const Nv12Frame &frame, int clockwiseDegrees)
 {
     const int quarterTurns = clockwiseDegrees == 90 ? 1 : clockwiseDegrees == 180 ? 2 : clockwiseDegrees == 270 ? 3 : 0;

@@ -39,5 +39,7 @@ struct Nv12Frame {
 // The frame turned clockwise by 90, 180 or 270 degrees (any other angle, or an invalid frame, gives
 // it back unchanged): the display rotation of a video stored turned, as phones record.
 Nv12Frame turnedNv12Frame(const Nv12Frame &frame, int clockwiseDegrees);
+// The frame mirrored left to right.
+Nv12Frame mirroredNv12Frame(const Nv12Frame &frame);
 
 Q_DECLARE_METATYPE(Nv12Frame)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImageReader>
 #include <QTransform>
 
 #include <vector>
@@ -407,28 +408,46 @@ TEST_F(ClipDecoderTest, RgbaPicturesOfEveryWidthAreWholeAndEqualFfmpegs)
     }
 }
 
-// FFmpeg does not read a photo's orientation tag; a reader turns the still as the tag says, as the
-// library and the canvas show it (jobs read image clips through readers).
+// FFmpeg does not read a photo's orientation tag; a reader turns and mirrors the still as the tag
+// says, all eight orientations as the image reader the canvas uses shows them (jobs read image clips
+// through readers), and the turns as the ffmpeg command shows them.
 TEST_F(ClipDecoderTest, StillImagesComeOutAsTheirOrientationTagSays)
 {
-    const std::pair<int, int> cases[] = {{1, 0}, {6, 90}, {3, 180}, {8, 270}};
-    for (const auto &[orientation, turn] : cases) {
+    // The two decoders' JPEG pictures differ a little in colour: each picture is to be far nearer the
+    // one shown than that one mirrored either way.
+    const auto nearest = [](const QImage &image, const QImage &shown, double limit) {
+        const double here = mediatest::meanDifference(image, shown);
+        EXPECT_LT(here, limit);
+        EXPECT_LT(here * 2, mediatest::meanDifference(image, shown.mirrored(true, false)));
+        EXPECT_LT(here * 2, mediatest::meanDifference(image, shown.mirrored(false, true)));
+    };
+    for (int orientation = 1; orientation <= 8; ++orientation) {
         SCOPED_TRACE(orientation);
         QString error;
         const QString path = makeOrientedJpeg(64, 32, orientation, &error);
         ASSERT_FALSE(path.isEmpty()) << error.toStdString();
-        // The ffmpeg command shows it turned as the tag says, too.
-        const QImage shown = mediatest::shownFirstFrame(path, tempPath());
-        ASSERT_EQ(shown.size(), turn % 180 ? QSize(32, 64) : QSize(64, 32));
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QImage shown = reader.read();
+        ASSERT_EQ(shown.size(), orientation >= 5 ? QSize(32, 64) : QSize(64, 32));
+        if (orientation == 1 || orientation == 3 || orientation == 6 || orientation == 8) {
+            SCOPED_TRACE("the ffmpeg command");
+            nearest(mediatest::shownFirstFrame(path, tempPath()), shown, 10.0);
+        }
         ClipDecoder decoder;
         ASSERT_TRUE(decoder.open(path));
         QImage image;
         ASSERT_TRUE(decoder.decodeVideoWithFallback(0, image, 0, 0));
         ASSERT_EQ(image.size(), shown.size());
-        EXPECT_LT(mediatest::meanDifference(image, shown), 3.0);
+        nearest(image, shown, 10.0);
         Nv12Frame frame;
         ASSERT_TRUE(decoder.decodeVideoNv12WithFallback(0, frame, 0, 0));
-        EXPECT_EQ(QSize(frame.width, frame.height), shown.size());
+        ASSERT_EQ(QSize(frame.width, frame.height), shown.size());
+        // Its brightness, as a grey picture.
+        QImage luma(frame.width, frame.height, QImage::Format_Grayscale8);
+        for (int y = 0; y < frame.height; ++y)
+            memcpy(luma.scanLine(y), frame.yPlane() + qsizetype(y) * frame.width, size_t(frame.width));
+        nearest(luma, shown.convertToFormat(QImage::Format_Grayscale8), 30.0);
     }
 }
 
