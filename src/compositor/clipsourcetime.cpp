@@ -37,7 +37,10 @@ TimeUs clipFrameSourceUsAt(const tovel::Clip &clip, TimeUs timelineUs)
     const TimeUs sourceUs = clipSourceUsAt(clip, timelineUs);
     if (!clip.reverse || clip.srcOutUs <= clip.srcInUs)
         return sourceUs;
-    // Readers count a frame from a little before its time (to absorb millisecond container times),
-    // so the time asked for stands that far before s - 1 us to land in the frame holding s - 1 us.
-    return std::max(clip.srcInUs, sourceUs - 1 - ClipDecoder::kFrameStartSlackUs);
+    // Stored frame times are rounded (Matroska keeps the nearest millisecond, half a millisecond
+    // off at most), and so is s (to microseconds, of a 29.97 fps or sped-up clip): a frame stored
+    // within that of s starts at s, and is the next one. So the frame shown is the one holding s
+    // less half the readers' slack and 1 us, and since readers count a frame from the slack before
+    // its time, the time asked for stands that far again.
+    return std::max(clip.srcInUs, sourceUs - 1 - ClipDecoder::kFrameStartSlackUs / 2 - ClipDecoder::kFrameStartSlackUs);
 }

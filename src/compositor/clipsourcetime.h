@@ -9,7 +9,7 @@ tovel::TimeUs clipSourceUsAt(const tovel::Clip &clip, tovel::TimeUs timelineUs);
 
 // The source time whose frame the clip shows at a timeline time. A reversed clip plays its source
 // backwards, so at source time s it shows what lies just before s, as its sound does (which starts
-// at the sample before the out point): the frame whose span holds s - 1 us, never before the in
-// point (asked for that far before the slack with which readers count a frame from before its
-// time). Any other clip shows the frame at clipSourceUsAt.
+// at the sample before the out point): the frame whose span holds s less half the readers' slack
+// and 1 us (a frame stored within rounding of s counts as starting at s), never before the in
+// point. Any other clip shows the frame at clipSourceUsAt.
 tovel::TimeUs clipFrameSourceUsAt(const tovel::Clip &clip, tovel::TimeUs timelineUs);

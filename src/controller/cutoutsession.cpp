@@ -81,7 +81,7 @@ void AppController::setSegmentationFrame(double seconds)
     const tovel::Clip clip = m_project.tracks.at(at.first).clips.at(at.second);
     tovel::TimeUs t = secondsToUs(seconds);
     t = std::min(t, clip.timelineStartUs + clip.timelineDurationUs - 1);
-    const tovel::TimeUs sourceUs = clipSourceUsAt(clip, t);
+    const tovel::TimeUs sourceUs = clipFrameSourceUsAt(clip, t);
 
     s.encoding = true;
     s.points.clear();

@@ -6,6 +6,7 @@
 #include "compositor/gpucompositor.h"
 #include "playback/exportpipeline.h"
 #include "playback/timelineaudiomixer.h"
+#include "support/framecounter.h"
 #include "support/mediafixtures.h"
 #include "support/tempdirtest.h"
 
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 extern "C" {
@@ -304,6 +306,95 @@ TEST_F(ExportPipelineTest, PictureConvertedOnTheGpuOrByTheScalerMatchesTheCompos
             else
                 EXPECT_LE(meanDifference(frame, expected), c.tolerance) << "frame " << n;
         }
+    }
+}
+
+// Every frame of the file as grey pictures (its luma), decoded by the ffmpeg command: their counters.
+std::vector<int> exportedCounters(const QString &path, int width, int height)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    EXPECT_TRUE(ffmpeg.waitForFinished(120000));
+    const QByteArray bytes = ffmpeg.readAllStandardOutput();
+    std::vector<int> counters;
+    const qsizetype size = qsizetype(width) * height;
+    for (qsizetype at = 0; at + size <= bytes.size(); at += size)
+        counters.push_back(test::readFrameCounter(reinterpret_cast<const uint8_t *>(bytes.constData() + at), width,
+                                                  width, height));
+    return counters;
+}
+
+// A reversed clip shows at each moment the source frame just before its source time, in files whose
+// frame times are rounded (Matroska keeps milliseconds; 29.97 fps frames last no whole number of
+// microseconds) as in exact ones, at half, normal and double speed: every exported frame's counter is
+// the frame whose span holds the exact source time less a moment. Where that time lies within a
+// millisecond after a frame's start (29.97 fps against the project's 30), the frame before counts
+// too, as a frame counts from a millisecond before its time played forwards.
+TEST_F(ExportPipelineTest, ReversedClipsShowTheFrameBeforeTheirSourceTimeInEveryFrame)
+{
+    struct Case {
+        const char *container;
+        const char *rate;
+        int num, den;
+        double speed;
+    };
+    std::vector<Case> cases;
+    for (const char *container : {"mkv", "mp4"}) {
+        for (const auto &[rate, num, den] :
+             {std::tuple{"30", 30, 1}, std::tuple{"30000/1001", 30000, 1001}, std::tuple{"60", 60, 1}}) {
+            for (double speed : {0.5, 1.0, 2.0})
+                cases.push_back({container, rate, num, den, speed});
+        }
+    }
+    constexpr int kWidth = 320, kHeight = 180, kFps = 30;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.container << " " << c.rate << " fps at " << c.speed << "x");
+        test::VideoFixture spec;
+        spec.seconds = 5.0;
+        spec.frameRate = QString::fromLatin1(c.rate);
+        spec.container = QString::fromLatin1(c.container);
+        QString error;
+        const QString video = test::makeVideo(spec, &error);
+        ASSERT_FALSE(video.isEmpty()) << error.toStdString();
+        // 1.5 s of timeline, back from the source frame boundary about 3 s in, where the source
+        // times of the timeline's frames fall on frame boundaries (or halfway between, at half speed).
+        Clip clip;
+        clip.id = QStringLiteral("v");
+        clip.type = ClipType::Video;
+        clip.path = video;
+        clip.reverse = true;
+        clip.speed = c.speed;
+        clip.srcOutUs = TimeUs(std::lround(3.0 * c.num / c.den)) * 1'000'000 * c.den / c.num;
+        clip.timelineDurationUs = 1'500'000;
+        clip.srcInUs = clip.srcOutUs - TimeUs(std::llround(1'500'000 * c.speed));
+        Track track;
+        track.clips = {clip};
+        Project project;
+        project.width = kWidth;
+        project.height = kHeight;
+        project.fps = kFps;
+        project.tracks = {track};
+        ExportSettings settings = defaultExportSettings();
+        settings.videoCodecId = QStringLiteral("ffv1");
+        settings.audioCodecId = QStringLiteral("flac");
+        settings.videoPreset = videoCodecRow(*findVideoCodecOption(QStringLiteral("ffv1"))).value("defaultPreset").toString();
+        const QString path = tempPath(QStringLiteral("reversed-%1-%2-%3.mkv").arg(c.container).arg(c.num).arg(c.speed));
+        ASSERT_TRUE(exportProjectVideo(project, settings, path, &error, {})) << error.toStdString();
+        const std::vector<int> counters = exportedCounters(path, kWidth, kHeight);
+        ASSERT_EQ(counters.size(), size_t(45));
+        const double sourceFps = double(c.num) / c.den;
+        const int firstFrame = int(std::floor(clip.srcInUs / 1e6 * sourceFps + 1e-9));
+        int wrong = 0;
+        for (int k = 0; k < int(counters.size()); ++k) {
+            // In frames of the source: the out point less the timeline's exact time at the speed.
+            const double position = clip.srcOutUs / 1e6 * sourceFps - double(k) / kFps * c.speed * sourceFps;
+            const int exact = std::max(firstFrame, int(std::ceil(position - 1e-9)) - 1);
+            const bool nearStart = (position - (exact)) * 1e6 / sourceFps <= 1000.0 + 1.0;
+            const bool right = counters[size_t(k)] == exact || (nearStart && counters[size_t(k)] == exact - 1);
+            if (!right && wrong++ < 5)
+                ADD_FAILURE() << "frame " << k << ": counter " << counters[size_t(k)] << ", expected " << exact;
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
