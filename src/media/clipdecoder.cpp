@@ -822,7 +822,10 @@ bool ClipDecoder::prepareScaler(SwsContext *&scaler, ScalerKey &key, const AVFra
         av_opt_set_int(scaler, "dsth", height, 0);
         av_opt_set_int(scaler, "dst_format", target, 0);
         av_opt_set_int(scaler, "sws_flags", SWS_BILINEAR, 0);
-        av_opt_set_int(scaler, "threads", softwareDecoderThreads(), 0);
+        // A picture shrunk to NV12 on several threads differs from run to run in a few samples along
+        // the threads' slice borders: it is made on one, so that every read of a frame is the same.
+        const bool shrunkNv12 = target == AV_PIX_FMT_NV12 && (width != frame->width || height != frame->height);
+        av_opt_set_int(scaler, "threads", shrunkNv12 ? 1 : softwareDecoderThreads(), 0);
         if (sws_init_context(scaler, nullptr, nullptr) < 0) {
             sws_freeContext(scaler);
             scaler = nullptr;

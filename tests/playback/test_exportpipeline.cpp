@@ -296,9 +296,7 @@ TEST_F(ExportPipelineTest, PictureConvertedOnTheGpuOrByTheScalerMatchesTheCompos
         const int outHeight = c.targetHeight > 0 ? c.targetHeight : c.height;
         const int outWidth = c.width * outHeight / c.height;
         // The first, a middle and the last frame: none is lost or shifted by the read-back's delay.
-        // (The exact comparison holds in the middle, where the compositor's own decode of the frame
-        // is the export's.)
-        for (int n : c.tolerance == 0.0 ? std::vector<int>{30} : std::vector<int>{0, 30, 49}) {
+        for (int n : {0, 30, 49}) {
             const QByteArray frame = rawFrame(path, n, "yuv420p");
             const QByteArray expected = compositorYuv(project, TimeUs(n) * 1000000 / 25, outWidth, outHeight);
             if (c.tolerance == 0.0)
