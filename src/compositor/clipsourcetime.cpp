@@ -32,8 +32,34 @@ TimeUs clipSourceUsAt(const tovel::Clip &clip, TimeUs timelineUs)
     return clip.srcOutUs - std::min(offset, span);
 }
 
+TimeUs clipSourceUsBeyondEdges(const tovel::Clip &clip, TimeUs timelineUs)
+{
+    const TimeUs clipStart = clip.timelineStartUs;
+    const TimeUs clipEnd = clipStart + std::max<TimeUs>(0, clip.timelineDurationUs);
+    const TimeUs edge = std::clamp(timelineUs, clipStart, clipEnd);
+    const TimeUs at = clipSourceUsAt(clip, edge);
+    if (edge == timelineUs)
+        return at;
+    const double speed = clip.speedCurve.points.size() >= 2
+                             ? tovel::speedCurveSpeedAtTime(clip.speedCurve, edge - clipStart,
+                                                            clip.srcOutUs - clip.srcInUs)
+                             : (clip.speed > 0.0 ? clip.speed : 1.0);
+    const TimeUs beyond = std::llround(double(timelineUs - edge) * speed);
+    return clip.reverse ? at - beyond : at + beyond;
+}
+
 TimeUs clipFrameSourceUsAt(const tovel::Clip &clip, TimeUs timelineUs)
 {
+    const TimeUs clipStart = clip.timelineStartUs;
+    const TimeUs clipEnd = clipStart + std::max<TimeUs>(0, clip.timelineDurationUs);
+    if (timelineUs < clipStart || timelineUs > clipEnd) {
+        // Beyond an edge (a transition's side): the media on from the edge, where the file has it;
+        // before its start the reader gives its first frame, after its end its last.
+        const TimeUs sourceUs = clipSourceUsBeyondEdges(clip, timelineUs);
+        if (!clip.reverse)
+            return std::max<TimeUs>(0, sourceUs);
+        return std::max<TimeUs>(0, sourceUs - 1 - ClipDecoder::kFrameStartSlackUs / 2 - ClipDecoder::kFrameStartSlackUs);
+    }
     const TimeUs sourceUs = clipSourceUsAt(clip, timelineUs);
     if (!clip.reverse || clip.srcOutUs <= clip.srcInUs)
         return sourceUs;

@@ -76,24 +76,6 @@ double averageSpeed(const tovel::Clip &clip, TimeUs from, TimeUs to, const std::
                       tovel::kSpeedCurveMaxSpeed);
 }
 
-// The source moment heard at t, also beyond the clip's edges, where the sound runs on into the
-// media at the edge's speed.
-TimeUs sourceUsAt(const tovel::Clip &clip, TimeUs t)
-{
-    const TimeUs clipStart = clip.timelineStartUs;
-    const TimeUs clipEnd = clipStart + std::max<TimeUs>(0, clip.timelineDurationUs);
-    const TimeUs edge = std::clamp(t, clipStart, clipEnd);
-    const TimeUs at = clipSourceUsAt(clip, edge);
-    if (edge == t)
-        return at;
-    const double speed = clip.speedCurve.points.size() >= 2
-                             ? tovel::speedCurveSpeedAtTime(clip.speedCurve, edge - clipStart,
-                                                            clip.srcOutUs - clip.srcInUs)
-                             : constantSpeed(clip);
-    const TimeUs beyond = std::llround(double(t - edge) * speed);
-    return clip.reverse ? at - beyond : at + beyond;
-}
-
 } // namespace
 
 ClipAudioStream::ClipAudioStream() = default;
@@ -194,7 +176,7 @@ void ClipAudioStream::restart(const tovel::Clip &clip, TimeUs startUs)
 
     const TimeUs soundUs = std::max(timeOfFrame(m_soundStart), clipStart - m_timing.headUs);
     // Before the start of the file there is silence, which the decoding gives.
-    const TimeUs sourceUs = sourceUsAt(clip, soundUs);
+    const TimeUs sourceUs = clipSourceUsBeyondEdges(clip, soundUs);
     m_curved = !m_timing.curve.isEmpty();
     const TimeUs span = clip.srcOutUs - clip.srcInUs;
     const TimeUs local = std::clamp<TimeUs>(soundUs - clipStart, 0, std::max<TimeUs>(0, clip.timelineDurationUs));

@@ -110,7 +110,13 @@ TEST(ClipFrameSourceTime, ReversedClipShowsTheFrameEndingAtItsSourceTime)
         TimeUs expected;
     };
     const Edge edges[] = {
-        {"before the start", clipOf(2 * kS, 1 * kS, 0, 1 * kS, 1.0, true), 0, 1 * kS - 1 - slack / 2 - slack},
+        // Beyond its edges (a transition's sides) the media runs on from them: before the start of
+        // a reversed clip, after its out point; past its end, before its in point, never before 0.
+        {"before the start", clipOf(2 * kS, 1 * kS, 0, 1 * kS, 1.0, true), 1 * kS, 2 * kS - 1 - slack / 2 - slack},
+        {"past the end", clipOf(2 * kS, 1 * kS, 1 * kS, 2 * kS, 1.0, true), 3 * kS + 500000, 500000 - 1 - slack / 2 - slack},
+        {"past the end, before the media", clipOf(2 * kS, 1 * kS, 0, 1 * kS, 1.0, true), 4 * kS, 0},
+        {"forwards past the end", clipOf(1 * kS, 1 * kS, 0, 2 * kS, 2.0, false), 2 * kS + 250000, 2 * kS + 500000},
+        {"forwards before the start, before the media", clipOf(1 * kS, 1 * kS, 0, 1 * kS, 1.0, false), 0, 0},
         {"past the trimmed length stays at the in point", clipOf(0, 10 * kS, 2 * kS, 6 * kS, 2.0, true), 5 * kS,
          2 * kS},
         {"the in point itself", clipOf(0, 4 * kS, 2 * kS, 6 * kS, 1.0, true), 4 * kS, 2 * kS},

@@ -379,3 +379,80 @@ TEST_F(AvSyncTest, ExportedCrossfadeOverACutKeepsTheLevel)
     for (std::size_t i = 0; i < levels.size(); ++i)
         ASSERT_LT(std::abs(20.0 * std::log10(levels[i] / (0.25 / std::sqrt(2.0)))), 1.0) << "window " << i;
 }
+
+TEST_F(AvSyncTest, ExportedCrossfadeShowsAndSoundsTheMediaBeyondTheCut)
+{
+    // Two butted clips of the flash-and-click media under a one-second crossfade centred on the cut
+    // at 2 s: the first from 1.2 s of the media, the second from 5.1 s. Across the crossfade each
+    // side plays its media on beyond its edge, picture and sound alike: the first clip's flash and
+    // click at 3.5 s of the media at 2.3 s, the second's at 5.0 s at 1.9 s, besides their own ones
+    // inside them (at 1.8 s and 2.4 s). Each flash is seen with its click, within a frame.
+    ASSERT_TRUE(GpuCompositor::isAvailable()) << "OpenGL is needed (run under Xvfb)";
+    const QString media = flashClickVideo();
+    Clip first = mediaClip("a", media, 0, 2 * kSecond, 1200000, ClipType::Video);
+    Clip second = mediaClip("b", media, 2 * kSecond, 2 * kSecond, 5100000, ClipType::Video);
+    Project project;
+    project.width = kWidth;
+    project.height = kHeight;
+    project.fps = kFps;
+    project.sampleRate = 48000;
+    project.tracks[0].clips = {first, second};
+    Transition cut;
+    cut.fromClipId = QStringLiteral("a");
+    cut.toClipId = QStringLiteral("b");
+    cut.durationUs = kSecond;
+    project.tracks[0].transitions = {cut};
+
+    ExportSettings settings = defaultExportSettings();
+    settings.videoCodecId = QStringLiteral("ffv1");
+    settings.audioCodecId = QStringLiteral("flac");
+    settings.videoPreset = videoCodecRow(*findVideoCodecOption(QStringLiteral("ffv1"))).value("defaultPreset").toString();
+    const QString path = tempPath(QStringLiteral("beyond.mkv"));
+    QString error;
+    ASSERT_TRUE(exportProjectVideo(project, settings, path, &error, {})) << error.toStdString();
+
+    QProcess video;
+    video.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-map", "0:v", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    ASSERT_TRUE(video.waitForFinished(60000));
+    const QByteArray pixels = video.readAllStandardOutput();
+    QProcess audio;
+    audio.start(QStringLiteral("ffmpeg"),
+                {"-v", "error", "-i", path, "-map", "0:a", "-f", "f32le", "-ac", "2", "-ar", "48000", "-"});
+    ASSERT_TRUE(audio.waitForFinished(60000));
+    const QByteArray bytes = audio.readAllStandardOutput();
+    std::vector<float> stereo(std::size_t(bytes.size()) / sizeof(float));
+    if (!stereo.empty())
+        std::memcpy(stereo.data(), bytes.constData(), stereo.size() * sizeof(float));
+    const std::vector<float> sound = channelOf(stereo, 0);
+
+    // Frames brighter than the black around them (a flash weighed by the crossfade), and clicks
+    // (their level weighed too), inside the crossfade.
+    const qsizetype frameBytes = kWidth * kHeight;
+    std::vector<double> seen;
+    for (qsizetype n = 0; (n + 1) * frameBytes <= pixels.size(); ++n) {
+        double sum = 0;
+        for (qsizetype i = 0; i < frameBytes; ++i)
+            sum += uchar(pixels[n * frameBytes + i]);
+        const double t = double(n) * kFrameUs;
+        if (sum / double(frameBytes) > 20.0 && t >= 1.5e6 && t < 2.5e6)
+            seen.push_back(t);
+    }
+    // Clicks 0.1 s apart: each the first loud sample after 30 ms of quiet.
+    std::vector<double> heard;
+    std::size_t quietFrom = 0;
+    for (std::size_t i = 0; i < sound.size(); ++i) {
+        if (std::fabs(sound[i]) <= 0.02f)
+            continue;
+        const double t = double(i) * 1e6 / 48000.0;
+        if ((heard.empty() || i >= quietFrom) && t >= 1.5e6 && t < 2.5e6)
+            heard.push_back(t);
+        quietFrom = i + 1440;
+    }
+    const std::vector<double> expected{1.8e6, 1.9e6, 2.3e6, 2.4e6};
+    ASSERT_EQ(seen.size(), expected.size()) << "flashes seen in the crossfade";
+    ASSERT_EQ(heard.size(), expected.size()) << "clicks heard in the crossfade";
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_LT(std::abs(seen[i] - expected[i]), kFrameUs / 2) << "flash " << i;
+        EXPECT_LT(std::abs(heard[i] - expected[i]), kFrameUs / 2) << "click " << i;
+    }
+}
