@@ -131,6 +131,53 @@ Item {
             compare(EditorState.tracks[0].transitions.length, 0)
         }
 
+        // A press at the joint of the clips at 0-2 s and 2-4 s, `offset` px into one of them; the
+        // region of the joint shows and lies over both ends.
+        function pressAtJoint(zoom, offset) {
+            panel.zoom = zoom
+            const flick = findChild(panel, "timelineFlick")
+            const joint = 2 * 50 * zoom
+            flick.contentX = Math.max(0, joint - flick.width / 2)
+            const row = findChild(panel, "trackRow0")
+            const region = findChild(row, "transitionRegion0")
+            tryVerify(() => region.visible && region.x < joint + Math.abs(offset) && region.x + region.width > joint - Math.abs(offset))
+            mousePress(row, joint + offset, row.height / 2)
+            return row
+        }
+
+        // Each press within a trim handle's width trims its clip, at every zoom, and adds nothing
+        // to the joint; the gap between the two handles stays the region's.
+        function test_trimAtAButtJoint_data() {
+            return [1, 2, 4, 10].map(z => ({ tag: "zoom " + z, zoom: z }))
+        }
+
+        function test_trimAtAButtJoint(data) {
+            for (let offset = 2; offset <= 17; ++offset) {
+                for (const side of [1, -1]) {
+                    const what = "zoom " + data.zoom + ", " + (side > 0 ? "start" : "end") + " trim at " + offset + " px"
+                    const row = pressAtJoint(data.zoom, side * offset)
+                    // Further than the snap window, which would put the edge back.
+                    const to = 2 * 50 * data.zoom + side * (offset + Math.max(30, 0.35 * 50 * data.zoom))
+                    mouseMove(row, to, row.height / 2, -1, Qt.LeftButton)
+                    mouseRelease(row, to, row.height / 2)
+                    const clips = EditorState.tracks[0].clips
+                    compare(EditorState.tracks[0].transitions.length, 0, what + ": no transition")
+                    if (side > 0)
+                        verify(clips[1].start > 2.005 && clips[0].duration === 2, what + ": " + clips[1].start)
+                    else
+                        verify(clips[0].duration < 1.995 && clips[1].start === 2, what + ": " + clips[0].duration)
+                    EditorState.undo()
+                    compare(layout()[0], "video:0.00,2.00", what + ": undone")
+                    fuzzyCompare(EditorState.tracks[0].clips[0].duration, 2, 1e-9)
+                }
+            }
+            // Between the handles a click adds the crossfade.
+            const row = pressAtJoint(data.zoom, 0)
+            mouseRelease(row, 2 * 50 * data.zoom, row.height / 2)
+            compare(EditorState.tracks[0].transitions.length, 1)
+            EditorState.undo()
+        }
+
         function test_bladeClickSplitsTheClip() {
             panel.timelineTool = "split"
             // 2.05 s over the second row's clip snaps to the first row's joint at 2 s.

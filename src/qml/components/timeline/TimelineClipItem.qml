@@ -1,5 +1,6 @@
 import QtQuick
 import Tovel
+import "TimelineMath.js" as TimelineMath
 
 // One clip on a track row: its body coloured by track type with the selection and effect-drop
 // highlights, the fade ramps, the filmstrip or the waveform of the part on screen, the name band;
@@ -87,6 +88,12 @@ Item {
     }
     function _handleGestureOpen(area) {
         return _gestureHandle === area
+    }
+
+    // The room beyond an edge that its trim area takes: a neighbour's edge there is the neighbour's.
+    function _trimOutsideReach(side) {
+        const clips = trackRow && trackRow.clips !== undefined ? trackRow.clips : _track && _track.clips ? _track.clips : []
+        return TimelineMath.trimOutsideReach(clips, clipIndex, side, pxPerSecond, Theme.clipSelectionRingWidth, 10)
     }
 
     function applyTrimCursor() {
@@ -614,8 +621,8 @@ Item {
         TrimMouse {
             id: leftTrimMouse
             objectName: "leftTrimMouse"
-            x: -10
-            width: parent.width + 14
+            outsideReach: clipItem._trimOutsideReach(-1)
+            x: -outsideReach
             onPositionChanged: (mouse) => {
                 if (!pressed || !clipItem._handleGestureOpen(leftTrimMouse))
                     return
@@ -646,8 +653,9 @@ Item {
         TrimMouse {
             id: rightTrimMouse
             objectName: "rightTrimMouse"
-            x: -4
-            width: parent.width + 14
+            // Measured from the clip's edge: the bar narrows under the pointer, the area does not.
+            outsideReach: clipItem._trimOutsideReach(1)
+            x: parent.width - Theme.clipTrimHandleWidth - 4
             onPositionChanged: (mouse) => {
                 if (!pressed || !clipItem._handleGestureOpen(rightTrimMouse))
                     return
@@ -737,13 +745,17 @@ Item {
         }
     }
 
-    // The hit area of a trim bar: 10 px beyond the clip's edge, 4 px beyond the bar's inner edge,
-    // 6 px below the clip; its top leaves the corner to the fade dot when the clip can show one.
+    // The hit area of a trim bar: 10 px beyond the clip's edge, 4 px beyond the resting bar's inner
+    // edge (the trim reach), 6 px below the clip; its top leaves the corner to the fade dot when the
+    // clip can show one.
     component TrimMouse: MouseArea {
         id: trimArea
         readonly property real topInset: clipItem.timelineFadeHandles && clipItem.showTrimHandles ? 16 : -6
 
+        property real outsideReach: 10
+
         y: topInset
+        width: Theme.clipTrimHandleWidth + 4 + outsideReach
         height: parent.height - topInset + 6
         hoverEnabled: true
         preventStealing: true

@@ -275,3 +275,58 @@ function reorderTarget(heights, gap, y, from) {
     const slot = insertionSlotAtY(heights, gap, y)
     return from >= 0 && slot > from ? slot - 1 : Math.min(slot, heights.length - 1)
 }
+
+// The span [left, right) of a clip's item in its row (pixels): inset by the selection ring on
+// either side and never narrower than `minWidth`.
+function clipItemSpan(start, duration, pxPerSecond, ring, minWidth) {
+    const left = start * pxPerSecond + ring
+    return { left: left, right: left + Math.max(minWidth, duration * pxPerSecond - 2 * ring) }
+}
+
+// Where a joint's region at [left, right) (row pixels) takes presses: what is left of it once the
+// trim bands of its clips are taken out, a trim handle winning over the region within its own
+// `reach` inside each edge of a clip item. `items` are the clip items' spans ({ left, right }); the
+// parts come back left to right in the region's own frame ({ x, width }), none under 1 px.
+function regionPressParts(left, right, items, reach) {
+    let parts = [[left, right]]
+    for (const item of items) {
+        if (!item)
+            continue
+        for (const band of [[item.left, item.left + reach], [item.right - reach, item.right]]) {
+            const next = []
+            for (const p of parts) {
+                if (band[1] <= p[0] || band[0] >= p[1]) {
+                    next.push(p)
+                    continue
+                }
+                if (band[0] > p[0])
+                    next.push([p[0], band[0]])
+                if (band[1] < p[1])
+                    next.push([band[1], p[1]])
+            }
+            parts = next
+        }
+    }
+    return parts.filter(p => p[1] - p[0] >= 1).map(p => ({ x: p[0] - left, width: p[1] - p[0] }))
+}
+
+// How far (pixels, up to `reach`) the trim area of clip `index`'s start (side -1) or end (side 1)
+// may reach beyond its item: not over another clip item of the row, whose own edge is there.
+function trimOutsideReach(clips, index, side, pxPerSecond, ring, reach) {
+    const c = clips[index]
+    if (!c)
+        return reach
+    const edge = side < 0 ? c.start : c.start + c.duration
+    let room = reach
+    for (let i = 0; i < clips.length; ++i) {
+        if (i === index)
+            continue
+        const o = clips[i]
+        const end = o.start + o.duration
+        if (side < 0 && o.start < edge)
+            room = Math.min(room, (edge - end) * pxPerSecond + 2 * ring)
+        else if (side > 0 && end > edge)
+            room = Math.min(room, (o.start - edge) * pxPerSecond + 2 * ring)
+    }
+    return clamp(room, 0, reach)
+}

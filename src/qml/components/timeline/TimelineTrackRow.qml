@@ -291,24 +291,44 @@ Rectangle {
                 }
             }
 
-            MouseArea {
-                id: transitionMouse
-                objectName: "transitionMouse"
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                acceptedButtons: Qt.LeftButton
-                onPressed: trackRow.panel.takeFocus()
-                onClicked: {
-                    if (transitionRegion.hasTransition)
-                        EditorState.selectTransition(trackRow.trackIndex, transitionRegion.leftClipIndex)
-                    else
-                        EditorState.addTransition(trackRow.trackIndex, transitionRegion.leftClipIndex, "crossfade", 0.5)
+            // The region takes presses only between its clips' trim bands: an edge is for trimming.
+            readonly property real trimReach: Theme.clipTrimHandleWidth + 4
+            readonly property var pressParts: {
+                if (!showRegion)
+                    return []
+                const ring = Theme.clipSelectionRingWidth
+                const items = [leftClip, rightClip].map(c => c ? TimelineMath.clipItemSpan(c.start, c.duration, pxPerSecond,
+                                                                                           ring, Theme.clipMinWidth) : null)
+                return TimelineMath.regionPressParts(x, x + width, items, trimReach)
+            }
+            property int _hoveredParts: 0
+            readonly property bool containsMouse: _hoveredParts > 0
+
+            Repeater {
+                model: transitionRegion.pressParts
+                delegate: MouseArea {
+                    required property var modelData
+                    objectName: "transitionMouse"
+                    x: modelData.x
+                    width: modelData.width
+                    height: transitionRegion.height
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    acceptedButtons: Qt.LeftButton
+                    onContainsMouseChanged: transitionRegion._hoveredParts += containsMouse ? 1 : -1
+                    Component.onDestruction: if (containsMouse) transitionRegion._hoveredParts -= 1
+                    onPressed: trackRow.panel.takeFocus()
+                    onClicked: {
+                        if (transitionRegion.hasTransition)
+                            EditorState.selectTransition(trackRow.trackIndex, transitionRegion.leftClipIndex)
+                        else
+                            EditorState.addTransition(trackRow.trackIndex, transitionRegion.leftClipIndex, "crossfade", 0.5)
+                    }
                 }
             }
             ThemedToolTip {
                 delay: 400
-                visible: transitionMouse.containsMouse && transitionRegion.hasTransition
+                visible: transitionRegion.containsMouse && transitionRegion.hasTransition
                 text: transitionRegion.transitionData.label || transitionRegion.transitionData.kind || ""
                 // The label comes from an installed package.
                 Component.onCompleted: contentItem.textFormat = Text.PlainText
