@@ -199,10 +199,21 @@ PanelFrame {
 
     // ---- move-follow: the other selected clips ride along with the dragged one
 
+    // The snap points of the move that runs, taken at its start (see TimelineMath.moveSnapPoints).
+    property var _moveSnap: null
+
     function beginMoveFollow(trackIndex, clipIndex) {
         moveLeaderTrack = trackIndex
         moveLeaderClip = clipIndex
         moveFollowDeltaX = 0
+        // A selected clip takes the selection along.
+        const moving = {}
+        moving[trackIndex + ":" + clipIndex] = true
+        if (EditorState.selectionContains(trackIndex, clipIndex)) {
+            for (const entry of EditorState.selection)
+                moving[entry.track + ":" + entry.clip] = true
+        }
+        _moveSnap = TimelineMath.moveSnapPoints(tracks, moving, EditorState.playheadSeconds)
         moveFollowActive = true
     }
     function updateMoveFollow(deltaX) {
@@ -211,6 +222,7 @@ PanelFrame {
     }
     function clearMoveFollow() {
         moveFollowActive = false
+        _moveSnap = null
         moveLeaderTrack = -1
         moveLeaderClip = -1
         moveFollowDeltaX = 0
@@ -234,8 +246,12 @@ PanelFrame {
         clearLandingOutline()
         dropCreatesNewTrack = false
     }
+    // A moving clip never snaps to where it and its fellows were.
     function snapClipStart(desiredStart, duration) {
-        return TimelineMath.snapSpanStart(desiredStart, duration, t => EditorState.snapTime(t))
+        const move = moveFollowActive ? _moveSnap : null
+        const snap = t => EditorState.snapTime(t)
+        return TimelineMath.snapSpanStart(desiredStart, duration,
+                                          move ? t => TimelineMath.snapTimeForMove(t, snap, move.own, move.points) : snap)
     }
 
     // ---- drops

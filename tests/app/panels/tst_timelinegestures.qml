@@ -178,6 +178,46 @@ Item {
             EditorState.undo()
         }
 
+        // A small move with snapping on lands where it was dragged: the clip's own old edges pull
+        // nothing.
+        function test_smallMoveIsCommittedAsDragged_data() {
+            return [
+                { tag: "zoom 2, 12 px", zoom: 2, px: 12 },
+                { tag: "zoom 2, 12 px back", zoom: 2, px: -12 },
+                { tag: "zoom 10, 60 px", zoom: 10, px: 60 },
+                { tag: "zoom 10, 60 px back", zoom: 10, px: -60 },
+                { tag: "zoom 40, 280 px", zoom: 40, px: 280 },
+                { tag: "zoom 40, 280 px back", zoom: 40, px: -280 }
+            ]
+        }
+
+        function test_smallMoveIsCommittedAsDragged(data) {
+            EditorState.addClipFromAssetAt(videoIndex, 1, 5)
+            compare(layout()[1], "video:1.00,5.00")
+            panel.zoom = data.zoom
+            const pps = 50 * data.zoom
+            const flick = findChild(panel, "timelineFlick")
+            flick.contentX = 5 * pps - flick.width / 2
+            const row = findChild(panel, "trackRow1")
+            let item = null
+            for (let i = 0; i < row.children.length; ++i) {
+                if (row.children[i].objectName === "clipItem" && row.children[i].clipIndex === 1)
+                    item = row.children[i]
+            }
+            verify(item)
+            // In the row's frame: the item moves under the pointer.
+            const at = item.mapToItem(row, 60, item.height / 2)
+            const steps = 10
+            mousePress(row, at.x, at.y)
+            for (let i = 1; i <= steps; ++i)
+                mouseMove(row, at.x + data.px * i / steps, at.y, -1, Qt.LeftButton)
+            fuzzyCompare(panel.dropStartSeconds, 5 + data.px / pps, 1e-3, "the outline")
+            mouseRelease(row, at.x + data.px, at.y)
+            fuzzyCompare(EditorState.tracks[1].clips[1].start, 5 + data.px / pps, 1e-3)
+            EditorState.undo()
+            compare(layout()[1], "video:1.00,5.00")
+        }
+
         function test_bladeClickSplitsTheClip() {
             panel.timelineTool = "split"
             // 2.05 s over the second row's clip snaps to the first row's joint at 2 s.
