@@ -54,7 +54,13 @@ void AppController::commitPreviewDrag()
 {
     if (!m_previewGestureActive)
         return;
-    // One step from the begin to now, also when nothing changed.
+    // One step from the begin to now; a gesture that changed nothing (a click on a handle, a drag
+    // that came back) is none.
+    if (m_project == m_preGestureProject) {
+        m_previewGestureActive = false;
+        m_preGestureProject = tovel::Project();
+        return;
+    }
     m_committingGesture = true;
     pushUndoSnapshot(m_preGestureProject, gestureText(m_gestureUndoText));
     m_committingGesture = false;

@@ -73,25 +73,41 @@ protected:
     Project start;
 };
 
-TEST_F(LiveGestures, AGestureWithoutChangesIsOneStepNamedEditClip)
+TEST_F(LiveGestures, AGestureThatChangedNothingIsNoStep)
 {
-    c->beginPreviewDrag("");
-    c->commitPreviewDrag();
-    ASSERT_EQ(steps(), 1);
-    EXPECT_EQ(lastStep(), "Edit clip");
-    c->undo();
-    expectSameDocument(c->project(), start);
+    // A click, a drag that came back to where it began.
+    const std::vector<std::pair<const char *, std::function<void()>>> gestures = {
+        {"a click", [] {}},
+        {"a fade there and back",
+         [&] {
+             c->previewSetClipFade(kShape, 0, 1, 0);
+             c->previewSetClipFade(kShape, 0, 0, 0);
+         }},
+    };
+    for (const auto &[name, gesture] : gestures) {
+        SCOPED_TRACE(name);
+        c->beginPreviewDrag("");
+        gesture();
+        SignalRecorder rec(c.get());
+        c->commitPreviewDrag();
+        EXPECT_EQ(steps(), 0);
+        EXPECT_FALSE(rec.names().contains("tracksChanged"));
+        expectSameDocument(c->project(), start);
+    }
     // Nothing open: commit and cancel do nothing.
     SignalRecorder rec(c.get());
     c->commitPreviewDrag();
     c->cancelPreviewDrag();
-    EXPECT_EQ(steps(), 1);
+    EXPECT_EQ(steps(), 0);
     EXPECT_TRUE(rec.names().isEmpty());
 
     c->beginPreviewDrag();
     c->previewSetClipFade(kShape, 0, 1, 0);
     c->commitPreviewDrag();
+    ASSERT_EQ(steps(), 1);
     EXPECT_EQ(lastStep(), "Edit clip");
+    c->undo();
+    expectSameDocument(c->project(), start);
 }
 
 TEST_F(LiveGestures, EveryLiveOperationChangesTheProjectAndCommitsAsOneStep)

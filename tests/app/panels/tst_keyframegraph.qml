@@ -184,6 +184,22 @@ Item {
             tryVerify(() => Math.abs(keys("opacity")[0].seconds - 1) < 1e-6 && Math.abs(keys("opacity")[0].value - 0.2) < 1e-9)
         }
 
+        // A click on a key or a tangent knob moves nothing and records no step.
+        function test_clicksRecordNoStep() {
+            const steps = PanelFixtures.undoSteps(EditorState)
+            const diamond = diamondOf("opacity", 0)
+            mouseClick(diamond)
+            tryCompare(graph, "draggingKey", false)
+            compare(PanelFixtures.undoSteps(EditorState), steps)
+            graph.laneHeight = 240
+            graph.focusedProp = "opacity"
+            tryVerify(() => graph.curveEditing && grips().length === 2)
+            mouseClick(findChild(grips()[0], "tangentKnob"))
+            tryCompare(graph, "draggingKey", false)
+            compare(PanelFixtures.undoSteps(EditorState), steps)
+            compare(keys("opacity").map(k => k.seconds + "=" + k.value), ["1=0.2", "3=0.8"])
+        }
+
         // The drag switches the graph to a frozen copy of its series; the diamond under the pointer
         // must be the same item all through, or the grab ends at the first move.
         function test_draggedDiamondSurvivesTheFreeze() {

@@ -147,7 +147,9 @@ Item {
         }
 
         function test_edges() {
-            // The left grip stops 0.1 s before the end, the right grip 0.1 s after the start.
+            // The left grip stops 0.1 s before the end, the right grip 0.1 s after the start, which
+            // is where the end already is: that drag changes nothing and records no step.
+            const steps = PanelFixtures.undoSteps(EditorState).length
             const b = blocks()[1]
             drag(findChild(b, "cueLeftGrip"), 200)
             tryCompare(lane, "anyDragging", false)
@@ -158,7 +160,8 @@ Item {
             fuzzyCompare(cues()[1].start, 2.9, 1e-5)
 
             const texts = PanelFixtures.undoSteps(EditorState)
-            compare(texts.slice(-2), ["Adjust subtitle timing", "Adjust subtitle timing"])
+            compare(texts.length, steps + 1)
+            compare(texts.slice(-1), ["Adjust subtitle timing"])
         }
 
         // At 50 px/s the snap distance is 0.12 s: the first cue's start dragged from 0.5 s to a raw
@@ -181,7 +184,7 @@ Item {
             fuzzyCompare(cues()[0].start, data.start, 1e-5)
         }
 
-        function test_dragBackToItsStartStillOneStep() {
+        function test_dragBackToItsStartIsNoStep() {
             const steps = PanelFixtures.undoSteps(EditorState).length
             const body = findChild(blocks()[1], "cueBody")
             const c = body.mapToItem(root, 10, 10)
@@ -191,7 +194,7 @@ Item {
             mouseMove(root, c.x, c.y)
             mouseRelease(root, c.x, c.y)
             tryCompare(lane, "anyDragging", false)
-            compare(PanelFixtures.undoSteps(EditorState).length, steps + 1)
+            compare(PanelFixtures.undoSteps(EditorState).length, steps)
             fuzzyCompare(cues()[1].start, 2, 1e-5)
         }
 

@@ -199,11 +199,7 @@ Item {
             const flick = findChild(panel, "timelineFlick")
             flick.contentX = 5 * pps - flick.width / 2
             const row = findChild(panel, "trackRow1")
-            let item = null
-            for (let i = 0; i < row.children.length; ++i) {
-                if (row.children[i].objectName === "clipItem" && row.children[i].clipIndex === 1)
-                    item = row.children[i]
-            }
+            const item = clipItem(1, 1)
             verify(item)
             // In the row's frame: the item moves under the pointer.
             const at = item.mapToItem(row, 60, item.height / 2)
@@ -216,6 +212,43 @@ Item {
             fuzzyCompare(EditorState.tracks[1].clips[1].start, 5 + data.px / pps, 1e-3)
             EditorState.undo()
             compare(layout()[1], "video:1.00,5.00")
+        }
+
+        function clipItem(track, clip) {
+            const row = findChild(panel, "trackRow" + track)
+            for (let i = 0; i < row.children.length; ++i) {
+                if (row.children[i].objectName === "clipItem" && row.children[i].clipIndex === clip)
+                    return row.children[i]
+            }
+            return null
+        }
+
+        // Clicks on a clip's edges, its body and its fade dots select and change nothing: the undo
+        // history stays as it was. The clip at 1-3 s stands alone on its row.
+        function test_clicksRecordNoStep_data() {
+            const w = 2 * 50 - 3
+            return [
+                { tag: "start edge, outside", at: [-6, 40] },
+                { tag: "start edge, inside", at: [6, 40] },
+                { tag: "end edge, inside", at: [w - 6, 40] },
+                { tag: "end edge, outside", at: [w + 6, 40] },
+                { tag: "body", at: [w / 2, 40] },
+                { tag: "fade-in dot", at: [6, 8], selected: true },
+                { tag: "fade-out dot", at: [w - 6, 8], selected: true }
+            ]
+        }
+
+        function test_clicksRecordNoStep(data) {
+            if (data.selected)
+                EditorState.selectClip(1, 0)
+            const before = PanelFixtures.undoSteps(EditorState)
+            const item = clipItem(1, 0)
+            tryVerify(() => !data.selected || findChild(item, "fadeInHandle").visible)
+            mouseClick(item, data.at[0], data.at[1])
+            compare(EditorState.selection.map(e => e.track + ":" + e.clip), ["1:0"])
+            compare(PanelFixtures.undoSteps(EditorState), before)
+            compare(layout(), ["video:0.00,2.00", "video:1.00", "audio:0.00"])
+            fuzzyCompare(EditorState.tracks[1].clips[0].duration, 2, 1e-9)
         }
 
         function test_bladeClickSplitsTheClip() {
