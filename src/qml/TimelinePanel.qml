@@ -408,36 +408,6 @@ PanelFrame {
             width: parent.width
             height: parent.height - toolbarSlot.height
 
-            // The keyframe graph and the subtitle cue lane stand here, each at its own height.
-            Item {
-                id: lanesSlot
-                width: parent.width
-                height: childrenRect.height
-
-                Column {
-                    width: parent.width
-
-                    KeyframeGraph {
-                        id: keyframeGraph
-                        width: parent.width
-                        pxPerSecond: root.pxPerSecond
-                        labelsWidth: Theme.trackLabelsWidth
-                        propertiesTab: root.propertiesTab
-                        contentX: flick.contentX
-                        contentWidth: flick.contentWidth
-                    }
-                    SubtitleCueLane {
-                        id: subtitleLane
-                        width: parent.width
-                        tracks: root.tracks
-                        pxPerSecond: root.pxPerSecond
-                        labelsWidth: Theme.trackLabelsWidth
-                        contentX: flick.contentX
-                        contentWidth: flick.contentWidth
-                    }
-                }
-            }
-
             Row {
                 id: trackAreaRow
                 width: parent.width
@@ -1061,6 +1031,37 @@ PanelFrame {
                                 }
                             }
                         }
+                    }
+                }
+            }
+
+            // The keyframe graph and the subtitle cue lane stand below the tracks, each at its own
+            // height: opening one never moves the ruler or a row under the pointer.
+            Item {
+                id: lanesSlot
+                width: parent.width
+                height: childrenRect.height
+
+                Column {
+                    width: parent.width
+
+                    KeyframeGraph {
+                        id: keyframeGraph
+                        width: parent.width
+                        pxPerSecond: root.pxPerSecond
+                        labelsWidth: Theme.trackLabelsWidth
+                        propertiesTab: root.propertiesTab
+                        contentX: flick.contentX
+                        contentWidth: flick.contentWidth
+                    }
+                    SubtitleCueLane {
+                        id: subtitleLane
+                        width: parent.width
+                        tracks: root.tracks
+                        pxPerSecond: root.pxPerSecond
+                        labelsWidth: Theme.trackLabelsWidth
+                        contentX: flick.contentX
+                        contentWidth: flick.contentWidth
                     }
                 }
             }

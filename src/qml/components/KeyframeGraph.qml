@@ -731,12 +731,13 @@ Item {
         }
     }
 
-    // The bottom edge resizes the lane; above everything so that a drag there never grabs a key.
+    // The top edge resizes the lane, which stands below the tracks; above everything so that a
+    // drag there never grabs a key.
     Rectangle {
         id: resizeGrip
         objectName: "keyframeResizeGrip"
         z: 100
-        anchors.bottom: parent.bottom
+        anchors.top: parent.top
         width: parent.width
         height: 5
         color: resizeHover.hovered || resizeDrag.active ? Theme.primary : "transparent"
@@ -756,7 +757,7 @@ Item {
             onActiveTranslationChanged: {
                 if (active)
                     graph.laneHeight = Math.max(graph.minLaneHeight, Math.min(graph.maxLaneHeight,
-                                                                              resizeGrip.startHeight + activeTranslation.y))
+                                                                              resizeGrip.startHeight - activeTranslation.y))
             }
         }
     }

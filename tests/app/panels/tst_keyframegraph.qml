@@ -262,10 +262,12 @@ Item {
         }
 
         function test_laneResize() {
+            // The grip is the top edge: up makes the lane taller.
             const grip = findChild(graph, "keyframeResizeGrip")
-            drag(grip, 0, -300)
+            compare(grip.y, 0)
+            drag(grip, 0, 300)
             compare(graph.laneHeight, 60)
-            drag(findChild(graph, "keyframeResizeGrip"), 0, 600)
+            drag(findChild(graph, "keyframeResizeGrip"), 0, -600)
             compare(graph.laneHeight, 460)
         }
 

@@ -251,6 +251,49 @@ Item {
             fuzzyCompare(EditorState.tracks[1].clips[0].duration, 2, 1e-9)
         }
 
+        // Where the ruler and each row stand in the window.
+        function rowTops() {
+            const tops = [findChild(panel, "ruler").mapToItem(root, 0, 0).y]
+            for (let t = 0; t < EditorState.tracks.length; ++t)
+                tops.push(findChild(panel, "trackRow" + t).mapToItem(root, 0, 0).y)
+            return tops
+        }
+
+        // A lane that opens or closes leaves the ruler and the rows where they were.
+        function test_lanesOpenWithoutMovingTheRows() {
+            EditorState.addSubtitleClip(0)
+            const subtitleTrack = EditorState.tracks.findIndex(t => t.type === "subtitle")
+            verify(subtitleTrack >= 0)
+            EditorState.clearSelection()
+            panel.propertiesTab = "transform"
+            waitForRendering(panel)
+            const before = rowTops()
+            const graph = findChild(panel, "keyframeGraph")
+            verify(!graph.visible)
+
+            const video = EditorState.tracks.findIndex(t => t.type === "video")
+            EditorState.selectClip(video, 0)
+            EditorState.showKeyframeGraphProperty("opacity")
+            EditorState.setClipKeyframe(video, 0, "opacity", 0.5, 0.4)
+            tryVerify(() => graph.visible && graph.height > 0, 5000, "the keyframe lane opens")
+            // The layout settles before the frame.
+            waitForRendering(panel)
+            compare(rowTops(), before, "with the keyframe lane")
+
+            EditorState.subtitleEditing = true
+            EditorState.selectClip(subtitleTrack, 0)
+            const lane = findChild(panel, "subtitleCueLane")
+            tryVerify(() => lane.visible && lane.height > 0, 5000, "the subtitle lane opens")
+            waitForRendering(panel)
+            compare(rowTops(), before, "with the subtitle lane")
+
+            EditorState.subtitleEditing = false
+            EditorState.clearSelection()
+            tryVerify(() => !lane.visible && !graph.visible)
+            waitForRendering(panel)
+            compare(rowTops(), before, "with both closed")
+        }
+
         function test_bladeClickSplitsTheClip() {
             panel.timelineTool = "split"
             // 2.05 s over the second row's clip snaps to the first row's joint at 2 s.
