@@ -470,10 +470,12 @@ PanelFrame {
                     width: parent.width - Theme.trackLabelsWidth
                     height: parent.height
                     contentWidth: Math.max(width, (EditorState.durationSeconds + 5) * root.pxPerSecond)
-                    contentHeight: Math.max(height, headerHeight + root.totalTracksHeight() + Theme.trackGap)
+                    // Room below the last row for the horizontal bar, which lies over the view.
+                    contentHeight: Math.max(height, headerHeight + root.totalTracksHeight() + Theme.trackGap
+                                                    + horizontalBar.height)
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
-                    ScrollBar.horizontal: AppScrollBar { policy: ScrollBar.AlwaysOn }
+                    ScrollBar.horizontal: AppScrollBar { id: horizontalBar; objectName: "timelineHorizontalBar"; policy: ScrollBar.AlwaysOn }
                     ScrollBar.vertical: AppScrollBar {}
 
                     Item {
@@ -802,10 +804,13 @@ PanelFrame {
                                 }
                             }
 
+                            // In the bookmark row, wherever the view is scrolled: over the first
+                            // row it would cover the clips' names.
                             Rectangle {
                                 objectName: "snapGuideLabel"
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                y: 0
+                                y: flick.contentY + Theme.timelineRulerHeight
+                                   + (Theme.timelineBookmarkRowHeight - height) / 2 - snapGuide.y
                                 width: snapLabel.implicitWidth + Theme.spacingLg
                                 height: snapLabel.implicitHeight + Theme.spacingSm
                                 radius: Theme.radiusXs

@@ -58,8 +58,11 @@ TestCase {
         EditorState.setClipFade(v0, 0, 1.2, 0.8)
         EditorState.addEffect(v0, 0, "color_tint")
         EditorState.addEffect(v0, 0, "two_pass_blur")
+        // A crossfade at the joint of the two clips under the first clip's name and badge.
+        EditorState.addTransition(v0, 0, "crossfade", 0.5)
         EditorState.selectClip(v0, 0)
         compare(EditorState.tracks[v0].clips[0].effects.length, 2)
+        compare(EditorState.tracks[v0].transitions.length, 1)
         return v0
     }
 
@@ -106,7 +109,32 @@ TestCase {
         // Later windows on the bare display may not take hover from synthetic moves; the first does.
         if (data.tag === "1280x800 dark")
             tryVerify(() => area.containsMouse)
+        // Names and badges lie clear of the trim bars and of the joint's region.
+        let first = null
+        for (let i = 0; i < row.children.length; ++i)
+            if (row.children[i].clipIndex === 0)
+                first = row.children[i]
+        const nameText = findChild(first, "clipName")
+        verify(nameText.mapToItem(first, 0, 0).x >= findChild(first, "leftTrimHandle").width, "the name clears the trim bar")
+        const region = findChild(row, "transitionRegion0")
+        verify(region.visible)
+        const band = findChild(first, "nameBand")
+        verify(region.y >= band.mapToItem(row, 0, band.height).y - 1e-6, "the region leaves the name band free")
+        // The snap guide at the joint, its time label clear of the first row.
+        timeline.snapGuideSeconds = 6
         wait(1500)
+        waitForRendering(window.contentItem)
+        const label = findChild(timeline, "snapGuideLabel")
+        verify(label.visible)
+        const firstRow = findChild(timeline, "trackRow0")
+        verify(label.mapToItem(firstRow, 0, label.height).y <= 0, "the guide's label stands above the first row")
+        // The last row stays clear of the horizontal scroll bar when scrolled to the end.
+        const flick = findChild(timeline, "timelineFlick")
+        flick.contentY = flick.contentHeight - flick.height
+        const lastRow = findChild(timeline, "trackRow" + (EditorState.tracks.length - 1))
+        const bar = findChild(timeline, "timelineHorizontalBar")
+        verify(lastRow.mapToItem(bar, 0, lastRow.height).y <= 0, "the last row ends above the scroll bar")
+        flick.contentY = 0
         waitForRendering(window.contentItem)
         const name = "timelineclips-" + data.width + "x" + data.height + "-" + (data.dark ? "dark" : "light")
         grabImage(window.contentItem).save(TestSupport.outputDir + "/" + name + ".png")

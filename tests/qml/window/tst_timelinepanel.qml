@@ -96,7 +96,10 @@ Item {
 
         function test_contentHeightOverflow() {
             open([{ type: "video", heightScale: 4 }, { type: "video", heightScale: 4 }])
-            compare(flick.contentHeight, 46 + 526 + 6)
+            // Below the last row, room for the horizontal scroll bar that lies over the view.
+            const bar = find("timelineHorizontalBar", panel)
+            verify(bar.height > 0)
+            compare(flick.contentHeight, 46 + 526 + 6 + bar.height)
         }
 
         function test_rowLookups() {
@@ -419,7 +422,9 @@ Item {
                     fuzzyCompare(r.regionEnd, want[1], 1e-9)
                     fuzzyCompare(r.x, want[0] * 50, 1e-6)
                     fuzzyCompare(r.width, Math.max(8, (want[1] - want[0]) * 50), 1e-6)
-                    compare(r.height, panel.trackHeight(0) - 2 * Theme.clipSelectionRingWidth)
+                    // Below the clips' name bands, down to the items' bottom.
+                    compare(r.y, Theme.clipSelectionRingWidth + Theme.clipHeaderBandHeight)
+                    compare(r.y + r.height, panel.trackHeight(0) - Theme.clipSelectionRingWidth)
                 }
             }
         }

@@ -48,9 +48,10 @@ Item {
     readonly property real pxPerSecond: panel ? panel.pxPerSecond : 0
     readonly property real minDurationSeconds: Math.max(Theme.clipMinDurationSeconds,
                                                         pxPerSecond > 0 ? Theme.clipMinWidth / pxPerSecond : 0)
+    // The texts keep clear of the trim bars at both edges (and of the fade dots over them).
+    readonly property real textInset: Math.min(Theme.clipTrimHandleWidth + 3, width / 4)
     readonly property bool hasNameBand: trackType === "video" || trackType === "audio" || trackType === "shape"
-    readonly property real headerBandHeight: Math.max(0, Math.min(Theme.clipHeaderBandHeight * (clipEffects.length > 0 ? 1.6 : 1),
-                                                                  height / 2))
+    readonly property real headerBandHeight: TimelineMath.nameBandHeight(clipData, height, Theme.clipHeaderBandHeight)
     readonly property string effectLine: clipEffects.map(e => e && e.label ? String(e.label) : qsTr("Effect")).join(" · ")
     readonly property bool showFilmstrip: (clipData.filmstripPath || "").length > 0 && !showWaveform
                                           && (trackType === "video" || trackType === "shape" || clipData.kind === "image")
@@ -206,8 +207,8 @@ Item {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            anchors.leftMargin: Math.min(Theme.spacingLg, clipBackground.width / 4)
-            anchors.rightMargin: Math.min(Theme.spacingLg, clipBackground.width / 4)
+            anchors.leftMargin: clipItem.textInset
+            anchors.rightMargin: clipItem.textInset
             spacing: 1
 
             Text {
@@ -334,8 +335,8 @@ Item {
             Column {
                 anchors.left: parent.left
                 anchors.right: parent.right
-                anchors.leftMargin: 6
-                anchors.rightMargin: 6
+                anchors.leftMargin: clipItem.textInset
+                anchors.rightMargin: clipItem.textInset
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 1
 

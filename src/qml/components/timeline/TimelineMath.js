@@ -370,3 +370,10 @@ function moveSnapPoints(tracks, moving, playhead) {
     }
     return { points: points, own: own }
 }
+
+// The height of a media clip's name band: the base height, 1.6 times that with effect labels, at
+// most half the item.
+function nameBandHeight(clip, itemHeight, baseHeight) {
+    const effects = clip && clip.effects && clip.effects.length > 0
+    return Math.max(0, Math.min(baseHeight * (effects ? 1.6 : 1), itemHeight / 2))
+}

@@ -226,13 +226,18 @@ Rectangle {
             readonly property bool inView: x + width >= trackRow.panel.timelineViewX
                                            && x <= trackRow.panel.timelineViewX + trackRow.panel.timelineViewW
 
+            // Below the name bands of its clips, which it would cover.
+            readonly property real _itemHeight: Math.max(0, trackRow.height - 2 * Theme.clipSelectionRingWidth)
+            readonly property real _bandHeight: Math.max(TimelineMath.nameBandHeight(leftClip, _itemHeight, Theme.clipHeaderBandHeight),
+                                                         TimelineMath.nameBandHeight(rightClip, _itemHeight, Theme.clipHeaderBandHeight))
+
             objectName: "transitionRegion" + leftClipIndex
             visible: showRegion
             z: 10
             x: regionStart * pxPerSecond
-            y: Theme.clipSelectionRingWidth
+            y: Theme.clipSelectionRingWidth + _bandHeight
             width: Math.max(8, (regionEnd - regionStart) * pxPerSecond)
-            height: Math.max(0, trackRow.height - 2 * Theme.clipSelectionRingWidth)
+            height: Math.max(0, _itemHeight - _bandHeight)
 
             Rectangle {
                 id: regionBody
