@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Tovel
 
 // Text and subtitles: a text clip (typed, or empty to type on the preview), an empty subtitle clip,
@@ -43,144 +44,158 @@ Item {
         color: Theme.panelBorder
     }
 
-    Column {
-        x: Theme.pagePadding
-        y: Theme.pagePadding
-        width: root.contentWidth
-        spacing: Theme.spacingLg
+    // Taller than the pane at laptop sizes: the caption controls at the end must stay reachable.
+    Flickable {
+        id: scroller
+        objectName: "textScroller"
+        anchors.fill: parent
+        clip: true
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        contentWidth: width
+        contentHeight: page.height + 2 * Theme.pagePadding
+        ScrollBar.vertical: AppScrollBar {}
 
-        ThemedTextField {
-            id: textField
-            objectName: "textField"
-            width: root.contentWidth
-            placeholderText: qsTr("Enter text (optional)")
-            font.family: Theme.fontFamily
-        }
-        ThemedButton {
-            objectName: "addTextButton"
-            variant: "primary"
-            glyph: Theme.icons.type
-            text: qsTr("Add to timeline")
-            onClicked: {
-                EditorState.addTextClip(textField.text, -1)
-                textField.clear()
-            }
-        }
-        Hint {
-            text: qsTr("Leave it empty and just add — the clip lands on the preview ready to type. You can always double-click text on the preview to edit it.")
-        }
-        Divider {}
-        Hint {
-            text: qsTr("Subtitle track — one clip holds many timed captions. Place it on the timeline, trim its length, then add caption lines at each moment in the clip panel.")
-        }
-        ThemedButton {
-            objectName: "addSubtitleButton"
-            variant: "secondary"
-            glyph: Theme.icons.messageSquare
-            text: qsTr("Add subtitle clip")
-            onClicked: EditorState.addSubtitleClip(-1)
-        }
-        ThemedButton {
-            objectName: "importSubtitleButton"
-            variant: "secondary"
-            glyph: Theme.icons.upload
-            text: qsTr("Import subtitle file")
-            tooltip: qsTr("Import a .srt file as a subtitle clip")
-            onClicked: {
-                const url = FileDialogs.openFile(qsTr("Import Subtitles"), [qsTr("SubRip subtitles (*.srt)"), qsTr("All files (*)")])
-                if (String(url).length > 0)
-                    EditorState.importSubtitleFile(url, -1)
-            }
-        }
-        Divider {}
-        Text {
-            textFormat: Text.PlainText
-            text: qsTr("Add auto caption")
-            color: Theme.foreground
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontSizeSm
-        }
-        Hint {
-            objectName: "captionDescription"
-            text: root.captionTargetReady ? qsTr("Creates captions from the speech in the selected clip.")
-                                          : qsTr("Select a video or audio clip on the timeline first.")
-        }
-        ThemedComboBox {
-            id: languageBox
-            objectName: "languageBox"
-            width: root.contentWidth
-            visible: root.whisperReady
-            enabled: root.captionTargetReady && !EditorState.subtitleGenerating
-            model: root._languages
-            textRole: "label"
-            valueRole: "code"
-            Component.onCompleted: currentIndex = 0
-        }
-        ThemedButton {
-            objectName: "autoCaptionButton"
-            width: root.contentWidth
-            visible: root.whisperReady && !EditorState.subtitleGenerating
-            enabled: root.captionTargetReady
-            variant: "secondary"
-            glyph: Theme.icons.messageSquare
-            text: qsTr("Add auto caption")
-            tooltip: root.captionTargetReady ? qsTr("Create captions from the selected clip's speech")
-                                             : qsTr("Select a video or audio clip first")
-            onClicked: EditorState.generateSubtitlesForClip(EditorState.selectedTrack, EditorState.selectedClip,
-                                                            languageBox.currentValue !== undefined ? languageBox.currentValue : "")
-        }
         Column {
-            objectName: "captionProgress"
+            id: page
+            x: Theme.pagePadding
+            y: Theme.pagePadding
             width: root.contentWidth
-            visible: root.whisperReady && EditorState.subtitleGenerating
-            spacing: Theme.spacingMd
+            spacing: Theme.spacingLg
 
+            ThemedTextField {
+                id: textField
+                objectName: "textField"
+                width: root.contentWidth
+                placeholderText: qsTr("Enter text (optional)")
+                font.family: Theme.fontFamily
+            }
+            ThemedButton {
+                objectName: "addTextButton"
+                variant: "primary"
+                glyph: Theme.icons.type
+                text: qsTr("Add to timeline")
+                onClicked: {
+                    EditorState.addTextClip(textField.text, -1)
+                    textField.clear()
+                }
+            }
+            Hint {
+                text: qsTr("Leave it empty and just add — the clip lands on the preview ready to type. You can always double-click text on the preview to edit it.")
+            }
+            Divider {}
+            Hint {
+                text: qsTr("Subtitle track — one clip holds many timed captions. Place it on the timeline, trim its length, then add caption lines at each moment in the clip panel.")
+            }
+            ThemedButton {
+                objectName: "addSubtitleButton"
+                variant: "secondary"
+                glyph: Theme.icons.messageSquare
+                text: qsTr("Add subtitle clip")
+                onClicked: EditorState.addSubtitleClip(-1)
+            }
+            ThemedButton {
+                objectName: "importSubtitleButton"
+                variant: "secondary"
+                glyph: Theme.icons.upload
+                text: qsTr("Import subtitle file")
+                tooltip: qsTr("Import a .srt file as a subtitle clip")
+                onClicked: {
+                    const url = FileDialogs.openFile(qsTr("Import Subtitles"), [qsTr("SubRip subtitles (*.srt)"), qsTr("All files (*)")])
+                    if (String(url).length > 0)
+                        EditorState.importSubtitleFile(url, -1)
+                }
+            }
+            Divider {}
             Text {
                 textFormat: Text.PlainText
-                objectName: "captionStatus"
-                width: parent.width
-                elide: Text.ElideRight
-                text: EditorState.subtitleGenStatus.length > 0 ? EditorState.subtitleGenStatus
-                      : qsTr("Creating captions… %1%").arg(Math.round(EditorState.subtitleGenProgress * 100))
-                color: Theme.panelForeground
+                text: qsTr("Add auto caption")
+                color: Theme.foreground
                 font.family: Theme.fontFamily
-                font.pixelSize: Theme.fontSizeXs
+                font.pixelSize: Theme.fontSizeSm
             }
-            Rectangle {
-                id: track
-                width: parent.width
-                height: Theme.spacingMd
-                radius: height / 2
-                color: Theme.panelMuted
+            Hint {
+                objectName: "captionDescription"
+                text: root.captionTargetReady ? qsTr("Creates captions from the speech in the selected clip.")
+                                              : qsTr("Select a video or audio clip on the timeline first.")
+            }
+            ThemedComboBox {
+                id: languageBox
+                objectName: "languageBox"
+                width: root.contentWidth
+                visible: root.whisperReady
+                enabled: root.captionTargetReady && !EditorState.subtitleGenerating
+                model: root._languages
+                textRole: "label"
+                valueRole: "code"
+                Component.onCompleted: currentIndex = 0
+            }
+            ThemedButton {
+                objectName: "autoCaptionButton"
+                width: root.contentWidth
+                visible: root.whisperReady && !EditorState.subtitleGenerating
+                enabled: root.captionTargetReady
+                variant: "secondary"
+                glyph: Theme.icons.messageSquare
+                text: qsTr("Add auto caption")
+                tooltip: root.captionTargetReady ? qsTr("Create captions from the selected clip's speech")
+                                                 : qsTr("Select a video or audio clip first")
+                onClicked: EditorState.generateSubtitlesForClip(EditorState.selectedTrack, EditorState.selectedClip,
+                                                                languageBox.currentValue !== undefined ? languageBox.currentValue : "")
+            }
+            Column {
+                objectName: "captionProgress"
+                width: root.contentWidth
+                visible: root.whisperReady && EditorState.subtitleGenerating
+                spacing: Theme.spacingMd
+
+                Text {
+                    textFormat: Text.PlainText
+                    objectName: "captionStatus"
+                    width: parent.width
+                    elide: Text.ElideRight
+                    text: EditorState.subtitleGenStatus.length > 0 ? EditorState.subtitleGenStatus
+                          : qsTr("Creating captions… %1%").arg(Math.round(EditorState.subtitleGenProgress * 100))
+                    color: Theme.panelForeground
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontSizeXs
+                }
                 Rectangle {
-                    objectName: "captionProgressFill"
-                    height: parent.height
+                    id: track
+                    width: parent.width
+                    height: Theme.spacingMd
                     radius: height / 2
-                    color: Theme.primary
-                    width: track.width * Math.max(0, Math.min(1, EditorState.subtitleGenProgress))
-                    Behavior on width { NumberAnimation { duration: Theme.durationBase; easing.type: Theme.easing } }
+                    color: Theme.panelMuted
+                    Rectangle {
+                        objectName: "captionProgressFill"
+                        height: parent.height
+                        radius: height / 2
+                        color: Theme.primary
+                        width: track.width * Math.max(0, Math.min(1, EditorState.subtitleGenProgress))
+                        Behavior on width { NumberAnimation { duration: Theme.durationBase; easing.type: Theme.easing } }
+                    }
+                }
+                ThemedButton {
+                    variant: "destructive"
+                    glyph: Theme.icons.x
+                    text: qsTr("Cancel")
+                    tooltip: qsTr("Stop creating captions")
+                    onClicked: EditorState.cancelSubtitleGeneration()
                 }
             }
             ThemedButton {
-                variant: "destructive"
-                glyph: Theme.icons.x
-                text: qsTr("Cancel")
-                tooltip: qsTr("Stop creating captions")
-                onClicked: EditorState.cancelSubtitleGeneration()
-            }
-        }
-        ThemedButton {
-            objectName: "captionDownloadButton"
-            width: root.contentWidth
-            visible: !root.whisperReady
-            variant: "primary"
-            glyph: Theme.icons.download
-            text: root.runtimeReady ? qsTr("Download speech recognition (about 670 MB)") : qsTr("Install AI engine first")
-            tooltip: qsTr("Needed for auto captions from speech")
-            onClicked: {
-                const window = root.Window.window
-                if (window && typeof window.openAddonManager === "function")
-                    window.openAddonManager(root.runtimeReady ? "whisper-model" : "onnxruntime")
+                objectName: "captionDownloadButton"
+                width: root.contentWidth
+                visible: !root.whisperReady
+                variant: "primary"
+                glyph: Theme.icons.download
+                text: root.runtimeReady ? qsTr("Download speech recognition (about 670 MB)") : qsTr("Install AI engine first")
+                tooltip: qsTr("Needed for auto captions from speech")
+                onClicked: {
+                    const window = root.Window.window
+                    if (window && typeof window.openAddonManager === "function")
+                        window.openAddonManager(root.runtimeReady ? "whisper-model" : "onnxruntime")
+                }
             }
         }
     }
