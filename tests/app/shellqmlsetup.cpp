@@ -2,6 +2,7 @@
 // registers them, once the application object exists. The store and the update check have no
 // address here, so nothing reaches the network.
 #include "support/editorobjects.h"
+#include "support/testenvironment.h"
 
 #include <QCoreApplication>
 
@@ -14,4 +15,4 @@ void registerShellObjects()
 
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(registerShellObjects)
+[[maybe_unused]] const bool setupAdded = tovel::test::addApplicationSetup(registerShellObjects);

@@ -37,7 +37,7 @@ struct EditorObjectsOptions {
 // Registers the module's QML types and the objects as its singletons.
 void registerEditorObjects(EditorObjects &objects, const EditorObjectsOptions &options);
 
-// Makes the objects once the application object exists (from a Q_COREAPP_STARTUP_FUNCTION), registers
+// Makes the objects once the application object exists (from an application set-up), registers
 // the module's QML types and the objects as its singletons, and returns them. They are deleted as
 // the application object goes, before the static destructors: the controller's threads then end
 // while the libraries' per-thread caches (Qt's font engines among them) can still be freed.

@@ -21,7 +21,11 @@ class Setup : public QObject
     Q_OBJECT
 
 public slots:
-    void applicationAvailable() { tovel::test::configureTestApplication(); }
+    void applicationAvailable()
+    {
+        tovel::test::configureTestApplication();
+        tovel::test::runApplicationSetups();
+    }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {

@@ -1,5 +1,7 @@
 #include "support/testenvironment.h"
 
+#include <vector>
+
 #include <QCoreApplication>
 #include <QStandardPaths>
 
@@ -53,6 +55,28 @@ void configureTestApplication()
     QCoreApplication::setOrganizationName(QStringLiteral("Tovel"));
     QCoreApplication::setApplicationName(QStringLiteral("Tovel"));
     QStandardPaths::setTestModeEnabled(true);
+}
+
+namespace {
+
+std::vector<void (*)()> &applicationSetups()
+{
+    static std::vector<void (*)()> setups;
+    return setups;
+}
+
+} // namespace
+
+bool addApplicationSetup(void (*setup)())
+{
+    applicationSetups().push_back(setup);
+    return true;
+}
+
+void runApplicationSetups()
+{
+    for (void (*setup)() : applicationSetups())
+        setup();
 }
 
 } // namespace tovel::test

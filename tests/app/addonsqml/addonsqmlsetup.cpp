@@ -13,6 +13,7 @@
 #include "files/packagemetadata.h"
 #include "model/project.h"
 #include "files/packagesignature.h"
+#include "support/testenvironment.h"
 
 #include "testhttpserver.h"
 #include "testpackagebuilder.h"
@@ -341,6 +342,6 @@ void registerObjects()
 
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(registerObjects)
+[[maybe_unused]] const bool setupAdded = tovel::test::addApplicationSetup(registerObjects);
 
 #include "addonsqmlsetup.moc"

@@ -2,6 +2,7 @@
 // start-up registers them, except the file dialogs, which are the scripted ones of the window's
 // tests. "ExportCheck" reads an exported file with the ffprobe command.
 #include "support/editorobjects.h"
+#include "support/testenvironment.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -39,6 +40,6 @@ void registerObjects()
 
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(registerObjects)
+[[maybe_unused]] const bool setupAdded = tovel::test::addApplicationSetup(registerObjects);
 
 #include "exportqmlsetup.moc"

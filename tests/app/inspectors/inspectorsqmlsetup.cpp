@@ -9,6 +9,7 @@
 #include "model/speedcurve.h"
 #include "support/editorobjects.h"
 #include "support/packagefixtures.h"
+#include "support/testenvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -275,6 +276,6 @@ void registerInspectorObjects()
 
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(registerInspectorObjects)
+[[maybe_unused]] const bool setupAdded = tovel::test::addApplicationSetup(registerInspectorObjects);
 
 #include "inspectorsqmlsetup.moc"

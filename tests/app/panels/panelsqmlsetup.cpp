@@ -9,6 +9,7 @@
 #include "support/editorobjects.h"
 #include "support/mediafixtures.h"
 #include "support/packagefixtures.h"
+#include "support/testenvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -316,6 +317,6 @@ void registerPanelObjects()
 
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(registerPanelObjects)
+[[maybe_unused]] const bool setupAdded = tovel::test::addApplicationSetup(registerPanelObjects);
 
 #include "panelsqmlsetup.moc"

@@ -11,6 +11,7 @@
 #include "support/editorobjects.h"
 #include "support/mediafixtures.h"
 #include "support/standinmodels.h"
+#include "support/testenvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -138,6 +139,6 @@ void registerToolWindowObjects()
 
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(registerToolWindowObjects)
+[[maybe_unused]] const bool setupAdded = tovel::test::addApplicationSetup(registerToolWindowObjects);
 
 #include "toolwindowsqmlsetup.moc"
