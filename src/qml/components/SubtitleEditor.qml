@@ -211,6 +211,7 @@ Item {
         spacing: 4
 
         Item {
+            id: titleRow
             width: parent.width
             height: titleText.height
 
@@ -237,8 +238,13 @@ Item {
             }
         }
 
+        // A hint only: it leaves when a short panel needs its room for the list.
         Text {
+            id: listHint
+            objectName: "subtitleHint"
             width: parent.width
+            visible: editor.height - header.y - titleRow.height - importRow.height - 2 * header.spacing - implicitHeight
+                     - listView.anchors.topMargin - editor.minimumListHeight - editor._panelMinimum >= 0
             textFormat: Text.PlainText
             text: qsTr("Play the timeline — the line on screen lights up. Click any line to jump to it and edit it below.")
             wrapMode: Text.WordWrap
@@ -251,6 +257,7 @@ Item {
         // Placed by hand: a row positioner moved the second button over the first for a frame
         // after the first one's click.
         Item {
+            id: importRow
             width: parent.width
             height: importButton.height
 
@@ -319,6 +326,13 @@ Item {
                 currentIndex = editor.activeCueIndex
         }
         onCountChanged: followActive()
+        // The range follows a moving current row only: a list made shorter (a smaller window, the
+        // editing panel taking room) brings the active row back into view itself.
+        function keepActiveInView() {
+            if (currentIndex >= 0 && currentIndex < count)
+                positionViewAtIndex(currentIndex, ListView.Contain)
+        }
+        onHeightChanged: Qt.callLater(keepActiveInView)
 
         delegate: Item {
             id: row
@@ -452,12 +466,20 @@ Item {
 
     // ---- editing panel
 
+    // The list keeps room for a few rows at any window height: the panel gives way first and
+    // scrolls, keeping at least the height of its last button.
+    readonly property real minimumListHeight: 110
+    readonly property real _panelFullHeight: panelCol.implicitHeight + 24
+    readonly property real _panelMinimum: Math.min(_panelFullHeight, addCueButton.height + 24)
+    readonly property real _panelRoom: height - header.y - header.height - listView.anchors.topMargin
+                                       - minimumListHeight
+
     Rectangle {
         id: editorPanel
         objectName: "cueEditorPanel"
         anchors.bottom: parent.bottom
         width: parent.width
-        height: panelCol.implicitHeight + 24
+        height: Math.max(editor._panelMinimum, Math.min(editor._panelFullHeight, editor._panelRoom))
         color: Theme.panelBackground
 
         Rectangle {
@@ -466,200 +488,214 @@ Item {
             color: Theme.panelBorder
         }
 
-        Column {
-            id: panelCol
-            anchors.top: parent.top
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.margins: 12
-            spacing: 8
+        Flickable {
+            id: panelScroller
+            objectName: "cueEditorScroller"
+            anchors.fill: parent
+            anchors.topMargin: 1
+            clip: true
+            flickableDirection: Flickable.VerticalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            contentWidth: width
+            contentHeight: editor._panelFullHeight - 1
+            interactive: contentHeight > height
+            ScrollBar.vertical: AppScrollBar {}
 
             Column {
-                objectName: "cueEditorBlock"
-                width: parent.width
+                id: panelCol
+                x: 12
+                y: 11
+                width: panelScroller.width - 24
                 spacing: 8
-                visible: editor.selectedCue !== null
 
-                Row {
+                Column {
+                    objectName: "cueEditorBlock"
                     width: parent.width
-                    spacing: 6
+                    spacing: 8
+                    visible: editor.selectedCue !== null
 
-                    ThemedTextArea {
-                        id: cueText
-                        objectName: "cueText"
-                        property var editTarget: null
-                        width: parent.width - 40 - 6
-                        height: 56
-                        placeholderText: qsTr("Type subtitle…")
-                        onActiveFocusChanged: if (activeFocus) editTarget = editor._captureTarget()
-                        onEditingFinished: {
-                            const target = editTarget
-                            editTarget = null
-                            if (target)
-                                editor._commitField(cueText, target)
+                    Row {
+                        width: parent.width
+                        spacing: 6
+
+                        ThemedTextArea {
+                            id: cueText
+                            objectName: "cueText"
+                            property var editTarget: null
+                            width: parent.width - 40 - 6
+                            height: 56
+                            placeholderText: qsTr("Type subtitle…")
+                            onActiveFocusChanged: if (activeFocus) editTarget = editor._captureTarget()
+                            onEditingFinished: {
+                                const target = editTarget
+                                editTarget = null
+                                if (target)
+                                    editor._commitField(cueText, target)
+                            }
+                        }
+
+                        Rectangle {
+                            id: applyButton
+                            objectName: "applyButton"
+                            readonly property bool dirty: editor.selectedCue !== null && cueText.text !== (editor.selectedCue.text || "")
+                            width: 40
+                            height: 56
+                            radius: Theme.radiusSm
+                            color: applyMouse.containsMouse ? Qt.lighter(Theme.primary, 1.08) : Theme.primary
+                            opacity: dirty || applyMouse.containsMouse ? 1 : 0.5
+
+                            IconGlyph {
+                                anchors.centerIn: parent
+                                glyph: Theme.icons.check
+                                iconSize: Theme.iconSizeBase
+                                iconColor: Theme.primaryForeground
+                            }
+                            MouseArea {
+                                id: applyMouse
+                                objectName: "applyMouse"
+                                anchors.fill: parent
+                                hoverEnabled: true
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: {
+                                    if (editor.selectedCueIndex < 0)
+                                        return
+                                    const target = cueText.editTarget ? cueText.editTarget : editor._captureTarget()
+                                    editor._commitField(cueText, target)
+                                }
+                            }
+                            ThemedToolTip {
+                                text: qsTr("Apply text to this subtitle")
+                                visible: applyMouse.containsMouse
+                            }
+                        }
+                    }
+
+                    Row {
+                        width: parent.width
+                        spacing: 8
+
+                        Column {
+                            width: (parent.width - 8) / 2
+                            spacing: 4
+
+                            Text {
+                                textFormat: Text.PlainText
+                                text: qsTr("Start")
+                                color: Theme.mutedForeground
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Math.trunc(Theme.fontSizeXs)
+                            }
+                            Row {
+                                width: parent.width
+                                spacing: 4
+
+                                ThemedTextField {
+                                    id: startField
+                                    objectName: "startField"
+                                    property var editTarget: null
+                                    width: parent.width - startPh.width - 4
+                                    onActiveFocusChanged: if (activeFocus) editTarget = editor._captureTarget()
+                                    onEditingFinished: {
+                                        if (editTarget)
+                                            editor._commitField(startField, editTarget)
+                                        if (!activeFocus)
+                                            editTarget = null
+                                    }
+                                }
+                                IconButton {
+                                    id: startPh
+                                    objectName: "startToPlayhead"
+                                    glyph: Theme.icons.setStart
+                                    variant: "ghost"
+                                    tooltip: qsTr("Set start to current time")
+                                    enabled: editor.localPlayhead >= 0
+                                    onClicked: editor.setCueEdgeToPlayhead(editor.selectedCueIndex, "start")
+                                }
+                            }
+                        }
+
+                        Column {
+                            width: (parent.width - 8) / 2
+                            spacing: 4
+
+                            Text {
+                                textFormat: Text.PlainText
+                                text: qsTr("End")
+                                color: Theme.mutedForeground
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Math.trunc(Theme.fontSizeXs)
+                            }
+                            Row {
+                                width: parent.width
+                                spacing: 4
+
+                                ThemedTextField {
+                                    id: endField
+                                    objectName: "endField"
+                                    property var editTarget: null
+                                    width: parent.width - endPh.width - 4
+                                    onActiveFocusChanged: if (activeFocus) editTarget = editor._captureTarget()
+                                    onEditingFinished: {
+                                        if (editTarget)
+                                            editor._commitField(endField, editTarget)
+                                        if (!activeFocus)
+                                            editTarget = null
+                                    }
+                                }
+                                IconButton {
+                                    id: endPh
+                                    objectName: "endToPlayhead"
+                                    glyph: Theme.icons.setEnd
+                                    variant: "ghost"
+                                    tooltip: qsTr("Set end to current time")
+                                    enabled: editor.localPlayhead >= 0
+                                    onClicked: editor.setCueEdgeToPlayhead(editor.selectedCueIndex, "end")
+                                }
+                            }
+                        }
+                    }
+
+                    ThemedButton {
+                        objectName: "deleteCaptionButton"
+                        variant: "destructive"
+                        glyph: Theme.icons.trash
+                        text: qsTr("Delete caption")
+                        onClicked: {
+                            if (editor.selectedCueIndex >= 0)
+                                editor.removeCue(editor.selectedCueIndex)
                         }
                     }
 
                     Rectangle {
-                        id: applyButton
-                        objectName: "applyButton"
-                        readonly property bool dirty: editor.selectedCue !== null && cueText.text !== (editor.selectedCue.text || "")
-                        width: 40
-                        height: 56
-                        radius: Theme.radiusSm
-                        color: applyMouse.containsMouse ? Qt.lighter(Theme.primary, 1.08) : Theme.primary
-                        opacity: dirty || applyMouse.containsMouse ? 1 : 0.5
-
-                        IconGlyph {
-                            anchors.centerIn: parent
-                            glyph: Theme.icons.check
-                            iconSize: Theme.iconSizeBase
-                            iconColor: Theme.primaryForeground
-                        }
-                        MouseArea {
-                            id: applyMouse
-                            objectName: "applyMouse"
-                            anchors.fill: parent
-                            hoverEnabled: true
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: {
-                                if (editor.selectedCueIndex < 0)
-                                    return
-                                const target = cueText.editTarget ? cueText.editTarget : editor._captureTarget()
-                                editor._commitField(cueText, target)
-                            }
-                        }
-                        ThemedToolTip {
-                            text: qsTr("Apply text to this subtitle")
-                            visible: applyMouse.containsMouse
-                        }
+                        width: parent.width
+                        height: 1
+                        color: Theme.panelBorder
+                        opacity: 0.6
                     }
                 }
 
-                Row {
+                Text {
+                    objectName: "playheadLine"
                     width: parent.width
-                    spacing: 8
-
-                    Column {
-                        width: (parent.width - 8) / 2
-                        spacing: 4
-
-                        Text {
-                            textFormat: Text.PlainText
-                            text: qsTr("Start")
-                            color: Theme.mutedForeground
-                            font.family: Theme.fontFamily
-                            font.pixelSize: Math.trunc(Theme.fontSizeXs)
-                        }
-                        Row {
-                            width: parent.width
-                            spacing: 4
-
-                            ThemedTextField {
-                                id: startField
-                                objectName: "startField"
-                                property var editTarget: null
-                                width: parent.width - startPh.width - 4
-                                onActiveFocusChanged: if (activeFocus) editTarget = editor._captureTarget()
-                                onEditingFinished: {
-                                    if (editTarget)
-                                        editor._commitField(startField, editTarget)
-                                    if (!activeFocus)
-                                        editTarget = null
-                                }
-                            }
-                            IconButton {
-                                id: startPh
-                                objectName: "startToPlayhead"
-                                glyph: Theme.icons.setStart
-                                variant: "ghost"
-                                tooltip: qsTr("Set start to current time")
-                                enabled: editor.localPlayhead >= 0
-                                onClicked: editor.setCueEdgeToPlayhead(editor.selectedCueIndex, "start")
-                            }
-                        }
-                    }
-
-                    Column {
-                        width: (parent.width - 8) / 2
-                        spacing: 4
-
-                        Text {
-                            textFormat: Text.PlainText
-                            text: qsTr("End")
-                            color: Theme.mutedForeground
-                            font.family: Theme.fontFamily
-                            font.pixelSize: Math.trunc(Theme.fontSizeXs)
-                        }
-                        Row {
-                            width: parent.width
-                            spacing: 4
-
-                            ThemedTextField {
-                                id: endField
-                                objectName: "endField"
-                                property var editTarget: null
-                                width: parent.width - endPh.width - 4
-                                onActiveFocusChanged: if (activeFocus) editTarget = editor._captureTarget()
-                                onEditingFinished: {
-                                    if (editTarget)
-                                        editor._commitField(endField, editTarget)
-                                    if (!activeFocus)
-                                        editTarget = null
-                                }
-                            }
-                            IconButton {
-                                id: endPh
-                                objectName: "endToPlayhead"
-                                glyph: Theme.icons.setEnd
-                                variant: "ghost"
-                                tooltip: qsTr("Set end to current time")
-                                enabled: editor.localPlayhead >= 0
-                                onClicked: editor.setCueEdgeToPlayhead(editor.selectedCueIndex, "end")
-                            }
-                        }
-                    }
+                    textFormat: Text.PlainText
+                    text: editor.localPlayhead >= 0 ? qsTr("At %1").arg(editor.formatCueTime(editor.localPlayhead))
+                                                    : qsTr("Move to a time inside this clip to add a subtitle")
+                    wrapMode: Text.WordWrap
+                    color: Theme.mutedForeground
+                    font.family: Theme.monoFontFamily
+                    font.pixelSize: Math.trunc(Theme.fontSizeXs)
                 }
 
                 ThemedButton {
-                    objectName: "deleteCaptionButton"
-                    variant: "destructive"
-                    glyph: Theme.icons.trash
-                    text: qsTr("Delete caption")
-                    onClicked: {
-                        if (editor.selectedCueIndex >= 0)
-                            editor.removeCue(editor.selectedCueIndex)
-                    }
-                }
-
-                Rectangle {
+                    id: addCueButton
+                    objectName: "addCueButton"
                     width: parent.width
-                    height: 1
-                    color: Theme.panelBorder
-                    opacity: 0.6
+                    variant: "primary"
+                    glyph: Theme.icons.plus
+                    text: qsTr("Add subtitle at current time")
+                    enabled: editor.localPlayhead >= 0
+                    onClicked: editor.addCueAtPlayhead()
                 }
-            }
-
-            Text {
-                objectName: "playheadLine"
-                width: parent.width
-                textFormat: Text.PlainText
-                text: editor.localPlayhead >= 0 ? qsTr("At %1").arg(editor.formatCueTime(editor.localPlayhead))
-                                                : qsTr("Move to a time inside this clip to add a subtitle")
-                wrapMode: Text.WordWrap
-                color: Theme.mutedForeground
-                font.family: Theme.monoFontFamily
-                font.pixelSize: Math.trunc(Theme.fontSizeXs)
-            }
-
-            ThemedButton {
-                objectName: "addCueButton"
-                width: parent.width
-                variant: "primary"
-                glyph: Theme.icons.plus
-                text: qsTr("Add subtitle at current time")
-                enabled: editor.localPlayhead >= 0
-                onClicked: editor.addCueAtPlayhead()
             }
         }
     }

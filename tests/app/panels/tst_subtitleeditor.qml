@@ -247,5 +247,33 @@ Item {
             click(findChild(editor, "startToPlayhead"))
             compare(cues()[1].start, 3.5)
         }
+
+        // At the heights the properties panel has (the smallest window, laptops, a tall window) the
+        // list keeps room for several rows, the active one among them, and the editing panel, which
+        // gives way first, still scrolls to its last button.
+        function test_listKeepsRoomAtEveryHeight_data() {
+            return [{ tag: "240", height: 240 }, { tag: "300", height: 300 }, { tag: "372", height: 372 },
+                    { tag: "720", height: 720 }]
+        }
+        function test_listKeepsRoomAtEveryHeight(data) {
+            editor.height = data.height
+            EditorState.playheadSeconds = 6.5
+            EditorState.selectedSubtitleCue = 1
+            waitForRendering(editor)
+            const list = findChild(editor, "cueList")
+            const panel = findChild(editor, "cueEditorPanel")
+            const scroller = findChild(editor, "cueEditorScroller")
+            verify(list.height >= editor.minimumListHeight, "the list is " + list.height + " px tall")
+            verify(panel.y >= list.y + list.height, "the panel lies below the list")
+            // Rows one to three fit together, so the active third row shows with its neighbours.
+            tryVerify(() => {
+                const shown = rows().filter(r => r.y + r.height > list.contentY && r.y < list.contentY + list.height)
+                return shown.length >= 2 && shown.some(r => r.index === 2)
+            }, 3000, "the active row and a neighbour show")
+            const button = findChild(editor, "addCueButton")
+            scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height)
+            const bottom = button.mapToItem(scroller, 0, button.height).y
+            verify(bottom <= scroller.height + 1, "the panel's last button can be scrolled into view")
+        }
     }
 }
