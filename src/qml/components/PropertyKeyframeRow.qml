@@ -209,7 +209,7 @@ Column {
             Item {
                 id: labelZone
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(24, root.width - diamond.width - 28 - 36 - 34 - 4 * 6)
+                width: Math.max(24, root.width - diamond.width - (chips.width - 2 * 6) - 4 * 6)
                 height: label.height
 
                 Text {
@@ -219,6 +219,8 @@ Column {
                     text: root._label
                     width: Math.min(implicitWidth + 2, labelZone.width)
                     elide: Text.ElideRight
+                    HoverHandler { id: labelHover }
+                    ThemedToolTip { text: label.text; visible: label.truncated && labelHover.hovered }
                     horizontalAlignment: Text.AlignLeft
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontSizeXs
@@ -228,27 +230,36 @@ Column {
                 }
             }
 
-            Repeater {
-                model: [
-                    { mode: "linear", text: qsTr("Straight"), width: 28,
-                      tip: qsTr("Straight — changes at a steady rate between keyframes") },
-                    { mode: "ease", text: qsTr("Ease"), width: 36,
-                      tip: qsTr("Ease — accelerates out and decelerates in") },
-                    { mode: "hold", text: qsTr("Jump"), width: 34,
-                      tip: qsTr("Jump — holds the value until the next keyframe") }
-                ]
-                delegate: ThemedChip {
-                    required property var modelData
-                    objectName: "easingChip_" + modelData.mode
-                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                    text: modelData.text
-                    tooltip: modelData.tip
-                    width: modelData.width
-                    chipHeight: 18
-                    horizontalPadding: Theme.spacingSm
-                    enabled: root.activeKey !== null
-                    selected: root.interpolationMode === modelData.mode
-                    onClicked: root.setInterpolation(modelData.mode)
+            // The chips in a row of their own, spaced as the header: its width is what the label
+            // zone leaves them.
+            Row {
+                id: chips
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 6
+
+                Repeater {
+                    model: [
+                        { mode: "linear", text: qsTr("Straight"), width: 28,
+                          tip: qsTr("Straight — changes at a steady rate between keyframes") },
+                        { mode: "ease", text: qsTr("Ease"), width: 36,
+                          tip: qsTr("Ease — accelerates out and decelerates in") },
+                        { mode: "hold", text: qsTr("Jump"), width: 34,
+                          tip: qsTr("Jump — holds the value until the next keyframe") }
+                    ]
+                    delegate: ThemedChip {
+                        required property var modelData
+                        objectName: "easingChip_" + modelData.mode
+                        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                        text: modelData.text
+                        tooltip: modelData.tip
+                        // The set width where the label fits in it, else the label's: the label zone gives way.
+                        width: Math.max(modelData.width, implicitWidth)
+                        chipHeight: 18
+                        horizontalPadding: Theme.spacingSm
+                        enabled: root.activeKey !== null
+                        selected: root.interpolationMode === modelData.mode
+                        onClicked: root.setInterpolation(modelData.mode)
+                    }
                 }
             }
         }

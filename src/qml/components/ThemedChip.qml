@@ -86,8 +86,9 @@ AbstractButton {
     }
 
     ThemedToolTip {
-        text: control.tooltip
-        visible: control.tooltip.length > 0 && (control.hovered || control.visualFocus)
+        // An elided label reads whole in the tooltip when the chip has none of its own.
+        text: control.tooltip.length > 0 ? control.tooltip : label.truncated ? control.text : ""
+        visible: text.length > 0 && (control.hovered || control.visualFocus)
     }
 
     CursorOverlay { control: control }

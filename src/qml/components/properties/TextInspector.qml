@@ -374,6 +374,8 @@ Item {
             return i < 0 ? 0 : i
         }
         currentIndex: _storedIndex()
+        // Only a panel too narrow for the label elides it: the tooltip then reads it whole.
+        tooltip: contentItem && contentItem.truncated ? displayText : ""
         onActivated: {
             const value = values[currentIndex]
             picked(value)
@@ -955,19 +957,48 @@ Item {
 
             // ---- animation
             Caption { text: qsTr("Animation") }
+            // Each line holds two boxes and a field where their longest labels fit; on a narrower
+            // panel the first box takes a line of its own and the second shares the next with the field.
             Column {
                 id: animRows
+                objectName: "animRows"
                 width: parent.width
                 spacing: 6
-                readonly property real boxWidth: Math.max(40, (width - 20 - 3 * 6 - 56) / 2)
+                readonly property real captionWidth: 20
+                readonly property real fieldWidth: 56
+                readonly property real boxWidth: Math.max(40, (width - captionWidth - 3 * 6 - fieldWidth) / 2)
+                // The combo box's text starts and ends within two paddings and the chevron on each side.
+                readonly property real boxChrome: 2 * Theme.spacingLg + Theme.spacing3xl + Theme.spacingSm + Theme.iconSizeSm
+                readonly property real neededBoxWidth: {
+                    let widest = 0
+                    for (const label of root.animKindLabels.concat(root.easeLabels, root.animUnitLabels, root.animOrderLabels))
+                        widest = Math.max(widest, animLabelMetrics.advanceWidth(label))
+                    return Math.ceil(widest) + boxChrome + 2
+                }
+                readonly property bool oneLine: boxWidth >= neededBoxWidth
+                readonly property real lineHeight: Theme.controlHeight
+                readonly property real firstBoxWidth: oneLine ? boxWidth : width - captionWidth - 6
+                readonly property real secondBoxX: oneLine ? captionWidth + 6 + boxWidth + 6 : captionWidth + 6
+                readonly property real secondBoxWidth: oneLine ? boxWidth : width - captionWidth - 2 * 6 - fieldWidth
+                readonly property real secondLineY: oneLine ? 0 : lineHeight + 6
+                readonly property real groupHeight: secondLineY + lineHeight
                 readonly property bool staggered: (root._group("animIn").unit || "block") !== "block"
-                Row {
-                    spacing: 6
-                    Caption { width: 20; anchors.verticalCenter: parent.verticalCenter; text: qsTr("In") }
+
+                FontMetrics {
+                    id: animLabelMetrics
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontSizeSm
+                }
+
+                Item {
+                    width: parent.width
+                    height: animRows.groupHeight
+                    Caption { width: animRows.captionWidth; height: animRows.lineHeight; verticalAlignment: Text.AlignVCenter; text: qsTr("In") }
                     ValueBox {
                         id: animInKindBox
                         objectName: "animInKindBox"
-                        width: animRows.boxWidth
+                        x: animRows.captionWidth + 6
+                        width: animRows.firstBoxWidth
                         model: root.animKindLabels
                         values: root.animKinds
                         stored: root._group("animIn").kind || ""
@@ -976,7 +1007,9 @@ Item {
                     ValueBox {
                         id: animInEaseBox
                         objectName: "animInEaseBox"
-                        width: animRows.boxWidth
+                        x: animRows.secondBoxX
+                        y: animRows.secondLineY
+                        width: animRows.secondBoxWidth
                         model: root.easeLabels
                         values: root.easeKinds
                         stored: root._group("animIn").ease || ""
@@ -985,18 +1018,22 @@ Item {
                     StyleField {
                         id: animInDurationField
                         objectName: "animInDurationField"
-                        width: 56
+                        x: parent.width - width
+                        y: animRows.secondLineY
+                        width: animRows.fieldWidth
                         from: 0; to: 60; step: 0.05; decimals: 2; unit: "s"
                         onEdited: (v) => root.setTextAnim("animIn", "duration", v)
                     }
                 }
-                Row {
-                    spacing: 6
-                    Caption { width: 20; anchors.verticalCenter: parent.verticalCenter; text: qsTr("Out") }
+                Item {
+                    width: parent.width
+                    height: animRows.groupHeight
+                    Caption { width: animRows.captionWidth; height: animRows.lineHeight; verticalAlignment: Text.AlignVCenter; text: qsTr("Out") }
                     ValueBox {
                         id: animOutKindBox
                         objectName: "animOutKindBox"
-                        width: animRows.boxWidth
+                        x: animRows.captionWidth + 6
+                        width: animRows.firstBoxWidth
                         model: root.animKindLabels
                         values: root.animKinds
                         stored: root._group("animOut").kind || ""
@@ -1005,7 +1042,9 @@ Item {
                     ValueBox {
                         id: animOutEaseBox
                         objectName: "animOutEaseBox"
-                        width: animRows.boxWidth
+                        x: animRows.secondBoxX
+                        y: animRows.secondLineY
+                        width: animRows.secondBoxWidth
                         model: root.easeLabels
                         values: root.easeKinds
                         stored: root._group("animOut").ease || ""
@@ -1014,18 +1053,22 @@ Item {
                     StyleField {
                         id: animOutDurationField
                         objectName: "animOutDurationField"
-                        width: 56
+                        x: parent.width - width
+                        y: animRows.secondLineY
+                        width: animRows.fieldWidth
                         from: 0; to: 60; step: 0.05; decimals: 2; unit: "s"
                         onEdited: (v) => root.setTextAnim("animOut", "duration", v)
                     }
                 }
-                Row {
-                    spacing: 6
-                    Caption { width: 20; anchors.verticalCenter: parent.verticalCenter; text: qsTr("By") }
+                Item {
+                    width: parent.width
+                    height: animRows.groupHeight
+                    Caption { width: animRows.captionWidth; height: animRows.lineHeight; verticalAlignment: Text.AlignVCenter; text: qsTr("By") }
                     ValueBox {
                         id: animUnitBox
                         objectName: "animUnitBox"
-                        width: animRows.boxWidth
+                        x: animRows.captionWidth + 6
+                        width: animRows.firstBoxWidth
                         model: root.animUnitLabels
                         values: root.animUnits
                         stored: root._group("animIn").unit || ""
@@ -1034,7 +1077,9 @@ Item {
                     ValueBox {
                         id: animOrderBox
                         objectName: "animOrderBox"
-                        width: animRows.boxWidth
+                        x: animRows.secondBoxX
+                        y: animRows.secondLineY
+                        width: animRows.secondBoxWidth
                         enabled: animRows.staggered
                         model: root.animOrderLabels
                         values: root.animOrders
@@ -1044,7 +1089,9 @@ Item {
                     StyleField {
                         id: animStaggerField
                         objectName: "animStaggerField"
-                        width: 56
+                        x: parent.width - width
+                        y: animRows.secondLineY
+                        width: animRows.fieldWidth
                         enabled: animRows.staggered
                         from: 0; to: 2; step: 0.02; decimals: 2; unit: "s"
                         onEdited: (v) => root.setTextReveal("stagger", v)
