@@ -235,37 +235,51 @@ PanelFrame {
     Row {
         anchors.fill: parent
 
-        Column {
-            id: tabRail
-            objectName: "tabRail"
+        TabRailScroller {
+            id: tabRailScroller
+            objectName: "tabRailScroller"
             width: Theme.tabRailWidth
             height: parent.height
-            topPadding: Theme.spacingSm
-            spacing: Theme.spacingXs
-            Accessible.role: Accessible.PageTabList
+            rail: tabRail
 
-            Repeater {
-                model: root.tabsModel
-                delegate: IconButton {
-                    required property var modelData
-                    required property int index
-                    objectName: "tab_" + modelData.tabId
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    glyph: root.tabIcons[modelData.icon]
-                    variant: "ghost"
-                    tooltip: modelData.label
-                    active: root.activeTab === index
-                    Accessible.role: Accessible.PageTab
-                    Accessible.name: modelData.label
-                    Accessible.checked: active
-                    onClicked: root.activeTab = index
-                    Keys.onUpPressed: event => {
-                        root.activeTab = AssetsLogic.railStep(root.activeTab, -1, root.tabsModel.length)
-                        event.accepted = true
-                    }
-                    Keys.onDownPressed: event => {
-                        root.activeTab = AssetsLogic.railStep(root.activeTab, 1, root.tabsModel.length)
-                        event.accepted = true
+            Connections {
+                target: root
+                function onActiveTabChanged() { tabRailScroller.showItem(railRepeater.itemAt(root.activeTab)) }
+            }
+
+            Column {
+                id: tabRail
+                objectName: "tabRail"
+                width: Theme.tabRailWidth
+                topPadding: Theme.spacingSm
+                bottomPadding: Theme.spacingSm
+                spacing: Theme.spacingXs
+                Accessible.role: Accessible.PageTabList
+
+                Repeater {
+                    id: railRepeater
+                    model: root.tabsModel
+                    delegate: IconButton {
+                        required property var modelData
+                        required property int index
+                        objectName: "tab_" + modelData.tabId
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        glyph: root.tabIcons[modelData.icon]
+                        variant: "ghost"
+                        tooltip: modelData.label
+                        active: root.activeTab === index
+                        Accessible.role: Accessible.PageTab
+                        Accessible.name: modelData.label
+                        Accessible.checked: active
+                        onClicked: root.activeTab = index
+                        Keys.onUpPressed: event => {
+                            root.activeTab = AssetsLogic.railStep(root.activeTab, -1, root.tabsModel.length)
+                            event.accepted = true
+                        }
+                        Keys.onDownPressed: event => {
+                            root.activeTab = AssetsLogic.railStep(root.activeTab, 1, root.tabsModel.length)
+                            event.accepted = true
+                        }
                     }
                 }
             }
@@ -299,9 +313,25 @@ PanelFrame {
                     color: Theme.panelBorder
                 }
 
+                // A narrow panel keeps the controls whole: Import shows its icon only, and the
+                // title, which the rail's active tab also names, leaves when it has no room.
+                readonly property real _controlsRight: 8
+                readonly property real _titleRoom: (mediaControls.visible ? mediaControls.x
+                                                    : emojiPickerButton.visible ? emojiPickerButton.x : width)
+                                                   - Theme.pagePadding - Theme.spacingLg
+                readonly property bool _importFits: width - _controlsRight
+                                                    >= 3 * Theme.iconButtonSize + 3 * mediaControls.spacing
+                                                       + importMetrics.advanceWidth(qsTr("Import")) + importButton.leftPadding
+                                                       + importButton.rightPadding + importButton.glyphSize + Theme.spacingMd
+                FontMetrics {
+                    id: importMetrics
+                    font: importButton.font
+                }
+
                 Text {
                     textFormat: Text.PlainText
                     objectName: "assetsHeaderTitle"
+                    visible: implicitWidth <= header._titleRoom
                     anchors.left: parent.left
                     anchors.leftMargin: Theme.pagePadding
                     anchors.verticalCenter: parent.verticalCenter
@@ -335,6 +365,7 @@ PanelFrame {
                 }
 
                 Row {
+                    id: mediaControls
                     objectName: "mediaControls"
                     anchors.right: parent.right
                     anchors.rightMargin: 8
@@ -372,12 +403,14 @@ PanelFrame {
                         }
                     }
                     ThemedButton {
+                        id: importButton
                         objectName: "importButton"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: qsTr("Import")
+                        text: header._importFits ? qsTr("Import") : ""
                         variant: "ghost"
                         glyph: Theme.icons.upload
-                        tooltip: qsTr("Import video, audio or image files")
+                        tooltip: header._importFits ? qsTr("Import video, audio or image files")
+                                                    : qsTr("Import") + " — " + qsTr("Import video, audio or image files")
                         enabled: !root.importing
                         onClicked: root.importMedia()
                     }

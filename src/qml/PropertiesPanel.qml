@@ -171,50 +171,64 @@ PanelFrame {
         visible: root.hasSelection
         anchors.fill: parent
 
-        Column {
-            id: propertiesTabRail
-            objectName: "propertiesTabRail"
+        TabRailScroller {
+            id: propertiesRailScroller
+            objectName: "propertiesRailScroller"
             width: Theme.tabRailWidth
             height: parent.height
-            topPadding: Theme.spacingSm
-            spacing: Theme.spacingXs
-            Accessible.role: Accessible.PageTabList
+            rail: propertiesTabRail
 
-            Keys.onPressed: (event) => {
-                if (event.key === Qt.Key_Up) {
-                    root.activeTab = (root.activeTab - 1 + tabsModel.count) % tabsModel.count
-                    event.accepted = true
-                } else if (event.key === Qt.Key_Down) {
-                    root.activeTab = (root.activeTab + 1) % tabsModel.count
-                    event.accepted = true
+            Connections {
+                target: root
+                function onActiveTabChanged() { propertiesRailScroller.showItem(propertiesRailRepeater.itemAt(root.activeTab)) }
+            }
+
+            Column {
+                id: propertiesTabRail
+                objectName: "propertiesTabRail"
+                width: Theme.tabRailWidth
+                topPadding: Theme.spacingSm
+                bottomPadding: Theme.spacingSm
+                spacing: Theme.spacingXs
+                Accessible.role: Accessible.PageTabList
+
+                Keys.onPressed: (event) => {
+                    if (event.key === Qt.Key_Up) {
+                        root.activeTab = (root.activeTab - 1 + tabsModel.count) % tabsModel.count
+                        event.accepted = true
+                    } else if (event.key === Qt.Key_Down) {
+                        root.activeTab = (root.activeTab + 1) % tabsModel.count
+                        event.accepted = true
+                    }
                 }
-            }
-            // The window's arrow shortcuts would take these first.
-            Keys.onShortcutOverride: (event) => {
-                if (event.key === Qt.Key_Up || event.key === Qt.Key_Down)
-                    event.accepted = true
-            }
+                // The window's arrow shortcuts would take these first.
+                Keys.onShortcutOverride: (event) => {
+                    if (event.key === Qt.Key_Up || event.key === Qt.Key_Down)
+                        event.accepted = true
+                }
 
-            Repeater {
-                model: tabsModel
-                delegate: IconButton {
-                    required property int index
-                    required property string tabId
-                    required property string label
-                    // The role "icon" clashes with the button's own icon group.
-                    required property var model
-                    objectName: "tabButton_" + tabId
-                    anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
-                    visible: root._tabShown(tabId)
-                    glyph: root.tabIcons[model.icon]
-                    variant: "ghost"
-                    tooltip: label
-                    active: root.activeTab === index
-                    Accessible.role: Accessible.PageTab
-                    Accessible.name: label
-                    Accessible.checkable: true
-                    Accessible.checked: root.activeTab === index
-                    onClicked: root.activeTab = index
+                Repeater {
+                    id: propertiesRailRepeater
+                    model: tabsModel
+                    delegate: IconButton {
+                        required property int index
+                        required property string tabId
+                        required property string label
+                        // The role "icon" clashes with the button's own icon group.
+                        required property var model
+                        objectName: "tabButton_" + tabId
+                        anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+                        visible: root._tabShown(tabId)
+                        glyph: root.tabIcons[model.icon]
+                        variant: "ghost"
+                        tooltip: label
+                        active: root.activeTab === index
+                        Accessible.role: Accessible.PageTab
+                        Accessible.name: label
+                        Accessible.checkable: true
+                        Accessible.checked: root.activeTab === index
+                        onClicked: root.activeTab = index
+                    }
                 }
             }
         }

@@ -237,6 +237,21 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 6
 
+                // A chip's width for its label in either weight.
+                function needed(label) {
+                    return Math.ceil(chipMetrics.advanceWidth(label)) + 2 * Theme.spacingSm + 1
+                }
+                readonly property real room: root.width - diamond.width - 24 - 4 * 6 - 2 * spacing
+                readonly property real scale: Math.min(1, room / (needed(qsTr("Straight")) + needed(qsTr("Ease"))
+                                                                  + needed(qsTr("Jump"))))
+
+                FontMetrics {
+                    id: chipMetrics
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontSizeXs
+                    font.weight: Font.Medium
+                }
+
                 Repeater {
                     model: [
                         { mode: "linear", text: qsTr("Straight"), width: 28,
@@ -252,8 +267,9 @@ Column {
                         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                         text: modelData.text
                         tooltip: modelData.tip
-                        // The set width where the label fits in it, else the label's: the label zone gives way.
-                        width: Math.max(modelData.width, implicitWidth)
+                        // The set width where the label fits in it, else the label's: the label zone
+                        // gives way, down to its least; past that the chips share what is left.
+                        width: Math.max(modelData.width, Math.floor(chips.scale * chips.needed(text)))
                         chipHeight: 18
                         horizontalPadding: Theme.spacingSm
                         enabled: root.activeKey !== null

@@ -468,7 +468,7 @@ Item {
 
     // The list keeps room for a few rows at any window height: the panel gives way first and
     // scrolls, keeping at least the height of its last button.
-    readonly property real minimumListHeight: 110
+    readonly property real minimumListHeight: 136
     readonly property real _panelFullHeight: panelCol.implicitHeight + 24
     readonly property real _panelMinimum: Math.min(_panelFullHeight, addCueButton.height + 24)
     readonly property real _panelRoom: height - header.y - header.height - listView.anchors.topMargin

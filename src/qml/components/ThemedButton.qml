@@ -11,6 +11,10 @@ Button {
     property string glyph: ""
     property real glyphSize: Theme.iconSizeMd
     property string tooltip: ""
+    // Shown instead of `text` when the button is too narrow for it; empty: the text elides.
+    property string shortText: ""
+    readonly property bool shortened: shortText.length > 0
+                                      && fullTextMetrics.advanceWidth(text) + content.glyphSpace > content.width + 0.5
 
     readonly property color _fg: variant === "primary" ? Theme.primaryForeground
                                : variant === "destructive" ? Theme.destructive
@@ -96,7 +100,7 @@ Button {
                 id: label
                 textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
-                text: control.text
+                text: control.shortened ? control.shortText : control.text
                 font: control.font
                 color: control._fg
                 opacity: control.enabled ? 1 : 0.5
@@ -108,9 +112,16 @@ Button {
         }
     }
 
+    FontMetrics {
+        id: fullTextMetrics
+        font: control.font
+    }
+
     ThemedToolTip {
-        text: control.tooltip
-        visible: control.tooltip.length > 0 && (control.hovered || control.visualFocus)
+        // A shortened or elided label reads whole here, ahead of the button's own tooltip.
+        text: !label.truncated && !control.shortened ? control.tooltip
+              : control.tooltip.length > 0 ? control.text + " — " + control.tooltip : control.text
+        visible: text.length > 0 && (control.hovered || control.visualFocus)
     }
 
     CursorOverlay { control: control }

@@ -263,7 +263,8 @@ Item {
             const list = findChild(editor, "cueList")
             const panel = findChild(editor, "cueEditorPanel")
             const scroller = findChild(editor, "cueEditorScroller")
-            verify(list.height >= editor.minimumListHeight, "the list is " + list.height + " px tall")
+            // Three rows where the panel has the room of a laptop's window, two at the smallest.
+            verify(list.height >= (data.height >= 300 ? editor.minimumListHeight : 2 * 46), "the list is " + list.height + " px tall")
             verify(panel.y >= list.y + list.height, "the panel lies below the list")
             // Rows one to three fit together, so the active third row shows with its neighbours.
             tryVerify(() => {

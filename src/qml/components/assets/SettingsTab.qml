@@ -146,19 +146,22 @@ Item {
 
             SectionHeading { text: qsTr("Preview guides") }
 
-            Row {
+            // The box goes below the switch where the pane is too narrow for both.
+            Flow {
+                width: page.width
                 spacing: Theme.spacingLg
                 ThemedCheckBox {
                     objectName: "guidesCheckBox"
-                    anchors.verticalCenter: parent.verticalCenter
+                    height: guideBox.height
                     text: qsTr("Enabled")
                     tooltip: qsTr("Show alignment guides over the preview")
                     checked: EditorState.guidesEnabled
                     onToggled: EditorState.guidesEnabled = checked
                 }
                 ThemedComboBox {
+                    id: guideBox
                     objectName: "guideBox"
-                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, page.width)
                     model: root.guideTypes
                     textRole: "label"
                     valueRole: "id"

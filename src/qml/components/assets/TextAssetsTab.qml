@@ -190,6 +190,8 @@ Item {
                 variant: "primary"
                 glyph: Theme.icons.download
                 text: root.runtimeReady ? qsTr("Download speech recognition (about 670 MB)") : qsTr("Install AI engine first")
+                // A narrow pane drops the size from the label; the tooltip then gives it whole.
+                shortText: root.runtimeReady ? qsTr("Download speech recognition") : ""
                 tooltip: qsTr("Needed for auto captions from speech")
                 onClicked: {
                     const window = root.Window.window

@@ -16,10 +16,21 @@ Item {
     width: parent ? parent.width : 0
     height: Theme.previewToolbarPaddingTop + Theme.previewToolbarPaddingBottom + Theme.iconButtonSize
 
+    // A preview too narrow for the whole bar (the smallest window) keeps every control: the total
+    // length leaves the timecodes for their tooltip and the margins and gaps narrow.
+    readonly property real _fullMargin: Theme.spacing2xl + Theme.spacingSm
+    readonly property real _fullSwitchSpacing: Theme.spacingLg + Theme.spacingXs
+    readonly property real _fullWidth: 2 * _fullMargin + 4 * Theme.spacingLg
+                                       + currentTime.implicitWidth + timeSlash.implicitWidth + totalTime.implicitWidth
+                                       + playButton.implicitWidth
+                                       + fitToggle.width + qualityBox.width + modeBox.width + guidesButton.width
+                                       + fullscreenButton.width + 2 * Theme.borderWidth + 6 * _fullSwitchSpacing
+    readonly property bool compact: width < _fullWidth
+
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: Theme.spacing2xl + Theme.spacingSm
-        anchors.rightMargin: Theme.spacing2xl + Theme.spacingSm
+        anchors.leftMargin: bar.compact ? Theme.spacingLg : bar._fullMargin
+        anchors.rightMargin: bar.compact ? Theme.spacingLg : bar._fullMargin
         spacing: Theme.spacingLg
 
         Row {
@@ -29,6 +40,7 @@ Item {
             Layout.minimumWidth: 0
 
             Text {
+                id: currentTime
                 textFormat: Text.PlainText
                 objectName: "previewCurrentTime"
                 anchors.verticalCenter: parent.verticalCenter
@@ -38,7 +50,9 @@ Item {
                 font.pixelSize: Theme.fontSizeXs
             }
             Text {
+                id: timeSlash
                 textFormat: Text.PlainText
+                visible: !bar.compact
                 anchors.verticalCenter: parent.verticalCenter
                 text: " / "
                 color: Theme.mutedForeground
@@ -46,7 +60,9 @@ Item {
                 font.pixelSize: Theme.fontSizeXs
             }
             Text {
+                id: totalTime
                 textFormat: Text.PlainText
+                visible: !bar.compact
                 objectName: "previewTotalTime"
                 anchors.verticalCenter: parent.verticalCenter
                 text: bar.panel.formatTimecode(bar.panel.durationSeconds)
@@ -58,13 +74,16 @@ Item {
             HoverHandler { id: timeHover }
             ThemedToolTip {
                 visible: timeHover.hovered
-                text: qsTr("Current time / total · %1 frames per second").arg(bar.panel.projectFps)
+                text: bar.compact ? qsTr("Current time / total · %1 frames per second").arg(bar.panel.projectFps)
+                                    + "\n" + currentTime.text + timeSlash.text + totalTime.text
+                                  : qsTr("Current time / total · %1 frames per second").arg(bar.panel.projectFps)
             }
         }
 
         Item { Layout.fillWidth: true; Layout.minimumWidth: 0; implicitWidth: 0 }
 
         IconButton {
+            id: playButton
             objectName: "previewPlayButton"
             Layout.alignment: Qt.AlignVCenter
             Layout.minimumWidth: 0
@@ -80,9 +99,10 @@ Item {
             id: switches
             Layout.alignment: Qt.AlignVCenter
             Layout.minimumWidth: 0
-            spacing: Theme.spacingLg + Theme.spacingXs
+            spacing: bar.compact ? Theme.spacingSm : bar._fullSwitchSpacing
 
             ThemedToggleButton {
+                id: fitToggle
                 objectName: "previewFitToggle"
                 anchors.verticalCenter: parent.verticalCenter
                 text: bar.previewViewport.fitMode ? qsTr("Fit") : qsTr("Fill")
@@ -131,6 +151,7 @@ Item {
             Rectangle { anchors.verticalCenter: parent.verticalCenter; width: Theme.borderWidth; height: Theme.iconSizeBase; color: Theme.panelBorder }
 
             IconButton {
+                id: guidesButton
                 objectName: "previewGuidesButton"
                 anchors.verticalCenter: parent.verticalCenter
                 variant: "text"
@@ -141,6 +162,7 @@ Item {
             }
 
             IconButton {
+                id: fullscreenButton
                 objectName: "fullscreenButton"
                 anchors.verticalCenter: parent.verticalCenter
                 variant: "text"

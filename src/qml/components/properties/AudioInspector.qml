@@ -406,6 +406,8 @@ Item {
             variant: "primary"
             visible: !audioTabColumn.whisperReady && root.hasAudio
             text: audioTabColumn.runtimeReady ? qsTr("Download speech recognition (about 670 MB)") : qsTr("Install AI engine first")
+            // A narrow pane drops the size from the label; the tooltip then gives it whole.
+            shortText: audioTabColumn.runtimeReady ? qsTr("Download speech recognition") : ""
             onClicked: root._mainWindow().openAddonManager(audioTabColumn.runtimeReady ? "whisper-model" : "onnxruntime")
         }
     }

@@ -129,7 +129,8 @@ Item {
             }
         }
 
-        Row {
+        // Rows of chips and buttons wrap where the panel is too narrow for them.
+        Flow {
             width: parent.width
             spacing: 6
             visible: root._speedKind
@@ -198,7 +199,7 @@ Item {
             text: root.clipKind === "audio" ? qsTr("Fade in / out (volume)") : qsTr("Fade in / out")
         }
 
-        Row {
+        Flow {
             width: parent.width
             spacing: 6
 

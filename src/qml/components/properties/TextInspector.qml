@@ -550,8 +550,11 @@ Item {
 
             // ---- alignment, spacing, outline, shadow
             Row {
+                id: alignRow
                 width: parent.width
                 spacing: Theme.spacingMd
+                // Six buttons, narrower where the panel is.
+                readonly property real buttonWidth: Math.min(34, Math.floor((width - 6 * spacing - Theme.borderWidth) / 6))
                 Repeater {
                     model: [
                         { key: "align", value: "left", glyph: Theme.icons.alignLeft, label: qsTr("Align left") },
@@ -561,7 +564,7 @@ Item {
                     delegate: ThemedToggleButton {
                         required property var modelData
                         objectName: "align_" + modelData.value
-                        width: 34
+                        width: alignRow.buttonWidth
                         glyph: modelData.glyph
                         tooltip: modelData.label
                         checked: root.textStyle.align === modelData.value
@@ -578,7 +581,7 @@ Item {
                     delegate: ThemedToggleButton {
                         required property var modelData
                         objectName: "valign_" + modelData.value
-                        width: 34
+                        width: alignRow.buttonWidth
                         glyph: modelData.glyph
                         tooltip: modelData.label
                         checked: root.textStyle.valign === modelData.value

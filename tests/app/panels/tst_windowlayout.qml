@@ -1,0 +1,281 @@
+import QtQuick
+import QtTest
+import Tovel
+import TovelTest
+import TovelPanelTest
+
+// The real main window over the real controller at the sizes of laptops and at the smallest size it
+// allows, in both palettes: every assets tab, every inspector page of the clip kinds that have one,
+// the subtitle editor, the export dialog and each tool window, written to the build's test output
+// to be looked at. On each page every control can be scrolled into view, and at 1280x800 no label
+// of a control is elided.
+TestCase {
+    id: testCase
+    name: "WindowLayout"
+    when: windowShown
+
+    property var window: null
+
+    // Tracks are added above others, so their indices are looked up where they are used.
+    function trackOf(kind) {
+        return EditorState.tracks.findIndex(t => t.clips && t.clips.length > 0 && t.clips[0].kind === kind)
+    }
+    function videoTrack() {
+        return EditorState.tracks.findIndex(t => t.clips && t.clips.length === 2 && t.clips[0].kind === "video")
+    }
+
+    function initTestCase() {
+        EditorState.newProject()
+        EditorState.markProjectLayoutChosen()
+        const video = PanelFixtures.video(3, true)
+        const image = PanelFixtures.image(640, 360)
+        verify(video.length > 0 && image.length > 0)
+        AssetLibrary.importUrls(["file://" + video, "file://" + image])
+        tryVerify(() => AssetLibrary.count === 2 && AssetLibrary.assetAt(0).thumbnailPath.length > 0
+                  && AssetLibrary.assetAt(1).thumbnailPath.length > 0, 20000)
+        let videoAsset = 0
+        while (AssetLibrary.assetAt(videoAsset).kind !== "video")
+            ++videoAsset
+        EditorState.addClipFromAsset(videoAsset)
+        EditorState.addClipFromAsset(videoAsset)
+        EditorState.addTransition(videoTrack(), 0, "crossfade", 0.5)
+        EditorState.addTextClip("Opening title", 0)
+        EditorState.addSubtitleClip(0)
+        const cues = []
+        for (let i = 0; i < 8; ++i)
+            cues.push({ start: i * 0.5, end: i * 0.5 + 0.4, text: "Line " + (i + 1) })
+        EditorState.setSubtitleCues(trackOf("subtitle"), 0, cues)
+        EditorState.addShapeClip("heart", 0)
+        for (const kind of ["video", "text", "subtitle", "shape"])
+            verify(trackOf(kind) >= 0, "a " + kind + " clip")
+        EditorState.playheadSeconds = 1.2
+    }
+
+    function cleanupTestCase() {
+        Theme._userOverride = false
+    }
+
+    function openWindow(width, height, dark) {
+        Theme._userOverride = true
+        Theme._userDarkMode = dark
+        const component = Qt.createComponent("qrc:/qt/qml/Tovel/Main.qml")
+        verify(component.status === Component.Ready, component.errorString())
+        PanelFixtures.addImageProviders(testCase)
+        const w = createTemporaryObject(component, null, { width: width, height: height })
+        verify(w !== null)
+        w.show()
+        tryVerify(() => w.visible && w.width === width && w.height === height, 5000)
+        window = w
+        return w
+    }
+
+    function find(name, parent) {
+        const object = findChild(parent ? parent : window, name)
+        verify(object !== null, "no object " + name)
+        return object
+    }
+
+    function imagesSettled(item) {
+        if (item.visible === false)
+            return true
+        if (item.status === Image.Loading)
+            return false
+        for (let i = 0; i < item.children.length; ++i)
+            if (!imagesSettled(item.children[i]))
+                return false
+        return true
+    }
+
+    function save(item, name, data) {
+        waitForRendering(item)
+        grabImage(item).save(TestSupport.outputDir + "/layout-" + data.width + "x" + data.height + "-"
+                             + (data.dark ? "dark" : "light") + "-" + name + ".png")
+    }
+
+    // ---- what the checks read of an item
+
+    function isControl(item) {
+        return item && item.contentItem !== undefined && item.background !== undefined
+               && item.flickableDirection === undefined
+    }
+    function isFlickable(item) {
+        return item && item.flickableDirection !== undefined && item.contentHeight !== undefined
+    }
+    // Shown to a user: visible, not faded out, of some size.
+    function shown(item) {
+        for (let node = item; node; node = node.parent)
+            if (node.opacity === 0)
+                return false
+        return item.visible && item.width > 0 && item.height > 0
+    }
+    function describe(item) {
+        const names = []
+        for (let node = item; node && names.length < 4; node = node.parent)
+            if (node.objectName && node.objectName.length > 0)
+                names.push(node.objectName)
+        return names.join(" < ")
+    }
+    // The label of a control: a text that is the control's content item or lies in it.
+    function isControlLabel(text) {
+        let node = text
+        for (let depth = 0; depth < 3 && node && node.parent; ++depth) {
+            const up = node.parent
+            if (isControl(up) && up.contentItem === node)
+                return true
+            node = up
+        }
+        return false
+    }
+    function descendants(item, out) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            out.push(child)
+            descendants(child, out)
+        }
+        return out
+    }
+
+    // Every shown control under the page lies where scrolling can bring it: inside the content of
+    // each flickable around it and, past them, inside the page.
+    function unreachable(page) {
+        const out = []
+        for (const item of descendants(page, [])) {
+            if (!isControl(item) || !shown(item))
+                continue
+            let box = item
+            let ok = true
+            for (let node = item.parent; node && node !== page && ok; node = node.parent) {
+                if (!isFlickable(node))
+                    continue
+                const p = box.mapToItem(node.contentItem, 0, 0)
+                const vertical = node.flickableDirection !== Flickable.HorizontalFlick
+                const horizontal = node.flickableDirection !== Flickable.VerticalFlick
+                                   && node.contentWidth > node.width + 1
+                const height = vertical ? Math.max(node.contentHeight, node.height) : node.height
+                const width = horizontal ? Math.max(node.contentWidth, node.width) : node.width
+                const q = box.mapToItem(node, 0, 0)
+                if (p.y < -1 || p.y + box.height > height + 1)
+                    ok = false
+                if ((horizontal ? p.x : q.x) < -1 || (horizontal ? p.x : q.x) + box.width > width + 1)
+                    ok = false
+                box = node
+            }
+            const r = box.mapToItem(page, 0, 0)
+            if (ok && (r.x < -1 || r.y < -1 || r.x + box.width > page.width + 1 || r.y + box.height > page.height + 1))
+                ok = false
+            if (!ok)
+                out.push(describe(item) + " (" + (item.text !== undefined ? item.text : "") + ")")
+        }
+        return out
+    }
+
+    // The labels of shown controls that are elided: [text, painted width, width it needs].
+    function elidedLabels(root) {
+        const out = []
+        for (const item of descendants(root, [])) {
+            if (item.truncated !== true || !shown(item) || !isControlLabel(item))
+                continue
+            out.push(JSON.stringify([item.text, Math.round(item.width), Math.round(item.implicitWidth), describe(item)]))
+        }
+        return out
+    }
+
+    function checkPage(page, label, data) {
+        const lost = unreachable(page)
+        compare(lost.length, 0, label + ": controls out of reach: " + lost.join("; "))
+        if (data.width === 1280 && data.height === 800) {
+            const cut = elidedLabels(page)
+            compare(cut.length, 0, label + ": elided labels [text, width, needed]: " + cut.join("; "))
+        }
+    }
+
+    function test_layout_data() {
+        const out = []
+        for (const size of [[1280, 800], [1366, 768], [Theme.windowMinimumWidth, Theme.windowMinimumHeight]])
+            for (const dark of [true, false])
+                out.push({ tag: size[0] + "x" + size[1] + (dark ? " dark" : " light"), width: size[0], height: size[1], dark: dark })
+        return out
+    }
+
+    function test_layout(data) {
+        Toasts.clear()
+        const w = openWindow(data.width, data.height, data.dark)
+
+        // The assets tabs.
+        const assets = find("assetsPanel")
+        const effects = find("effectsPage", assets)
+        const pictured = EditorState.effectCatalog().find(p => p.thumbnailPath.length > 0)
+        if (pictured)
+            effects.activeCategory = pictured.category
+        for (const tab of assets.tabIds) {
+            assets.showTab(tab)
+            tryVerify(() => imagesSettled(assets), 20000, "the page's pictures load")
+            save(w.contentItem, "assets-" + tab, data)
+            checkPage(assets, "assets " + tab, data)
+            // The header's title and its controls never overlap.
+            const title = find("assetsHeaderTitle", assets)
+            for (const name of ["mediaControls", "emojiPickerButton"]) {
+                const controls = find(name, assets)
+                if (title.visible && controls.visible)
+                    verify(title.x + title.width <= controls.x, tab + ": the title runs under " + name)
+            }
+        }
+
+        // The inspector pages of each kind of clip.
+        const panel = find("propertiesPanel")
+        const pages = [
+            { track: videoTrack(), clip: 0, tabs: ["general", "transform", "audio", "speed", "blending", "masks", "effects"] },
+            { track: trackOf("text"), clip: 0, tabs: ["text"] },
+            { track: trackOf("subtitle"), clip: 0, tabs: ["subtitles"] },
+            { track: trackOf("shape"), clip: 0, tabs: ["shape"] }
+        ]
+        for (const entry of pages) {
+            EditorState.selectClip(entry.track, entry.clip)
+            for (const tab of entry.tabs) {
+                panel.activeTab = panel.tabIndexOf(tab)
+                compare(panel.currentTabId, tab)
+                save(w.contentItem, "inspector-" + tab, data)
+                checkPage(panel, "inspector " + tab, data)
+            }
+        }
+        EditorState.selectTransition(videoTrack(), 0)
+        compare(panel.currentTabId, "transition")
+        save(w.contentItem, "inspector-transition", data)
+        checkPage(panel, "inspector transition", data)
+
+        // The preview and timeline with a clip selected, and the header.
+        EditorState.selectClip(videoTrack(), 0)
+        checkPage(find("previewPanel"), "preview", data)
+        if (data.width === 1280 && data.height === 800) {
+            const cut = elidedLabels(w.contentItem)
+            compare(cut.length, 0, "window: elided labels [text, width, needed]: " + cut.join("; "))
+        }
+
+        // The export dialog.
+        const exportDialog = find("exportDialog")
+        exportDialog.openDialog()
+        tryVerify(() => exportDialog.opened)
+        save(w.contentItem, "export", data)
+        checkPage(exportDialog.contentItem, "export dialog", data)
+        exportDialog.close()
+        tryVerify(() => !exportDialog.visible)
+
+        // The tool windows, each in turn.
+        const tools = [
+            { name: "segmentationWindow", open: () => w.openSegmentation(videoTrack(), 0, 0, 3) },
+            { name: "denoiseWindow", open: () => w.openDenoise(videoTrack(), 0, 3) },
+            { name: "speedCurveWindow", open: () => w.openSpeedCurve(videoTrack(), 0) }
+        ]
+        for (const tool of tools) {
+            const toolWindow = find(tool.name)
+            tool.open()
+            tryVerify(() => toolWindow.visible, 5000)
+            save(toolWindow.contentItem, "tool-" + tool.name, data)
+            checkPage(toolWindow.contentItem, tool.name, data)
+            toolWindow.close()
+            tryVerify(() => !toolWindow.visible, 5000)
+            // A missing model's message is not what the next shot is about.
+            Toasts.clear()
+        }
+    }
+}
