@@ -90,7 +90,20 @@ Column {
             }
         }
 
+        // A backdrop of the panel's own colour under the "+": it reads on any picture.
+        Rectangle {
+            objectName: "cardAddBackdrop"
+            anchors.fill: addButton
+            visible: addButton.visible
+            radius: Theme.radiusSm
+            color: Theme.panelBackground
+            opacity: addButton.enabled ? 0.9 : 0.75
+            border.width: Theme.borderWidth
+            border.color: Theme.panelBorder
+        }
+
         IconButton {
+            id: addButton
             objectName: "cardAddButton"
             anchors.top: parent.top
             anchors.right: parent.right
@@ -103,6 +116,12 @@ Column {
             tooltip: qsTr("Apply to selected clip")
             enabled: card.addEnabled
             onClicked: card.activated()
+            contentItem: IconGlyph {
+                glyph: addButton.glyph
+                iconSize: addButton.iconSize
+                iconColor: Theme.panelForeground
+                opacity: addButton.enabled ? 1 : 0.5
+            }
         }
 
         HoverHandler {

@@ -221,6 +221,23 @@ TestCase {
             }
         }
 
+        // The cards' "+" stands on a backdrop of the panel's colour, whatever the thumbnail: the
+        // glyph's centre and the backdrop's edge differ plainly in lightness.
+        for (const name of ["effectsPage", "templatesPage"]) {
+            assets.showTab(name === "effectsPage" ? "effects" : "templates")
+            const button = descendants(find(name, assets), []).find(i => i.objectName === "cardAddButton" && shown(i))
+            verify(button !== undefined, name + ": a card shows")
+            waitForRendering(w.contentItem)
+            // The window's picture: a grab of an item inside a panel comes from the wrong place.
+            const image = grabImage(w.contentItem)
+            const lightness = c => 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b
+            const at = button.mapToItem(w.contentItem, 0, 0)
+            const centre = image.pixel(at.x + button.width / 2, at.y + button.height / 2)
+            const edge = image.pixel(at.x + 3, at.y + button.height / 2)
+            verify(Math.abs(lightness(centre) - lightness(edge)) > 0.45,
+                   name + ": the plus " + centre + " on its backdrop " + edge)
+        }
+
         // The inspector pages of each kind of clip.
         const panel = find("propertiesPanel")
         const pages = [
