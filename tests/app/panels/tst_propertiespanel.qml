@@ -335,4 +335,44 @@ TestCase {
         grabImage(window.contentItem).save(TestSupport.outputDir + "/properties-" + data.width + "x" + data.height + "-"
                                           + (data.dark ? "dark" : "light") + "-general.png")
     }
+
+    // At 1280x800 the text page keeps its place while another title is selected, and its character
+    // controls lie within reach, not past every style card.
+    function test_7_textPageKeepsItsPlace() {
+        openWindow(1280, 800)
+        const panel = find("propertiesPanel")
+        EditorState.addTextClip("Second title", 4)
+        let second = null
+        EditorState.tracks.forEach((t, ti) => (t.clips || []).forEach((c, ci) => {
+            if (c.kind === "text" && (ti !== titleTrack || ci !== titleClip))
+                second = [ti, ci]
+        }))
+        verify(second !== null, "the second title")
+        // The inline typing the new title asks for ends before the test goes on.
+        window.contentItem.forceActiveFocus()
+        EditorState.selectClip(titleTrack, titleClip)
+        panel.activeTab = panel.tabIndexOf("text")
+        const flick = find("tabFlick", panel)
+        waitForRendering(flick)
+        verify(flick.contentHeight > flick.height + 300, "the text page is taller than the panel")
+        flick.contentY = 300
+        // What a click on the clip in the timeline calls.
+        EditorState.selectClip(second[0], second[1])
+        compare(EditorState.selectedClip, second[1])
+        compare(panel.currentTabId, "text")
+        waitForRendering(flick)
+        compare(flick.contentY, 300, "another title keeps the page where it was")
+        EditorState.selectClip(titleTrack, titleClip)
+        waitForRendering(flick)
+        compare(flick.contentY, 300)
+
+        flick.contentY = 0
+        const inspector = find("textInspector", panel)
+        for (const name of ["fontPicker", "fontWeightBox", "pixelSizeField", "textColorField"]) {
+            const control = find(name, inspector)
+            const y = control.mapToItem(flick.contentItem, 0, 0).y
+            verify(y + control.height <= 1.5 * flick.height, name + " lies " + y + " px down, past every card")
+        }
+        EditorState.undo()
+    }
 }

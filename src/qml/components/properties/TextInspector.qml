@@ -427,62 +427,94 @@ Item {
 
             // ---- style packs, font, weight, size, colour, italic
             Caption { text: qsTr("Style packs") }
-            Grid {
-                id: packGrid
-                objectName: "packGrid"
-                readonly property real cellWidth: (width - spacing * (columns - 1)) / columns
+            // The cards in one row that scrolls sideways, two to the width: the character and
+            // paragraph controls below stay within reach instead of under a column of cards.
+            Flickable {
+                id: packRow
+                objectName: "packRow"
                 width: parent.width
-                columns: 2
-                spacing: 8
-                Repeater {
-                    model: root._presets
-                    delegate: Column {
-                        id: card
-                        required property var modelData
-                        readonly property bool selected: root.textStyle.packId === modelData.id
-                        objectName: "packCard_" + modelData.id
-                        width: packGrid.cellWidth
-                        spacing: 3
-                        Text {
-                            width: parent.width
-                            text: card.modelData.label
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            font.family: Theme.fontFamily
-                            font.pixelSize: Theme.fontSizeXs
-                            color: card.selected ? Theme.primary : Theme.mutedForeground
-                        }
-                        Rectangle {
-                            width: parent.width
-                            height: Math.round(width * 0.45)
-                            radius: Theme.radiusSm
-                            color: Theme.panelSecondaryBg
-                            clip: true
-                            border.width: card.selected ? Theme.borderWidthFocus : Theme.borderWidth
-                            border.color: card.selected ? Theme.primary : Theme.panelSecondaryBorder
-                            // Titles are mostly light on dark footage: on the light palette's pale
-                            // card they would not read, so the picture gets a dark backdrop there.
+                height: packGrid.height + Theme.spacingLg
+                contentWidth: packGrid.width
+                contentHeight: height
+                flickableDirection: Flickable.HorizontalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                ScrollBar.horizontal: AppScrollBar {
+                    policy: packRow.contentWidth > packRow.width ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                }
+
+                // The marked card scrolls into view: after a pack is applied or another clip selected.
+                function showMarked() {
+                    const index = root._presets.findIndex(p => p.id === root.textStyle.packId)
+                    if (index < 0)
+                        return
+                    const left = index * (packGrid.cellWidth + packGrid.spacing)
+                    if (left < contentX)
+                        contentX = left
+                    else if (left + packGrid.cellWidth > contentX + width)
+                        contentX = Math.min(contentWidth - width, left + packGrid.cellWidth - width)
+                }
+                Connections {
+                    target: root
+                    function onTextStyleChanged() { Qt.callLater(packRow.showMarked) }
+                }
+
+                Grid {
+                    id: packGrid
+                    objectName: "packGrid"
+                    readonly property real cellWidth: (packRow.width - spacing) / 2
+                    rows: 1
+                    spacing: 8
+                    Repeater {
+                        model: root._presets
+                        delegate: Column {
+                            id: card
+                            required property var modelData
+                            readonly property bool selected: root.textStyle.packId === modelData.id
+                            objectName: "packCard_" + modelData.id
+                            width: packGrid.cellWidth
+                            spacing: 3
+                            Text {
+                                width: parent.width
+                                text: card.modelData.label
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.fontSizeXs
+                                color: card.selected ? Theme.primary : Theme.mutedForeground
+                            }
                             Rectangle {
-                                anchors.fill: parent
-                                anchors.margins: parent.border.width
+                                width: parent.width
+                                height: Math.round(width * 0.45)
                                 radius: Theme.radiusSm
-                                visible: !Theme.darkMode
-                                color: Theme.scrimStrong
-                            }
-                            Image {
-                                objectName: "packImage"
-                                anchors.fill: parent
-                                anchors.margins: 2
-                                asynchronous: true
-                                fillMode: Image.Pad
-                                source: "image://textstyle/" + card.modelData.id
-                                sourceSize: Qt.size(Math.max(1, Math.round(width)), Math.max(1, Math.round(height)))
-                            }
-                            MouseArea {
-                                anchors.fill: parent
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: EditorState.applyTextPreset(EditorState.selectedTrack, EditorState.selectedClip,
-                                                                       card.modelData.id)
+                                color: Theme.panelSecondaryBg
+                                clip: true
+                                border.width: card.selected ? Theme.borderWidthFocus : Theme.borderWidth
+                                border.color: card.selected ? Theme.primary : Theme.panelSecondaryBorder
+                                // Titles are mostly light on dark footage: on the light palette's pale
+                                // card they would not read, so the picture gets a dark backdrop there.
+                                Rectangle {
+                                    anchors.fill: parent
+                                    anchors.margins: parent.border.width
+                                    radius: Theme.radiusSm
+                                    visible: !Theme.darkMode
+                                    color: Theme.scrimStrong
+                                }
+                                Image {
+                                    objectName: "packImage"
+                                    anchors.fill: parent
+                                    anchors.margins: 2
+                                    asynchronous: true
+                                    fillMode: Image.Pad
+                                    source: "image://textstyle/" + card.modelData.id
+                                    sourceSize: Qt.size(Math.max(1, Math.round(width)), Math.max(1, Math.round(height)))
+                                }
+                                MouseArea {
+                                    anchors.fill: parent
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: EditorState.applyTextPreset(EditorState.selectedTrack, EditorState.selectedClip,
+                                                                           card.modelData.id)
+                                }
                             }
                         }
                     }
