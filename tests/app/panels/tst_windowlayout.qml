@@ -274,6 +274,14 @@ TestCase {
         tryVerify(() => exportDialog.opened)
         save(w.contentItem, "export", data)
         checkPage(exportDialog.contentItem, "export dialog", data)
+        exportDialog.advancedOpen = true
+        waitForRendering(w.contentItem)
+        save(w.contentItem, "export-advanced", data)
+        checkPage(exportDialog.contentItem, "export dialog, advanced", data)
+        // The dialog fits in the window, its content scrolling where it is taller.
+        const frame = exportDialog.background.mapToItem(w.contentItem, 0, 0)
+        verify(frame.y >= 0 && frame.y + exportDialog.height <= w.height,
+               "the export dialog spans " + frame.y + " to " + (frame.y + exportDialog.height) + " in a window " + w.height + " tall")
         exportDialog.close()
         tryVerify(() => !exportDialog.visible)
 
