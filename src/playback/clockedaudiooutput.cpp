@@ -40,6 +40,13 @@ int ClockedAudioOutput::sampleRate() const
     return m_output.sampleRate();
 }
 
+void ClockedAudioOutput::setTap(Tap tap)
+{
+    const std::lock_guard<std::mutex> lock(m_tapMutex);
+    m_hasTap.store(bool(tap));
+    m_tap = std::move(tap);
+}
+
 int ClockedAudioOutput::fill(float *out, int frames)
 {
     if (!m_running.load()) {
@@ -49,5 +56,10 @@ int ClockedAudioOutput::fill(float *out, int frames)
     m_readAhead.read(m_clock.framePosition(), frames, out);
     m_clock.addFrames(frames);
     m_clock.updateFromDevice(m_output.processedUSecs());
+    if (m_hasTap.load()) {
+        const std::lock_guard<std::mutex> lock(m_tapMutex);
+        if (m_tap)
+            m_tap(out, frames, m_output.sampleRate());
+    }
     return frames;
 }

@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 
 // The sound side of a player: a source read ahead on a thread of its own, pulled by the audio
 // output on another, each block taken at the player's clock's frame position and counted into it
@@ -29,11 +31,20 @@ public:
     // The output's rate; 0 before the first start.
     int sampleRate() const;
 
+    // Sees every block handed to the output, interleaved stereo at the output's rate, on the
+    // output's thread; an empty function removes it. For checks of what was played, which a
+    // recording of the sound server would blur with its own scheduling.
+    using Tap = std::function<void(const float *interleaved, int frames, int sampleRate)>;
+    void setTap(Tap tap);
+
 private:
     int fill(float *out, int frames);
 
     PlaybackClock &m_clock;
     std::atomic<bool> m_running{false};
+    std::atomic<bool> m_hasTap{false};
+    std::mutex m_tapMutex;
+    Tap m_tap;
     AudioReadAhead m_readAhead;
     PullAudioOutput m_output; // last: its thread ends before the rest goes
 };

@@ -308,6 +308,11 @@ std::uint64_t PlaybackEngine::audioUnderruns() const
     return m_audio.underruns();
 }
 
+void PlaybackEngine::setOutputTap(ClockedAudioOutput::Tap tap)
+{
+    m_audio.setTap(std::move(tap));
+}
+
 int PlaybackEngine::audioSampleRate() const
 {
     return m_audio.sampleRate();

@@ -75,6 +75,8 @@ public:
     const CompositorService &compositorService() const;
     std::uint64_t audioUnderruns() const;
     int audioSampleRate() const;
+    // Sees every block of sound handed to the audio output, on the output's thread.
+    void setOutputTap(ClockedAudioOutput::Tap tap);
     // Where the sound is, from the audio output's reports.
     tovel::TimeUs audioTimeUs();
 

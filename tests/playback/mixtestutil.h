@@ -177,6 +177,28 @@ inline double frequencyOf(const std::vector<float> &x, std::size_t begin, std::s
     return double(crossings - 1) * sampleRate / (last - first);
 }
 
+// The frequency of the median period between rising zero crossings over [begin, end): a block
+// missing from the sound shortens or lengthens one period only, where a count over the whole range
+// would shift. 0 when fewer than two crossings.
+inline double medianPeriodFrequencyOf(const std::vector<float> &x, std::size_t begin, std::size_t end,
+                                      int sampleRate = kMixRate)
+{
+    std::vector<double> periods;
+    double previous = -1.0;
+    for (std::size_t i = std::max<std::size_t>(begin, 1); i < std::min(end, x.size()); ++i) {
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f) {
+            const double t = double(i - 1) + double(-x[i - 1]) / double(x[i] - x[i - 1]);
+            if (previous >= 0.0)
+                periods.push_back(t - previous);
+            previous = t;
+        }
+    }
+    if (periods.empty())
+        return 0.0;
+    std::nth_element(periods.begin(), periods.begin() + std::ptrdiff_t(periods.size() / 2), periods.end());
+    return sampleRate / periods[periods.size() / 2];
+}
+
 // The gain g that makes g x closest to y over [begin, end) (least squares).
 inline double gainAgainst(const std::vector<float> &y, const std::vector<float> &x, std::size_t begin,
                           std::size_t end)

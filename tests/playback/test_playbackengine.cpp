@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <vector>
 
 using namespace tovel;
@@ -317,22 +318,32 @@ TEST_F(PlaybackEngineTest, ProjectAtAnotherRatePlaysAtItsOwnSpeedAndPitch)
     ASSERT_TRUE(waitUntil([&] { return !engine.isPlaying(); }, 10000));
     EXPECT_EQ(engine.audioSampleRate(), 48000);
 
+    // What the output was handed, at the output's rate: a recording of the sound server would
+    // lose blocks whenever a loaded machine schedules it late.
+    std::mutex mutex;
+    std::vector<float> played;
+    std::vector<int> rates;
+    engine.setOutputTap([&](const float *interleaved, int frames, int sampleRate) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        played.insert(played.end(), interleaved, interleaved + 2 * std::size_t(frames));
+        if (rates.empty() || rates.back() != sampleRate)
+            rates.push_back(sampleRate);
+    });
     engine.setProject(&second);
     engine.setPlayheadUs(0);
-    OutputRecorder recorder;
-    QString error;
-    ASSERT_TRUE(recorder.start(&error)) << error.toStdString();
     const auto started = std::chrono::steady_clock::now();
     engine.play();
     ASSERT_TRUE(waitUntil([&] { return !engine.isPlaying(); }, 10000));
     const double seconds = secondsSince(started);
-    const std::vector<float> left = channelOf(recorder.stop(), 0);
+    engine.setOutputTap({});
     EXPECT_EQ(engine.audioSampleRate(), 44100) << "the output is made again for the new rate";
+    EXPECT_EQ(rates, std::vector<int>{44100});
+    const std::vector<float> left = channelOf(played, 0);
     const auto [from, to] = soundingRange(left, 0.05f);
-    ASSERT_GT(to, from + 9600);
-    // At the old rate the tone would be 479 Hz and the clip would end 8 % early.
-    EXPECT_NEAR(frequencyOf(left, from + 2400, to - 2400), 440.0, 2.0);
-    EXPECT_NEAR(double(to - from) / 48000.0, 1.5, 0.1);
+    ASSERT_GT(to, from + 8820);
+    // Mixed at the old rate, the tone would play at 479 Hz and the clip would end 8 % early.
+    EXPECT_NEAR(medianPeriodFrequencyOf(left, from + 2205, to - 2205, 44100), 440.0, 1.0);
+    EXPECT_NEAR(double(to - from) / 44100.0, 1.5, 0.1);
     EXPECT_GT(seconds, 1.45);
 }
 
