@@ -181,7 +181,7 @@ void AssetLibrary::applyImportResult(const QString &id, const tovel::Asset &reco
     const QModelIndex changed = index(row);
     emit dataChanged(changed, changed,
                      {NameRole, KindRole, DurationRole, DurationSecondsRole, PathRole, ThumbnailPathRole,
-                      FilmstripPathRole});
+                      FilmstripPathRole, ReadingRole});
     emit assetMetadataChanged(id);
 }
 

@@ -54,6 +54,8 @@ QVariant AssetLibrary::data(const QModelIndex &index, int role) const
         return asset->thumbnailPath;
     case FilmstripPathRole:
         return asset->filmstripPath;
+    case ReadingRole:
+        return m_pendingImportIds.contains(asset->id);
     default:
         return QVariant();
     }
@@ -70,6 +72,7 @@ QHash<int, QByteArray> AssetLibrary::roleNames() const
         {PathRole, "path"},
         {ThumbnailPathRole, "thumbnailPath"},
         {FilmstripPathRole, "filmstripPath"},
+        {ReadingRole, "reading"},
     };
 }
 
@@ -102,6 +105,7 @@ QVariantMap AssetLibrary::assetAt(int index) const
         {QStringLiteral("thumbnailPath"), asset->thumbnailPath},
         {QStringLiteral("filmstripPath"), asset->filmstripPath},
         {QStringLiteral("assetIndex"), index},
+        {QStringLiteral("reading"), m_pendingImportIds.contains(asset->id)},
     };
 }
 
@@ -188,4 +192,9 @@ void AssetLibrary::sortBy(bool (*less)(const tovel::Asset &, const tovel::Asset 
     });
     m_project->assetOrder = order;
     endResetModel();
+}
+
+bool AssetLibrary::isBeingRead(const QString &assetId) const
+{
+    return m_pendingImportIds.contains(assetId);
 }

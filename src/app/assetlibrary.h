@@ -35,6 +35,7 @@ public:
         PathRole,
         ThumbnailPathRole,
         FilmstripPathRole,
+        ReadingRole,
     };
     Q_ENUM(Role)
 
@@ -52,7 +53,8 @@ public:
     void setProject(tovel::Project *project) override;
 
     // The row as a map with the keys "id", "name", "kind", "duration", "durationSeconds", "path",
-    // "width", "height", "fps", "rotationDegrees", "thumbnailPath", "filmstripPath", "assetIndex";
+    // "width", "height", "fps", "rotationDegrees", "thumbnailPath", "filmstripPath", "assetIndex",
+    // "reading" (its file is still being probed);
     // empty for a row out of range or without a record.
     Q_INVOKABLE QVariantMap assetAt(int index) const override;
     Q_INVOKABLE QString assetIdAt(int index) const override;
@@ -73,6 +75,8 @@ public:
 
     // Makes sure the asset's audio presence becomes known, probing the file when nothing tells yet.
     void ensureAudioPresence(const QString &assetId) override;
+    // True from the import until the probe's answer arrives.
+    bool isBeingRead(const QString &assetId) const override;
 
 signals:
     void countChanged();

@@ -7,6 +7,7 @@
 #include "model/textstylepresets.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -89,6 +90,10 @@ void AppController::addAssetClip(int assetIndex, AssetTrackChoice choice, int tr
         return;
     if (choice == AssetTrackChoice::Given && (trackIndex < 0 || trackIndex >= m_project.tracks.size()))
         return;
+    if (m_assets->isBeingRead(m_assets->assetIdAt(assetIndex))) {
+        m_dropsAwaitingProbe.append({m_assets->assetIdAt(assetIndex), choice, trackIndex, desiredStart});
+        return;
+    }
     const tovel::ClipType type = tovel::clipTypeFromString(asset.value(QStringLiteral("kind")).toString());
     m_assets->ensureMedia(assetIndex);
     const QString thumbnail = m_assets->thumbnailAt(assetIndex);
@@ -115,6 +120,22 @@ void AppController::addAssetClip(int assetIndex, AssetTrackChoice choice, int tr
     commitAddedClip(before, track, std::move(clip),
                     choice == AssetTrackChoice::NewAtTop ? QStringLiteral("Clip added on new track")
                                                          : QStringLiteral("Clip added"));
+}
+
+void AppController::placeDropsAwaitingProbe()
+{
+    if (!m_assets || m_dropsAwaitingProbe.isEmpty())
+        return;
+    const QList<DropAwaitingProbe> drops = std::exchange(m_dropsAwaitingProbe, {});
+    for (const DropAwaitingProbe &drop : drops) {
+        if (m_assets->isBeingRead(drop.assetId)) {
+            m_dropsAwaitingProbe.append(drop);
+            continue;
+        }
+        const qsizetype index = tovel::assetIndexOf(m_project, drop.assetId);
+        if (index >= 0)
+            addAssetClip(int(index), drop.choice, drop.trackIndex, drop.desiredStart);
+    }
 }
 
 void AppController::addClipFromAsset(int assetIndex)

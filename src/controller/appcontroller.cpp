@@ -94,6 +94,8 @@ void AppController::makeConnections()
         // The picture reads the media library too: the engine's snapshot follows its changes.
         connect(m_assets, &AssetLibraryBase::assetMetadataChanged, this, &AppController::snapshotToEngine);
         connect(m_assets, &AssetLibraryBase::projectAssetsEdited, this, &AppController::snapshotToEngine);
+        connect(m_assets, &AssetLibraryBase::assetMetadataChanged, this, &AppController::placeDropsAwaitingProbe);
+        connect(m_assets, &QAbstractItemModel::rowsRemoved, this, &AppController::placeDropsAwaitingProbe);
     }
     connect(&m_filmstripTiles, &FilmstripTileCache::tileReady, this, &AppController::filmstripTileReady);
     connect(&m_waveformBlocks, &WaveformBlockCache::rangeReady, this, &AppController::waveformRangeReady);

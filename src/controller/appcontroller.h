@@ -761,6 +761,15 @@ private:
     // ---- addclips.cpp
     enum class AssetTrackChoice { FirstAccepting, Given, NewAtTop };
     void addAssetClip(int assetIndex, AssetTrackChoice choice, int trackIndex, tovel::TimeUs desiredStart);
+    // A clip asked for while its media was still being probed waits for the probe, so that it is
+    // laid down as long as its media; an asset that turned out unreadable drops the request.
+    struct DropAwaitingProbe {
+        QString assetId;
+        AssetTrackChoice choice = AssetTrackChoice::FirstAccepting;
+        int trackIndex = -1;
+        tovel::TimeUs desiredStart = 0;
+    };
+    void placeDropsAwaitingProbe();
     // An image clip showing a picture file (an emoji's rendering, a sticker).
     void addPictureClip(const QString &picture, const QString &name, const QString &emoji, double atSeconds,
                         const QString &undoText);
@@ -1148,6 +1157,7 @@ private:
         tovel::TrackType trackType = tovel::TrackType::Video;
     };
     QList<ClipboardEntry> m_clipboard;
+    QList<DropAwaitingProbe> m_dropsAwaitingProbe;
     int m_trimCursorSide = 0;
     int m_trimCursorHeight = 0;
     bool m_guidesEnabled = false;

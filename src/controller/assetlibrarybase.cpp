@@ -1,3 +1,8 @@
 #include "controller/assetlibrarybase.h"
 
 AssetLibraryBase::~AssetLibraryBase() = default;
+
+bool AssetLibraryBase::isBeingRead(const QString &) const
+{
+    return false;
+}

@@ -32,6 +32,9 @@ public:
     // Starts a probe for an audio stream when the asset's audio presence is still unknown and no
     // probe is pending for it.
     virtual void ensureAudioPresence(const QString &assetId) = 0;
+    // Whether the asset's file is still being probed, so that its kind and length are not known
+    // yet; false where nothing probes (a library that lists known assets only).
+    virtual bool isBeingRead(const QString &assetId) const;
 
 signals:
     // A probe result, a thumbnail, a filmstrip or the audio presence of that asset arrived.

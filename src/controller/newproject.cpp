@@ -18,6 +18,7 @@ void AppController::newProject()
     m_project = tovel::Project();
     m_project.author = QSettings().value(settingskeys::authorName).toString();
     m_embeddedMediaPaths.clear();
+    m_dropsAwaitingProbe.clear();
     if (m_assets)
         m_assets->setProject(&m_project);
     snapshotToEngine();

@@ -141,6 +141,7 @@ void AppController::applyProjectDocument(const QJsonObject &document)
             }
         }
     }
+    m_dropsAwaitingProbe.clear();
     if (m_assets)
         m_assets->setProject(&m_project);
     reportMissingCatalogItems();

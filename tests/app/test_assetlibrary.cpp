@@ -249,17 +249,21 @@ TEST_F(AssetLibraryTest, ImportOfGeneratedMedia)
     EXPECT_EQ(library.data(library.index(2), AssetLibrary::KindRole).toString(), QStringLiteral("video"));
     EXPECT_EQ(library.data(library.index(6), AssetLibrary::KindRole).toString(), QStringLiteral("image"));
     EXPECT_EQ(library.assetIdAt(0).size(), 36);
+    for (int row = 0; row < 7; ++row)
+        EXPECT_TRUE(library.data(library.index(row), AssetLibrary::ReadingRole).toBool()) << row;
 
     settle();
     // The truncated file and the words with a picture suffix are gone again.
     ASSERT_EQ(library.count(), 5);
+    for (int row = 0; row < 5; ++row)
+        EXPECT_FALSE(library.assetAt(row).value(QStringLiteral("reading")).toBool()) << row;
     EXPECT_EQ(removed.size(), 2);
     EXPECT_EQ(counts.size(), 9);
     EXPECT_EQ(changed.size(), 5);
     EXPECT_EQ(metadata.size(), 5);
     for (const QList<QVariant> &arguments : changed) {
         const QList<int> roles = arguments.at(2).value<QList<int>>();
-        EXPECT_EQ(roles, (QList<int>{258, 259, 260, 261, 262, 263, 264}));
+        EXPECT_EQ(roles, (QList<int>{258, 259, 260, 261, 262, 263, 264, 265}));
     }
 
     const struct {
@@ -606,7 +610,7 @@ TEST_F(AssetLibraryTest, QueriesOutOfRange)
     ASSERT_EQ(library.count(), 2);
 
     EXPECT_FALSE(library.data(library.index(0), Qt::UserRole).isValid());
-    EXPECT_FALSE(library.data(library.index(0), Qt::UserRole + 9).isValid());
+    EXPECT_FALSE(library.data(library.index(0), Qt::UserRole + 10).isValid());
     EXPECT_FALSE(library.data(library.index(0), Qt::DisplayRole).isValid());
     EXPECT_TRUE(library.data(library.index(0), AssetLibrary::IdRole).isValid());
     EXPECT_DOUBLE_EQ(library.data(library.index(0), AssetLibrary::DurationSecondsRole).toDouble(), 0.0);
@@ -621,8 +625,9 @@ TEST_F(AssetLibraryTest, QueriesOutOfRange)
         EXPECT_TRUE(library.thumbnailAt(row).isEmpty());
         EXPECT_TRUE(library.filmstripAt(row).isEmpty());
     }
-    EXPECT_EQ(library.roleNames().size(), 8);
+    EXPECT_EQ(library.roleNames().size(), 9);
     EXPECT_EQ(library.roleNames().value(257), QByteArray("id"));
     EXPECT_EQ(library.roleNames().value(264), QByteArray("filmstripPath"));
+    EXPECT_EQ(library.roleNames().value(265), QByteArray("reading"));
     EXPECT_EQ(library.rowCount(library.index(0)), 0);
 }

@@ -157,6 +157,48 @@ TEST_F(ShellSeamTest, ImportedMediaAreAddedAtTheSizeTheyAreShown)
     EXPECT_EQ(editor.project().tracks.at(1).type, tovel::TrackType::Shape);
 }
 
+TEST_F(ShellSeamTest, ACardAddedBeforeItsProbeGivesAClipAsLongAsItsMedia)
+{
+    // A 3 s file is shorter than the length a clip of unknown media would get.
+    VideoFixture fixture;
+    fixture.seconds = 3.0;
+    QString error;
+    const QString video = makeVideo(fixture, &error);
+    ASSERT_FALSE(video.isEmpty()) << error.toStdString();
+    const QString text = tempPath(QStringLiteral("notes.mp4"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a video");
+    file.close();
+
+    // Results come back as queued calls: nothing is probed before the event loop runs.
+    assets.importUrls({QUrl::fromLocalFile(video), QUrl::fromLocalFile(text)});
+    ASSERT_EQ(assets.count(), 2);
+    const QString videoId = assets.assetIdAt(0);
+    EXPECT_TRUE(assets.assetAt(0).value(QStringLiteral("reading")).toBool());
+    EXPECT_TRUE(assets.data(assets.index(0), AssetLibrary::ReadingRole).toBool());
+    ASSERT_FALSE(editor.undoAvailable());
+    editor.addClipFromAsset(0);
+    editor.addClipFromAssetAt(1, 0, 10.0);
+    EXPECT_TRUE(editor.project().tracks.at(0).clips.isEmpty()) << "laid down only once its length is known";
+
+    ASSERT_TRUE(waitUntil([&] { return !editor.project().tracks.at(0).clips.isEmpty(); }, 60000));
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(assets.assetAt(0).value(QStringLiteral("reading")).toBool());
+    ASSERT_EQ(assets.count(), 1) << "the unreadable file left the library";
+    const QList<tovel::Clip> &clips = editor.project().tracks.at(0).clips;
+    ASSERT_EQ(clips.size(), 1) << "the request for the unreadable file was dropped";
+    EXPECT_EQ(clips.at(0).assetId, videoId);
+    const tovel::Asset *asset = tovel::findAssetConst(editor.project(), videoId);
+    ASSERT_NE(asset, nullptr);
+    ASSERT_GT(asset->durationUs, 2900000);
+    EXPECT_EQ(clips.at(0).timelineDurationUs, asset->durationUs);
+    editor.undo();
+    EXPECT_TRUE(editor.project().tracks.at(0).clips.isEmpty());
+    EXPECT_FALSE(editor.undoAvailable()) << "one step, for the clip laid down";
+}
+
 TEST_F(ShellSeamTest, ImageSlotsReachTheProviders)
 {
     QImage frame(20, 10, QImage::Format_RGB32);

@@ -34,7 +34,8 @@ ListModel {
     function addAsset(fields) {
         // "id" is no role name a ListModel keeps: the fake holds it as "assetId".
         const row = Object.assign({ assetId: "asset-" + _nextId++, name: "", kind: "video", duration: "",
-                                    durationSeconds: 0, path: "", thumbnailPath: "", filmstripPath: "" }, fields)
+                                    durationSeconds: 0, path: "", thumbnailPath: "", filmstripPath: "",
+                                    reading: false }, fields)
         append(row)
         return row.assetId
     }
@@ -51,7 +52,7 @@ ListModel {
                 known = known || get(i).path === path
             if (known)
                 continue
-            const id = addAsset({ name: path.split("/").pop(), path: path })
+            const id = addAsset({ name: path.split("/").pop(), path: path, reading: true })
             pendingReads = pendingReads.concat([{ id: id, ok: answer === "ok" }])
         }
     }
@@ -65,6 +66,7 @@ ListModel {
                 continue
             if (read.ok) {
                 setProperty(row, "duration", "00:05")
+                setProperty(row, "reading", false)
                 assetMetadataChanged(read.id)
             } else {
                 importFailed(read.id, get(row).name, "Invalid data found when processing input")

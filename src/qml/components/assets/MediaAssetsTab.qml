@@ -60,6 +60,7 @@ Item {
                     required property string kind
                     required property string duration
                     required property string thumbnailPath
+                    required property bool reading
                     readonly property int assetIndex: index
 
                     objectName: "mediaCard"
@@ -101,7 +102,7 @@ Item {
                             anchors.right: parent.right
                             anchors.bottom: parent.bottom
                             anchors.margins: Theme.spacingSm
-                            visible: card.duration.length > 0
+                            visible: card.reading || card.duration.length > 0
                             width: durationText.implicitWidth + Theme.spacingLg
                             height: durationText.implicitHeight + Theme.spacingSm
                             radius: Theme.radiusXs
@@ -110,7 +111,8 @@ Item {
                             Text {
                                 id: durationText
                                 anchors.centerIn: parent
-                                text: card.duration
+                                // Until its file is probed, a card cannot tell its length.
+                                text: card.reading ? qsTr("Reading…") : card.duration
                                 textFormat: Text.PlainText
                                 color: Theme.onMedia
                                 font.family: Theme.fontFamily
@@ -179,6 +181,7 @@ Item {
                     required property string kind
                     required property string duration
                     required property string thumbnailPath
+                    required property bool reading
                     readonly property int assetIndex: index
 
                     objectName: "mediaRow"
@@ -230,7 +233,8 @@ Item {
                             Text {
                                 objectName: "mediaRowDetail"
                                 width: parent.width
-                                text: row.duration.length > 0 ? row.kind + " · " + row.duration : row.kind
+                                text: row.reading ? row.kind + " · " + qsTr("Reading…")
+                                                  : row.duration.length > 0 ? row.kind + " · " + row.duration : row.kind
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 color: Theme.mutedForeground
