@@ -467,6 +467,19 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
         s.click(import);
         if (!s.waitFor([&] { return s.items(QStringLiteral("mediaCard")).size() == 3; }))
             return QStringLiteral("the library shows %1 cards, not 3").arg(s.items(QStringLiteral("mediaCard")).size());
+        // As a person would, wait until the video cards show their lengths before dragging them.
+        const auto read = [&] {
+            for (QQuickItem *card : s.items(QStringLiteral("mediaCard"))) {
+                if (card->property("reading").toBool())
+                    return false;
+                if (card->property("kind").toString() == QLatin1String("video")
+                    && card->property("duration").toString().isEmpty())
+                    return false;
+            }
+            return true;
+        };
+        if (!s.waitFor(read))
+            return QStringLiteral("the cards still read their files");
         return {};
     }});
 
@@ -556,10 +569,18 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
         if (!titleItem)
             return QStringLiteral("the title is not on the timeline");
         s.click(titleItem);
-        QQuickItem *textTab = nullptr;
-        if (!s.waitFor([&] { return (textTab = s.item(QStringLiteral("tabButton_text"))) != nullptr; }))
+        // The panel lays its tabs out anew for the title; a click that lands while it does is lost,
+        // so the tab is clicked until it shows as the active one, as a person would click again.
+        if (!s.waitFor([&] {
+                QQuickItem *textTab = s.item(QStringLiteral("tabButton_text"));
+                if (!textTab)
+                    return false;
+                if (textTab->property("active").toBool())
+                    return true;
+                s.click(textTab);
+                return false;
+            }))
             return QStringLiteral("the properties panel has no Text tab for the title");
-        s.click(textTab);
         QList<QQuickItem *> packs;
         if (!s.waitFor([&] { return !(packs = s.itemsNamedFrom(QStringLiteral("packCard_"))).isEmpty(); }))
             return QStringLiteral("the text inspector shows no text presets");
