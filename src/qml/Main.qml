@@ -59,16 +59,29 @@ ApplicationWindow {
         layoutChooserDialog.openFromSettings()
     }
 
+    // The tool windows are made when first opened: the noise-removal window's media player starts
+    // the platform's media framework and its threads, which an editor that never opens it does not
+    // need before its first frame. The window of that object name, made if it is not yet.
+    function toolWindow(name) {
+        const loader = name === "segmentationWindow" ? segmentationLoader
+                     : name === "denoiseWindow" ? denoiseLoader
+                     : name === "speedCurveWindow" ? speedCurveLoader : null
+        if (!loader)
+            return null
+        loader.active = true
+        return loader.item
+    }
+
     function openSegmentation(track, clip, startSeconds, durationSeconds) {
-        segmentationWindow.openFor(track, clip, startSeconds, durationSeconds)
+        toolWindow("segmentationWindow").openFor(track, clip, startSeconds, durationSeconds)
     }
 
     function openDenoise(track, clip, durationSeconds) {
-        denoiseWindow.openFor(track, clip, durationSeconds)
+        toolWindow("denoiseWindow").openFor(track, clip, durationSeconds)
     }
 
     function openSpeedCurve(track, clip) {
-        speedCurveWindow.openFor(track, clip)
+        toolWindow("speedCurveWindow").openFor(track, clip)
     }
 
     function openAddonManager(kind) {
@@ -200,7 +213,7 @@ ApplicationWindow {
     Connections {
         target: EditorState
         function onOpenSegmentationWindowRequested(track, clip, startSeconds, durationSeconds) {
-            segmentationWindow.openFor(track, clip, startSeconds, durationSeconds, true)
+            window.toolWindow("segmentationWindow").openFor(track, clip, startSeconds, durationSeconds, true)
         }
     }
 
@@ -447,9 +460,21 @@ ApplicationWindow {
     AddonManagerDialog { id: addonManagerDialog; objectName: "addonManagerDialog" }
     MissingAddonsDialog { id: missingAddonsDialog; objectName: "missingAddonsDialog" }
     UpdateDialog { id: updateDialog; objectName: "updateDialog" }
-    SegmentationWindow { id: segmentationWindow; objectName: "segmentationWindow" }
-    DenoiseWindow { id: denoiseWindow; objectName: "denoiseWindow" }
-    SpeedCurveWindow { id: speedCurveWindow; objectName: "speedCurveWindow" }
+    Loader {
+        id: segmentationLoader
+        active: false
+        sourceComponent: SegmentationWindow { objectName: "segmentationWindow"; transientParent: window }
+    }
+    Loader {
+        id: denoiseLoader
+        active: false
+        sourceComponent: DenoiseWindow { objectName: "denoiseWindow"; transientParent: window }
+    }
+    Loader {
+        id: speedCurveLoader
+        active: false
+        sourceComponent: SpeedCurveWindow { objectName: "speedCurveWindow"; transientParent: window }
+    }
 
     // Asked before quitting while an export or a shareable copy runs.
     ThemedDialog {

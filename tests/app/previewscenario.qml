@@ -147,7 +147,7 @@ Main {
             AssetLibrary.importUrls([EditorState.fileUrl(main._arg("--media", ""))])
             next()
         } },
-        { name: "asset", until: () => AssetLibrary.count > 0, then: function (next) {
+        { name: "asset", until: () => AssetLibrary.count > 0 && !AssetLibrary.assetAt(0).reading, then: function (next) {
             main._framesAtMark = main._frames
             EditorState.addClipFromAssetAt(0, 0, 0)
             EditorState.playheadSeconds = 0.5

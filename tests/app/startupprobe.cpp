@@ -303,7 +303,8 @@ int main(int argc, char **argv)
                 QObject::connect(poll, &QTimer::timeout, window, [&, window, root, poll] {
                     const bool ready = evaluate(root,
                                                 QStringLiteral("(function() { for (let i = 0; i < AssetLibrary.count; ++i)"
-                                                               " if (AssetLibrary.thumbnailAt(i) === '' && "
+                                                               " if (AssetLibrary.assetAt(i).reading"
+                                                               " || AssetLibrary.thumbnailAt(i) === '' && "
                                                                "AssetLibrary.assetAt(i).kind !== 'audio') return false;"
                                                                " return true })()"))
                                            .toBool();

@@ -24,7 +24,7 @@ TestCase {
         const video = PanelFixtures.video(3, false)
         verify(video.length > 0)
         AssetLibrary.importUrls(["file://" + video])
-        tryVerify(() => AssetLibrary.count === 1, 20000)
+        tryVerify(() => AssetLibrary.count === 1 && AssetLibrary.assetAt(0).durationSeconds > 0, 20000)
         EditorState.addClipFromAsset(0)
         EditorState.addClipFromAsset(0)
         EditorState.addTextClip("Opening title", 0)

@@ -25,7 +25,7 @@ ToolTestCase {
         longTone = ToolFixtures.tone(10)
         verify(longTone.length > 0)
         makeMain()
-        win = findChild(main, "denoiseWindow")
+        win = main.toolWindow("denoiseWindow")
         verify(win !== null)
     }
 

@@ -19,7 +19,7 @@ ToolTestCase {
         video = ToolFixtures.video(1, false)
         verify(video.length > 0)
         makeMain()
-        win = findChild(main, "segmentationWindow")
+        win = main.toolWindow("segmentationWindow")
         verify(win !== null)
     }
 

@@ -20,7 +20,7 @@ ToolTestCase {
         tone = ToolFixtures.tone(2)
         verify(video.length > 0 && tone.length > 0)
         makeMain()
-        win = findChild(main, "speedCurveWindow")
+        win = main.toolWindow("speedCurveWindow")
         verify(win !== null)
     }
 

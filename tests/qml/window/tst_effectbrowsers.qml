@@ -493,8 +493,9 @@ Item {
             settle()
             compare(EditorState.undoSteps, data.steps)
             compare(toastTexts(), data.toasts)
-            const cutout = find("segmentationWindow", main)
-            compare(cutout.visible, data.cutout)
+            // Made when first opened: none at all is a window that did not open.
+            const cutout = findChild(main, "segmentationWindow")
+            compare(cutout !== null && cutout.visible, data.cutout)
             if (data.cutout) {
                 compare([cutout.trackIndex, cutout.clipIndex], [0, 3])
                 cutout.close()

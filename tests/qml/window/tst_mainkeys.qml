@@ -153,8 +153,8 @@ Item {
             find("editorHeader").requestNewProject()
             const prompt = find("unsavedDialog")
             tryCompare(prompt, "opened", true)
-            const tool = find("denoiseWindow")
             window.openDenoise(0, 0, 5)
+            const tool = find("denoiseWindow")
             activate(tool)
             keyClick(Qt.Key_Delete)
             keyClick(Qt.Key_Z, Qt.ControlModifier)
@@ -221,8 +221,8 @@ Item {
             ready()
             let host = window.contentItem
             if (data.tool) {
-                const tool = find("denoiseWindow")
                 window.openDenoise(0, 0, 5)
+                const tool = find("denoiseWindow")
                 activate(tool)
                 host = tool.contentItem
             }
