@@ -75,9 +75,11 @@ Item {
             hexField().forceActiveFocus(Qt.TabFocusReason)
             elsewhere.forceActiveFocus()
             compare(root.edits.length, 1, "focus in and out is no edit")
+            // The host kept its colour: the field shows it again, and Enter commits what it shows.
+            compare(hexField().text, "#ff336699")
             hexField().forceActiveFocus(Qt.TabFocusReason)
             keyClick(Qt.Key_Return)
-            compare(JSON.stringify(root.edits), "[\"#00FF00\",\"#00FF00\"]", "Enter commits the unchanged text again")
+            compare(JSON.stringify(root.edits), "[\"#00FF00\",\"#ff336699\"]", "Enter commits the shown text again")
             typeText("#123456")
             elsewhere.forceActiveFocus()
             compare(root.edits[2], "#123456", "leaving after typing commits")

@@ -31,15 +31,16 @@ Item {
             property real seen: -1
             property int seenEdits: 0
             property int edits: 0
+            property real amount: 10
             title: "Fade"
-            onAccepted: { seen = field.value; seenEdits = edits }
+            onAccepted: { seen = amount; seenEdits = edits }
             contentItem: ThemedNumberField {
                 id: field
                 objectName: "numberField"
-                value: 10
+                value: numberDialog.amount
                 from: 0
                 to: 100
-                onEdited: ++numberDialog.edits
+                onEdited: (v) => { ++numberDialog.edits; numberDialog.amount = v }
             }
         }
     }

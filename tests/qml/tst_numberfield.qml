@@ -9,7 +9,8 @@ Item {
 
     Component {
         id: fieldComponent
-        ThemedNumberField { x: 20; y: 20; width: 160 }
+        // The owner here answers every edit by storing it.
+        ThemedNumberField { x: 20; y: 20; width: 160; onEdited: (v) => value = v }
     }
     Rectangle { id: elsewhere; x: 600; y: 300; width: 20; height: 20 }
 
@@ -108,7 +109,7 @@ Item {
                 { tag: "whole numbers: 2.7 over 2", props: { value: 2 }, type: "2.7", by: "enter",
                   value: 2.7, text: "3", edits: [2.7], flash: "" },
                 { tag: "whole numbers: 3.4 over 3 changes nothing shown", props: { value: 3 }, type: "3.4", by: "enter",
-                  value: 3.4, text: "3", edits: [], flash: "" },
+                  value: 3, text: "3", edits: [], flash: "" },
                 // One focus loss commits once: one value write, one edit.
                 { tag: "leaving after typing commits once", props: { decimals: 1 }, type: "0.26", by: "leave",
                   value: 0.26, text: "0.3", edits: [0.26], flash: "", valueWrites: 1 },

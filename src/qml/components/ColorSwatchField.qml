@@ -74,8 +74,10 @@ Row {
         Component.onCompleted: text = root.hex
         function commit() {
             typed = false
-            if (validHex)
-                root.edited(text)
+            if (!validHex)
+                return
+            root.edited(text)
+            answer.wait()
         }
         onTextEdited: typed = true
         onAccepted: commit()
@@ -85,9 +87,15 @@ Row {
     Connections {
         target: root
         function onHexChanged() {
-            if (!hexField.activeFocus)
+            if (!hexField.typed)
                 hexField.text = root.hex
         }
+    }
+
+    // The entry shows until the owner answered; then the bound colour, whatever the answer was.
+    OwnerAnswer {
+        id: answer
+        onSettled: if (!hexField.typed) hexField.text = root.hex
     }
 
     ColorDialog {

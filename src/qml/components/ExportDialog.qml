@@ -150,10 +150,8 @@ ThemedDialog {
         if (row.videoBitrateKbps) {
             videoBitrateKbps = row.videoBitrateKbps
             // The chip's bitrate replaces what was typed into the field: a focused field would
-            // commit its text over the chip's value when it loses the focus, and an edit has
-            // already replaced the field's binding.
-            videoBitrateField.value = videoBitrateKbps
-            videoBitrateField.text = videoBitrateField.format(videoBitrateKbps)
+            // commit its text over the chip's value when it loses the focus.
+            videoBitrateField.revert()
         }
     }
 

@@ -55,15 +55,6 @@ ThemedDialog {
         }
     }
 
-    // A field shows the dialog's value whatever set it, also after the user edited that field.
-    function _show(field, value) {
-        field.value = value
-        field.text = field.format(value)
-    }
-    onOutWidthChanged: _show(widthField, outWidth)
-    onOutHeightChanged: _show(heightField, outHeight)
-    onOutFpsChanged: _show(fpsField, outFps)
-
     title: qsTr("Set up your video")
     acceptText: qsTr("Create")
 
@@ -128,7 +119,7 @@ ThemedDialog {
                     to: 16384
                     step: 2
                     unit: "px"
-                    value: 1920
+                    value: root.outWidth
                     onEdited: (v) => {
                         root.outWidth = Math.round(v)
                         if (["16:9", "9:16", "4:3", "1:1"].indexOf(root.aspectMode) >= 0)
@@ -151,7 +142,7 @@ ThemedDialog {
                     to: 16384
                     step: 2
                     unit: "px"
-                    value: 1080
+                    value: root.outHeight
                     onEdited: (v) => {
                         root.outHeight = Math.round(v)
                         root.aspectMode = "custom"
@@ -173,7 +164,7 @@ ThemedDialog {
                 to: 240
                 step: 1
                 unit: "fps"
-                value: 30
+                value: root.outFps
                 onEdited: (v) => root.outFps = Math.round(v)
             }
         }

@@ -3,7 +3,9 @@ import Tovel
 
 // A bounded number entry. Typed text is committed on Enter and when the field loses focus; the arrow
 // keys step the committed value (Shift: ten steps). A clamped or unreadable entry is never corrected
-// silently: a message flashes in the field's error chrome for 2200 ms.
+// silently: a message flashes in the field's error chrome for 2200 ms. The field never assigns
+// `value`: it reports the entry through `edited`, shows it until the owner answers, and then shows
+// `value` again, so that the owner's binding stays in force.
 ThemedTextField {
     id: control
 
@@ -20,8 +22,13 @@ ThemedTextField {
     // A bound equal to its default counts as absent.
     readonly property bool _bounded: from > -1e9 || to < 1e9
     property string _flashMessage: ""
+    // The entry reported last, shown until the owner answers; NaN while none is waiting.
+    property real _pending: NaN
+    // Typed since the last commit: an answer of the owner leaves such text alone.
+    property bool _typed: false
+    readonly property real shownValue: isNaN(_pending) ? value : _pending
 
-    // A commit or an arrow key changed the value; setting `value` from outside never emits it.
+    // A commit or an arrow key asks for this value; setting `value` from outside never emits it.
     signal edited(real value)
 
     inputMethodHints: Qt.ImhFormattedNumbersOnly
@@ -41,24 +48,45 @@ ThemedTextField {
         const clamped = clamp(v)
         if (Math.abs(clamped - v) > 1e-9)
             _flash(rangeHint.length > 0 ? rangeHint : qsTr("Value clamped to %1").arg(format(clamped)))
-        const changed = decimals === 0 ? Math.round(clamped) !== Math.round(value)
-                                       : Math.abs(clamped - value) > 1e-9
-        value = clamped
+        const current = shownValue
+        const changed = decimals === 0 ? Math.round(clamped) !== Math.round(current)
+                                       : Math.abs(clamped - current) > 1e-9
+        _typed = false
+        if (!changed) {
+            text = format(current)
+            return
+        }
+        _pending = clamped
         text = format(clamped)
-        if (changed)
-            edited(clamped)
+        edited(clamped)
+        answer.wait()
+    }
+
+    // Drops typed text that was not committed: the field shows `value` again.
+    function revert() {
+        _typed = false
+        _showBound()
+    }
+
+    function _showBound() {
+        _pending = NaN
+        if (!_typed)
+            text = format(value)
     }
 
     function parseAndCommit() {
         // Untouched text commits nothing: a stored value outside the range, or with more decimals
         // than shown, stays as it is.
-        if (text === format(value))
+        if (text === format(shownValue)) {
+            _typed = false
             return
+        }
         // The longest leading number: "12abc" reads 12, "1,5" reads 1.
         const parsed = parseFloat(text)
         if (isNaN(parsed)) {
             _flash(qsTr("Enter a number"))
-            text = format(value)
+            _typed = false
+            text = format(shownValue)
             return
         }
         applyValue(parsed)
@@ -70,7 +98,13 @@ ThemedTextField {
     }
 
     Component.onCompleted: text = format(value)
-    onValueChanged: if (!activeFocus) text = format(value)
+    // The owner's answer, or a change of its own: shown unless the user is typing.
+    onValueChanged: {
+        if (answer.waiting)
+            answer.stop()
+        _showBound()
+    }
+    onTextEdited: _typed = true
 
     // Losing focus ends editing too: that commit is the focus handler's alone, so that one focus
     // loss writes the value once.
@@ -83,8 +117,13 @@ ThemedTextField {
             return
         }
         const steps = (event.modifiers & Qt.ShiftModifier) ? 10 : 1
-        applyValue(value + (event.key === Qt.Key_Up ? steps : -steps) * step)
+        applyValue(shownValue + (event.key === Qt.Key_Up ? steps : -steps) * step)
         event.accepted = true
+    }
+
+    OwnerAnswer {
+        id: answer
+        onSettled: control._showBound()
     }
 
     Timer {

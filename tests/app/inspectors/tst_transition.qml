@@ -118,8 +118,8 @@ InspectorTestCase {
         compare(InspectorFixtures.undoIndex(), before)
     }
 
-    // Typed 0.07 is sent once (the controller keeps 0.1); the focused field keeps showing what was
-    // typed, and leaving the tab sends nothing again.
+    // Typed 0.07 is sent once (the controller keeps 0.1); the field shows what the controller kept,
+    // and leaving the tab sends nothing again.
     function test_durationTyped() {
         select(0, 0)
         EditorState.addTransition(0, 0, "wipe", 0.5)
@@ -134,7 +134,7 @@ InspectorTestCase {
         compare(InspectorFixtures.undoIndex(), before + 1)
         compare(InspectorFixtures.undoText(), "Transition duration")
         fuzzyCompare(EditorState.transitionBetweenClips(0, 0).duration, 0.1, 1e-9)
-        compare(field.text, "0.07")
+        tryCompare(field, "text", "0.10")
         page.commitEdits()
         host.dropFocus()
         page.commitEdits()

@@ -335,5 +335,36 @@ Item {
             compare(dialog.advancedOpen, false)
             compare(item("videoCodecCombo").currentText, "H.264 (x264)")
         }
+
+        // Typed bitrates do not outlive the dialog: reopened, the fields show the defaults that go out.
+        function test_aReopenedDialogShowsTheBitratesItExports() {
+            openIt()
+            openAdvanced()
+            mouseClick(item("bitrateToggle"))
+            for (const [name, keys] of [["videoBitrateField", "4000"], ["audioBitrateField", "320"]]) {
+                const field = item(name)
+                field.forceActiveFocus()
+                field.selectAll()
+                for (const c of keys)
+                    keyClick(c)
+                keyClick(Qt.Key_Tab)
+            }
+            compare(dialog.videoBitrateKbps, 4000)
+            compare(dialog.audioBitrateKbps, 320)
+            mouseClick(rejectButton(dialog))
+            tryCompare(dialog, "visible", false)
+            FileDialogs.answers = ["file:///tmp/out.mp4"]
+            openIt()
+            openAdvanced()
+            mouseClick(item("bitrateToggle"))
+            tryCompare(item("videoBitrateField"), "text", "16000")
+            compare(item("audioBitrateField").text, "192")
+            // An arrow step starts from what is shown.
+            item("audioBitrateField").forceActiveFocus()
+            keyClick(Qt.Key_Up)
+            mouseClick(acceptButton(dialog))
+            compare(exportedSettings().videoBitrateKbps, 16000)
+            compare(exportedSettings().audioBitrateKbps, 192 + item("audioBitrateField").step)
+        }
     }
 }

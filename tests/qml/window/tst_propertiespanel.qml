@@ -217,7 +217,7 @@ Item {
             const calls = EditorState.callsTo("setClipStart")
             compare(calls.length, 1)
             compare(JSON.stringify(calls[0].args), JSON.stringify([0, 0, 9]))
-            compare(field.text, "20.00", "the new clip's start")
+            tryCompare(field, "text", "20.00", 5000, "the new clip's start")
         }
 
         function test_generalLabels_data() {

@@ -195,7 +195,7 @@ Item {
             const calls = EditorState.callsTo("setTextStyle")
             compare(calls.length, 1)
             compare(JSON.stringify(calls[0].args), JSON.stringify([0, 0, { lineHeight: 2 }]))
-            compare(find("lineHeightField", inspector).text, "3.00")
+            tryCompare(find("lineHeightField", inspector), "text", "3.00")
         }
 
         function test_fontCatalogueReadOnceAndOnFontChanges() {

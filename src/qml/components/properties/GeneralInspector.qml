@@ -77,7 +77,7 @@ Item {
         if (!hasSelection)
             return
         for (let i = 0; i < _fields.length; ++i)
-            if (!_fields[i].activeFocus && typeof clipData[_keys[i]] === "number")
+            if (typeof clipData[_keys[i]] === "number")
                 _fields[i].value = clipData[_keys[i]]
     }
 

@@ -47,10 +47,9 @@ Item {
             return
         const fields = [[gradientAngleField, "gradientAngle"], [strokeWidthField, "strokeWidth"],
                         [cornerRadiusField, "cornerRadius"], [shapePointsField, "points"]]
-        for (const [field, key] of fields) {
-            if (!field.activeFocus)
-                field.value = Number(shapeStyle[key])
-        }
+        // A field keeps text the user is typing by itself; everything else shows the stored style.
+        for (const [field, key] of fields)
+            field.value = Number(shapeStyle[key])
     }
 
     Component.onCompleted: refreshFields()

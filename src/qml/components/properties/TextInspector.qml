@@ -179,12 +179,10 @@ Item {
             return
         const s = textStyle
         for (let i = 0; i < _numberFields.length; ++i) {
-            const field = _numberFields[i][0]
-            if (!field.activeFocus) {
-                const v = _numberFields[i][1](s)
-                if (typeof v === "number")
-                    field.value = v
-            }
+            // A number field keeps text the user is typing by itself.
+            const v = _numberFields[i][1](s)
+            if (typeof v === "number")
+                _numberFields[i][0].value = v
         }
         for (let j = 0; j < _colorRows.length; ++j) {
             const row = _colorRows[j]

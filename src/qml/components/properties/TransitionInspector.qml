@@ -101,8 +101,7 @@ Item {
     function refreshFields() {
         if (!hasActiveTransition)
             return
-        if (!transitionDurationField.activeFocus)
-            transitionDurationField.value = activeDuration
+        transitionDurationField.value = activeDuration
         suppressTransitionKindUpdate = true
         transitionKindBox.currentIndex = kindIndex(activeKind)
         suppressTransitionKindUpdate = false
