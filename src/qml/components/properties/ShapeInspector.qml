@@ -53,6 +53,8 @@ Item {
     }
 
     Component.onCompleted: refreshFields()
+    // Hidden, the page reads no clip: when it shows again it catches up on the clip selected now.
+    onShapeStyleChanged: refreshFields()
 
     Connections {
         target: EditorState
