@@ -100,9 +100,9 @@ InspectorTestCase {
         mouseRelease(slider, pointAt(slider, 0.9), y)
         compare(InspectorFixtures.undoCount(), before + 1)
         compare(InspectorFixtures.undoText(), "Edit audio effect")
-        tryVerify(() => cards()[0] !== card, 2000, "the cards are read again after the release")
         const shown = findChild(children(cards()[0], "audioParamRow")[1], "audioParamSlider")
-        fuzzyCompare(shown.value, EditorState.selectedClipAudioEffects[0].params[1].value, 1e-9)
+        tryVerify(() => Math.abs(shown.value - EditorState.selectedClipAudioEffects[0].params[1].value) < 1e-9)
+        verify(cards()[0] === card, "a change of values keeps the card")
         EditorState.undo()
         tryCompare(findChild(children(cards()[0], "audioParamRow")[1], "paramReadout"), "text", "0.25")
     }
@@ -116,9 +116,10 @@ InspectorTestCase {
         const first = cards()[0]
         const x = Math.round(pointAt(findChild(children(first, "audioParamRow")[1], "audioParamSlider"), 0.5))
         mouseClick(findChild(children(first, "audioParamRow")[1], "audioParamSlider"), x, 11)
-        tryVerify(() => cards().length === 1 && cards()[0] !== first)
-        cardsLaidOut()
-        const slider = findChild(children(cards()[0], "audioParamRow")[1], "audioParamSlider")
+        const slider = findChild(children(first, "audioParamRow")[1], "audioParamSlider")
+        tryVerify(() => Math.abs(slider.value - EditorState.selectedClipAudioEffects[0].params[1].value) < 1e-9,
+                  2000, "the kept card shows the stored value")
+        verify(cards().length === 1 && cards()[0] === first)
         const before = InspectorFixtures.undoIndex()
         mousePress(slider, x, slider.height / 2)
         mouseRelease(slider, x, slider.height / 2)
@@ -132,6 +133,30 @@ InspectorTestCase {
         verify(EditorState.selectedClipAudioEffects[0].params[1].value > 0.25)
         EditorState.commitPreviewDrag()
         compare(InspectorFixtures.undoIndex(), before + 1, "no gesture was left open")
+    }
+
+    // Arrow keys go on stepping: each step is its own undo entry, and the card, its row and the
+    // focused slider outlive every step.
+    function test_arrowKeysStepOnAndOn() {
+        select(1, 0)
+        EditorState.addAudioEffect(1, 0, "test_echo")
+        cardsLaidOut()
+        const card = cards()[0]
+        const slider = findChild(children(card, "audioParamRow")[1], "audioParamSlider")
+        slider.forceActiveFocus()
+        let last = EditorState.selectedClipAudioEffects[0].params[1].value
+        const before = InspectorFixtures.undoIndex()
+        for (let i = 1; i <= 5; ++i) {
+            keyClick(Qt.Key_Right)
+            compare(InspectorFixtures.undoIndex(), before + i, "step " + i)
+            const now = EditorState.selectedClipAudioEffects[0].params[1].value
+            verify(now > last, "step " + i + " moved the value on: " + last + " to " + now)
+            last = now
+            settle()
+            verify(cards()[0] === card, "the card outlives step " + i)
+            verify(slider.activeFocus, "the slider keeps the focus after step " + i)
+            tryCompare(findChild(children(card, "audioParamRow")[1], "paramReadout"), "text", now.toFixed(2))
+        }
     }
 
     // A move while the slider is not held is one undoable edit, with no gesture left open.

@@ -101,7 +101,7 @@ InspectorTestCase {
     }
 
     // With Auto keyframes off a drag sets the static value; the row under the pointer lives through
-    // the drag; one step under the row's text; the cards are read again afterwards.
+    // the drag; one step under the row's text; afterwards the same card shows the stored value.
     function test_paramDrag() {
         select(0, 0)
         EditorState.addEffect(0, 0, "color_tint")
@@ -122,9 +122,34 @@ InspectorTestCase {
         const stored = EditorState.selectedClipEffects[0].params[0]
         verify(Math.abs(stored.value - 0.9) < 0.02, "static value " + stored.value)
         compare(stored.keyframes.points.length, 0)
-        tryVerify(() => cards()[0] !== card, 2000, "the cards are read again")
         const shown = findChild(children(cards()[0], "effectParamRow")[0], "effectParamKeyframeRow")
-        compare(findChild(shown, "valueReadout").text, Number(stored.value).toFixed(2))
+        tryCompare(findChild(shown, "valueReadout"), "text", Number(stored.value).toFixed(2))
+        verify(cards()[0] === card, "a change of values keeps the card")
+    }
+
+    // Arrow keys go on stepping: each step is its own undo entry, and the card, its row and the
+    // focused slider outlive every step.
+    function test_arrowKeysStepOnAndOn() {
+        select(0, 0)
+        EditorState.addEffect(0, 0, "color_tint")
+        EditorState.addEffect(0, 0, "two_pass_blur")
+        cardsLaidOut()
+        const card = cards()[1]
+        const slider = findChild(findChild(children(card, "effectParamRow")[0], "effectParamKeyframeRow"), "valueSlider")
+        slider.forceActiveFocus()
+        let last = EditorState.selectedClipEffects[1].params[0].value
+        const before = InspectorFixtures.undoIndex()
+        for (let i = 1; i <= 5; ++i) {
+            keyClick(Qt.Key_Right)
+            compare(InspectorFixtures.undoIndex(), before + i, "step " + i)
+            const now = EditorState.selectedClipEffects[1].params[0].value
+            verify(now > last, "step " + i + " moved the value on: " + last + " to " + now)
+            last = now
+            settle()
+            verify(cards()[1] === card, "the card outlives step " + i)
+            verify(slider.activeFocus, "the slider keeps the focus after step " + i)
+        }
+        compare(EditorState.selectedClipEffects[0].params[0].value, 0.5, "the other effect is untouched")
     }
 
     // With Auto keyframes on the drag keys the parameter at the playhead.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Tovel
+import "effectrows.js" as EffectRows
 
 // The sound of the selected clip: its volume as a keyframe row, the audio effects applied to it
 // with their parameters, and the noise-removal and caption tools, each replaced by an install
@@ -26,6 +27,11 @@ Item {
     // its release the cards stay as they were, so that the pressed slider is not destroyed.
     property var shownAudioEffects: []
     property bool paramDragActive: false
+    // The repeater's model: renewed only when cards or rows come or go, so that an edit of a value
+    // keeps the cards, their rows and the focused slider; the rows read their values from
+    // shownAudioEffects.
+    property var cardLayout: []
+    property string _cardKey: ""
 
     implicitHeight: audioTabColumn.height
     height: implicitHeight
@@ -37,8 +43,16 @@ Item {
     }
 
     function _followEffects() {
-        if (!paramDragActive)
-            shownAudioEffects = selectedAudioEffects
+        if (paramDragActive)
+            return
+        // Copies: the list read from the controller's property is a view of that property, and
+        // assigning the same view again would tell the rows nothing.
+        shownAudioEffects = Array.from(selectedAudioEffects)
+        const key = EffectRows.layoutKey(selectedAudioEffects)
+        if (key !== _cardKey) {
+            _cardKey = key
+            cardLayout = shownAudioEffects
+        }
     }
 
     function _mainWindow() {
@@ -215,13 +229,16 @@ Item {
         Repeater {
             id: effectList
             objectName: "audioEffectList"
-            model: root.shownAudioEffects
+            model: root.cardLayout
 
             delegate: Column {
                 id: audioEffectCard
                 objectName: "audioEffectCard"
                 required property var modelData
                 required property int index
+                // The values of now; the model holds the layout.
+                readonly property var effect: root.shownAudioEffects[index] !== undefined
+                                              ? root.shownAudioEffects[index] : modelData
                 width: audioTabColumn.width
                 spacing: 6
 
@@ -242,7 +259,7 @@ Item {
 
                         IconGlyph {
                             anchors.verticalCenter: parent.verticalCenter
-                            glyph: audioEffectCard.modelData.icon ? audioEffectCard.modelData.icon : "audio-lines"
+                            glyph: audioEffectCard.effect.icon ? audioEffectCard.effect.icon : "audio-lines"
                             iconSize: 14
                             iconColor: Theme.mutedForeground
                         }
@@ -253,9 +270,9 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             width: headerRow.width - 48
                             elide: Text.ElideRight
-                            text: audioEffectCard.modelData.missing === true
-                                  ? qsTr("%1 (not installed)").arg(audioEffectCard.modelData.label)
-                                  : String(audioEffectCard.modelData.label)
+                            text: audioEffectCard.effect.missing === true
+                                  ? qsTr("%1 (not installed)").arg(audioEffectCard.effect.label)
+                                  : String(audioEffectCard.effect.label)
                             color: Theme.panelForeground
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontSizeSm
@@ -283,6 +300,11 @@ Item {
                         id: audioParamRow
                         objectName: "audioParamRow"
                         required property var modelData
+                        required property int index
+                        readonly property var param: {
+                            const params = audioEffectCard.effect.params
+                            return params && params[index] !== undefined ? params[index] : modelData
+                        }
                         readonly property bool isBoolean: modelData.isBoolean === true
                         width: audioTabColumn.width
                         spacing: 4
@@ -295,7 +317,7 @@ Item {
                                 textFormat: Text.PlainText
                                 width: parent.width - 48
                                 elide: Text.ElideRight
-                                text: String(audioParamRow.modelData.label)
+                                text: String(audioParamRow.param.label)
                                 color: Theme.mutedForeground
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontSizeXs
@@ -306,9 +328,9 @@ Item {
                                 textFormat: Text.PlainText
                                 width: 40
                                 horizontalAlignment: Text.AlignRight
-                                text: audioParamRow.isBoolean ? (audioParamRow.modelData.value ? qsTr("On") : qsTr("Off"))
-                                      : root.formatParam(audioParamSlider.value, audioParamRow.modelData.min,
-                                                         audioParamRow.modelData.max)
+                                text: audioParamRow.isBoolean ? (audioParamRow.param.value ? qsTr("On") : qsTr("Off"))
+                                      : root.formatParam(audioParamSlider.value, audioParamRow.param.min,
+                                                         audioParamRow.param.max)
                                 color: Theme.panelForeground
                                 font.family: Theme.monoFontFamily
                                 font.pixelSize: Theme.fontSizeXs
@@ -318,9 +340,9 @@ Item {
                         ThemedSwitch {
                             objectName: "paramSwitch"
                             visible: audioParamRow.isBoolean
-                            checked: !!audioParamRow.modelData.value
+                            checked: !!audioParamRow.param.value
                             onToggled: EditorState.setAudioEffectParam(EditorState.selectedTrack, EditorState.selectedClip,
-                                                                       audioEffectCard.index, audioParamRow.modelData.key,
+                                                                       audioEffectCard.index, audioParamRow.param.key,
                                                                        checked ? 1 : 0)
                         }
 
@@ -329,9 +351,9 @@ Item {
                             objectName: "audioParamSlider"
                             visible: !audioParamRow.isBoolean
                             width: parent.width
-                            from: Number(audioParamRow.modelData.min)
-                            to: Number(audioParamRow.modelData.max)
-                            value: Number(audioParamRow.modelData.value)
+                            from: Number(audioParamRow.param.min)
+                            to: Number(audioParamRow.param.max)
+                            value: Number(audioParamRow.param.value)
 
                             property bool _begun: false
 
@@ -345,7 +367,7 @@ Item {
                                     _begun = false
                                     EditorState.commitPreviewDrag()
                                 }
-                                value = Qt.binding(() => Number(audioParamRow.modelData.value))
+                                value = Qt.binding(() => Number(audioParamRow.param.value))
                                 root.paramDragActive = false
                                 Qt.callLater(root._followEffects)
                             }
@@ -353,14 +375,14 @@ Item {
                                 const t = EditorState.selectedTrack
                                 const c = EditorState.selectedClip
                                 if (!pressed) {
-                                    EditorState.setAudioEffectParam(t, c, audioEffectCard.index, audioParamRow.modelData.key, value)
+                                    EditorState.setAudioEffectParam(t, c, audioEffectCard.index, audioParamRow.param.key, value)
                                     return
                                 }
                                 if (!_begun) {
                                     EditorState.beginPreviewDrag(qsTr("Edit audio effect"))
                                     _begun = true
                                 }
-                                EditorState.previewSetAudioEffectParam(t, c, audioEffectCard.index, audioParamRow.modelData.key, value)
+                                EditorState.previewSetAudioEffectParam(t, c, audioEffectCard.index, audioParamRow.param.key, value)
                             }
                         }
                     }

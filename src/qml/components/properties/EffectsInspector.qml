@@ -1,5 +1,6 @@
 import QtQuick
 import Tovel
+import "effectrows.js" as EffectRows
 
 // The video effects of the selected clip as cards, in chain order, each with its parameters as
 // keyframe rows (switches for on/off parameters) and its removal; above them, for a video clip,
@@ -21,6 +22,10 @@ Item {
     // release so that the pressed row is not destroyed under the pointer.
     property var shownEffects: []
     property int _heldRows: 0
+    // The repeater's model: renewed only when cards or rows come or go, so that an edit of a value
+    // keeps the cards, their rows and the focused slider; the rows read their values from shownEffects.
+    property var cardLayout: []
+    property string _cardKey: ""
 
     implicitHeight: content.height
     height: implicitHeight
@@ -28,8 +33,16 @@ Item {
     function refreshFields() {}
 
     function _followEffects() {
-        if (_heldRows === 0)
-            shownEffects = selectedEffects
+        if (_heldRows !== 0)
+            return
+        // Copies: the list read from the controller's property is a view of that property, and
+        // assigning the same view again would tell the rows nothing.
+        shownEffects = Array.from(selectedEffects)
+        const key = EffectRows.layoutKey(selectedEffects)
+        if (key !== _cardKey) {
+            _cardKey = key
+            cardLayout = shownEffects
+        }
     }
 
     function _rowHeld(held) {
@@ -189,13 +202,15 @@ Item {
 
         Repeater {
             objectName: "effectList"
-            model: root.shownEffects
+            model: root.cardLayout
 
             delegate: Column {
                 id: effectCard
                 objectName: "effectCard"
                 required property var modelData
                 required property int index
+                // The values of now; the model holds the layout.
+                readonly property var effect: root.shownEffects[index] !== undefined ? root.shownEffects[index] : modelData
                 width: content.width
                 spacing: 6
 
@@ -219,7 +234,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             width: headerRow.width - 28
                             elide: Text.ElideRight
-                            text: effectCard.modelData.label !== undefined ? String(effectCard.modelData.label) : ""
+                            text: effectCard.effect.label !== undefined ? String(effectCard.effect.label) : ""
                             color: Theme.panelForeground
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontSizeSm
@@ -246,8 +261,13 @@ Item {
                         id: paramRow
                         objectName: "effectParamRow"
                         required property var modelData
+                        required property int index
+                        readonly property var param: {
+                            const params = effectCard.effect.params
+                            return params && params[index] !== undefined ? params[index] : modelData
+                        }
                         readonly property bool isBoolean: modelData.isBoolean === true
-                        readonly property bool on: root.paramOn(modelData.value)
+                        readonly property bool on: root.paramOn(param.value)
                         width: content.width
                         spacing: 4
 
@@ -260,7 +280,7 @@ Item {
                                 textFormat: Text.PlainText
                                 width: parent.width - 48
                                 elide: Text.ElideRight
-                                text: String(paramRow.modelData.label)
+                                text: String(paramRow.param.label)
                                 color: Theme.mutedForeground
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontSizeXs
@@ -283,7 +303,7 @@ Item {
                             visible: paramRow.isBoolean
                             checked: paramRow.on
                             onToggled: EditorState.setEffectParam(EditorState.selectedTrack, EditorState.selectedClip,
-                                                                  effectCard.index, paramRow.modelData.key, checked ? 1 : 0)
+                                                                  effectCard.index, paramRow.param.key, checked ? 1 : 0)
                         }
 
                         // Made only for numeric parameters: a boolean has nothing to interpolate.
@@ -295,16 +315,16 @@ Item {
                                 objectName: "effectParamKeyframeRow"
                                 width: paramRow.width
                                 propDef: ({
-                                    key: String(paramRow.modelData.prop),
-                                    label: String(paramRow.modelData.label),
-                                    def: Number(paramRow.modelData.value),
-                                    decimals: root.paramDecimals(paramRow.modelData.min, paramRow.modelData.max)
+                                    key: String(paramRow.param.prop),
+                                    label: String(paramRow.param.label),
+                                    def: Number(paramRow.param.value),
+                                    decimals: root.paramDecimals(paramRow.param.min, paramRow.param.max)
                                 })
-                                keyframeList: paramRow.modelData.keyframes && paramRow.modelData.keyframes.points
-                                              ? paramRow.modelData.keyframes.points : []
+                                keyframeList: paramRow.param.keyframes && paramRow.param.keyframes.points
+                                              ? paramRow.param.keyframes.points : []
                                 useSlider: true
-                                sliderFrom: Number(paramRow.modelData.min)
-                                sliderTo: Number(paramRow.modelData.max)
+                                sliderFrom: Number(paramRow.param.min)
+                                sliderTo: Number(paramRow.param.max)
                                 onGestureActiveChanged: root._rowHeld(gestureActive)
                                 Component.onDestruction: if (gestureActive) root._rowHeld(false)
                             }
