@@ -87,6 +87,26 @@ TestCase {
         compare(SubtitleMath.activeCueIndex(cues(data.list), data.t), data.active)
     }
 
+    // The edited cue found again after the store sorted the list.
+    function test_indexOfCue_data() {
+        return [
+            { tag: "moved behind the next cue", list: [[3, 5, "Two"], [4, 4.5, "One"], [6, 8, "Three"]],
+              cue: [4, 4.5, "One"], before: 0, index: 1 },
+            { tag: "stayed in its row", list: [[1, 2, "One"], [3, 5, "Two"]], cue: [1, 2, "One"], before: 0, index: 0 },
+            { tag: "to the microsecond", list: [[0, 1, "A"], [2.0000004, 3, "B"]], cue: [2, 3, "B"], before: 0, index: 1 },
+            { tag: "twins: the one nearest its row", list: [[1, 2, "X"], [3, 4, "Y"], [1, 2, "X"]],
+              cue: [1, 2, "X"], before: 2, index: 2 },
+            { tag: "the text tells cues at one time apart", list: [[1, 2, "A"], [1, 2, "B"]], cue: [1, 2, "B"],
+              before: 0, index: 1 },
+            { tag: "refused: not there", list: [[1, 2, "A"]], cue: [5, 6, "A"], before: 0, index: -1 }
+        ]
+    }
+    function test_indexOfCue(data) {
+        const cue = { start: data.cue[0], end: data.cue[1], text: data.cue[2] }
+        const list = cues(data.list)
+        compare(SubtitleMath.indexOfCue(list, cue, data.before), data.index)
+    }
+
     function test_insert_data() {
         return [
             { tag: "into the gap", list: [[2, 4], [5, 7]], index: 0, clip: 10, result: [[2, 4], [4, 5], [5, 7]] },

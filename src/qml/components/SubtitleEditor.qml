@@ -18,6 +18,7 @@ Item {
     readonly property real defaultCueDuration: SubtitleMath.defaultCueDuration
 
     readonly property int selectedCueIndex: EditorState.selectedSubtitleCue
+    property bool _followingCue: false
     readonly property real localPlayhead: {
         EditorState.playheadSeconds
         if (!clip)
@@ -36,15 +37,35 @@ Item {
     function replaceCues(newCues) { EditorState.setSubtitleCues(trackIndex, clipIndex, newCues) }
     function cloneCues() { return SubtitleMath.cloneCues(cues) }
 
+    // Returns the cue's row after the store, which sorts the cues by their start: the selection and
+    // the fields editing that cue follow it there.
     function updateCue(index, patch) {
         const next = cloneCues()
-        if (index >= 0 && index < next.length) {
-            for (const field of ["start", "end", "text"]) {
-                if (patch[field] !== undefined)
-                    next[index][field] = patch[field]
-            }
+        if (index < 0 || index >= next.length) {
+            replaceCues(next)
+            return index
         }
+        for (const field of ["start", "end", "text"]) {
+            if (patch[field] !== undefined)
+                next[index][field] = patch[field]
+        }
+        const wasSelected = selectedCueIndex === index
+        const edited = next[index]
         replaceCues(next)
+        const now = SubtitleMath.indexOfCue(cues, edited, index)
+        if (now < 0 || now === index)
+            return index
+        for (const field of [cueText, startField, endField]) {
+            const target = field.editTarget
+            if (target && target.cue === index && target.track === trackIndex && target.clip === clipIndex)
+                target.cue = now
+        }
+        if (wasSelected) {
+            _followingCue = true
+            EditorState.selectedSubtitleCue = now
+            _followingCue = false
+        }
+        return now
     }
     function removeCue(index) {
         replaceCues(cloneCues().filter((c, i) => i !== index))
@@ -174,7 +195,9 @@ Item {
         syncEditor()
     }
     onSelectedCueIndexChanged: {
-        _endFieldEdits()
+        // The selection following the edited cue to its new row is no change of cue.
+        if (!_followingCue)
+            _endFieldEdits()
         syncEditor()
     }
     // The edit of a field ends after the selection change has settled: its commit refreshes the

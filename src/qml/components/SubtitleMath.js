@@ -58,6 +58,22 @@ function cloneCues(cues) {
     return out
 }
 
+// Where a cue is after the list was stored and sorted again: the row holding its start, end and
+// text (to the microsecond the project keeps), the one nearest its row before when several do;
+// -1 when none does.
+function indexOfCue(list, cue, before) {
+    let found = -1
+    for (let i = 0; i < (list ? list.length : 0); ++i) {
+        const c = list[i]
+        if (Math.abs(c.start - cue.start) > 1e-6 || Math.abs(c.end - cue.end) > 1e-6
+                || String(c.text || "") !== String(cue.text || ""))
+            continue
+        if (found < 0 || Math.abs(i - before) < Math.abs(found - before))
+            found = i
+    }
+    return found
+}
+
 // The first cue holding t (start included, end excluded); -1 for none or a playhead outside.
 function activeCueIndex(cues, t) {
     if (!(t >= 0))
