@@ -229,6 +229,8 @@ ApplicationWindow {
                 Toasts.success(qsTr("Export finished."))
             else if (EditorState.lastMessage === "Export cancelled")
                 Toasts.info(qsTr("Export cancelled."))
+            else if (EditorState.lastMessage && EditorState.lastMessage.length > 0)
+                Toasts.error(qsTr("Export failed: %1.").arg(String(EditorState.lastMessage).replace(/\.$/, "")))
             else
                 Toasts.error(qsTr("Export failed. Check the save location and free space on your disk."))
         }

@@ -5,6 +5,8 @@
 #include "support/testenvironment.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QObject>
 #include <QProcess>
@@ -29,6 +31,32 @@ public:
         return QString::fromUtf8(process.readAllStandardOutput());
     }
     Q_INVOKABLE bool exists(const QString &path) const { return QFileInfo::exists(path); }
+
+    // A target file in a folder without write permission, made under `root`. Where permissions do
+    // not hold (as the superuser) the folder's place is taken by a plain file, so that the target's
+    // folder cannot be written either way. "" when neither could be made.
+    Q_INVOKABLE QString unwritableTarget(const QString &root, const QString &name) const
+    {
+        const QString folder = QDir(root).filePath(QStringLiteral("read-only"));
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QDir(folder).removeRecursively();
+        QFile::remove(folder);
+        if (!QDir().mkpath(folder))
+            return {};
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                          | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        QFile probe(QDir(folder).filePath(QStringLiteral(".probe")));
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.close();
+            probe.remove();
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QDir(folder).removeRecursively();
+            QFile plain(folder);
+            if (!plain.open(QIODevice::WriteOnly))
+                return {};
+        }
+        return QDir(folder).filePath(name);
+    }
 };
 
 void registerObjects()

@@ -82,6 +82,7 @@ TestCase {
         }
         tryCompare(EditorState, "exportInProgress", false, 120000)
         tryVerify(() => toastTexts().indexOf("success: Export finished.") >= 0, 5000, toastTexts().join(", "))
+        compare(find("exportProgressText", progress.contentItem).text, "Export finished.")
 
         const probe = JSON.parse(ExportCheck.probe(file))
         const stream = probe.streams[0]
@@ -89,6 +90,27 @@ TestCase {
         compare(stream.height, 480)
         compare(stream.r_frame_rate, EditorState.projectFps() + "/1")
         verify(Math.abs(Number(probe.format.duration) - 2) < 0.15, "duration " + probe.format.duration)
+    }
+
+    // An output folder that cannot be written: the dialog tells the failure and the pipeline's
+    // reason, never "finished", and one toast tells the same.
+    function test_aFailedExportShowsItsReason() {
+        const file = ExportCheck.unwritableTarget(TestSupport.outputDir, "blocked.mp4")
+        verify(file.length > 0)
+        openWithTitle(2)
+        startExport(file)
+        const progress = find("exportProgressDialog")
+        tryCompare(EditorState, "exportInProgress", false, 60000)
+        const text = find("exportProgressText", progress.contentItem)
+        tryCompare(text, "text", "Export failed: Could not open the output file.")
+        verify(progress.visible)
+        compare(progress.outcome, "failed")
+        tryVerify(() => toastTexts().length > 0, 5000)
+        // The status line's own toast is dropped for the finished signal's: the outcome shows once.
+        compare(toastTexts().filter(t => t.indexOf("Could not open the output file") >= 0),
+                ["error: Export failed: Could not open the output file."], toastTexts().join(", "))
+        verify(toastTexts().indexOf("success: Export finished.") < 0)
+        verify(!ExportCheck.exists(file))
     }
 
     function test_cancelExportLeavesNoFile() {
@@ -101,6 +123,7 @@ TestCase {
         mouseClick(findChild(progress.footer, "dialogAccept"))
         tryCompare(EditorState, "exportInProgress", false, 60000)
         tryVerify(() => toastTexts().indexOf("info: Export cancelled.") >= 0, 5000, toastTexts().join(", "))
+        compare(find("exportProgressText", progress.contentItem).text, "Export cancelled.")
         compare(ExportCheck.probe(file), "", "no file is left")
         verify(!ExportCheck.exists(file))
     }
