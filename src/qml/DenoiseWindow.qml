@@ -32,6 +32,7 @@ Window {
         originalPath = ""
         cleanPath = ""
         showClean = true
+        _resumeAt = -1
         player.stop()
         player.source = takeUrl()
         windowSlider.value = 0
@@ -47,18 +48,34 @@ Window {
             EditorState.cancelDenoise()
     }
 
-    // The source is set here and where a new pair arrives, never bound, so that the position and the
-    // playing state are noted before the take changes and carried over into the other one.
+    // The source is set here and where a new pair arrives, never bound, so that the playing position
+    // is noted before the take changes and carried over into the other one (a stopped player stays
+    // stopped, at its start). A position set before the new take can seek is lost: the take plays on
+    // from the noted position once it has loaded and can seek.
+    property real _resumeAt: -1
+
     onShowCleanChanged: {
         if (!hasPreview)
             return
-        const wasPlaying = player.playbackState === MediaPlayer.PlayingState
-        const position = player.position
+        const at = player.playbackState === MediaPlayer.PlayingState ? player.position : -1
+        _resumeAt = -1
+        // Noted only once the old take has stopped: its own status changes are no answer.
         player.stop()
+        _resumeAt = at
         player.source = takeUrl()
-        player.position = position
-        if (wasPlaying)
-            player.play()
+    }
+
+    function _resumeWhenLoaded() {
+        if (_resumeAt < 0)
+            return
+        const loaded = player.mediaStatus === MediaPlayer.LoadedMedia || player.mediaStatus === MediaPlayer.BufferedMedia
+                       || player.mediaStatus === MediaPlayer.BufferingMedia
+        if (!loaded || !player.seekable)
+            return
+        const at = _resumeAt
+        _resumeAt = -1
+        player.position = at
+        player.play()
     }
 
     // The controller's file URL: a path holding "#" or "?" would not survive being joined to "file://".
@@ -71,6 +88,7 @@ Window {
     Connections {
         target: EditorState
         function onDenoisePreviewReady(originalPath, cleanPath) {
+            root._resumeAt = -1
             player.stop()
             root.originalPath = originalPath
             root.cleanPath = cleanPath
@@ -86,6 +104,8 @@ Window {
         id: player
         objectName: "player"
         audioOutput: AudioOutput {}
+        onMediaStatusChanged: root._resumeWhenLoaded()
+        onSeekableChanged: root._resumeWhenLoaded()
     }
 
     Column {

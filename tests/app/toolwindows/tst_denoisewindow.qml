@@ -109,12 +109,26 @@ ToolTestCase {
         tryVerify(() => p.playbackState === MediaPlayer.PlayingState && p.position > 800, 15000, "the take plays")
         compare(child(win, "playButton").text, "Stop")
         const noted = p.position
+        // Every position heard in the other take: none may lie before the noted one.
+        const heard = []
+        const listen = () => {
+            if (p.playbackState === MediaPlayer.PlayingState)
+                heard.push(p.position)
+        }
+        p.positionChanged.connect(listen)
         mouseClick(child(win, "cleanToggle"))
         compare(win.showClean, true)
         compare(String(p.source), String(EditorState.fileUrl(win.cleanPath)))
         tryVerify(() => p.playbackState === MediaPlayer.PlayingState, 5000, "playing goes on in the other take")
-        tryVerify(() => p.position >= noted - 50, 5000)
-        verify(p.position < noted + 2000, "the other take continues where the first one was: " + p.position)
+        tryVerify(() => heard.length >= 3 && p.position > noted + 300, 10000, "the other take plays on")
+        p.positionChanged.disconnect(listen)
+        // The player may report 0 once as it starts, before the position it was given: what it plays
+        // from shows in the reports after that.
+        const played = heard.filter(v => v > 0)
+        verify(played.length >= 2)
+        verify(Math.min(...played) >= noted - 100,
+               "the other take continues where the first one was (" + noted + "): " + heard.slice(0, 5).join(", "))
+        verify(played[0] < noted + 2000, "and not far beyond: " + played[0])
         const head = findChild(lane(true), "lanePlayhead")
         verify(head.visible, "the playhead shows in the auditioned lane")
         verify(!findChild(lane(false), "lanePlayhead").visible)
