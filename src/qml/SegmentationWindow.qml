@@ -187,6 +187,11 @@ Window {
                     from: 0
                     to: Math.max(0.001, root.clipDurationSeconds)
                     enabled: !EditorState.segmentEncoding && !EditorState.segmenting
+                    // A new frame clears the points and is encoded anew: it is asked for when the
+                    // slider is let go. The slider counts as pressed while an arrow key is down; a
+                    // held key's repeats would let it go at every step, so they are kept from it and
+                    // only the label follows until the key is released.
+                    Keys.onReleased: (event) => { event.accepted = event.isAutoRepeat }
                     onPressedChanged: {
                         if (!pressed)
                             EditorState.setSegmentationFrame(root.clipStartSeconds + value)

@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
+#include <QWindow>
 #include <QQmlEngine>
 #include <QQuickImageProvider>
 #include <QStandardPaths>
@@ -117,6 +119,17 @@ public:
         const int x = std::clamp(int(fx * mask.width()), 0, mask.width() - 1);
         const int y = std::clamp(int(fy * mask.height()), 0, mask.height() - 1);
         return qGray(mask.pixel(x, y));
+    }
+
+    // A key event as the window system sends it, also a repeat of a held key (Quick Test's own key
+    // functions send no repeats).
+    Q_INVOKABLE void sendKey(QObject *window, int key, bool press, bool autoRepeat) const
+    {
+        auto *target = qobject_cast<QWindow *>(window);
+        if (!target)
+            return;
+        QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, QString(), autoRepeat);
+        QCoreApplication::sendEvent(target, &event);
     }
 
     Q_INVOKABLE QString outputDir() const

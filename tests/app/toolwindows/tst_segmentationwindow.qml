@@ -66,11 +66,16 @@ ToolTestCase {
         return { x: s.fitX + fx * s.fitW, y: s.fitY + fy * s.fitH }
     }
 
+    // The markers drawn on the stage, whatever the controller holds.
     function markers() {
         const result = []
-        for (let i = 0; i < EditorState.segmentPoints.length; ++i)
-            result.push(findChild(stage(), "marker" + i))
-        return result
+        const s = stage()
+        for (let i = 0; i < s.children.length; ++i) {
+            const item = s.children[i]
+            if (item.objectName.startsWith("marker") && item.objectName !== "markers" && item.visible)
+                result.push(item)
+        }
+        return result.sort((a, b) => Number(a.objectName.slice(6)) - Number(b.objectName.slice(6)))
     }
 
     function waitForMask() {
@@ -230,6 +235,37 @@ ToolTestCase {
         tryVerify(() => !EditorState.segmentEncoding, 20000)
         verify(EditorState.segmentRevision > revision)
         compare(child(win, "frameTimeLabel").text, slider.value.toFixed(2) + "s")
+    }
+
+    // Arrow keys move the label alone while a key is down, its repeats included: the frame is asked
+    // for once, when the key is released, and the points stay until then.
+    function test_arrowKeysAskForAFrameOnlyWhenReleased() {
+        openOnVideo()
+        const p = at(0.5, 0.5)
+        mouseClick(stage(), p.x, p.y)
+        tryVerify(() => !EditorState.segmentEncoding, 20000)
+        compare(markers().length, 1)
+        const slider = child(win, "frameSlider")
+        const label = child(win, "frameTimeLabel")
+        slider.forceActiveFocus()
+        const revision = EditorState.segmentRevision
+        ToolFixtures.sendKey(win, Qt.Key_Right, true, false)
+        verify(slider.pressed, "an arrow key holds the slider down")
+        for (let i = 0; i < 4; ++i) {
+            ToolFixtures.sendKey(win, Qt.Key_Right, false, true)
+            ToolFixtures.sendKey(win, Qt.Key_Right, true, true)
+        }
+        verify(slider.value > 0, "the key moved the slider")
+        compare(label.text, slider.value.toFixed(2) + "s", "the label follows")
+        verify(!EditorState.segmentEncoding, "nothing is asked for while the key is held")
+        compare(EditorState.segmentPoints.length, 1)
+        compare(markers().length, 1, "the marker is still drawn")
+        ToolFixtures.sendKey(win, Qt.Key_Right, false, false)
+        verify(!slider.pressed)
+        compare(EditorState.segmentPoints.length, 0, "the new frame clears the points")
+        tryVerify(() => markers().length === 0, 5000, "no marker is drawn")
+        tryVerify(() => !EditorState.segmentEncoding, 20000)
+        verify(EditorState.segmentRevision > revision)
     }
 
     function test_screenshots() {
