@@ -197,8 +197,8 @@ Item {
                     data.sent ? [{ kind: "color", color: data.sent }] : [])
         }
 
-        // The blur slider sends a keyboard step at once and a drag once on release; a press and
-        // release without a move sends nothing.
+        // The blur slider sends a keyboard step at once, a drag once on release and a click on the
+        // track where it landed; a press and release on the handle sends nothing.
         function test_blurSlider() {
             EditorState.background = { kind: "blur", color: "#ff000000", blurStrength: 20 }
             activate(root.Window.window)
@@ -207,10 +207,10 @@ Item {
             verify(slider.visible)
             verify(!find("colorRow", tab).visible)
             waitForRendering(slider)
-            const handleX = slider.leftPadding + slider.visualPosition * slider.availableWidth
+            const handleX = slider.handle.x + slider.handle.width / 2
             mousePress(slider, handleX, slider.height / 2)
             mouseRelease(slider, handleX, slider.height / 2)
-            compare(EditorState.callsTo("setBackground").length, 0, "a click without a move sends nothing")
+            compare(EditorState.callsTo("setBackground").length, 0, "a click on the handle sends nothing")
             slider.forceActiveFocus()
             keyClick(Qt.Key_Right)
             compare(EditorState.callsTo("setBackground").map(c => c.args[0]), [{ kind: "blur", blurStrength: 21 }])
@@ -221,6 +221,15 @@ Item {
             const calls = EditorState.callsTo("setBackground")
             compare(calls.length, 2)
             verify(calls[1].args[0].blurStrength > 60)
+            // A click on the track sets the value there and sends it.
+            EditorState.background = { kind: "blur", color: "#ff000000", blurStrength: 20 }
+            tryCompare(slider, "value", 20)
+            const x = slider.leftPadding + slider.handle.width / 2 + 0.5 * (slider.availableWidth - slider.handle.width)
+            mouseClick(slider, x, slider.height / 2)
+            const clicked = EditorState.callsTo("setBackground")
+            compare(clicked.length, 3)
+            verify(Math.abs(clicked[2].args[0].blurStrength - 50) <= 2, "sent " + clicked[2].args[0].blurStrength)
+            compare(slider.value, clicked[2].args[0].blurStrength, "the handle stays where the click put it")
         }
 
         function test_updatesAndTexts() {

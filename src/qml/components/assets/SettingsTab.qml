@@ -29,12 +29,11 @@ Item {
     readonly property bool _cropping: EditorState.canvasCropMode
     readonly property bool _updatesSupported: Updates.supported === true
 
-    // Fields whose text or value the user moved show the stored value again once it changes.
+    // The hex field shows the stored colour again once it changes, also after the user typed in it.
     Connections {
         target: EditorState
         function onBackgroundChanged() {
             hexField.text = root._backgroundColor
-            blurSlider.value = AssetsLogic.blurSliderValue(root._background.blurStrength)
         }
     }
 
@@ -252,33 +251,14 @@ Item {
                     stepSize: 1
                     value: AssetsLogic.blurSliderValue(root._background.blurStrength)
                     valueFormatter: v => String(Math.round(v))
-                    // A drag sends once on release and only when the value moved; a click without a
-                    // move (the slider jumps to the release point only) sends nothing and keeps the
-                    // stored value. The slider counts as pressed during an arrow key too: a key step
-                    // is sent when the key is released.
-                    property int _pressMoves: 0
-                    property bool _byPointer: false
+                    // A drag, or a click on the track, sends once on release and only when the value
+                    // moved. The slider counts as pressed during an arrow key too: a key step is sent
+                    // when the key is released.
                     function send() {
                         if (value !== AssetsLogic.blurSliderValue(root._background.blurStrength))
                             EditorState.setBackground({ kind: "blur", blurStrength: value })
                     }
-                    onPressedChanged: {
-                        if (pressed) {
-                            _pressMoves = 0
-                            _byPointer = blurPointer.active
-                            return
-                        }
-                        if (_byPointer && _pressMoves <= 1)
-                            value = AssetsLogic.blurSliderValue(root._background.blurStrength)
-                        else
-                            send()
-                    }
-                    onMoved: _pressMoves += 1
-
-                    PointHandler {
-                        id: blurPointer
-                        acceptedButtons: Qt.LeftButton
-                    }
+                    onPressedChanged: if (!pressed) send()
                 }
             }
 
