@@ -15,6 +15,8 @@ Window {
     readonly property real minSpeed: 0.1
     readonly property real maxSpeed: 8.0
     readonly property real logSpan: Math.log(maxSpeed / minSpeed)
+    // The side of a point's knob: within it a press takes the point, also where a handle lies over it.
+    readonly property real knobSize: 11
     readonly property var selected: selectedPoint >= 0 && selectedPoint < points.length ? points[selectedPoint] : null
 
     width: 900
@@ -531,8 +533,8 @@ Window {
                         property real baseSpeed: 1
                         objectName: "knob" + index
                         z: 4
-                        width: 11
-                        height: 11
+                        width: root.knobSize
+                        height: root.knobSize
                         radius: 2
                         border.width: 2
                         border.color: Theme.primary
@@ -624,6 +626,15 @@ Window {
                             preventStealing: true
                             cursorShape: Qt.PointingHandCursor
                             onPressed: mouse => {
+                                // A handle drawn over its point leaves the point's own square to
+                                // the point: the press goes on to the knob below.
+                                const inPlot = mapToItem(plot, mouse.x, mouse.y)
+                                const sel = root.selected
+                                if (sel && Math.abs(inPlot.x - sel.pos * plot.width) <= root.knobSize / 2
+                                        && Math.abs(inPlot.y - root.yForSpeed(sel.speed, plot.height)) <= root.knobSize / 2) {
+                                    mouse.accepted = false
+                                    return
+                                }
                                 pressScene = mapToItem(null, mouse.x, mouse.y)
                                 dragging = false
                             }

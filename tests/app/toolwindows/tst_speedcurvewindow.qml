@@ -255,7 +255,6 @@ ToolTestCase {
             { tag: "smooth out-handle mirrors", smooth: true, out: true, steps: [[15, -10], [30, -30]] },
             { tag: "smooth in-handle mirrors", smooth: true, out: false, steps: [[-15, 10], [-30, 30]] },
             { tag: "out-handle stops at its point", smooth: true, out: true, steps: [[-60, 0], [-400, -10]], outDx: 0 },
-            { tag: "sharp point pulls its out-handle off the knob", smooth: false, out: true, steps: [[20, -20], [40, -40]] }
         ]
     }
 
@@ -293,6 +292,43 @@ ToolTestCase {
         if (data.outDx !== undefined)
             compare(win.points[1].outDx, data.outDx)
         compare(win.selectedPoint, 1)
+    }
+
+    // Where a handle lies over its point, the point takes the press within its own square; beyond
+    // it the handle does.
+    function test_thePointWinsWithinItsSquare_data() {
+        return [
+            { tag: "a sharp point's handles on the point", handlePx: 0, grabs: "point" },
+            { tag: "a handle inside the point's square", handlePx: 4, grabs: "point" },
+            { tag: "a handle beyond it", handlePx: 12, grabs: "handle" }
+        ]
+    }
+
+    function test_thePointWinsWithinItsSquare(data) {
+        openOn(0)
+        threePoints()
+        const w = plot().width, h = plot().height
+        const next = win.clonePoints()
+        Object.assign(next[1], { inDx: -data.handlePx / w, inDy: 0, outDx: data.handlePx / w, outDy: 0, corner: true })
+        win.points = next
+        win.selectedPoint = 1
+        waitForRendering(plot())
+        const before = win.points[1]
+        const x = before.pos * w + data.handlePx
+        const y = win.yForSpeed(before.speed, h)
+        mousePress(plot(), x, y)
+        for (const s of [[10, -10], [20, -20], [30, -30]])
+            mouseMove(plot(), x + s[0], y + s[1], -1, Qt.LeftButton)
+        mouseRelease(plot(), x + 30, y - 30)
+        const p = win.points[1]
+        if (data.grabs === "point") {
+            verify(p.pos > before.pos && p.speed > before.speed, "the point moved")
+            fuzzyCompare(p.outDx, before.outDx, 1e-9)
+        } else {
+            compare(p.pos, before.pos, "the point stays")
+            compare(p.speed, before.speed)
+            verify(p.outDx > before.outDx, "the handle moved")
+        }
     }
 
     function test_toolbarEdits() {
