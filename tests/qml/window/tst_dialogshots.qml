@@ -43,7 +43,17 @@ Item {
             shoot(find("exportProgressDialog"), "export-progress-" + data.tag + ".png")
             EditorState.exportProgress = 1
             EditorState.exportInProgress = false
+            EditorState.lastMessage = "Export complete"
+            EditorState.exportFinished(true)
             shoot(find("exportProgressDialog"), "export-finished-" + data.tag + ".png")
+            EditorState.exportInProgress = true
+            EditorState.exportProgress = 0
+            EditorState.exportInProgress = false
+            EditorState.lastMessage = "Could not open the output file"
+            EditorState.exportFinished(false)
+            compare(find("exportProgressText", find("exportProgressDialog").contentItem).text,
+                    "Export failed: Could not open the output file.")
+            shoot(find("exportProgressDialog"), "export-failed-" + data.tag + ".png")
             find("exportProgressDialog").close()
             tryCompare(find("exportProgressDialog"), "visible", false)
 
