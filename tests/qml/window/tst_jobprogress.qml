@@ -31,8 +31,12 @@ Item {
                 { tag: "starting", running: true, progress: 0, spinning: true, number: "" },
                 { tag: "barely started", running: true, progress: 0.004, spinning: false, number: "0%" },
                 { tag: "halfway", running: true, progress: 0.125, spinning: false, number: "13%" },
-                { tag: "ended at 0", running: false, progress: 0, spinning: false, number: "0%" },
-                { tag: "ended at 1", running: false, progress: 1, spinning: false, number: "100%" }
+                { tag: "failed at 0", running: false, progress: 0, spinning: false, number: "0%", ok: false,
+                  message: "Could not open the output file", text: "Export failed: Could not open the output file." },
+                { tag: "cancelled at 0", running: false, progress: 0, spinning: false, number: "0%", ok: false,
+                  message: "Export cancelled", text: "Export cancelled." },
+                { tag: "ended at 1", running: false, progress: 1, spinning: false, number: "100%", ok: true,
+                  message: "Export complete", text: "Export finished." }
             ]
         }
 
@@ -42,12 +46,16 @@ Item {
             const dialog = createTemporaryObject(exportComponent, root)
             dialog.openDialog()
             tryCompare(dialog, "opened", true)
+            if (!data.running) {
+                EditorState.lastMessage = data.message
+                EditorState.exportFinished(data.ok)
+            }
             const ring = item(dialog, "exportProgressRing")
             compare(ring.indeterminate, data.spinning)
             compare(ringText(ring), data.number)
             compare(dialog.title, data.running ? "Exporting video" : "Export")
             compare(item(dialog, "exportProgressText").text,
-                    data.running ? "Rendering your video. Close to keep editing, or cancel to stop." : "Export finished.")
+                    data.running ? "Rendering your video. Close to keep editing, or cancel to stop." : data.text)
             compare(acceptButton(dialog).visible, data.running)
         }
 
@@ -99,6 +107,8 @@ Item {
             tryCompare(dialog, "opened", true)
             EditorState.exportProgress = 1
             EditorState.exportInProgress = false
+            EditorState.lastMessage = "Export complete"
+            EditorState.exportFinished(true)
             compare(dialog.visible, true)
             compare(dialog.title, "Export")
             compare(acceptButton(dialog).visible, false)
