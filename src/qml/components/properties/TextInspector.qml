@@ -186,7 +186,8 @@ Item {
         }
         for (let j = 0; j < _colorRows.length; ++j) {
             const row = _colorRows[j]
-            if (!row.hexField.activeFocus)
+            // A committed entry shows the stored colour again; text being typed stays.
+            if (!row.hexField.typed)
                 row.hexField.text = s[row.styleKey]
         }
     }
