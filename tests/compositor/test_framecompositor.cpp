@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QOpenGLExtraFunctions>
+#include <QSet>
 
 using namespace frametest;
 using rendertest::colourNear;
@@ -693,6 +694,9 @@ void main()
     struct CatalogReset {
         ~CatalogReset() { TransitionCatalog::reload(); }
     } reset;
+    // The effects built into the program; the packages shipped beside it are held to the same rule
+    // by their own tests.
+    const QSet<QString> builtInEffects = {QStringLiteral("builtin.effects.gaussian_blur"), QStringLiteral("time_echo")};
 
     // A picture with hard edges: a white square and a red bar on black, and a plain blue one.
     QImage pattern(640, 360, QImage::Format_RGBA8888);
@@ -723,7 +727,7 @@ void main()
     };
     QList<Case> cases;
     for (const EffectPackage &package : EffectCatalog::effects()) {
-        if (!hasPixelParameter(package.parameters))
+        if (!builtInEffects.contains(package.id) || !hasPixelParameter(package.parameters))
             continue;
         tovel::Clip clip = clipOf(ClipType::Image, QStringLiteral("p"), 0, 1000000, patternPath);
         clip.effects = {effectOf(package.id, valuesFor(package.parameters))};

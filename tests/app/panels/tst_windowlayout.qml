@@ -292,8 +292,9 @@ TestCase {
             { name: "speedCurveWindow", open: () => w.openSpeedCurve(videoTrack(), 0) }
         ]
         for (const tool of tools) {
-            const toolWindow = find(tool.name)
+            // Made when first opened.
             tool.open()
+            const toolWindow = find(tool.name)
             tryVerify(() => toolWindow.visible, 5000)
             save(toolWindow.contentItem, "tool-" + tool.name, data)
             checkPage(toolWindow.contentItem, tool.name, data)
