@@ -3,8 +3,10 @@
 // `ffmpeg` command doing the same work in a single filter graph (xfade, acrossfade and drawtext, the
 // same encoder settings). Wall-clock seconds per export; the counter "vs_ffmpeg" is the export's
 // time over the command's (goal: at most 1.2). The second export forces the picture's conversion to
-// 4:2:0 on the GPU, which the export otherwise does only on a hardware GPU. Run under Xvfb, the
-// command first.
+// 4:2:0 on the GPU, which the export otherwise does only on a hardware GPU. The anchor pair does the
+// same without the title: a testsrc2 clip with a 440 Hz tone and an SMPTE HD bars clip with a 1 kHz
+// tone, 1080p30, crossfaded for 1 s, beside one ffmpeg graph (xfade, acrossfade, 4:2:0 output).
+// Run under Xvfb, each command before its export.
 #include "compositor/frametestutil.h"
 #include "playback/exportpipeline.h"
 #include "support/mediafixtures.h"
@@ -24,6 +26,34 @@ const char *const kTitleFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold
 
 // Two different 1080p30 sources, each a little longer than its clip: the crossfade shows half a
 // second past the outgoing clip's end.
+// The anchor pair's sources, made with ffmpeg once and kept with the fixtures.
+QStringList anchorSources()
+{
+    static const QStringList paths = [] {
+        QStringList out;
+        const QString seconds = QString::number((kClipUs + kCrossfadeUs) / 1e6);
+        const struct {
+            const char *name;
+            const char *pattern;
+            int toneHz;
+        } clips[] = {{"anchor-testsrc2", "testsrc2", 440}, {"anchor-smptehdbars", "smptehdbars", 1000}};
+        for (const auto &clip : clips) {
+            const QString path =
+                QDir(tovel::test::fixtureDirectory()).filePath(QString::fromLatin1(clip.name) + QStringLiteral(".mp4"));
+            const QStringList arguments{
+                "-f", "lavfi", "-i",
+                QStringLiteral("%1=size=1920x1080:rate=30:duration=%2").arg(QString::fromLatin1(clip.pattern), seconds),
+                "-f", "lavfi", "-i",
+                QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=%2").arg(clip.toneHz).arg(seconds),
+                "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-g", "30",
+                "-c:a", "aac", "-ac", "2", "-b:a", "192k", "-shortest"};
+            out << tovel::test::makeWithFfmpeg(path, arguments);
+        }
+        return out;
+    }();
+    return paths;
+}
+
 QStringList sources()
 {
     static const QStringList paths = [] {
@@ -68,6 +98,21 @@ tovel::Project exportProject()
     return frametest::projectOf(1920, 1080, {title, video}, 30);
 }
 
+tovel::Project anchorProject()
+{
+    const QStringList media = anchorSources();
+    using frametest::clipOf;
+    tovel::Clip a = clipOf(tovel::ClipType::Video, QStringLiteral("a"), 0, kClipUs, media[0]);
+    tovel::Clip b = clipOf(tovel::ClipType::Video, QStringLiteral("b"), kClipUs, kClipUs, media[1]);
+    tovel::Track video = frametest::trackOf(tovel::TrackType::Video, {a, b});
+    tovel::Transition crossfade;
+    crossfade.fromClipId = a.id;
+    crossfade.toClipId = b.id;
+    crossfade.durationUs = kCrossfadeUs;
+    video.transitions = {crossfade};
+    return frametest::projectOf(1920, 1080, {video}, 30);
+}
+
 QString outputPath(const QString &name)
 {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
@@ -76,10 +121,12 @@ QString outputPath(const QString &name)
 }
 
 double g_ffmpegSeconds = 0;
+double g_anchorFfmpegSeconds = 0;
 
-void BM_FfmpegCommand(benchmark::State &state)
+// One ffmpeg command over the two sources with the given filter graph (giving [v] and [a]), with the
+// export's encoder settings; its time goes to *seconds.
+void ffmpegCommand(benchmark::State &state, const QStringList &media, const QString &graph, double *seconds)
 {
-    const QStringList media = sources();
     if (media.contains(QString())) {
         state.SkipWithError("could not make the source media");
         return;
@@ -88,13 +135,6 @@ void BM_FfmpegCommand(benchmark::State &state)
     const double fade = kCrossfadeUs / 1e6;
     // Both inputs run half the crossfade past their clip, as the timeline's transition shows them.
     const QString inputSeconds = QString::number(clip + fade / 2);
-    const QString graph =
-        QStringLiteral("[0:v][1:v]xfade=transition=fade:duration=%1:offset=%2,"
-                       "drawtext=fontfile=%3:text='A title over the whole export':fontsize=96:fontcolor=white:"
-                       "shadowx=0:shadowy=4:x=(w-tw)/2:y=760[v];[0:a][1:a]acrossfade=d=%1[a]")
-            .arg(fade)
-            .arg(clip - fade / 2)
-            .arg(QString::fromLatin1(kTitleFont));
     const QString out = outputPath(QStringLiteral("bench-export-ffmpeg.mp4"));
     const QStringList arguments{"-t",    inputSeconds, "-i",        media[0],  "-t",    inputSeconds, "-i",
                                 media[1], "-filter_complex", graph,     "-map",   "[v]",  "-map",       "[a]",
@@ -109,15 +149,38 @@ void BM_FfmpegCommand(benchmark::State &state)
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        state.SetIterationTime(seconds);
-        g_ffmpegSeconds = seconds;
+        *seconds = timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(*seconds);
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()) * (2 * clip) * 30, benchmark::Counter::kIsRate);
     QFile::remove(out);
 }
 
-void exportProject(benchmark::State &state, const char *gpuConversion)
+QString crossfadeGraph(const QString &videoTail)
+{
+    const double clip = kClipUs / 1e6;
+    const double fade = kCrossfadeUs / 1e6;
+    return QStringLiteral("[0:v][1:v]xfade=transition=fade:duration=%1:offset=%2%3[v];[0:a][1:a]acrossfade=d=%1[a]")
+        .arg(fade)
+        .arg(clip - fade / 2)
+        .arg(videoTail);
+}
+
+void BM_FfmpegCommand(benchmark::State &state)
+{
+    const QString title = QStringLiteral(",drawtext=fontfile=%1:text='A title over the whole export':fontsize=96:"
+                                         "fontcolor=white:shadowx=0:shadowy=4:x=(w-tw)/2:y=760")
+                              .arg(QString::fromLatin1(kTitleFont));
+    ffmpegCommand(state, sources(), crossfadeGraph(title), &g_ffmpegSeconds);
+}
+
+void BM_AnchorFfmpegCommand(benchmark::State &state)
+{
+    ffmpegCommand(state, anchorSources(), crossfadeGraph(QString()), &g_anchorFfmpegSeconds);
+}
+
+void exportProject(benchmark::State &state, const tovel::Project &project, const QStringList &media,
+                   const char *gpuConversion, double ffmpegSeconds)
 {
     struct Restore {
         QByteArray before = qgetenv("TOVEL_EXPORT_GPU_YUV");
@@ -131,11 +194,10 @@ void exportProject(benchmark::State &state, const char *gpuConversion)
     } restore;
     if (gpuConversion)
         qputenv("TOVEL_EXPORT_GPU_YUV", gpuConversion);
-    if (sources().contains(QString())) {
+    if (media.contains(QString())) {
         state.SkipWithError("could not make the source media");
         return;
     }
-    const tovel::Project project = exportProject();
     tovel::ExportSettings settings;
     settings.videoCodecId = QStringLiteral("h264");
     settings.rateControl = QStringLiteral("crf");
@@ -158,24 +220,31 @@ void exportProject(benchmark::State &state, const char *gpuConversion)
     }
     state.counters["fps"] =
         benchmark::Counter(double(state.iterations()) * (2 * kClipUs / 1e6) * 30, benchmark::Counter::kIsRate);
-    if (g_ffmpegSeconds > 0)
-        state.counters["vs_ffmpeg"] = seconds / g_ffmpegSeconds;
+    if (ffmpegSeconds > 0)
+        state.counters["vs_ffmpeg"] = seconds / ffmpegSeconds;
     QFile::remove(out);
 }
 
 void BM_ExportProject(benchmark::State &state)
 {
-    exportProject(state, nullptr);
+    exportProject(state, exportProject(), sources(), nullptr, g_ffmpegSeconds);
 }
 
 void BM_ExportProjectGpuConversion(benchmark::State &state)
 {
-    exportProject(state, "1");
+    exportProject(state, exportProject(), sources(), "1", g_ffmpegSeconds);
 }
 
-// Registered in this order: the command's time is what the export is compared with.
+void BM_ExportAnchorProject(benchmark::State &state)
+{
+    exportProject(state, anchorProject(), anchorSources(), nullptr, g_anchorFfmpegSeconds);
+}
+
+// Registered in this order: each command's time is what the exports after it are compared with.
 BENCHMARK(BM_FfmpegCommand)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_ExportProject)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_ExportProjectGpuConversion)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_AnchorFfmpegCommand)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_ExportAnchorProject)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "compositor/framecompositor.h"
 #include "compositor/gpucompositor.h"
+#include "compositor/gpureadbackring.h"
 #include "compositor/gpuyuvreadback.h"
 #include "playback/timelineaudiomixer.h"
 
@@ -33,6 +34,8 @@ namespace {
 
 // Frames rendered ahead of the encoder; each is one project-sized picture.
 constexpr size_t kQueuedFrames = 4;
+// Frames drawn ahead of their read-back.
+constexpr int kFramesInFlight = 3;
 
 // One frame for the encoder: the compositor's RGBA picture for the scaler, or planes already
 // converted on the GPU into the encoder's 4:2:0 (Y, then U, then V, packed rows).
@@ -589,6 +592,8 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
         // conversion, so that their files hold exactly the same values whatever the GL driver. On a
         // software rasterizer the scaler on the encoding thread is cheaper than the conversion pass
         // on the GL thread; TOVEL_EXPORT_GPU_YUV=1 or 0 forces the choice (for tests and measuring).
+        bool producing = true;
+        bool renderFailed = false;
         const QByteArray forced = qgetenv("TOVEL_EXPORT_GPU_YUV");
         const bool gpuPreferred = forced.isEmpty() ? GpuYuvReadback::runsOnHardware() : forced == "1";
         std::unique_ptr<GpuYuvReadback> gpuYuv;
@@ -603,8 +608,24 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
         FrameCompositor::RenderOptions options;
         // The readers decode the coming frames while this one is composited.
         options.readAheadUs = 4 * 1000000LL / s.fps;
-        bool producing = true;
-        bool renderFailed = false;
+        // Several frames in flight: the driver draws one while the next scene is built and the ones
+        // before it are read back and encoded.
+        GpuReadbackRing ring(kFramesInFlight);
+        const auto pushImage = [&](QImage image) {
+            if (image.isNull()) {
+                renderFailed = true;
+                return false;
+            }
+            Picture picture;
+            picture.image = std::move(image);
+            return producing = queue.push(std::move(picture));
+        };
+        const auto drainRing = [&] {
+            while (ring.inFlight() > 0)
+                if (!pushImage(ring.takeOldest()))
+                    return false;
+            return true;
+        };
         for (long long i = 0; i < s.frameCount && producing; ++i) {
             if (progress && !progress(double(i) / double(s.frameCount))) {
                 cancelled = true;
@@ -619,6 +640,9 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
                 break;
             }
             if (gpuYuv && scene.canvasSize == s.projectSize) {
+                // The frames still on their way come first.
+                if (!drainRing())
+                    break;
                 // The frame's read-back is collected with the next one's submission.
                 Picture previous;
                 if (!gpuYuv->submit(scene, &previous.planes)) {
@@ -630,20 +654,21 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
                 continue;
             }
             if (gpuYuv) {
-                // The frame still on its way comes first.
                 Picture pending;
                 pending.planes = gpuYuv->finish();
                 if (!pending.planes.isEmpty() && !(producing = queue.push(std::move(pending))))
                     break;
             }
-            Picture picture;
-            picture.image = GpuCompositor::renderPremultiplied(scene);
-            if (picture.image.isNull()) {
+            QImage ready;
+            if (!ring.submit(scene, &ready)) {
                 renderFailed = true;
                 break;
             }
-            producing = queue.push(std::move(picture));
+            if (!ready.isNull() && !pushImage(std::move(ready)))
+                break;
         }
+        if (producing && !cancelled && !renderFailed)
+            drainRing();
         if (gpuYuv && producing && !cancelled && !renderFailed) {
             Picture last;
             last.planes = gpuYuv->finish();
