@@ -112,6 +112,7 @@ struct ExportState {
     SwsContext *scaler = nullptr;
     AVFrame *scalerSource = nullptr; // the picture handed to the scaler, its data borrowed
     bool headerWritten = false;
+    bool trailerWritten = false; // tried: a muxer's trailer is written at most once, even when it failed
 
     int fps = 30;
     int sampleRate = 48000;
@@ -397,7 +398,8 @@ bool encodeAndWritePackets(AVFormatContext *format, AVCodecContext *encoder, AVS
         packet->stream_index = stream->index;
         const int written = av_interleaved_write_frame(format, packet);
         av_packet_unref(packet);
-        if (written < 0)
+        // A failed write of the buffered output shows in the I/O context, not in the call.
+        if (written < 0 || (format->pb && format->pb->error < 0))
             return fail(error, "Failed to write a packet");
     }
 }
@@ -697,6 +699,7 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
         if (!encodeAndWritePackets(s.format, s.audio, s.audioStream, nullptr, s.packet, &message))
             return false;
         s.audioDrained = true;
+        s.trailerWritten = true;
         if (av_write_trailer(s.format) < 0)
             return fail(&message, "Could not finalize the file");
         success = true;
@@ -705,7 +708,7 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
 
     releaseEncoders(s);
     if (s.format) {
-        if (s.headerWritten && !success && s.format->pb)
+        if (s.headerWritten && !s.trailerWritten && s.format->pb)
             av_write_trailer(s.format);
         if (!(s.format->oformat->flags & AVFMT_NOFILE))
             avio_closep(&s.format->pb);

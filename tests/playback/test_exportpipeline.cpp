@@ -22,10 +22,13 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <tuple>
 #include <vector>
+
+#include <sys/resource.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -304,6 +307,74 @@ TEST_F(ExportPipelineTest, PictureConvertedOnTheGpuOrByTheScalerMatchesTheCompos
             else
                 EXPECT_LE(meanDifference(frame, expected), c.tolerance) << "frame " << n;
         }
+    }
+}
+
+TEST_F(ExportPipelineTest, ShortLosslessExportsHoldTheCompositorsPictureInEveryFrame)
+{
+    // Frames are drawn a few ahead of their read-back: exports of fewer frames than are in flight,
+    // and a few more, hold every picture exactly once, in its place.
+    for (int frames : {1, 2, 3, 4, 7}) {
+        SCOPED_TRACE(testing::Message() << frames << " frames");
+        Project project = twoSecondProject(128, 72);
+        project.tracks[0].clips[0].timelineDurationUs = TimeUs(frames) * 1000000 / 25;
+        ExportSettings settings = defaultExportSettings();
+        settings.videoCodecId = QStringLiteral("ffv1");
+        settings.audioCodecId = QStringLiteral("flac");
+        const QString path = tempPath(QStringLiteral("short%1.mkv").arg(frames));
+        QString error;
+        ASSERT_TRUE(exportProjectVideo(project, settings, path, &error, {})) << error.toStdString();
+        EXPECT_EQ(probe(path)["streams"].toArray().at(0)["nb_read_frames"].toString().toInt(), frames);
+        for (int n = 0; n < frames; ++n)
+            EXPECT_EQ(rawFrame(path, n, "yuv420p"), compositorYuv(project, TimeUs(n) * 1000000 / 25, 128, 72))
+                << "frame " << n;
+    }
+}
+
+TEST_F(ExportPipelineTest, AWriteFailingFailsTheExportAndLeavesNoFile)
+{
+    // The file may grow to a little only: the write that goes past fails (EFBIG). MOV writes its
+    // packets as they come, so that fails mid-way with frames still in flight; Matroska gathers
+    // them in clusters and fails as it writes the last one at the end.
+    const Project project = twoSecondProject(256, 144);
+    struct Case {
+        const char *file;
+        const char *video;
+        const char *audio;
+        rlim_t limit;
+        const char *message;
+        bool midway;
+    };
+    const Case cases[] = {
+        {"limited.mov", "prores", "aac", 64 * 1024, "Failed to write a packet", true},
+        {"limited.mkv", "ffv1", "flac", 256 * 1024, "Could not finalize the file", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        ExportSettings settings = defaultExportSettings();
+        settings.videoCodecId = QString::fromLatin1(c.video);
+        settings.audioCodecId = QString::fromLatin1(c.audio);
+        settings.videoPreset = videoCodecRow(*findVideoCodecOption(c.video)).value("defaultPreset").toString();
+        const QString path = tempPath(QString::fromLatin1(c.file));
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = before;
+        limited.rlim_cur = c.limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        int calls = 0;
+        QString error;
+        const bool exported =
+            exportProjectVideo(project, settings, path, &error, [&](double) { return ++calls > 0; });
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(exported);
+        EXPECT_EQ(error, QString::fromLatin1(c.message));
+        if (c.midway)
+            EXPECT_LT(calls, 50);
+        EXPECT_GT(calls, 1);
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_FALSE(QFile::exists(path + ".part"));
     }
 }
 
