@@ -2,8 +2,9 @@
 // crossfade, and a title over all of it) with libx264 veryfast CRF 23 and AAC 192 kbit/s, beside one
 // `ffmpeg` command doing the same work in a single filter graph (xfade, acrossfade and drawtext, the
 // same encoder settings). Wall-clock seconds per export; the counter "vs_ffmpeg" is the export's
-// time over the command's (goal: at most 1.2). The second export forces the picture's conversion to
-// 4:2:0 on the GPU, which the export otherwise does only on a hardware GPU. The anchor pair does the
+// time over the command's (goal: at most 1.2), "cpu_s" the CPU seconds each took. The second export
+// forces the picture's conversion to 4:2:0 on the GPU, which the export otherwise does only on a
+// hardware GPU. The anchor pair does the
 // same without the title: a testsrc2 clip with a 440 Hz tone and an SMPTE HD bars clip with a 1 kHz
 // tone, 1080p30, crossfaded for 1 s, beside one ffmpeg graph (xfade, acrossfade, 4:2:0 output).
 // Run under Xvfb, each command before its export.
@@ -17,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -123,6 +126,16 @@ QString outputPath(const QString &name)
 double g_ffmpegSeconds = 0;
 double g_anchorFfmpegSeconds = 0;
 
+// CPU seconds (user and system) of this process or of its finished children: on a shared machine
+// the wall-clock figures follow the load, these much less.
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // One ffmpeg command over the two sources with the given filter graph (giving [v] and [a]), with the
 // export's encoder settings; its time goes to *seconds.
 void ffmpegCommand(benchmark::State &state, const QStringList &media, const QString &graph, double *seconds)
@@ -141,7 +154,9 @@ void ffmpegCommand(benchmark::State &state, const QStringList &media, const QStr
                                 "-c:v",  "libx264",    "-preset",   "veryfast", "-crf", "23",         "-pix_fmt",
                                 "yuv420p", "-g",       "60",        "-bf",     "2",     "-c:a",       "aac",
                                 "-b:a",  "192k",       out};
+    double cpu = 0;
     for (auto _ : state) {
+        const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
         QElapsedTimer timer;
         timer.start();
         QString error;
@@ -150,8 +165,10 @@ void ffmpegCommand(benchmark::State &state, const QStringList &media, const QStr
             return;
         }
         *seconds = timer.nsecsElapsed() / 1e9;
+        cpu = cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
         state.SetIterationTime(*seconds);
     }
+    state.counters["cpu_s"] = cpu;
     state.counters["fps"] = benchmark::Counter(double(state.iterations()) * (2 * clip) * 30, benchmark::Counter::kIsRate);
     QFile::remove(out);
 }
@@ -207,7 +224,9 @@ void exportProject(benchmark::State &state, const tovel::Project &project, const
     settings.audioBitrateKbps = 192;
     const QString out = outputPath(QStringLiteral("bench-export.mp4"));
     double seconds = 0;
+    double cpu = 0;
     for (auto _ : state) {
+        const double cpuBefore = cpuSeconds(RUSAGE_SELF);
         QElapsedTimer timer;
         timer.start();
         QString error;
@@ -216,8 +235,10 @@ void exportProject(benchmark::State &state, const tovel::Project &project, const
             return;
         }
         seconds = timer.nsecsElapsed() / 1e9;
+        cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
         state.SetIterationTime(seconds);
     }
+    state.counters["cpu_s"] = cpu;
     state.counters["fps"] =
         benchmark::Counter(double(state.iterations()) * (2 * kClipUs / 1e6) * 30, benchmark::Counter::kIsRate);
     if (ffmpegSeconds > 0)
