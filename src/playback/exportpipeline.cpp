@@ -589,13 +589,13 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
             }
         });
 
+        bool producing = true;
+        bool renderFailed = false;
         // 8-bit 4:2:0 at the project's own size is converted on the GPU and read back at 1.5 bytes a
         // pixel; other formats and sizes go through the scaler. Lossless codecs keep the scaler's
         // conversion, so that their files hold exactly the same values whatever the GL driver. On a
         // software rasterizer the scaler on the encoding thread is cheaper than the conversion pass
         // on the GL thread; TOVEL_EXPORT_GPU_YUV=1 or 0 forces the choice (for tests and measuring).
-        bool producing = true;
-        bool renderFailed = false;
         const QByteArray forced = qgetenv("TOVEL_EXPORT_GPU_YUV");
         const bool gpuPreferred = forced.isEmpty() ? GpuYuvReadback::runsOnHardware() : forced == "1";
         std::unique_ptr<GpuYuvReadback> gpuYuv;
