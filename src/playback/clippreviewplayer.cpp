@@ -106,7 +106,7 @@ void ClipPreviewPlayer::setSpeedCurve(const tovel::SpeedCurve &curve)
     if (m_positionUs > length) {
         m_positionUs = std::max<TimeUs>(0, length);
         if (m_playing.load())
-            m_clock.seek(m_positionUs);
+            m_audio.seek(m_positionUs);
         emit positionChanged();
         requestFrame(m_positionUs);
     }
@@ -174,7 +174,7 @@ void ClipPreviewPlayer::seek(TimeUs us)
 {
     m_positionUs = std::clamp<TimeUs>(us, 0, std::max<TimeUs>(0, duration()));
     if (m_playing.load())
-        m_clock.seek(m_positionUs);
+        m_audio.seek(m_positionUs);
     emit positionChanged();
     requestFrame(m_positionUs);
 }

@@ -150,6 +150,12 @@ void PlaybackClock::addFrames(std::int64_t frames)
     m_outputFrames.fetch_add(std::uint64_t(frames));
 }
 
+void PlaybackClock::addSilence(std::int64_t frames)
+{
+    if (frames > 0)
+        m_outputFrames.fetch_add(std::uint64_t(frames));
+}
+
 void PlaybackClock::updateFromDevice(std::int64_t processedUs)
 {
     const std::int64_t stamp = now();

@@ -51,6 +51,9 @@ public:
     tovel::TimeUs audioTimeUs();
     tovel::TimeUs framePosition() const;
     void addFrames(std::int64_t frames);
+    // Frames handed to the output that belong to no place of the run (silence while a seek gets
+    // ready): counted as the output's, not as the run's, so the run's first frame comes after them.
+    void addSilence(std::int64_t frames);
     void updateFromDevice(std::int64_t processedUs);
 
     bool isRunning() const;

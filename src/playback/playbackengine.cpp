@@ -101,7 +101,7 @@ void PlaybackEngine::setPlayheadUs(TimeUs us)
     m_mixer.clearRacks();
     if (m_playing.load() && m_playbackMode == QLatin1String("fast")) {
         // The output plays on: the clock follows the sound from the new place once it is heard.
-        m_clock.seek(m_playheadUs);
+        m_audio.seek(m_playheadUs);
         return;
     }
     m_clock.reset(m_playheadUs, m_sampleRate);

@@ -79,6 +79,10 @@ void PullAudioOutput::start(int sampleRate)
                 m_sink = new QAudioSink(QMediaDevices::defaultAudioOutput(), format, m_device);
                 m_sampleRate = rate;
             }
+            // A small buffer: after a seek what it still holds of the old place is heard before
+            // the new one. Qt's pull reads blocks of about 40 ms, and a buffer smaller than two of
+            // them is never filled.
+            m_sink->setBufferSize(8 * qsizetype(std::max(rate / 10, 4096)));
             m_sink->start(m_device);
         },
         Qt::BlockingQueuedConnection);
@@ -104,3 +108,4 @@ int PullAudioOutput::sampleRate() const
 {
     return m_sampleRate;
 }
+

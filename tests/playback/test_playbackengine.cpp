@@ -1,6 +1,7 @@
 // The playback engine under Xvfb (OpenGL through llvmpipe) with the private sound server's null
 // output, recorded through its monitor: fast mode plays picture and sound in real time and pauses
-// at the end, quality mode steps one frame per finished composite, a project at another rate plays
+// at the end, a seek while playing is heard at the new place at once and from its first frame,
+// quality mode steps one frame per finished composite, a project at another rate plays
 // at its own speed and pitch, and settings, render options and frame periods as tables.
 #include "mixtestutil.h"
 #include "outputrecorder.h"
@@ -9,6 +10,7 @@
 #include "support/eventwait.h"
 #include "support/messagecapture.h"
 
+#include <QDir>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QSignalSpy>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <vector>
@@ -306,6 +309,91 @@ TEST_F(PlaybackEngineTest, PlayheadKeepsToTheHeardSoundAlsoAfterASeekWhilePlayin
     EXPECT_EQ(heardAt, expected) << "the clicks in the order heard, by the playhead at each";
     for (std::size_t i = 0; i < offsetsUs.size(); ++i)
         EXPECT_LT(std::abs(offsetsUs[i]), 1e6 / 30) << "click " << i << " at " << heardAt[i] << " s";
+}
+
+TEST_F(PlaybackEngineTest, ASeekWhilePlayingIsHeardAtTheNewPlaceFromItsFirstFrame)
+{
+    // Sound with a tone over [1 s, 3 s) and a 10 ms click (1 kHz at half scale, louder than the
+    // tone) at 0.5 s and at 4 s. Played from 1 s and sought, once the playhead reaches 1.8 s, to a
+    // click, forwards and back: only what the output held of the tone plays on after the seek,
+    // then the click is heard whole, with the playhead at it.
+    QString error;
+    const QString path = makeWithFfmpeg(
+        QDir(fixtureDirectory()).filePath(QStringLiteral("tone-between-clicks-5s-2.wav")),
+        {"-f", "lavfi", "-i",
+         QStringLiteral("aevalsrc=exprs=%1|%1:c=stereo:s=48000:d=5")
+             .arg("0.25*between(t\\,1\\,2.9999)*sin(2*PI*440*t)+"
+                  "0.5*(lt(abs(t-0.505)\\,0.005)+lt(abs(t-4.005)\\,0.005))*sin(2*PI*1000*t)")},
+        &error);
+    ASSERT_FALSE(path.isEmpty()) << error.toStdString();
+    constexpr TimeUs kPlayFromUs = 1000000;
+    constexpr TimeUs kSeekAtUs = 1800000;
+    constexpr double kClickEnergy = 0.5 * 0.5 / 2.0 * 480.0; // sum of squares of a whole click
+    for (const TimeUs seekToUs : {TimeUs(4000000), TimeUs(500000)}) {
+        SCOPED_TRACE(seekToUs);
+        Project project;
+        project.width = 320;
+        project.height = 180;
+        project.fps = 30;
+        project.sampleRate = 48000;
+        project.tracks << trackOf(TrackType::Audio, {mediaClip("a", path, 0, 5 * kSecond)});
+        PlaybackEngine engine;
+        engine.setProject(&project);
+        engine.setPreviewRenderSize(320, 180);
+        engine.setPlayheadUs(kPlayFromUs);
+        std::atomic<int> blockFrames{0};
+        engine.setOutputTap([&](const float *, int frames, int) {
+            if (frames > blockFrames.load())
+                blockFrames.store(frames);
+        });
+        std::vector<std::pair<double, TimeUs>> ticks;
+        TimeUs soughtAtUs = -1;
+        QObject::connect(&engine, &PlaybackEngine::playheadUsChanged, [&](qulonglong us) {
+            if (!engine.isPlaying())
+                return;
+            ticks.emplace_back(OutputRecorder::steadySeconds(), TimeUs(us));
+            if (soughtAtUs < 0 && TimeUs(us) >= kSeekAtUs) {
+                soughtAtUs = TimeUs(us);
+                engine.setPlayheadUs(seekToUs);
+                ticks.emplace_back(OutputRecorder::steadySeconds(), seekToUs);
+            } else if (soughtAtUs >= 0 && TimeUs(us) >= seekToUs + 300000 && TimeUs(us) < seekToUs + kSecond) {
+                QMetaObject::invokeMethod(&engine, &PlaybackEngine::pause, Qt::QueuedConnection);
+            }
+        });
+        OutputRecorder recorder;
+        ASSERT_TRUE(recorder.start(&error)) << error.toStdString();
+        ticks.emplace_back(OutputRecorder::steadySeconds(), kPlayFromUs);
+        engine.play();
+        ASSERT_TRUE(waitUntil([&] { return !engine.isPlaying(); }, 20000)) << "paused after the seek";
+        engine.setOutputTap({});
+        const std::vector<float> left = channelOf(recorder.stop(), 0);
+        ASSERT_GE(soughtAtUs, kSeekAtUs);
+        ASSERT_GT(blockFrames.load(), 0);
+
+        // The click: the first frame louder than the tone, and its energy over its 10 ms.
+        const auto loud = std::find_if(left.begin(), left.end(), [](float x) { return std::fabs(x) > 0.3f; });
+        EXPECT_NE(loud, left.end()) << "the click at the new place is heard";
+        if (loud != left.end()) {
+            const std::size_t click = std::size_t(loud - left.begin());
+            double energy = 0.0;
+            for (std::size_t i = click >= 48 ? click - 48 : 0; i < std::min(left.size(), click + 528); ++i)
+                energy += double(left[i]) * double(left[i]);
+            EXPECT_GT(energy, 0.97 * kClickEnergy) << "the click is heard from its first frame";
+            EXPECT_LT(energy, 1.03 * kClickEnergy);
+            const double playhead = playheadAt(ticks, recorder.secondsOfFrame(click));
+            EXPECT_LT(std::abs(playhead - double(seekToUs)), 1e6 / 30) << "the playhead when the click is heard";
+        }
+
+        // The tone heard before the click: what was played up to the seek, and beyond it only what
+        // the output held, no more than two of its blocks (Qt's pull fills a block once one is
+        // free; the playhead lags the sound heard by some milliseconds more).
+        const auto [toneFrom, toneTo] = soundingRange(std::vector<float>(left.begin(), loud), 0.05f);
+        ASSERT_LT(toneFrom, toneTo);
+        const double toneUs = double(toneTo - toneFrom) * 1e6 / OutputRecorder::kRate;
+        const double beyondUs = toneUs - double(soughtAtUs - kPlayFromUs);
+        EXPECT_LT(beyondUs, 2.0 * double(blockFrames.load()) * 1e6 / project.sampleRate + 1e6 / 30)
+            << "of the tone played on after the seek, with blocks of " << blockFrames.load() << " frames";
+    }
 }
 
 TEST_F(PlaybackEngineTest, ProjectAtAnotherRatePlaysAtItsOwnSpeedAndPitch)
