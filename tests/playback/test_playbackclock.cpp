@@ -187,18 +187,29 @@ struct SinkModel {
         clock.updateFromDevice(std::max<TimeUs>(0, handedUs - kInFlightUs));
         return at;
     }
+    // One block of silence that belongs to no place (while a seek gets the new place ready).
+    void pullSilence(PlaybackClock &clock, FakeTime &time)
+    {
+        time.ns += 10 * kMs;
+        clock.addSilence(kBlock);
+        handedUs += TimeUs(kBlock) * 1000000 / 48000;
+        clock.updateFromDevice(std::max<TimeUs>(0, handedUs - kInFlightUs));
+    }
 };
 
 TEST(PlaybackClock, FollowsTheSoundAfterASeekWhilePlaying)
 {
     // Seeks at several moments of a run, forwards and back: the sound of the new place is heard
-    // once the output has played what it held (200 ms), and the position follows that sound,
-    // holding at the seek point until then. Checked at every block against what the listener hears.
+    // once the output has played what it held (200 ms) and the silence it was given while the
+    // seek got ready, and the position follows that sound, holding at the seek point until then.
+    // Checked at every block against what the listener hears.
     struct Case {
         TimeUs playFirstUs;
         TimeUs seekToUs;
+        int silentBlocks = 0; // handed after the seek, before the new place's first block
     };
-    for (const Case c : {Case{3060000, 0}, Case{1000000, 5000000}, Case{250000, 250000}, Case{50000, 7000}}) {
+    for (const Case c : {Case{3060000, 0}, Case{1000000, 5000000}, Case{250000, 250000}, Case{50000, 7000},
+                         Case{1000000, 5000000, 3}, Case{3060000, 0, 30}}) {
         FakeTime time;
         PlaybackClock clock(time.source());
         SinkModel sink;
@@ -210,18 +221,24 @@ TEST(PlaybackClock, FollowsTheSoundAfterASeekWhilePlaying)
         clock.seek(c.seekToUs);
         EXPECT_EQ(clock.position(), c.seekToUs);
         EXPECT_EQ(clock.framePosition(), c.seekToUs) << "the next block is the new place's first";
+        for (int block = 0; block < c.silentBlocks; ++block) {
+            sink.pullSilence(clock, time);
+            ASSERT_EQ(clock.position(), c.seekToUs) << "silent block " << block;
+            ASSERT_EQ(clock.framePosition(), c.seekToUs) << "silent block " << block;
+        }
         TimeUs heardFromUs = -1; // the output's count at which the new place's sound begins
         for (int block = 0; block < 100; ++block) {
             const TimeUs at = sink.pull(clock, time);
             if (block == 0) {
                 EXPECT_EQ(at, c.seekToUs);
-                heardFromUs = seekHandedUs;
+                heardFromUs = seekHandedUs + TimeUs(c.silentBlocks) * SinkModel::kBlock * 1000000 / 48000;
             }
             // What the listener hears now: the output has played handed - in flight.
             const TimeUs playedUs = std::max<TimeUs>(0, sink.handedUs - SinkModel::kInFlightUs);
             const TimeUs heardUs = playedUs < heardFromUs ? c.seekToUs : c.seekToUs + (playedUs - heardFromUs);
             ASSERT_NEAR(double(clock.position()), double(heardUs), 1000.0)
-                << "seek to " << c.seekToUs << " after " << c.playFirstUs << ", block " << block;
+                << "seek to " << c.seekToUs << " after " << c.playFirstUs << " and " << c.silentBlocks
+                << " silent blocks, block " << block;
         }
     }
 
