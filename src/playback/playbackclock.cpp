@@ -46,6 +46,7 @@ void PlaybackClock::reset(TimeUs positionUs, int sampleRate)
     m_deviceProcessedUs = 0;
     m_deviceStampNs = 0;
     m_baseUs = 0;
+    m_firstBlockNs = 0;
 }
 
 void PlaybackClock::start()
@@ -60,6 +61,7 @@ void PlaybackClock::start()
         m_deviceProcessedUs = 0;
         m_deviceStampNs = 0;
         m_baseUs = 0;
+        m_firstBlockNs = 0;
         m_startStampNs = now();
         m_lastReportedUs = held;
     }
@@ -81,6 +83,7 @@ void PlaybackClock::seek(TimeUs positionUs)
     // then reports belong to the sound before the seek.
     m_basePending.store(true);
     m_deviceStampNs = 0;
+    m_firstBlockNs = 0;
     m_startStampNs = now();
     m_lastReportedUs = position;
 }
@@ -106,8 +109,14 @@ TimeUs PlaybackClock::candidate(std::int64_t nowNs) const
     const TimeUs startUs = m_startUs.load();
     // Before the output has played the run's first frame this lies before the start, where the
     // floor of position() holds it.
-    if (m_deviceStampNs != 0)
-        return startUs + (m_deviceProcessedUs - m_baseUs) + std::max<std::int64_t>(0, (nowNs - m_deviceStampNs) / 1000);
+    if (m_deviceStampNs != 0) {
+        TimeUs playedUs = m_deviceProcessedUs - m_baseUs;
+        // No more can have been played than time has passed since the run's first frame was
+        // handed over: the first reports of an output that is starting claim more.
+        if (m_firstBlockNs != 0)
+            playedUs = std::min<TimeUs>(playedUs, std::max<std::int64_t>(0, m_deviceStampNs - m_firstBlockNs) / 1000);
+        return startUs + playedUs + std::max<std::int64_t>(0, (nowNs - m_deviceStampNs) / 1000);
+    }
     const std::int64_t elapsed = nowNs - m_startStampNs;
     return elapsed > kStartGraceNs ? startUs + (elapsed - kStartGraceNs) / 1000 : startUs;
 }
@@ -141,10 +150,13 @@ void PlaybackClock::addFrames(std::int64_t frames)
 {
     if (frames <= 0)
         return;
-    if (m_basePending.load()) {
+    if (m_basePending.load() || m_framesWritten.load() == 0) {
+        const std::int64_t stamp = now();
         QMutexLocker lock(&m_mutex);
         if (m_basePending.exchange(false))
             m_baseUs = TimeUs(m_outputFrames.load()) * 1000000 / m_sampleRate.load();
+        if (m_firstBlockNs == 0)
+            m_firstBlockNs = stamp;
     }
     m_framesWritten.fetch_add(std::uint64_t(frames));
     m_outputFrames.fetch_add(std::uint64_t(frames));

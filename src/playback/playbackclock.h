@@ -21,6 +21,10 @@
 // goes on counting, and the run's first frame is heard only once the output has played what it was
 // handed before. So each run remembers the output's count at its first frame and follows the
 // reports from there.
+//
+// A report never counts for more than the time since the run's first frame was handed over: an
+// output that is starting claims some milliseconds played at once, which would run the picture
+// ahead of the sound until later reports caught up.
 class PlaybackClock {
 public:
     // A monotonic clock in nanoseconds.
@@ -73,10 +77,11 @@ private:
     std::atomic<std::uint64_t> m_outputFrames{0};
     std::atomic<bool> m_basePending{false};
 
-    QMutex m_mutex; // guards the five fields below
+    QMutex m_mutex; // guards the six fields below
     tovel::TimeUs m_deviceProcessedUs = 0;
     std::int64_t m_deviceStampNs = 0; // 0: no report in this run yet
     tovel::TimeUs m_baseUs = 0;       // the output's count at the run's first frame
+    std::int64_t m_firstBlockNs = 0;  // when the run's first frame was handed over; 0: not yet
     std::int64_t m_startStampNs = 0;
     tovel::TimeUs m_lastReportedUs = 0;
 

@@ -77,6 +77,20 @@ TEST(PlaybackClock, Positions)
              return c.position();
          },
          320000},
+        {"a report of more played than time has passed since the first frame was handed over",
+         [](PlaybackClock &c, FakeTime &t) {
+             // As an output that is starting reports: 10 ms played a tenth of a millisecond after
+             // it took its first block, and nothing new for the next 20 ms.
+             c.reset(1000000, 48000);
+             c.start();
+             c.addFrames(2048);
+             t.ns += kMs / 10;
+             c.updateFromDevice(10000);
+             EXPECT_EQ(c.position(), 1000100);
+             t.ns += 20 * kMs;
+             return c.position();
+         },
+         1020100},
         {"a negative report counts as 0",
          [](PlaybackClock &c, FakeTime &t) {
              c.reset(0, 48000);
@@ -114,6 +128,7 @@ TEST(PlaybackClock, Positions)
              c.reset(0, 48000);
              c.start();
              c.addFrames(4800);
+             t.ns += 100 * kMs;
              c.updateFromDevice(100000);
              c.stop();
              c.start();
@@ -136,6 +151,7 @@ TEST(PlaybackClock, Positions)
              c.reset(0, 48000);
              c.start();
              c.addFrames(48000);
+             t.ns += 500 * kMs;
              c.updateFromDevice(500000);
              c.stop();
              c.stopAndClear();
