@@ -39,7 +39,9 @@ private:
 PullAudioOutput::PullAudioOutput(const QString &threadName, Fill fill)
 {
     auto *device = new PullDevice(std::move(fill));
-    device->open(QIODevice::ReadOnly);
+    // Unbuffered: each read of the sink reaches the fill as it is, where a buffered device would
+    // read 16 KB ahead, sound that a seek could no longer take back.
+    device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     m_device = device;
     m_thread.setObjectName(threadName);
     m_device->moveToThread(&m_thread);
@@ -79,10 +81,10 @@ void PullAudioOutput::start(int sampleRate)
                 m_sink = new QAudioSink(QMediaDevices::defaultAudioOutput(), format, m_device);
                 m_sampleRate = rate;
             }
-            // A small buffer: after a seek what it still holds of the old place is heard before
-            // the new one. Qt's pull reads blocks of about 40 ms, and a buffer smaller than two of
-            // them is never filled.
-            m_sink->setBufferSize(8 * qsizetype(std::max(rate / 10, 4096)));
+            // A small buffer (the server grants about 50 ms for this): after a seek what it still
+            // holds of the old place is heard before the new one. Asked for 40 ms the server grants
+            // a single block of its own and plays nothing.
+            m_sink->setBufferSize(8 * qsizetype(std::max(rate / 15, 2048)));
             m_sink->start(m_device);
         },
         Qt::BlockingQueuedConnection);
