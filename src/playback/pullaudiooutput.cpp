@@ -81,10 +81,11 @@ void PullAudioOutput::start(int sampleRate)
                 m_sink = new QAudioSink(QMediaDevices::defaultAudioOutput(), format, m_device);
                 m_sampleRate = rate;
             }
-            // A small buffer (the server grants about 50 ms for this): after a seek what it still
-            // holds of the old place is heard before the new one. Asked for 40 ms the server grants
+            // A small buffer, a tenth of a second (the server grants about 70 ms): after a seek
+            // what it still holds of the old place is heard before the new one. Asked for less
+            // than about 70 ms the server's reports jitter by 20 ms, and asked for 40 ms it grants
             // a single block of its own and plays nothing.
-            m_sink->setBufferSize(8 * qsizetype(std::max(rate / 15, 2048)));
+            m_sink->setBufferSize(8 * qsizetype(std::max(rate / 10, 4096)));
             m_sink->start(m_device);
         },
         Qt::BlockingQueuedConnection);

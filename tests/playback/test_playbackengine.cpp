@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <vector>
@@ -341,11 +340,6 @@ TEST_F(PlaybackEngineTest, ASeekWhilePlayingIsHeardAtTheNewPlaceFromItsFirstFram
         engine.setProject(&project);
         engine.setPreviewRenderSize(320, 180);
         engine.setPlayheadUs(kPlayFromUs);
-        std::atomic<int> blockFrames{0};
-        engine.setOutputTap([&](const float *, int frames, int) {
-            if (frames > blockFrames.load())
-                blockFrames.store(frames);
-        });
         std::vector<std::pair<double, TimeUs>> ticks;
         TimeUs soughtAtUs = -1;
         QObject::connect(&engine, &PlaybackEngine::playheadUsChanged, [&](qulonglong us) {
@@ -365,10 +359,8 @@ TEST_F(PlaybackEngineTest, ASeekWhilePlayingIsHeardAtTheNewPlaceFromItsFirstFram
         ticks.emplace_back(OutputRecorder::steadySeconds(), kPlayFromUs);
         engine.play();
         ASSERT_TRUE(waitUntil([&] { return !engine.isPlaying(); }, 20000)) << "paused after the seek";
-        engine.setOutputTap({});
         const std::vector<float> left = channelOf(recorder.stop(), 0);
         ASSERT_GE(soughtAtUs, kSeekAtUs);
-        ASSERT_GT(blockFrames.load(), 0);
 
         // The click: the first frame louder than the tone, and its energy over its 10 ms.
         const auto loud = std::find_if(left.begin(), left.end(), [](float x) { return std::fabs(x) > 0.3f; });
@@ -385,14 +377,14 @@ TEST_F(PlaybackEngineTest, ASeekWhilePlayingIsHeardAtTheNewPlaceFromItsFirstFram
         }
 
         // The tone heard before the click: what was played up to the seek, and beyond it only what
-        // the output held, no more than two of its blocks (Qt's pull fills a block once one is
-        // free; the playhead lags the sound heard by some milliseconds more).
+        // the output held: no more than the buffer it asks its sink for, a tenth of a second (and
+        // the playhead lags the sound heard by some milliseconds more).
         const auto [toneFrom, toneTo] = soundingRange(std::vector<float>(left.begin(), loud), 0.05f);
         ASSERT_LT(toneFrom, toneTo);
         const double toneUs = double(toneTo - toneFrom) * 1e6 / OutputRecorder::kRate;
         const double beyondUs = toneUs - double(soughtAtUs - kPlayFromUs);
-        EXPECT_LT(beyondUs, 2.0 * double(blockFrames.load()) * 1e6 / project.sampleRate + 1e6 / 30)
-            << "of the tone played on after the seek, with blocks of " << blockFrames.load() << " frames";
+        EXPECT_LT(beyondUs, 100000.0 + 1e6 / 30)
+            << "of the tone played on after the seek";
     }
 }
 
