@@ -544,9 +544,12 @@ PanelFrame {
                         }
                     }
 
+                    // Sized through its implicit height: Qt never released a binding of the height
+                    // itself (a property with bindable storage) on the wrapping tip's height, and
+                    // with it every binding guard of the engine, after the panel was gone.
                     Item {
                         width: parent.width
-                        height: Math.max(0, transitionsBrowser.height - transitionTip.height - 34)
+                        implicitHeight: Math.max(0, transitionsBrowser.height - transitionTip.height - 34)
 
                         EmptyState {
                             objectName: "transitionsEmptyState"
