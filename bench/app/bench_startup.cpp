@@ -1,6 +1,8 @@
 // Start-up of the editor to the first frame its window shows, measured by the start-up probe (the
-// program's own start-up with a hook at the first swapped frame), each run a fresh process with
-// private user folders. Needs a display: run it under xvfb-run.
+// program's own start-up with a hook at the first swapped frame), and its resident memory once the
+// window has stood idle with an empty project; each beside a bare Qt Quick window measured the same
+// way in the same run. Each run is a fresh process with private user folders. Needs a display: run
+// it under xvfb-run.
 #include <benchmark/benchmark.h>
 
 #include <QJsonDocument>
@@ -10,40 +12,76 @@
 
 namespace {
 
-void BM_StartupToFirstFrame(benchmark::State &state)
+// How long a window stands idle before its memory is read: past the editor's start-up timers and
+// the work it defers to after the first frame.
+constexpr int kIdleMs = 3000;
+
+// Runs one probe in a fresh process and returns its report, empty when it failed.
+QJsonObject runProbe(const char *program, const QStringList &arguments)
 {
-    double firstFrameTotal = 0;
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QString::fromUtf8(program), arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    QJsonObject report;
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+        if (line.startsWith('{'))
+            report = QJsonDocument::fromJson(line).object();
+    }
+    return report;
+}
+
+// The time from main to the first swapped frame, as the process itself counts it.
+void firstFrame(benchmark::State &state, const char *program)
+{
+    double total = 0;
     for (auto _ : state) {
-        QTemporaryDir home;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(TOVEL_STARTUP_PROBE), {});
-        if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-            state.SkipWithError("the start-up did not finish");
-            break;
-        }
-        const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
-        double firstFrame = -1;
-        for (const QByteArray &line : lines) {
-            if (line.startsWith('{'))
-                firstFrame = QJsonDocument::fromJson(line).object().value("firstFrameMs").toDouble(-1);
-        }
-        if (firstFrame < 0) {
+        const double ms = runProbe(program, {}).value("firstFrameMs").toDouble(-1);
+        if (ms < 0) {
             state.SkipWithError("no first frame reported");
             break;
         }
-        firstFrameTotal += firstFrame;
-        // The process's own count, from its main to the first frame.
-        state.SetIterationTime(firstFrame / 1000.0);
+        total += ms;
+        state.SetIterationTime(ms / 1000.0);
     }
-    state.counters["firstFrameMs"] = benchmark::Counter(firstFrameTotal, benchmark::Counter::kAvgIterations);
+    state.counters["firstFrameMs"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
 }
+
+// The resident memory after the idle time, in MB (the iteration time is the process's whole run).
+void idleMemory(benchmark::State &state, const char *program)
+{
+    double total = 0;
+    double anonymous = 0;
+    for (auto _ : state) {
+        const QJsonObject report = runProbe(program, {QStringLiteral("--idle"), QString::number(kIdleMs)});
+        const double kb = report.value("idleResidentKb").toDouble(-1);
+        if (kb < 0) {
+            state.SkipWithError("no idle memory reported");
+            break;
+        }
+        total += kb / 1024.0;
+        anonymous += report.value("idleAnonymousKb").toDouble() / 1024.0;
+        state.SetIterationTime(report.value("firstFrameMs").toDouble() / 1000.0);
+    }
+    state.counters["residentMB"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+    state.counters["anonymousMB"] = benchmark::Counter(anonymous, benchmark::Counter::kAvgIterations);
+}
+
+void BM_StartupToFirstFrame(benchmark::State &state) { firstFrame(state, TOVEL_STARTUP_PROBE); }
+void BM_BareQuickToFirstFrame(benchmark::State &state) { firstFrame(state, TOVEL_BARE_QUICK_PROBE); }
+void BM_IdleResidentMemory(benchmark::State &state) { idleMemory(state, TOVEL_STARTUP_PROBE); }
+void BM_BareQuickIdleResidentMemory(benchmark::State &state) { idleMemory(state, TOVEL_BARE_QUICK_PROBE); }
 
 } // namespace
 
 BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BareQuickToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_IdleResidentMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareQuickIdleResidentMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

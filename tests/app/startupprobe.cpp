@@ -2,7 +2,7 @@
 // reports what it saw as JSON on standard output when the event loop ends:
 //   tovel_startup_probe [--root <url>] [--light] [--size <width>x<height>] [--import <file>]...
 //                       [--three-tracks] [--screenshot <png>] [--quit-during-export <file>]
-//                       [--click-then-space] [--escape-file-dialog] [--scripted]
+//                       [--click-then-space] [--escape-file-dialog] [--scripted] [--idle <ms>]
 // With the default root it quits once the window has shown its first frame (after the imported
 // media have their thumbnails, and after writing the screenshot); a root that fails ends the loop by
 // itself. --quit-during-export puts the first imported medium on the timeline, exports to the file
@@ -14,6 +14,8 @@
 // --three-tracks lays the imported media out on three tracks (the first video twice, meeting with a
 // crossfade, on the top track; once on the second; the first sound on the third) with two bookmarks
 // before the screenshot.
+// --idle waits that long after the first frame (instead of quitting at it) and reports the resident
+// memory then, in kB: "idleResidentKb", with its anonymous and file-backed parts.
 // --scripted leaves the ending to the root, which reports what it saw in its property
 // `scenarioReport` (a JSON object as text), given under "scenario"; a path the root writes to its
 // property `shotRequest` gets a screenshot of the window, and the property is emptied once saved.
@@ -23,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -43,6 +46,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(TovelPlugin)
 
@@ -59,6 +63,23 @@ public:
         return false;
     }
 };
+
+// The resident set of /proc/self/status, in kB, under the report's names.
+void reportResidentMemory(QJsonObject *report)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return;
+    const std::pair<QByteArray, QString> fields[] = {{"VmRSS:", QStringLiteral("idleResidentKb")},
+                                                     {"RssAnon:", QStringLiteral("idleAnonymousKb")},
+                                                     {"RssFile:", QStringLiteral("idleFileKb")}};
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        for (const auto &[key, name] : fields) {
+            if (line.startsWith(key))
+                (*report)[name] = line.mid(key.size()).trimmed().split(' ').value(0).toDouble();
+        }
+    }
+}
 
 QVariant evaluate(QObject *scope, const QString &script)
 {
@@ -214,6 +235,7 @@ int main(int argc, char **argv)
     QSize size;
     bool threeTracks = false;
     bool scripted = false;
+    int idleMs = -1;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--root" && i + 1 < argc)
@@ -238,6 +260,8 @@ int main(int argc, char **argv)
             escapeDialog = true;
         else if (arg == "--scripted")
             scripted = true;
+        else if (arg == "--idle" && i + 1 < argc)
+            idleMs = QByteArray(argv[++i]).toInt();
     }
 
     ShowCounter counter;
@@ -292,6 +316,13 @@ int main(int argc, char **argv)
                         root->setProperty("shotRequest", QString());
                     });
                     shots->start(20);
+                    return;
+                }
+                if (screenshot.isEmpty() && imports.isEmpty() && idleMs >= 0) {
+                    QTimer::singleShot(idleMs, window, [&] {
+                        reportResidentMemory(&report);
+                        QCoreApplication::quit();
+                    });
                     return;
                 }
                 if (screenshot.isEmpty() && imports.isEmpty()) {
