@@ -3,8 +3,9 @@ import QtQuick.Controls.Basic
 import Tovel
 
 // The right-hand panel: a rail of tabs by the selected clip's kind and the chosen tab's inspector.
-// It holds no project data; each inspector reads and writes the selected clip itself, and all of
-// them live as long as the panel, a tab switch only changing which one shows.
+// It holds no project data; each inspector reads and writes the selected clip itself. An inspector
+// is made when its tab first shows (the panel's start draws only the first) and then lives as long
+// as the panel, a later tab switch only changing which one shows.
 PanelFrame {
     id: root
 
@@ -69,9 +70,10 @@ PanelFrame {
 
     onActiveTabChanged: {
         if (previousTab >= 0 && previousTab < tabsModel.count && tabsModel.get(previousTab).tabId === "transition")
-            transitionInspector.commitEdits()
+            transitionPage.item.commitEdits()
         previousTab = activeTab
-        transitionInspector.refreshFields()
+        if (transitionPage.item)
+            transitionPage.item.refreshFields()
     }
 
     Component.onCompleted: syncSubtitlesTab()
@@ -278,69 +280,113 @@ PanelFrame {
                     font.pixelSize: Theme.fontSizeXs
                     font.weight: Font.Medium
                 }
-                GeneralInspector {
-                    objectName: "generalInspector"
+                Loader {
+                    objectName: "generalInspectorPage"
                     width: tabColumn.width
                     visible: root.currentTabId === "general"
+                    active: visible || item !== null
+                    sourceComponent: GeneralInspector {
+                        objectName: "generalInspector"
+                    }
                 }
-                TextInspector {
-                    objectName: "textInspector"
+                Loader {
+                    objectName: "textInspectorPage"
                     width: tabColumn.width
                     visible: root.currentTabId === "text"
+                    active: visible || item !== null
+                    sourceComponent: TextInspector {
+                        objectName: "textInspector"
+                    }
                 }
-                TransformInspector {
-                    objectName: "transformInspector"
+                Loader {
+                    objectName: "transformInspectorPage"
                     width: tabColumn.width
                     visible: root.currentTabId === "transform"
+                    active: visible || item !== null
+                    sourceComponent: TransformInspector {
+                        objectName: "transformInspector"
+                    }
                 }
-                AudioInspector {
-                    objectName: "audioInspector"
+                Loader {
+                    objectName: "audioInspectorPage"
                     width: tabColumn.width
                     visible: root.currentTabId === "audio"
-                    onBrowseAudioEffectsRequested: root.browseAudioEffectsRequested()
+                    active: visible || item !== null
+                    sourceComponent: AudioInspector {
+                        objectName: "audioInspector"
+                        onBrowseAudioEffectsRequested: root.browseAudioEffectsRequested()
+                    }
                 }
-                SpeedFadeInspector {
-                    objectName: "speedFadeInspector"
+                Loader {
+                    objectName: "speedFadeInspectorPage"
                     width: tabColumn.width
                     visible: root.currentTabId === "speed"
+                    active: visible || item !== null
+                    sourceComponent: SpeedFadeInspector {
+                        objectName: "speedFadeInspector"
+                    }
                 }
-                TransitionInspector {
-                    id: transitionInspector
-                    objectName: "transitionInspector"
+                Loader {
+                    id: transitionPage
+                    objectName: "transitionInspectorPage"
                     width: tabColumn.width
                     visible: root.currentTabId === "transition"
+                    active: visible || item !== null
+                    sourceComponent: TransitionInspector {
+                        objectName: "transitionInspector"
+                    }
                 }
-                BlendingInspector {
-                    objectName: "blendingInspector"
+                Loader {
+                    objectName: "blendingInspectorPage"
                     width: tabColumn.width
                     visible: root.currentTabId === "blending"
+                    active: visible || item !== null
+                    sourceComponent: BlendingInspector {
+                        objectName: "blendingInspector"
+                    }
                 }
-                ShapeInspector {
-                    objectName: "shapeInspector"
+                Loader {
+                    objectName: "shapeInspectorPage"
                     width: tabColumn.width
                     visible: root.currentTabId === "shape"
+                    active: visible || item !== null
+                    sourceComponent: ShapeInspector {
+                        objectName: "shapeInspector"
+                    }
                 }
-                MasksInspector {
-                    objectName: "masksInspector"
+                Loader {
+                    objectName: "masksInspectorPage"
                     width: tabColumn.width
                     visible: root.currentTabId === "masks"
+                    active: visible || item !== null
+                    sourceComponent: MasksInspector {
+                        objectName: "masksInspector"
+                    }
                 }
-                EffectsInspector {
-                    objectName: "effectsInspector"
+                Loader {
+                    objectName: "effectsInspectorPage"
                     width: tabColumn.width
                     visible: root.currentTabId === "effects"
-                    onBrowseEffectsRequested: root.browseEffectsRequested()
+                    active: visible || item !== null
+                    sourceComponent: EffectsInspector {
+                        objectName: "effectsInspector"
+                        onBrowseEffectsRequested: root.browseEffectsRequested()
+                    }
                 }
             }
         }
 
-        SubtitleEditor {
-            objectName: "subtitleEditor"
+        Loader {
+            objectName: "subtitleEditorPage"
             width: tabFlick.width
             height: Math.max(0, root.height)
             visible: root.currentTabId === "subtitles"
-            clip: root.hasSelection ? root.clipData : null
-            formatSeconds: root.formatSeconds
+            active: visible || item !== null
+            sourceComponent: SubtitleEditor {
+                objectName: "subtitleEditor"
+                clip: root.hasSelection ? root.clipData : null
+                formatSeconds: root.formatSeconds
+            }
         }
     }
 }

@@ -17,17 +17,33 @@ Item {
         PropertiesPanel { width: 360; height: 680 }
     }
 
+    // The style a clip without one of its own shows, as the text inspector holds it; the panel makes
+    // that inspector only when its tab shows.
+    Component {
+        id: textInspectorComponent
+        TextInspector {}
+    }
+
     WindowTestCase {
         id: testCase
         name: "PropertiesPanel"
 
         property var panel: null
+        property var _fallbackStyle: null
+
+        function textFallbackStyle() {
+            if (!_fallbackStyle) {
+                const inspector = createTemporaryObject(textInspectorComponent, root)
+                _fallbackStyle = inspector.fallbackStyle
+            }
+            return _fallbackStyle
+        }
 
         function clipMap(kind, extra) {
             return Object.assign({ name: kind + " clip", kind: kind, start: 2, duration: 4, inPoint: 1, outPoint: 5,
                                    path: kind === "video" ? "/media/take.mp4" : "", textContent: "Hello",
                                    // Every clip carries a whole style, as the controller's maps do.
-                                   textStyle: panel ? find("textInspector", panel).fallbackStyle : ({}) }, extra || {})
+                                   textStyle: panel ? textFallbackStyle() : ({}) }, extra || {})
         }
 
         function select(track, clip, map) {
