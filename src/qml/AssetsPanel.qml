@@ -4,9 +4,10 @@ import Tovel
 import "components/assets/assetslogic.js" as AssetsLogic
 
 // The left pane: a rail of ten tabs, a header whose title and controls follow the active tab, and
-// one page per tab below it. Every page lives as long as the panel and is only shown or hidden, so
-// each keeps its scroll position, category and search while another tab is open. The panel owns the
-// media import, through the dialog or files dropped anywhere on it, and reports each import once.
+// one page per tab below it. A page is made when its tab first shows and then lives as long as the
+// panel, only shown or hidden, so each keeps its scroll position, category and search while another
+// tab is open. The panel owns the media import, through the dialog or files dropped anywhere on it,
+// and reports each import once.
 PanelFrame {
     id: root
 
@@ -417,192 +418,228 @@ PanelFrame {
                 }
             }
 
-            TextAssetsTab {
-                objectName: "textPage"
+            Loader {
+                objectName: "textPageLoader"
                 width: parent.width
                 height: assetsContent.pageHeight
                 visible: root.currentTab === "text"
+                active: visible || item !== null
+                sourceComponent: TextAssetsTab {
+                    objectName: "textPage"
+                }
             }
-            SoundsTab {
-                objectName: "soundsPage"
+            Loader {
+                objectName: "soundsPageLoader"
                 width: parent.width
                 height: assetsContent.pageHeight
                 visible: root.currentTab === "sounds"
+                active: visible || item !== null
+                sourceComponent: SoundsTab {
+                    objectName: "soundsPage"
+                }
             }
-            StickersTab {
-                objectName: "stickersPage"
+            Loader {
+                objectName: "stickersPageLoader"
                 width: parent.width
                 height: assetsContent.pageHeight
                 visible: root.currentTab === "stickers"
+                active: visible || item !== null
+                sourceComponent: StickersTab {
+                    objectName: "stickersPage"
+                }
             }
-            ShapesTab {
-                objectName: "shapesPage"
+            Loader {
+                objectName: "shapesPageLoader"
                 width: parent.width
                 height: assetsContent.pageHeight
                 visible: root.currentTab === "shapes"
+                active: visible || item !== null
+                sourceComponent: ShapesTab {
+                    objectName: "shapesPage"
+                }
             }
-            SettingsTab {
-                objectName: "settingsPage"
+            Loader {
+                objectName: "settingsPageLoader"
                 width: parent.width
                 height: assetsContent.pageHeight
                 visible: root.currentTab === "settings"
+                active: visible || item !== null
+                sourceComponent: SettingsTab {
+                    objectName: "settingsPage"
+                }
             }
-            ShortcutsTab {
-                objectName: "shortcutsPage"
+            Loader {
+                objectName: "shortcutsPageLoader"
                 width: parent.width
                 height: assetsContent.pageHeight
                 visible: root.currentTab === "shortcuts"
+                active: visible || item !== null
+                sourceComponent: ShortcutsTab {
+                    objectName: "shortcutsPage"
+                }
             }
-            EffectBrowser {
-                objectName: "effectsPage"
+            Loader {
+                objectName: "effectsPageLoader"
                 width: parent.width
                 height: assetsContent.pageHeight
                 visible: root.currentTab === "effects"
+                active: visible || item !== null
+                sourceComponent: EffectBrowser {
+                    objectName: "effectsPage"
+                }
             }
-            EffectTemplateBrowser {
-                objectName: "templatesPage"
+            Loader {
+                objectName: "templatesPageLoader"
                 width: parent.width
                 height: assetsContent.pageHeight
                 visible: root.currentTab === "templates"
+                active: visible || item !== null
+                sourceComponent: EffectTemplateBrowser {
+                    objectName: "templatesPage"
+                }
             }
             // The transitions browser: cards by category whose preview strips rest part-way and
             // play through while hovered; a card dragged onto an overlap adds that transition.
-            Item {
-                id: transitionsBrowser
-                objectName: "transitionsBrowser"
+            Loader {
+                objectName: "transitionsBrowserLoader"
                 width: parent.width
                 height: assetsContent.pageHeight
                 visible: root.currentTab === "transitions"
+                active: visible || item !== null
+                sourceComponent: Item {
+                    id: transitionsBrowser
+                    objectName: "transitionsBrowser"
 
-                property var categories: []
-                property var kinds: []
-                property string activeCategory: ""
-                readonly property var shownKinds: kinds.filter(k => k.category === activeCategory)
+                    property var categories: []
+                    property var kinds: []
+                    property string activeCategory: ""
+                    readonly property var shownKinds: kinds.filter(k => k.category === activeCategory)
 
-                // Read at creation and again whenever transition packages come or go.
-                function read() {
-                    categories = EditorState.transitionCategories()
-                    kinds = EditorState.transitionKinds()
-                    if (!categories.some(c => c.id === activeCategory))
-                        activeCategory = categories.length > 0 ? categories[0].id : ""
-                }
-                Component.onCompleted: read()
-                Connections {
-                    target: Addons
-                    function onKindChanged(kind) {
-                        if (kind === "transitions")
-                            transitionsBrowser.read()
+                    // Read at creation and again whenever transition packages come or go.
+                    function read() {
+                        categories = EditorState.transitionCategories()
+                        kinds = EditorState.transitionKinds()
+                        if (!categories.some(c => c.id === activeCategory))
+                            activeCategory = categories.length > 0 ? categories[0].id : ""
                     }
-                }
-
-                Column {
-                    anchors.fill: parent
-
-                    Text {
-                        textFormat: Text.PlainText
-                        id: transitionTip
-                        width: parent.width
-                        leftPadding: Theme.pagePadding
-                        rightPadding: Theme.pagePadding
-                        topPadding: Theme.spacingLg
-                        bottomPadding: Theme.spacingSm
-                        text: qsTr("Drag onto where two clips overlap. They fade into each other by default.")
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.WordWrap
-                        maximumLineCount: 3
-                        elide: Text.ElideRight
-                        color: Theme.mutedForeground
-                        font.family: Theme.fontFamily
-                        font.pixelSize: Theme.fontSizeXs
-                    }
-
-                    Flickable {
-                        width: parent.width
-                        height: 34
-                        clip: true
-                        flickableDirection: Flickable.HorizontalFlick
-                        boundsBehavior: Flickable.StopAtBounds
-                        contentWidth: chipRow.width + Theme.spacing3xl
-                        contentHeight: height
-
-                        Row {
-                            id: chipRow
-                            x: Theme.pagePadding
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: Theme.spacingMd
-                            Repeater {
-                                model: transitionsBrowser.categories
-                                delegate: ThemedChip {
-                                    required property var modelData
-                                    objectName: "transitionChip_" + modelData.id
-                                    text: modelData.label
-                                    variant: "secondary"
-                                    selected: transitionsBrowser.activeCategory === modelData.id
-                                    onClicked: transitionsBrowser.activeCategory = modelData.id
-                                }
-                            }
+                    Component.onCompleted: read()
+                    Connections {
+                        target: Addons
+                        function onKindChanged(kind) {
+                            if (kind === "transitions")
+                                transitionsBrowser.read()
                         }
                     }
 
-                    // Sized through its implicit height: Qt never released a binding of the height
-                    // itself (a property with bindable storage) on the wrapping tip's height, and
-                    // with it every binding guard of the engine, after the panel was gone.
-                    Item {
-                        width: parent.width
-                        implicitHeight: Math.max(0, transitionsBrowser.height - transitionTip.height - 34)
+                    Column {
+                        anchors.fill: parent
 
-                        EmptyState {
-                            objectName: "transitionsEmptyState"
-                            anchors.centerIn: parent
-                            width: Math.min(parent.width - Theme.spacing3xl, 260)
-                            visible: transitionsBrowser.categories.length === 0
-                            glyph: Theme.icons.blend
-                            title: qsTr("No transitions available")
-                            hint: qsTr("Install a transitions pack to add more.")
-                            actionText: qsTr("Get extras")
-                            onActionTriggered: {
-                                const window = root.Window.window
-                                if (window && typeof window.openAddonManager === "function")
-                                    window.openAddonManager()
-                            }
+                        Text {
+                            textFormat: Text.PlainText
+                            id: transitionTip
+                            width: parent.width
+                            leftPadding: Theme.pagePadding
+                            rightPadding: Theme.pagePadding
+                            topPadding: Theme.spacingLg
+                            bottomPadding: Theme.spacingSm
+                            text: qsTr("Drag onto where two clips overlap. They fade into each other by default.")
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.WordWrap
+                            maximumLineCount: 3
+                            elide: Text.ElideRight
+                            color: Theme.mutedForeground
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.fontSizeXs
                         }
 
                         Flickable {
-                            id: transitionArea
-                            anchors.fill: parent
-                            visible: transitionsBrowser.categories.length > 0
+                            width: parent.width
+                            height: 34
                             clip: true
-                            flickableDirection: Flickable.VerticalFlick
+                            flickableDirection: Flickable.HorizontalFlick
                             boundsBehavior: Flickable.StopAtBounds
-                            contentWidth: width
-                            contentHeight: transitionGrid.height + Theme.spacing3xl
-                            ScrollBar.vertical: AppScrollBar {}
+                            contentWidth: chipRow.width + Theme.spacing3xl
+                            contentHeight: height
+
+                            Row {
+                                id: chipRow
+                                x: Theme.pagePadding
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: Theme.spacingMd
+                                Repeater {
+                                    model: transitionsBrowser.categories
+                                    delegate: ThemedChip {
+                                        required property var modelData
+                                        objectName: "transitionChip_" + modelData.id
+                                        text: modelData.label
+                                        variant: "secondary"
+                                        selected: transitionsBrowser.activeCategory === modelData.id
+                                        onClicked: transitionsBrowser.activeCategory = modelData.id
+                                    }
+                                }
+                            }
+                        }
+
+                        // Sized through its implicit height: Qt never released a binding of the height
+                        // itself (a property with bindable storage) on the wrapping tip's height, and
+                        // with it every binding guard of the engine, after the panel was gone.
+                        Item {
+                            width: parent.width
+                            implicitHeight: Math.max(0, transitionsBrowser.height - transitionTip.height - 34)
 
                             EmptyState {
-                                objectName: "transitionCategoryEmpty"
-                                x: Theme.pagePadding
-                                y: Theme.pagePadding
-                                width: Math.max(0, parent.width - 2 * Theme.pagePadding)
-                                compact: true
-                                visible: transitionsBrowser.shownKinds.length === 0
-                                title: qsTr("Nothing in this category")
-                                hint: qsTr("Pick another category above.")
+                                objectName: "transitionsEmptyState"
+                                anchors.centerIn: parent
+                                width: Math.min(parent.width - Theme.spacing3xl, 260)
+                                visible: transitionsBrowser.categories.length === 0
+                                glyph: Theme.icons.blend
+                                title: qsTr("No transitions available")
+                                hint: qsTr("Install a transitions pack to add more.")
+                                actionText: qsTr("Get extras")
+                                onActionTriggered: {
+                                    const window = root.Window.window
+                                    if (window && typeof window.openAddonManager === "function")
+                                        window.openAddonManager()
+                                }
                             }
 
-                            Grid {
-                                id: transitionGrid
-                                objectName: "transitionGrid"
-                                x: Theme.pagePadding
-                                y: Theme.pagePadding
-                                width: Math.max(0, parent.width - 2 * Theme.pagePadding)
-                                columns: AssetsLogic.gridColumns(width, Theme.assetCardWidth, Theme.assetCardGap)
-                                rowSpacing: Theme.assetCardGap
-                                columnSpacing: Theme.assetCardGap
+                            Flickable {
+                                id: transitionArea
+                                anchors.fill: parent
+                                visible: transitionsBrowser.categories.length > 0
+                                clip: true
+                                flickableDirection: Flickable.VerticalFlick
+                                boundsBehavior: Flickable.StopAtBounds
+                                contentWidth: width
+                                contentHeight: transitionGrid.height + Theme.spacing3xl
+                                ScrollBar.vertical: AppScrollBar {}
 
-                                Repeater {
-                                    model: transitionsBrowser.shownKinds
-                                    delegate: TransitionCard {
-                                        viewport: transitionArea
+                                EmptyState {
+                                    objectName: "transitionCategoryEmpty"
+                                    x: Theme.pagePadding
+                                    y: Theme.pagePadding
+                                    width: Math.max(0, parent.width - 2 * Theme.pagePadding)
+                                    compact: true
+                                    visible: transitionsBrowser.shownKinds.length === 0
+                                    title: qsTr("Nothing in this category")
+                                    hint: qsTr("Pick another category above.")
+                                }
+
+                                Grid {
+                                    id: transitionGrid
+                                    objectName: "transitionGrid"
+                                    x: Theme.pagePadding
+                                    y: Theme.pagePadding
+                                    width: Math.max(0, parent.width - 2 * Theme.pagePadding)
+                                    columns: AssetsLogic.gridColumns(width, Theme.assetCardWidth, Theme.assetCardGap)
+                                    rowSpacing: Theme.assetCardGap
+                                    columnSpacing: Theme.assetCardGap
+
+                                    Repeater {
+                                        model: transitionsBrowser.shownKinds
+                                        delegate: TransitionCard {
+                                            viewport: transitionArea
+                                        }
                                     }
                                 }
                             }
@@ -610,16 +647,20 @@ PanelFrame {
                     }
                 }
             }
-            MediaAssetsTab {
-                objectName: "mediaPage"
+            Loader {
+                objectName: "mediaPageLoader"
                 width: parent.width
                 height: assetsContent.pageHeight
                 visible: root.currentTab === "media"
-                gridMode: assetsContent.gridMode
-                importing: root.importing
-                assetVisibleFn: kind => root.assetVisible(kind)
-                onAddRequested: assetIndex => root.addAssetToTimeline(assetIndex)
-                onImportRequested: root.importMedia()
+                active: visible || item !== null
+                sourceComponent: MediaAssetsTab {
+                    objectName: "mediaPage"
+                    gridMode: assetsContent.gridMode
+                    importing: root.importing
+                    assetVisibleFn: kind => root.assetVisible(kind)
+                    onAddRequested: assetIndex => root.addAssetToTimeline(assetIndex)
+                    onImportRequested: root.importMedia()
+                }
             }
         }
     }

@@ -147,6 +147,8 @@ Item {
             EditorState.addClipFromAssetAt(0, 0, 0)
             EditorState.addClipFromAssetAt(0, 0, 2)
             root.assets.showTab("transitions")
+            // The page is made when its tab first shows; its cards are placed at the next polish.
+            waitForItemPolished(findChild(root.assets, "transitionGrid"))
             const card = cards("transitionCard")[0]
             verify(card !== undefined)
             const kind = card.modelData.kind

@@ -203,6 +203,7 @@ TestCase {
 
         // The assets tabs.
         const assets = find("assetsPanel")
+        assets.showTab("effects")
         const effects = find("effectsPage", assets)
         const pictured = EditorState.effectCatalog().find(p => p.thumbnailPath.length > 0)
         if (pictured)

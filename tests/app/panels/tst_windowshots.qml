@@ -66,6 +66,7 @@ TestCase {
         verify(panel !== null)
         // The effects page opens on its first fixed category, which no fixture fills: show the one
         // of the first preset with a thumbnail.
+        panel.showTab("effects")
         const effects = findChild(panel, "effectsPage")
         const pictured = EditorState.effectCatalog().find(p => p.thumbnailPath.length > 0)
         if (pictured)

@@ -43,7 +43,8 @@ Item {
         function visiblePages() {
             const names = ["mediaPage", "soundsPage", "textPage", "stickersPage", "shapesPage", "effectsPage",
                            "templatesPage", "transitionsBrowser", "settingsPage", "shortcutsPage"]
-            return names.filter(n => find(n, panel).visible)
+            // A page is made when its tab first shows.
+            return names.filter(n => { const page = findChild(panel, n); return page !== null && page.visible })
         }
 
         function test_tabs_data() {
@@ -67,7 +68,8 @@ Item {
             compare(panel.currentTab, data.id)
             compare(find("assetsHeaderTitle", panel).text, data.title)
             compare(visiblePages(), [data.page])
-            tryCompare(find(data.page, panel), "y", Theme.panelHeaderHeight)
+            const content = find("assetsContent", panel)
+            tryVerify(() => find(data.page, panel).mapToItem(content, 0, 0).y === Theme.panelHeaderHeight)
             compare(find(data.page, panel).height, root.height - Theme.panelHeaderHeight)
             compare(find("mediaControls", panel).visible, !!data.media)
             compare(find("emojiPickerButton", panel).visible, !!data.emoji)
