@@ -42,6 +42,8 @@ AppController::AppController(AssetLibraryBase *assets, QObject *parent)
             m_views->setClipPreviewFrame(image);
     });
 
+    // The engine's frames are shown only by the preview, which gives its size once laid out.
+    m_playback.setFramesAwaitPreviewSize(true);
     makeConnections();
     loadShortcuts();
 

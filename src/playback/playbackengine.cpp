@@ -187,6 +187,7 @@ void PlaybackEngine::setPreviewRenderSize(int width, int height)
         return;
     m_previewWidth = w;
     m_previewHeight = h;
+    m_previewSizeGiven = m_previewSizeGiven || (w >= 1 && h >= 1);
     if (m_playing.load()) {
         frameTick();
     } else {
@@ -323,8 +324,16 @@ TimeUs PlaybackEngine::audioTimeUs()
     return m_clock.audioTimeUs();
 }
 
+void PlaybackEngine::setFramesAwaitPreviewSize(bool wait)
+{
+    m_framesAwaitPreviewSize = wait;
+}
+
 void PlaybackEngine::requestComposite(TimeUs t)
 {
+    // The size's arrival requests the frame.
+    if (m_framesAwaitPreviewSize && !m_previewSizeGiven)
+        return;
     FrameCompositor::RenderOptions options = renderOptions();
     m_compositor.request(t, options);
 }

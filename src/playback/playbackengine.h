@@ -56,6 +56,10 @@ public:
     Q_INVOKABLE void pause();
     Q_INVOKABLE void refreshFrame();
     Q_INVOKABLE void setPreviewRenderSize(int width, int height);
+    // With wait on, no frame is composited before a preview has first given its size: the first
+    // frame a preview shows is made at that size, and none is made at the project's full size (with
+    // the GL thread started for it) while the window is still being built. Off by default.
+    void setFramesAwaitPreviewSize(bool wait);
 
     int previewTextureId() const;
     QSize previewTextureSize() const;
@@ -118,6 +122,8 @@ private:
     QString m_hiddenClipId;
     int m_previewWidth = 0;
     int m_previewHeight = 0;
+    bool m_framesAwaitPreviewSize = false;
+    bool m_previewSizeGiven = false;
     int m_sampleRate = 48000;
 
     // Last, so that its threads end before what they use (the mixer, the clock) is destroyed.

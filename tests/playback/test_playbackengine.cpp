@@ -452,6 +452,31 @@ TEST_F(PlaybackEngineTest, QualityModeStepsOneFramePerFinishedComposite)
     EXPECT_EQ(engine.audioUnderruns(), 0u);
 }
 
+// A project set before the preview has its size: waiting, every frame is made at the preview's
+// size; not waiting, the first is made at the project's own.
+TEST_F(PlaybackEngineTest, FramesWaitForThePreviewSizeWhenAsked)
+{
+    const Project project = videoProject(0.5);
+    for (const bool wait : {true, false}) {
+        SCOPED_TRACE(wait ? "waiting" : "not waiting");
+        PlaybackEngine engine;
+        engine.setFramesAwaitPreviewSize(wait);
+        std::vector<QSize> sizes;
+        QObject::connect(&engine, &PlaybackEngine::currentFrameChanged, [&] {
+            if (engine.hasFrame())
+                sizes.push_back(engine.previewTextureSize());
+        });
+        engine.setProject(&project);
+        engine.refreshFrame();
+        engine.setPreviewRenderSize(160, 90);
+        ASSERT_TRUE(waitUntil([&] { return !sizes.empty() && sizes.back() == QSize(160, 90); }, 20000));
+        if (wait)
+            EXPECT_EQ(sizes, std::vector<QSize>{QSize(160, 90)});
+        else
+            EXPECT_EQ(sizes.front(), QSize(320, 180));
+    }
+}
+
 TEST_F(PlaybackEngineTest, ASharedSnapshotIsUsedAsItIsAndLetGoOnTheEnginesThread)
 {
     PlaybackEngine engine;
