@@ -317,6 +317,8 @@ TEST_F(ControllerSurface, TracksChangedIsFollowedByEachRelayOnce)
 {
     RecordingViews views;
     auto c = makeController(nullptr, &views);
+    // As the preview does once laid out: the engine makes frames from then on.
+    c->playback()->setPreviewRenderSize(64, 36);
     SignalRecorder rec(c.get());
     ASSERT_TRUE(tovel::test::waitUntil([&] { return !c->playback()->compositorService().isBusy(); }));
     emit c->tracksChanged();

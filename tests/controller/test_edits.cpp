@@ -95,6 +95,8 @@ TEST_F(Edits, AnEditAnUndoAndALiveStepAreEachAnnouncedOnce)
          tracksAndRelays},
     };
     c->selectClip(0, 1);
+    // As the preview does once laid out: the engine makes frames from then on.
+    c->playback()->setPreviewRenderSize(64, 36);
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         ASSERT_TRUE(engineIdle());
