@@ -3,8 +3,9 @@
 // transition region; the sound clips play a generated file and show its waveform, the video clips
 // carry a filmstrip): the GUI-thread work of one tracksChanged refresh, of one edit of a clip with
 // its refresh, one wheel zoom step, one scroll step, one step of the playhead follow at 60 Hz, one
-// landing-preview step and one box-selection step, with the filmstrip tiles and waveform canvas
-// pixels that exist after each.
+// landing-preview step and one box-selection step, and of an edit that adds, splits or removes a
+// clip, with the filmstrip tiles and waveform canvas pixels that exist after each. Zoom, scroll and
+// box selection also run over 20 tracks of 100 clips.
 // Needs a display: run it under xvfb-run.
 #include "controller/controllerharness.h"
 #include "panelbench.h"
@@ -36,17 +37,34 @@ struct Fixture {
     QQuickItem *panel = nullptr;
     QObject *flick = nullptr;
 
+    int tracks = 0;
+    int clipsPerTrack = 0;
+    QString sound;
+    QString strip;
+
     Fixture()
     {
         tovel::test::registerEditorObjects(objects, {});
-        tovel::Project project = tovel::bench::tenTracksOfFiftyClips();
         tovel::test::AudioFixture soundSpec;
-        const QString sound = tovel::test::makeAudio(soundSpec);
+        sound = tovel::test::makeAudio(soundSpec);
         // A strip of eight frames as the controller writes them, 120 x 68 each.
-        const QString strip = QDir::temp().filePath(QStringLiteral("tovel-bench-strip.png"));
+        strip = QDir::temp().filePath(QStringLiteral("tovel-bench-strip.png"));
         QImage stripImage(8 * 120, 68, QImage::Format_RGB32);
         stripImage.fill(QColor(40, 120, 200));
         stripImage.save(strip);
+        load(10, 50);
+
+        view = tovel::bench::showModuleView(QStringLiteral("TimelinePanel.qml"), QSize(1280, 400));
+        panel = view->rootObject();
+        flick = panel ? panel->findChild<QObject *>(QStringLiteral("timelineFlick")) : nullptr;
+    }
+
+    // The project of `trackCount` tracks of `clipCount` clips, loaded unless it is the one shown.
+    void load(int trackCount, int clipCount)
+    {
+        if (trackCount == tracks && clipCount == clipsPerTrack)
+            return;
+        tovel::Project project = tovel::bench::tracksOfClips(trackCount, clipCount);
         for (tovel::Track &track : project.tracks) {
             for (tovel::Clip &clip : track.clips) {
                 if (clip.type == tovel::ClipType::Audio) {
@@ -59,10 +77,9 @@ struct Fixture {
             }
         }
         AppControllerTestAccess::loadProject(editor, project);
-
-        view = tovel::bench::showModuleView(QStringLiteral("TimelinePanel.qml"), QSize(1280, 400));
-        panel = view->rootObject();
-        flick = panel ? panel->findChild<QObject *>(QStringLiteral("timelineFlick")) : nullptr;
+        tracks = trackCount;
+        clipsPerTrack = clipCount;
+        settle();
     }
 
     static void settle() { tovel::bench::settle(); }
@@ -93,11 +110,19 @@ void reportDrawn(benchmark::State &state, const QQuickItem *panel)
     state.counters["waveformPx"] = parts.waveformPixels;
 }
 
-// Never destroyed: the view must not outlive the application object at exit.
-Fixture &fixture()
+// The project shown is of `tracks` x `clipsPerTrack` clips. Never destroyed: the view must not
+// outlive the application object at exit.
+Fixture &fixture(int tracks = 10, int clipsPerTrack = 50)
 {
     static Fixture *f = new Fixture;
+    f->load(tracks, clipsPerTrack);
     return *f;
+}
+
+// The fixture of the size a benchmark names in its first two arguments.
+Fixture &sizedFixture(const benchmark::State &state)
+{
+    return fixture(int(state.range(0)), int(state.range(1)));
 }
 
 bool ready(benchmark::State &state, const Fixture &f)
@@ -175,7 +200,7 @@ void BM_TrackListRead(benchmark::State &state)
 
 void BM_WheelZoomStep(benchmark::State &state)
 {
-    Fixture &f = fixture();
+    Fixture &f = sizedFixture(state);
     if (!ready(state, f))
         return;
     f.flick->setProperty("contentX", 600.0);
@@ -192,7 +217,7 @@ void BM_WheelZoomStep(benchmark::State &state)
 // One step of a scroll across the long timeline, a viewport width at a time.
 void BM_ScrollStep(benchmark::State &state)
 {
-    Fixture &f = fixture();
+    Fixture &f = sizedFixture(state);
     if (!ready(state, f))
         return;
     f.panel->setProperty("zoom", 1.0);
@@ -245,33 +270,75 @@ void BM_LandingPreviewStep(benchmark::State &state)
     QMetaObject::invokeMethod(f.panel, "clearLandingPreview");
 }
 
-// One pointer move of a box selection over four tracks: the hits, the controller's new selection
-// and every clip item's selected look.
+// One pointer move of a box selection over every row, with the whole timeline zoomed into the
+// view: the hits, the controller's new selection and every clip item's selected look. The box
+// grows across the timeline until it holds every clip, then starts again.
 void BM_MarqueeStep(benchmark::State &state)
 {
-    Fixture &f = fixture();
+    Fixture &f = sizedFixture(state);
     if (!ready(state, f))
         return;
-    f.panel->setProperty("marqueeOriginX", 100.0);
-    f.panel->setProperty("marqueeOriginY", 10.0);
-    f.panel->setProperty("marqueeCurrentY", 260.0);
-    double x = 200;
+    const double width = f.flick->property("width").toDouble();
+    const double seconds = 2.0 * f.clipsPerTrack;
+    f.panel->setProperty("zoom", width / (seconds * 50.0));
+    f.flick->setProperty("contentX", 0.0);
+    Fixture::settle();
+    f.panel->setProperty("marqueeOriginX", 1.0);
+    f.panel->setProperty("marqueeOriginY", 1.0);
+    f.panel->setProperty("marqueeCurrentY", f.panel->property("_totalTracksHeight").toDouble());
+    const double step = width / 40.0;
+    double x = 0;
     for (auto _ : state) {
-        x = x > 1200 ? 200 : x + 37;
+        x = x >= width ? step : x + step;
         f.panel->setProperty("marqueeCurrentX", x);
         QMetaObject::invokeMethod(f.panel, "applyMarqueeSelection");
         Fixture::settle();
     }
+    state.counters["selected"] = double(f.editor.selection().size());
     f.editor.clearSelection();
+    f.panel->setProperty("zoom", 1.0);
+    Fixture::settle();
+}
+
+// One edit that changes the number of clips of a row, with the panel's refresh: a shape added at
+// the end of the shape row (0), a clip in view split in two (1), a clip in view removed (2). Each
+// is undone outside the timing.
+void BM_RowEdit(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    if (!ready(state, f))
+        return;
+    f.panel->setProperty("zoom", 1.0);
+    f.flick->setProperty("contentX", 0.0);
+    Fixture::settle();
+    const int kind = int(state.range(0));
+    for (auto _ : state) {
+        if (kind == 0) {
+            f.editor.addShapeClipAt(QStringLiteral("rectangle"), 9, 2.0 * f.clipsPerTrack);
+        } else if (kind == 1) {
+            f.editor.splitClipAt(0, 3, 7.0);
+        } else {
+            f.editor.selectClip(0, 3);
+            f.editor.deleteSelectedClip();
+        }
+        Fixture::settle();
+        state.PauseTiming();
+        f.editor.undo();
+        Fixture::settle();
+        state.ResumeTiming();
+    }
+    reportDrawn(state, f.panel);
 }
 
 } // namespace
 
 BENCHMARK(BM_LandingPreviewStep)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MarqueeStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TracksChangedRefresh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneClipEditRefresh)->ArgName("fade_undoRedo_live")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowEdit)->ArgName("add_split_remove")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrackListRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WheelZoomStep)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlayheadFollowAt60Hz)->Unit(benchmark::kMillisecond);
+// The sized ones last, smaller first: each size is loaded once.
+BENCHMARK(BM_WheelZoomStep)->ArgNames({"tracks", "clips"})->Args({10, 50})->Args({20, 100})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollStep)->ArgNames({"tracks", "clips"})->Args({10, 50})->Args({20, 100})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarqueeStep)->ArgNames({"tracks", "clips"})->Args({10, 50})->Args({20, 100})->Unit(benchmark::kMillisecond);

@@ -7,17 +7,25 @@
 #include <QElapsedTimer>
 #include <QQmlEngine>
 
+#include <iterator>
+
 namespace tovel::bench {
 
 tovel::Project tenTracksOfFiftyClips()
+{
+    return tracksOfClips(10, 50);
+}
+
+tovel::Project tracksOfClips(int tracks, int clipsPerTrack)
 {
     tovel::test::ProjectBuilder builder;
     const TrackType types[] = {TrackType::Video, TrackType::Video, TrackType::Video, TrackType::Video,
                                TrackType::Audio, TrackType::Audio, TrackType::Audio, TrackType::Text,
                                TrackType::Text,  TrackType::Shape};
-    for (const TrackType type : types) {
-        builder.track(type);
-        for (int i = 0; i < 50; ++i)
+    const int kinds = int(std::size(types));
+    for (int t = 0; t < tracks; ++t) {
+        builder.track(types[t % kinds]);
+        for (int i = 0; i < clipsPerTrack; ++i)
             builder.clip(i * 2.0, 2.0, QStringLiteral("Clip %1").arg(i));
     }
     return builder.build();

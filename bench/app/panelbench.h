@@ -16,6 +16,9 @@ namespace tovel::bench {
 // tracks, two title tracks and a shape track.
 tovel::Project tenTracksOfFiftyClips();
 
+// The same kinds of tracks, repeated in that order up to `tracks`, each of `clipsPerTrack` clips.
+tovel::Project tracksOfClips(int tracks, int clipsPerTrack);
+
 // Lets bindings run (they run at the change) and then layout and polish (in the event loop that
 // follows).
 void settle();
