@@ -329,7 +329,9 @@ QtObject {
         return specs.map(t => ({
             type: t.type, muted: false, hidden: false, showWaveform: false,
             heightScale: t.heightScale !== undefined ? t.heightScale : 1, transitions: [],
-            clips: (t.clips || []).map(c => ({ start: c[0], duration: c[1], name: c[2] || "clip", kind: t.type }))
+            // A fourth entry is the clip's id, as the controller gives it.
+            clips: (t.clips || []).map(c => Object.assign({ start: c[0], duration: c[1], name: c[2] || "clip", kind: t.type },
+                                                          c[3] !== undefined ? { id: c[3] } : {}))
         }))
     }
     // The controller's rule: the nearest of 0, the playhead and every clip edge less than 0.15 s away.

@@ -531,6 +531,57 @@ Item {
             compare(selectedLook(rows[0]).concat(selectedLook(rows[1])), [false, false, false])
         }
 
+        // An edit that adds, removes, splits or reorders clips of a row makes items only for the
+        // clips that are new in it; every item shows the clip at its index.
+        function test_rowEditsMakeOnlyTheNewItems_data() {
+            const base = [[0, 4, "a", "a"], [4, 4, "b", "b"], [8, 4, "c", "c"], [12, 4, "d", "d"]]
+            const later = c => [c[0] + 2, c[1], c[2], c[3]]
+            return [
+                { tag: "added at the end", clips: base.concat([[16, 2, "e", "e"]]), made: 1 },
+                { tag: "added at the start, the rest moved on", clips: [[0, 2, "x", "x"]].concat(base.map(later)), made: 1 },
+                { tag: "added between", clips: [base[0], base[1], [8, 2, "x", "x"], later(base[2]), later(base[3])], made: 1 },
+                { tag: "added at two places", clips: [[0, 2, "x", "x"], later(base[0]), later(base[1]), [10, 2, "y", "y"],
+                                                      [12, 4, "c", "c"], [16, 4, "d", "d"]], made: 2 },
+                { tag: "removed in the middle", clips: [base[0], base[1], base[3]], made: 0 },
+                { tag: "removed at both ends", clips: [base[1], base[2]], made: 0 },
+                { tag: "split: the left part keeps the id",
+                  clips: [base[0], [4, 2, "b", "b"], [6, 2, "b", "b2"], base[2], base[3]], made: 1 },
+                { tag: "one removed, one added elsewhere", clips: [base[1], base[2], [12, 2, "x", "x"], base[3]], made: 1 },
+                { tag: "two swapped", clips: [[0, 4, "b", "b"], [4, 4, "a", "a"], base[2], base[3]], made: 2 },
+                { tag: "all replaced", clips: [[0, 3, "p", "p"], [3, 3, "q", "q"]], made: 2 },
+                { tag: "without ids, one added at the end", base: base.map(c => c.slice(0, 3)),
+                  clips: base.map(c => c.slice(0, 3)).concat([[16, 2, "e"]]), made: 1 },
+                { tag: "emptied", clips: [], made: 0 },
+                { tag: "unchanged", clips: base, made: 0 }
+            ].map(row => Object.assign({ base: base }, row))
+        }
+
+        function test_rowEditsMakeOnlyTheNewItems(data) {
+            open([{ type: "video", clips: data.base }, { type: "audio", clips: [[0, 3, "s", "s"]] }])
+            const items = row => kids(find("trackRow" + row, panel)).filter(c => c.clipIndex !== undefined)
+                                                                  .sort((a, b) => a.clipIndex - b.clipIndex)
+            const before = items(0)
+            const otherRow = items(1)
+            EditorState.tracks = EditorState.makeTracks([{ type: "video", clips: data.clips },
+                                                         { type: "audio", clips: [[0, 3, "s", "s"]] }])
+            const row = find("trackRow0", panel)
+            const after = items(0)
+            compare(after.length, data.clips.length)
+            compare(after.filter(item => before.indexOf(item) < 0).length, data.made)
+            for (let i = 0; i < after.length; ++i) {
+                compare(after[i].clipIndex, i)
+                verify(after[i].clipData === row.clips[i], "item " + i + " shows its clip")
+                compare(after[i].x, data.clips[i][0] * 50 + Theme.clipSelectionRingWidth)
+                fuzzyCompare(after[i].width, data.clips[i][1] * 50 - 2 * Theme.clipSelectionRingWidth, 1e-9)
+            }
+            // The joints follow the clips: one region per clip, each at its own index.
+            const regions = kids(row).filter(c => c.leftClipIndex !== undefined)
+            compare(regions.length, data.clips.length)
+            for (const region of regions)
+                verify(region.leftClip === row.clips[region.leftClipIndex], "joint " + region.leftClipIndex)
+            compare(items(1), otherRow)
+        }
+
         function test_pressOnEmptyTrackSpaceTakesTheFocus() {
             open([{ type: "video", clips: [[0, 2]] }])
             verify(!panel.activeFocus)

@@ -21,7 +21,10 @@ Item {
     // the track changed; the panel's list where it does not.
     readonly property var _track: trackRow && trackRow.track !== undefined ? trackRow.track
                                   : panel && panel.tracks && panel.tracks[trackIndex] ? panel.tracks[trackIndex] : null
-    readonly property var _clipSource: _track && _track.clips && _track.clips[clipIndex] ? _track.clips[clipIndex] : null
+    // The row's model gives the clip itself; an item standing alone reads it by index.
+    property var rowClip: undefined
+    readonly property var _clipSource: rowClip !== undefined ? rowClip
+                                       : _track && _track.clips && _track.clips[clipIndex] ? _track.clips[clipIndex] : null
     // Taken over only when it is another object: every binding below reads it, and the panel's list
     // keeps the object of a clip that did not change.
     property var clipData: ({})

@@ -148,9 +148,17 @@ Rectangle {
         border.color: Theme.primary
     }
 
+    // Both repeaters follow it: an edit makes items only for the clips it added.
+    TimelineRowClips {
+        id: rowClips
+        clips: trackRow.clips
+    }
+
     Repeater {
-        model: trackRow.clips.length
+        model: rowClips
         delegate: TimelineClipItem {
+            required property var clipObject
+            rowClip: clipObject
             panel: trackRow.panel
             timelineColumn: trackRow.timelineColumn
             trackIndex: trackRow.trackIndex
@@ -158,7 +166,7 @@ Rectangle {
     }
 
     Repeater {
-        model: trackRow.clips.length
+        model: rowClips
         delegate: Item {
             id: transitionRegion
             required property int index
@@ -212,6 +220,8 @@ Rectangle {
             on_SelectedTransitionTrackChanged: _readTransition()
             on_SelectedTransitionLeftClipChanged: _readTransition()
             onTakesTransitionsChanged: { _takeClips(); _readTransition() }
+            // A clip added or removed before the joint moves it to another index.
+            onLeftClipIndexChanged: { _takeClips(); _readTransition() }
             Component.onCompleted: { _takeClips(); _readTransition() }
             readonly property bool hasTransition: transitionData !== null && transitionData !== undefined
                                                   && Object.keys(transitionData).length > 0
