@@ -21,6 +21,9 @@ PanelFrame {
     readonly property real pxPerSecond: Theme.pixelsPerSecondBase * zoom
     readonly property real timelineViewX: flick.contentX
     readonly property real timelineViewW: flick.width
+    // The part of the rows the view shows, in the rows' column: the ruler lies over its top.
+    readonly property real timelineRowsViewY: flick.contentY
+    readonly property real timelineRowsViewH: Math.max(0, flick.height - flick.headerHeight)
     // The panel-level media drop target, whose frame the rows convert media drops into.
     readonly property Item assetDropTarget: timelineAssetDrop
     readonly property real tickStepSeconds: TimelineMath.tickStep(pxPerSecond)

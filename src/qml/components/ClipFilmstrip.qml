@@ -93,10 +93,30 @@ Item {
         animated: root.width < 4000
     }
 
+    // One slot per tile shown, added and removed at the end: a zoom or scroll step keeps the tiles
+    // that stay and moves them, where a count as the model would make every tile anew.
+    ListModel {
+        id: tileSlots
+    }
+    function _fitTileSlots() {
+        const wanted = visibleTileCount
+        if (tileSlots.count > wanted) {
+            tileSlots.remove(wanted, tileSlots.count - wanted)
+            return
+        }
+        const added = []
+        for (let i = tileSlots.count; i < wanted; ++i)
+            added.push({ slot: i })
+        if (added.length > 0)
+            tileSlots.append(added)
+    }
+    onVisibleTileCountChanged: _fitTileSlots()
+    Component.onCompleted: _fitTileSlots()
+
     Repeater {
         id: tiles
         objectName: "filmstripTiles"
-        model: root.visibleTileCount
+        model: tileSlots
         delegate: Item {
             id: tile
             required property int index

@@ -156,10 +156,11 @@ Item {
                   left: 0, width: 4096, call: [0, 4096 * 200 / 9997, 4096] },
                 { tag: "trimmed window", start: 0, duration: 20, inPoint: 10, outPoint: 30, vx: 0, vw: 800,
                   left: 0, width: 997, call: [10, 20, 997] },
+                // A clip away from the view is hidden and asks for nothing.
                 { tag: "far right of the view: 1 px", start: 100, duration: 20, inPoint: 0, outPoint: 20, vx: 0, vw: 800,
-                  left: 0, width: 1, call: [0, 20 / 997, 1] },
+                  left: 0, width: 1, call: null },
                 { tag: "far left of the view: 1 px", start: 0, duration: 20, inPoint: 0, outPoint: 20, vx: 3000, vw: 800,
-                  left: 2560, width: 1, call: [2560 * 20 / 997, 20 / 997, 1] },
+                  left: 2560, width: 1, call: null },
                 { tag: "empty source window", start: 0, duration: 20, inPoint: 5, outPoint: 5, vx: 0, vw: 800,
                   left: 0, width: 997, call: null },
                 { tag: "no path", start: 0, duration: 20, inPoint: 0, outPoint: 20, vx: 0, vw: 800, path: "",
@@ -190,6 +191,34 @@ Item {
             fuzzyCompare(last[2], data.call[1], 1e-9)
             compare(last[3], data.call[2])
             compare(canvas.peaks.length, data.call[2])
+        }
+
+        // Away from the view an item is hidden and does not follow zoom steps; back in view it
+        // stands and is drawn at the zoom of the moment, fades and handles with it.
+        function test_itemAwayFromTheViewFollowsOnlyInView() {
+            stubPanel.timelineViewX = 0
+            stubPanel.timelineViewW = 800
+            stubPanel.zoom = 1
+            const item = openClip("video", { start: 100, duration: 4, fadeIn: 1, fadeOut: 2 }, 65)
+            EditorState.selectClip(0, 0)
+            const body = find("clipBackground", item)
+            const fadeIn = find("fadeInCanvas", item)
+            verify(!item.visible)
+            compare(body.width, item.width)
+            const width = item.width
+            stubPanel.zoom = 2
+            compare(item.width, width, "the hidden item stays as it was")
+            stubPanel.timelineViewX = 10000 - 100
+            verify(item.visible)
+            fuzzyCompare(item.x, 10000 + Theme.clipSelectionRingWidth, 1e-9)
+            fuzzyCompare(item.width, 400 - 2 * Theme.clipSelectionRingWidth, 1e-9)
+            fuzzyCompare(body.width, item.width, 1e-9)
+            fuzzyCompare(fadeIn.width, 100, 1e-9)
+            fuzzyCompare(find("fadeOutCanvas", item).width, 200, 1e-9)
+            fuzzyCompare(find("fadeOutHandle", item).x, item.width - 200 - 6.5, 1e-9)
+            fuzzyCompare(find("clipMouse", item).width, item.width - 28, 1e-9)
+            stubPanel.timelineViewX = 0
+            stubPanel.zoom = 1
         }
 
         function test_waveformAsksAgainOnlyForItsFile() {

@@ -431,14 +431,20 @@ Item {
 
         function test_narrowRegionIsEightPixelsAndUnlabelled() {
             open([{ type: "video", clips: [[0, 200], [199.9, 10]] }])
-            panel.zoom = 0.5
             const r = region(0, 0)
+            // Each time with the joint in view: a region away from it is hidden and stays as it was.
+            const zoomTo = zoom => {
+                panel.zoom = zoom
+                flick.contentX = 199.9 * panel.pxPerSecond - 100
+                fuzzyCompare(r.x, 199.9 * panel.pxPerSecond, 1e-6)
+            }
+            zoomTo(0.5)
             fuzzyCompare(r.width, 8, 1e-9)
             compare(r.children[0].children[1].visible, false)
-            panel.zoom = 1
+            zoomTo(1)
             fuzzyCompare(r.width, 8, 1e-9)
             compare(r.children[0].children[1].visible, false)
-            panel.zoom = 10
+            zoomTo(10)
             compare(r.children[0].children[1].visible, true)
         }
 

@@ -29,7 +29,13 @@ Item {
     // keeps the object of a clip that did not change.
     property var clipData: ({})
     on_ClipSourceChanged: _takeClipData()
-    Component.onCompleted: _takeClipData()
+    // Set once the item knows its panel and place: nothing is asked of the controller before.
+    property bool _complete: false
+    Component.onCompleted: {
+        _takeClipData()
+        _takeDrawGeometry()
+        _complete = true
+    }
     function _takeClipData() {
         const source = _clipSource || ({})
         if (source !== clipData && !(_clipSource === null && Object.keys(clipData).length === 0))
@@ -49,10 +55,39 @@ Item {
                                              && panel.effectDropClipIndex === clipIndex
     readonly property bool showTrimHandles: selected
     readonly property real pxPerSecond: panel ? panel.pxPerSecond : 0
+    // Where the clip puts the item at rest (with the slide of a drag led by another clip).
+    readonly property real _restX: (clipData.start || 0) * pxPerSecond + Theme.clipSelectionRingWidth + followOffsetX
+    readonly property real _restWidth: Math.max(Theme.clipMinWidth, (clipData.duration || 0) * pxPerSecond
+                                                                    - 2 * Theme.clipSelectionRingWidth)
+    // Only an item over the view, or near it, follows the zoom and keeps its drawing and handles
+    // laid out and shown: the others keep where and what they last were, so that a zoom or scroll
+    // step costs what is on screen. A dragged item stays in view.
+    readonly property bool inView: !panel || clipMouse.drag.active
+                                   || (!trackRow || trackRow.rowInView !== false)
+                                      && TimelineMath.spanInView(_restX, _restWidth, panel.timelineViewX, panel.timelineViewW,
+                                                                 Theme.pixelsPerSecondBase * 5)
+    // What the drawing and the handles are laid out by: bound until the item is complete, then
+    // taken while the item is in view.
+    property real drawPps: pxPerSecond
+    property real drawWidth: width
+    property real drawX: x
+    property real drawViewX: panel ? panel.timelineViewX || 0 : 0
+    property real drawViewW: panel ? panel.timelineViewW || 0 : 0
+    // The view is read only while the item is in it.
+    readonly property var _drawInputs: [inView, pxPerSecond, width, x, inView && panel ? panel.timelineViewX : 0,
+                                        inView && panel ? panel.timelineViewW : 0]
+    on_DrawInputsChanged: if (inView) _takeDrawGeometry()
+    function _takeDrawGeometry() {
+        drawPps = pxPerSecond
+        drawWidth = width
+        drawX = x
+        drawViewX = panel ? panel.timelineViewX || 0 : 0
+        drawViewW = panel ? panel.timelineViewW || 0 : 0
+    }
     readonly property real minDurationSeconds: Math.max(Theme.clipMinDurationSeconds,
                                                         pxPerSecond > 0 ? Theme.clipMinWidth / pxPerSecond : 0)
     // The texts keep clear of the trim bars at both edges (and of the fade dots over them).
-    readonly property real textInset: Math.min(Theme.clipTrimHandleWidth + 3, width / 4)
+    readonly property real textInset: Math.min(Theme.clipTrimHandleWidth + 3, drawWidth / 4)
     readonly property bool hasNameBand: trackType === "video" || trackType === "audio" || trackType === "shape"
     readonly property real headerBandHeight: TimelineMath.nameBandHeight(clipData, height, Theme.clipHeaderBandHeight)
     readonly property string effectLine: clipEffects.map(e => e && e.label ? String(e.label) : qsTr("Effect")).join(" · ")
@@ -97,7 +132,7 @@ Item {
     // The room beyond an edge that its trim area takes: a neighbour's edge there is the neighbour's.
     function _trimOutsideReach(side) {
         const clips = trackRow && trackRow.clips !== undefined ? trackRow.clips : _track && _track.clips ? _track.clips : []
-        return TimelineMath.trimOutsideReach(clips, clipIndex, side, pxPerSecond, Theme.clipSelectionRingWidth, 10)
+        return TimelineMath.trimOutsideReach(clips, clipIndex, side, drawPps, Theme.clipSelectionRingWidth, 10)
     }
 
     function applyTrimCursor() {
@@ -143,7 +178,7 @@ Item {
     }
 
     objectName: "clipItem"
-    width: Math.max(Theme.clipMinWidth, (clipData.duration || 0) * pxPerSecond - 2 * Theme.clipSelectionRingWidth)
+    visible: inView
     height: Math.max(0, (trackRow ? trackRow.height : 0) - 2 * Theme.clipSelectionRingWidth)
 
     // At rest the item follows the clip's start (and the slide of a drag led by another clip);
@@ -151,8 +186,15 @@ Item {
     Binding {
         target: clipItem
         property: "x"
-        value: (clipItem.clipData.start || 0) * clipItem.pxPerSecond + Theme.clipSelectionRingWidth + clipItem.followOffsetX
-        when: !clipMouse.drag.active
+        value: clipItem._restX
+        when: !clipMouse.drag.active && clipItem.inView
+        restoreMode: Binding.RestoreNone
+    }
+    Binding {
+        target: clipItem
+        property: "width"
+        value: clipItem._restWidth
+        when: clipItem.inView
         restoreMode: Binding.RestoreNone
     }
     Binding {
@@ -172,7 +214,8 @@ Item {
                                            ? clipItem.panel.clipColor(clipItem.trackType === "shape" ? "graphic" : clipItem.trackType)
                                            : Theme.clipVideoPlaceholder
 
-        anchors.fill: parent
+        width: clipItem.drawWidth
+        height: parent.height
         radius: Theme.radiusSm
         clip: true
         color: clipMouse.containsMouse ? Qt.lighter(baseColor, 1.15) : baseColor
@@ -180,7 +223,9 @@ Item {
                                                 : clipItem.selected ? Theme.clipSelectionRingWidth : 0
         border.color: clipItem.effectDropTarget ? Theme.clipEffect : Theme.primary
         Behavior on color { ColorAnimation { duration: Theme.durationFast; easing.type: Theme.easing } }
-        Behavior on border.width { NumberAnimation { duration: Theme.durationFast; easing.type: Theme.easing } }
+        Behavior on border.width {
+            enabled: clipItem.inView
+            NumberAnimation { duration: Theme.durationFast; easing.type: Theme.easing } }
 
         // Only clips that show pictures hold a filmstrip.
         Loader {
@@ -196,9 +241,9 @@ Item {
                 outPoint: clipItem.clipData.outPoint || 0
                 sourceDuration: clipItem.clipData.sourceDuration || 0
                 frameCount: clipItem.clipData.kind === "image" ? 1 : 8
-                worldX: clipItem.x
-                viewX: clipItem.panel ? clipItem.panel.timelineViewX : 0
-                viewW: clipItem.panel ? clipItem.panel.timelineViewW : 0
+                worldX: clipItem.drawX
+                viewX: clipItem.drawViewX
+                viewW: clipItem.drawViewW
             }
         }
 
@@ -246,12 +291,12 @@ Item {
             id: waveformHost
             objectName: "waveformHost"
             readonly property real windowStep: 256
-            readonly property real _vx: clipItem.panel ? clipItem.panel.timelineViewX : 0
-            readonly property real _vw: clipItem.panel ? clipItem.panel.timelineViewW : 0
-            readonly property real visibleLeft: Math.max(0, Math.floor((_vx - clipItem.x - windowStep) / windowStep) * windowStep)
+            readonly property real _vx: clipItem.drawViewX
+            readonly property real _vw: clipItem.drawViewW
+            readonly property real visibleLeft: Math.max(0, Math.floor((_vx - clipItem.drawX - windowStep) / windowStep) * windowStep)
             readonly property real visibleRight: _vw <= 0
                                                  ? width
-                                                 : Math.min(width, Math.ceil((_vx - clipItem.x + _vw + windowStep) / windowStep) * windowStep)
+                                                 : Math.min(width, Math.ceil((_vx - clipItem.drawX + _vw + windowStep) / windowStep) * windowStep)
 
             z: 0
             visible: clipItem.trackType === "audio" || (clipItem.trackType === "video" && clipItem.showWaveform)
@@ -271,7 +316,7 @@ Item {
                 readonly property var peaks: {
                     clipItem.decodeRevision
                     const path = clipItem.clipData.path || ""
-                    if (!waveformHost.visible || path.length === 0 || srcPerPx <= 0)
+                    if (!clipItem._complete || !waveformHost.visible || !clipItem.inView || path.length === 0 || srcPerPx <= 0)
                         return []
                     return EditorState.waveformPeaksRange(path, (clipItem.clipData.inPoint || 0) + x * srcPerPx,
                                                           width * srcPerPx, Math.ceil(width))
@@ -375,7 +420,7 @@ Item {
             z: 2
             x: 0
             y: 0
-            width: Math.max(0, Math.min(clipBackground.width, (clipItem.clipData.fadeIn || 0) * clipItem.pxPerSecond))
+            width: Math.max(0, Math.min(clipBackground.width, (clipItem.clipData.fadeIn || 0) * clipItem.drawPps))
             height: clipBackground.height
             visible: width > 0.5
             onWidthChanged: requestPaint()
@@ -404,7 +449,7 @@ Item {
             objectName: "fadeOutCanvas"
             z: 2
             y: 0
-            width: Math.max(0, Math.min(clipBackground.width, (clipItem.clipData.fadeOut || 0) * clipItem.pxPerSecond))
+            width: Math.max(0, Math.min(clipBackground.width, (clipItem.clipData.fadeOut || 0) * clipItem.drawPps))
             height: clipBackground.height
             x: clipBackground.width - width
             visible: width > 0.5
@@ -456,7 +501,7 @@ Item {
                                            || fadeInMouse.containsMouse || fadeOutMouse.containsMouse
 
         z: 2
-        anchors.fill: parent
+        anchors.fill: clipBackground
         anchors.leftMargin: 14
         anchors.rightMargin: 14
         enabled: !clipItem._handlePressed
@@ -680,7 +725,7 @@ Item {
         id: fadeInHandle
         objectName: "fadeInHandle"
         mouseArea: fadeInMouse
-        restX: Math.max(0, Math.min(clipItem.width - 13, (clipItem.clipData.fadeIn || 0) * clipItem.pxPerSecond - 6.5))
+        restX: Math.max(0, Math.min(clipItem.drawWidth - 13, (clipItem.clipData.fadeIn || 0) * clipItem.drawPps - 6.5))
 
         FadeMouse {
             id: fadeInMouse
@@ -703,8 +748,8 @@ Item {
         id: fadeOutHandle
         objectName: "fadeOutHandle"
         mouseArea: fadeOutMouse
-        restX: Math.max(0, Math.min(clipItem.width - 13,
-                                    clipItem.width - (clipItem.clipData.fadeOut || 0) * clipItem.pxPerSecond - 6.5))
+        restX: Math.max(0, Math.min(clipItem.drawWidth - 13,
+                                    clipItem.drawWidth - (clipItem.clipData.fadeOut || 0) * clipItem.drawPps - 6.5))
 
         FadeMouse {
             id: fadeOutMouse
@@ -788,7 +833,7 @@ Item {
         width: 13
         height: 13
         radius: 6.5
-        visible: clipItem.timelineFadeHandles && clipItem.selected && clipItem.width > 26
+        visible: clipItem.timelineFadeHandles && clipItem.selected && clipItem.drawWidth > 26
         color: Theme.primary
         border.width: 2
         border.color: Theme.onMedia

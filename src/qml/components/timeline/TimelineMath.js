@@ -377,3 +377,11 @@ function nameBandHeight(clip, itemHeight, baseHeight) {
     const effects = clip && clip.effects && clip.effects.length > 0
     return Math.max(0, Math.min(baseHeight * (effects ? 1.6 : 1), itemHeight / 2))
 }
+
+// Whether the span from x of the given width comes within `margin` of the view from viewX of
+// viewWidth; a view of no width (not laid out yet) takes every span.
+function spanInView(x, width, viewX, viewWidth, margin) {
+    if (!(viewWidth > 0))
+        return true
+    return x + width >= viewX - margin && x <= viewX + viewWidth + margin
+}

@@ -28,6 +28,12 @@ Rectangle {
     // transition again only then or when the row's clips changed. Empty when the list does not say.
     readonly property string transitionsText: track.transitions !== undefined ? JSON.stringify(track.transitions) : ""
 
+    // Whether the row lies in the view's height, or near it: the clips and joints of a row away
+    // from it are hidden and do not follow zoom or scroll steps.
+    readonly property bool rowInView: !panel || panel.timelineRowsViewH === undefined
+                                      || TimelineMath.spanInView(y, height, panel.timelineRowsViewY, panel.timelineRowsViewH,
+                                                                 Theme.trackHeightVideo)
+
     objectName: "trackRow" + trackIndex
     height: panel ? panel.trackHeight(trackIndex) : 0
     color: Qt.rgba(Theme.panelAccent.r, Theme.panelAccent.g, Theme.panelAccent.b, trackHover.hovered ? 0.5 : 0.22)
@@ -235,6 +241,23 @@ Rectangle {
             // Only a region in view paints its hatch.
             readonly property bool inView: x + width >= trackRow.panel.timelineViewX
                                            && x <= trackRow.panel.timelineViewX + trackRow.panel.timelineViewW
+            readonly property real _restX: regionStart * pxPerSecond
+            readonly property real _restWidth: Math.max(8, (regionEnd - regionStart) * pxPerSecond)
+            // Near the view: only such a region follows the zoom, is shown and takes presses (see
+            // the clip items).
+            readonly property bool live: trackRow.rowInView
+                                         && TimelineMath.spanInView(_restX, _restWidth, trackRow.panel.timelineViewX,
+                                                                    trackRow.panel.timelineViewW, Theme.pixelsPerSecondBase * 5)
+            Binding on x {
+                value: transitionRegion._restX
+                when: transitionRegion.live
+                restoreMode: Binding.RestoreNone
+            }
+            Binding on width {
+                value: transitionRegion._restWidth
+                when: transitionRegion.live
+                restoreMode: Binding.RestoreNone
+            }
 
             // Below the name bands of its clips, which it would cover.
             readonly property real _itemHeight: Math.max(0, trackRow.height - 2 * Theme.clipSelectionRingWidth)
@@ -242,11 +265,9 @@ Rectangle {
                                                          TimelineMath.nameBandHeight(rightClip, _itemHeight, Theme.clipHeaderBandHeight))
 
             objectName: "transitionRegion" + leftClipIndex
-            visible: showRegion
+            visible: showRegion && live
             z: 10
-            x: regionStart * pxPerSecond
             y: Theme.clipSelectionRingWidth + _bandHeight
-            width: Math.max(8, (regionEnd - regionStart) * pxPerSecond)
             height: Math.max(0, _itemHeight - _bandHeight)
 
             Rectangle {
@@ -309,7 +330,7 @@ Rectangle {
             // The region takes presses only between its clips' trim bands: an edge is for trimming.
             readonly property real trimReach: Theme.clipTrimHandleWidth + 4
             readonly property var pressParts: {
-                if (!showRegion)
+                if (!showRegion || !live)
                     return []
                 const ring = Theme.clipSelectionRingWidth
                 const items = [leftClip, rightClip].map(c => c ? TimelineMath.clipItemSpan(c.start, c.duration, pxPerSecond,
@@ -319,13 +340,15 @@ Rectangle {
             property int _hoveredParts: 0
             readonly property bool containsMouse: _hoveredParts > 0
 
+            // By count: a zoom step moves the parts and keeps their areas.
             Repeater {
-                model: transitionRegion.pressParts
+                model: transitionRegion.pressParts.length
                 delegate: MouseArea {
-                    required property var modelData
+                    required property int index
+                    readonly property var part: transitionRegion.pressParts[index] || ({ x: 0, width: 0 })
                     objectName: "transitionMouse"
-                    x: modelData.x
-                    width: modelData.width
+                    x: part.x
+                    width: part.width
                     height: transitionRegion.height
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
