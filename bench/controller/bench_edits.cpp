@@ -1,6 +1,6 @@
 // One typical edit through the controller (moving a clip), with its undo step and the refresh of
 // what the interface reads afterwards (track and selection maps, the duration), and one undo with
-// redo, on projects of 10, 100 and 1000 clips with keyframes, effects and transitions.
+// redo, on projects of 10, 100, 1000 and 5000 clips with keyframes, effects and transitions.
 #include "controller/controllerharness.h"
 
 #include "support/projectfixtures.h"
@@ -14,7 +14,7 @@ namespace {
 
 void clipCounts(benchmark::internal::Benchmark *b)
 {
-    b->ArgName("clips")->Arg(10)->Arg(100)->Arg(1000);
+    b->ArgName("clips")->Arg(10)->Arg(100)->Arg(1000)->Arg(5000);
 }
 
 // The first video track: the one whose second clip is moved.

@@ -24,9 +24,16 @@ bool TimelineSession::edit(const QString &undoText, const std::function<bool(tov
     return true;
 }
 
+void TimelineSession::keepTransitionsInSync()
+{
+    // Only the tracks changed since the last upkeep are worked on.
+    syncTransitions(m_project, m_tracksInSync);
+    m_tracksInSync = m_project.tracks;
+}
+
 void TimelineSession::pushStep(const tovel::Project &before, const QString &undoText)
 {
-    syncTransitions(m_project);
+    keepTransitionsInSync();
     // Descriptive data and the tracks' view settings are changed without steps: an undo keeps them.
     // The push announces the stack; the rest waits for the commit.
     m_pushingStep = true;
@@ -39,7 +46,7 @@ void TimelineSession::commitEdit()
 {
     const bool stackMoved = std::exchange(m_stepPending, false);
     // After a push this finds nothing left to do; it matters for the few changes made without a step.
-    syncTransitions(m_project);
+    keepTransitionsInSync();
     if (m_commit)
         m_commit(CommitKind::Edit, stackMoved);
 }
@@ -64,6 +71,9 @@ void TimelineSession::detach()
 
 void TimelineSession::onIndexChanged()
 {
+    // A cleared history comes with another project: the tracks of the last one are not held on to.
+    if (m_undoStack.count() == 0)
+        m_tracksInSync.clear();
     if (m_stackChanged)
         m_stackChanged();
     // A push is committed by the commitEdit that follows it.

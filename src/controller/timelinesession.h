@@ -57,11 +57,15 @@ public:
     void detach();
 
 private:
+    void keepTransitionsInSync();
     void onIndexChanged();
 
     Commit m_commit;
     StackChanged m_stackChanged;
     tovel::Project m_project;
+    // The tracks as the last transitions' upkeep left them, held so that their storage is not
+    // reused: a track still sharing it needs no upkeep.
+    QList<tovel::Track> m_tracksInSync;
     // After the project: its steps point to it.
     QUndoStack m_undoStack;
     Selection m_selection;

@@ -68,14 +68,32 @@ bool syncTrack(tovel::Track &track)
     return changed;
 }
 
-} // namespace
+bool sharesStorage(const tovel::Track &a, const tovel::Track &b)
+{
+    // Lists that share their buffer hold the same items: a shared buffer is copied before a change.
+    return a.type == b.type && a.clips.isSharedWith(b.clips) && a.transitions.isSharedWith(b.transitions);
+}
 
-bool syncTransitions(tovel::Project &project)
+bool knownInSync(const tovel::Track &track, qsizetype index, const QList<tovel::Track> &inSync)
+{
+    // Most tracks keep their place; a moved one is found among the others.
+    if (index < inSync.size() && sharesStorage(track, inSync.at(index)))
+        return true;
+    for (const tovel::Track &known : inSync) {
+        if (sharesStorage(track, known))
+            return true;
+    }
+    return false;
+}
+
+bool syncTracks(tovel::Project &project, const QList<tovel::Track> *inSync)
 {
     bool changed = false;
     for (qsizetype i = 0; i < project.tracks.size(); ++i) {
         const tovel::TrackType type = project.tracks.at(i).type;
         if (type != tovel::TrackType::Video && type != tovel::TrackType::Shape)
+            continue;
+        if (inSync && knownInSync(project.tracks.at(i), i, *inSync))
             continue;
         // Worked on a copy, so that an unchanged track keeps sharing its storage with the undo images.
         tovel::Track track = project.tracks.at(i);
@@ -85,6 +103,18 @@ bool syncTransitions(tovel::Project &project)
         }
     }
     return changed;
+}
+
+} // namespace
+
+bool syncTransitions(tovel::Project &project)
+{
+    return syncTracks(project, nullptr);
+}
+
+bool syncTransitions(tovel::Project &project, const QList<tovel::Track> &inSync)
+{
+    return syncTracks(project, &inSync);
 }
 
 int nextAdjacentClipIndex(const tovel::Track &track, int clipIndex)

@@ -7,6 +7,10 @@
 // and transitions whose clips are gone or no longer meet (more than 1 ms apart) are removed.
 // Returns whether anything changed.
 bool syncTransitions(tovel::Project &project);
+// The same over the tracks not known to be in sync: a track whose clips and transitions share
+// their storage with a track of the same type in `inSync` (tracks as an upkeep left them) is passed
+// over, since what it holds is what the upkeep made of it. The result is the full upkeep's.
+bool syncTransitions(tovel::Project &project, const QList<tovel::Track> &inSync);
 
 // Among the other clips of the track that the clip is adjacent to (starting inside it or at most
 // 1 ms after its end), the one that starts first (the lower index on equal starts); -1 when there

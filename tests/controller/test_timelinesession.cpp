@@ -3,6 +3,7 @@
 // step says so; the transitions' upkeep belongs to the step that made it necessary.
 #include "controller/controllerharness.h"
 #include "controller/timelinesession.h"
+#include "controller/transitionupkeep.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,120 @@ TEST_F(TimelineSessionTest, TheUpkeepIsPartOfTheStepThatMadeItNecessary)
     session.redo();
     // The step's after-image holds the crossfade with its id.
     EXPECT_EQ(session.project(), overlapped);
+}
+
+// What the upkeep decides, without the ids it gives new crossfades: per track its clips and its
+// transitions as (from, to, length, kind).
+QList<QPair<QList<Clip>, QList<std::tuple<QString, QString, TimeUs, QString>>>> upkept(const Project &p)
+{
+    QList<QPair<QList<Clip>, QList<std::tuple<QString, QString, TimeUs, QString>>>> tracks;
+    for (const Track &track : p.tracks) {
+        QList<std::tuple<QString, QString, TimeUs, QString>> transitions;
+        for (const Transition &t : track.transitions)
+            transitions.append({t.fromClipId, t.toClipId, t.durationUs, t.kind});
+        tracks.append({track.clips, transitions});
+    }
+    return tracks;
+}
+
+TEST_F(TimelineSessionTest, TheUpkeepOfTheChangedTracksEndsWhereAFullUpkeepDoes)
+{
+    const auto clipOf = [](const QString &id, double start, double duration) {
+        Clip c;
+        c.id = id;
+        c.timelineStartUs = TimeUs(start * 1e6);
+        c.timelineDurationUs = TimeUs(duration * 1e6);
+        c.srcOutUs = c.timelineDurationUs;
+        return c;
+    };
+    // Clips meeting on every track; the shape track overlaps from the start and lacks its crossfade.
+    Project start = ProjectBuilder()
+                        .track(TrackType::Video).clip(0, 2, "v0").clip(2, 2, "v1").clip(4, 2, "v2")
+                        .track(TrackType::Video).clip(0, 3, "w0").clip(2.5, 2, "w1")
+                        .track(TrackType::Audio).clip(0, 2, "a0").clip(1, 2, "a1")
+                        .track(TrackType::Shape).clip(0, 2, "s0").clip(1.5, 2, "s1")
+                        .build();
+    session.project() = start;
+
+    enum class Kind { Edit, WithoutStep, Undo, Redo };
+    using Change = std::function<void(Project &)>;
+    const struct {
+        const char *what;
+        Kind kind;
+        Change change;
+    } steps[] = {
+        {"a move into an overlap", Kind::Edit, [](Project &p) { p.tracks[0].clips[1].timelineStartUs = 1500000; }},
+        {"a trim that shortens the overlap", Kind::Edit,
+         [](Project &p) { p.tracks[0].clips[0].timelineDurationUs = 1800000; }},
+        {"a split of the overlapping clip", Kind::Edit,
+         [&](Project &p) {
+             Clip &left = p.tracks[1].clips[0];
+             left.timelineDurationUs = 1000000;
+             p.tracks[1].clips.insert(1, clipOf("w0b", 1, 2));
+         }},
+        {"a removed clip", Kind::Edit, [](Project &p) { p.tracks[0].clips.removeAt(1); }},
+        {"an added overlapping clip", Kind::Edit,
+         [&](Project &p) { p.tracks[0].clips.append(clipOf("v3", 5.2, 2)); }},
+        {"a clip added to a sound track", Kind::Edit,
+         [&](Project &p) { p.tracks[2].clips.append(clipOf("a2", 2.5, 2)); }},
+        {"a track moved down", Kind::Edit, [](Project &p) { p.tracks.move(0, 2); }},
+        {"undo of the move", Kind::Undo, {}},
+        {"undo of the sound clip", Kind::Undo, {}},
+        {"undo of the added clip", Kind::Undo, {}},
+        {"an edit of another track after the undos", Kind::Edit,
+         [](Project &p) { p.tracks[1].clips[1].timelineStartUs = 1200000; }},
+        {"a track added with overlapping clips", Kind::Edit,
+         [&](Project &p) {
+             Track t;
+             t.clips = {clipOf("n0", 0, 2), clipOf("n1", 1, 2)};
+             p.tracks.insert(1, t);
+         }},
+        {"a track removed", Kind::Edit, [](Project &p) { p.tracks.removeAt(0); }},
+        {"undo of the removal", Kind::Undo, {}},
+        {"redo of the removal", Kind::Redo, {}},
+        {"tracks swapped", Kind::Edit, [](Project &p) { p.tracks.swapItemsAt(0, 3); }},
+        {"a change made without a step", Kind::WithoutStep,
+         [](Project &p) { p.tracks[0].clips[0].timelineStartUs = 800000; }},
+        {"an edit after it elsewhere", Kind::Edit, [](Project &p) { p.tracks[2].clips[0].timelineDurationUs = 3000000; }},
+    };
+    QList<Project> history{session.project()};
+    int at = 0;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        Project expected;
+        switch (step.kind) {
+        case Kind::Edit:
+        case Kind::WithoutStep:
+            expected = session.project();
+            step.change(expected);
+            syncTransitions(expected);
+            if (step.kind == Kind::Edit) {
+                ASSERT_TRUE(session.edit(step.what, [&](Project &p) {
+                    step.change(p);
+                    return true;
+                }));
+                history.resize(++at);
+                history.append(session.project());
+            } else {
+                step.change(session.project());
+                session.commitEdit();
+                history[at] = session.project();
+            }
+            break;
+        case Kind::Undo:
+            session.undo();
+            expected = history.at(--at);
+            break;
+        case Kind::Redo:
+            session.redo();
+            expected = history.at(++at);
+            break;
+        }
+        EXPECT_EQ(upkept(session.project()), upkept(expected));
+        // Nothing left for a full upkeep to do.
+        Project again = session.project();
+        EXPECT_FALSE(syncTransitions(again));
+    }
 }
 
 TEST_F(TimelineSessionTest, ADetachedSessionCommitsNothing)
