@@ -13,6 +13,7 @@ QVariantList TrackMapCache::tracks(const tovel::Project &project, const ClipMapF
     QVariantList list;
     list.reserve(project.tracks.size());
     qsizetype clipCount = 0;
+    qsizetype transitionCount = 0;
     bool rebuilt = false;
     for (qsizetype i = 0; i < project.tracks.size(); ++i) {
         const tovel::Track &track = project.tracks.at(i);
@@ -25,9 +26,12 @@ QVariantList TrackMapCache::tracks(const tovel::Project &project, const ClipMapF
         }
         list.append(entry.map);
         clipCount += track.clips.size();
+        transitionCount += track.transitions.size();
     }
-    if (rebuilt)
+    if (rebuilt) {
         dropClipsNoLongerThere(project, clipCount);
+        dropTransitionsNoLongerThere(project, transitionCount);
+    }
     return list;
 }
 
@@ -35,6 +39,7 @@ void TrackMapCache::clear()
 {
     m_tracks.clear();
     m_clips.clear();
+    m_transitionMaps.clear();
 }
 
 bool TrackMapCache::sourcesChanged(const tovel::Project &project)
@@ -59,21 +64,45 @@ bool TrackMapCache::sourcesChanged(const tovel::Project &project)
 QVariant TrackMapCache::trackMap(const tovel::Track &track, const ClipMapFn &clipMap,
                                  const TransitionMapFn &transitionMap)
 {
+    struct Found {
+        const tovel::Clip *clip = nullptr;
+        quint64 serial = 0;
+    };
     QVariantList clips;
     clips.reserve(track.clips.size());
-    for (const tovel::Clip &clip : track.clips)
-        clips.append(clipMapFor(clip, clipMap));
+    QList<quint64> serials;
+    serials.reserve(track.clips.size());
+    for (const tovel::Clip &clip : track.clips) {
+        ClipRead read = clipMapFor(clip, clipMap);
+        clips.append(std::move(read.map));
+        serials.append(read.serial);
+    }
     // Clips looked up by id, so that long tracks stay linear (the first of a repeated id wins).
-    QHash<QString, const tovel::Clip *> clipById;
+    QHash<QString, Found> clipById;
     if (!track.transitions.isEmpty()) {
+        clipById.reserve(track.clips.size());
         for (qsizetype i = track.clips.size() - 1; i >= 0; --i)
-            clipById.insert(track.clips.at(i).id, &track.clips.at(i));
+            clipById.insert(track.clips.at(i).id, Found{&track.clips.at(i), serials.at(i)});
     }
     QVariantList transitions;
     transitions.reserve(track.transitions.size());
-    for (const tovel::Transition &transition : track.transitions)
-        transitions.append(transitionMap(transition, clipById.value(transition.fromClipId),
-                                         clipById.value(transition.toClipId)));
+    for (const tovel::Transition &transition : track.transitions) {
+        const Found from = clipById.value(transition.fromClipId);
+        const Found to = clipById.value(transition.toClipId);
+        auto cached = m_transitionMaps.find(transition.id);
+        if (cached != m_transitionMaps.end() && cached->fromSerial == from.serial && cached->toSerial == to.serial &&
+            cached->transition == transition) {
+            transitions.append(cached->map);
+            continue;
+        }
+        QVariant map = transitionMap(transition, from.clip, to.clip);
+        transitions.append(map);
+        TransitionEntry entry{transition, from.serial, to.serial, std::move(map)};
+        if (cached != m_transitionMaps.end())
+            *cached = std::move(entry);
+        else
+            m_transitionMaps.insert(transition.id, std::move(entry));
+    }
     return QVariantMap{
         {QStringLiteral("type"), tovel::trackTypeToString(track.type)},
         {QStringLiteral("clips"), clips},
@@ -85,17 +114,18 @@ QVariant TrackMapCache::trackMap(const tovel::Track &track, const ClipMapFn &cli
     };
 }
 
-QVariant TrackMapCache::clipMapFor(const tovel::Clip &clip, const ClipMapFn &clipMap)
+TrackMapCache::ClipRead TrackMapCache::clipMapFor(const tovel::Clip &clip, const ClipMapFn &clipMap)
 {
     auto found = m_clips.find(clip.id);
     if (found != m_clips.end() && found->clip == clip)
-        return found->map;
-    QVariant map = clipMap(clip);
+        return {found->map, found->serial};
+    ClipEntry entry{clip, clipMap(clip), ++m_lastSerial};
+    ClipRead read{entry.map, entry.serial};
     if (found != m_clips.end())
-        *found = ClipEntry{clip, map};
+        *found = std::move(entry);
     else
-        m_clips.insert(clip.id, ClipEntry{clip, map});
-    return map;
+        m_clips.insert(clip.id, std::move(entry));
+    return read;
 }
 
 void TrackMapCache::dropClipsNoLongerThere(const tovel::Project &project, qsizetype clipCount)
@@ -113,4 +143,20 @@ void TrackMapCache::dropClipsNoLongerThere(const tovel::Project &project, qsizet
         }
     }
     m_clips = std::move(kept);
+}
+
+void TrackMapCache::dropTransitionsNoLongerThere(const tovel::Project &project, qsizetype transitionCount)
+{
+    if (m_transitionMaps.size() <= 2 * transitionCount + 64)
+        return;
+    QHash<QString, TransitionEntry> kept;
+    kept.reserve(transitionCount);
+    for (const tovel::Track &track : project.tracks) {
+        for (const tovel::Transition &transition : track.transitions) {
+            auto found = m_transitionMaps.constFind(transition.id);
+            if (found != m_transitionMaps.constEnd() && !kept.contains(transition.id))
+                kept.insert(transition.id, *found);
+        }
+    }
+    m_transitionMaps = std::move(kept);
 }

@@ -4,6 +4,7 @@
 #include "controller/controllerharness.h"
 
 #include "compositor/effectcatalog.h"
+#include "compositor/transitioncatalog.h"
 #include "model/keyframetrack.h"
 #include "model/speedcurve.h"
 #include "support/mediafixtures.h"
@@ -339,6 +340,79 @@ TEST_F(ClipMaps, TheTrackListMakesNewMapsOnlyForWhatChanged)
     EXPECT_EQ(clipIn(current(), 0, 0).value("name"), "renamed");
     c->undo();
     EXPECT_EQ(clipIn(current(), 0, 0).value("name"), clipIn(first, 0, 0).value("name"));
+}
+
+TEST_F(ClipMaps, ATransitionGetsANewMapWhenItOrOneOfItsClipsChanged)
+{
+    // Three overlapping clips with a wipe between each two, and a second video track.
+    Project p = ProjectBuilder()
+                    .track(TrackType::Video).clip(0, 2, "a").clip(1.5, 2, "b").clip(3, 2, "c")
+                    .track(TrackType::Video).clip(0, 2, "other")
+                    .build();
+    for (int i = 0; i < 2; ++i) {
+        Transition t;
+        t.id = QStringLiteral("t%1").arg(i);
+        t.fromClipId = p.tracks[0].clips.at(i).id;
+        t.toClipId = p.tracks[0].clips.at(i + 1).id;
+        t.kind = "wipe";
+        t.durationUs = 500000;
+        p.tracks[0].transitions.append(t);
+    }
+    TransitionCatalog::reload({packageFixturePath("transitions")});
+    AppControllerTestAccess::loadProject(*c, p);
+
+    const auto transitionsIn = [](const QVariantList &tracks) {
+        return tracks.at(0).toMap().value("transitions").toList();
+    };
+    const struct {
+        const char *what;
+        std::function<void()> change;
+        QList<bool> kept; // per transition: its map is the one of the read before
+    } rows[] = {
+        {"the first clip's end", [&] { c->editProject("Trim", [](Project &q) {
+             q.tracks[0].clips[0].timelineDurationUs = 1800000;
+             return true;
+         }); }, {false, true}},
+        {"the last clip's start", [&] { c->editProject("Move", [](Project &q) {
+             q.tracks[0].clips[2].timelineStartUs = 3200000;
+             return true;
+         }); }, {true, false}},
+        {"the middle clip renamed", [&] { c->editProject("Rename", [](Project &q) {
+             q.tracks[0].clips[1].name = "renamed";
+             return true;
+         }); }, {false, false}},
+        // The second transition keeps its length but not its place.
+        {"the last two clips moved together", [&] { c->editProject("Move", [](Project &q) {
+             q.tracks[0].clips[1].timelineStartUs += 100000;
+             q.tracks[0].clips[2].timelineStartUs += 100000;
+             return true;
+         }); }, {false, false}},
+        {"a parameter of a transition", [&] { c->editProject("Soften", [](Project &q) {
+             q.tracks[0].transitions[1].parameters.insert("softness", 0.4);
+             return true;
+         }); }, {true, false}},
+        {"a clip of another track", [&] { c->editProject("Move", [](Project &q) {
+             q.tracks[1].clips[0].timelineStartUs = 500000;
+             return true;
+         }); }, {true, true}},
+        {"an undo", [&] { c->undo(); }, {true, true}},
+        {"an undo of the parameter", [&] { c->undo(); }, {true, false}},
+        {"the transition catalogue read again", [&] { TransitionCatalog::reload({tempPath("none")}); },
+         {false, false}},
+    };
+    QVariantList before = transitionsIn(c->tracks());
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        row.change();
+        const QVariantList now = transitionsIn(c->tracks());
+        ASSERT_EQ(now.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            // Whether made anew or kept, each is what a fresh read of it gives.
+            EXPECT_EQ(now.at(i).toMap(), c->transitionBetweenClips(0, i)) << i;
+            EXPECT_EQ(now.at(i).toMap().isSharedWith(before.at(i).toMap()), row.kept.at(i)) << i;
+        }
+        before = now;
+    }
 }
 
 TEST_F(ClipMaps, TheClipsUnderThePlayhead)
