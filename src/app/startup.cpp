@@ -5,6 +5,7 @@
 #include "app/assetlibrary.h"
 #include "app/clippreviewimageprovider.h"
 #include "app/editorstate.h"
+#include "app/emojiglyph.h"
 #include "app/filedialogs.h"
 #include "app/segmentimageprovider.h"
 #include "app/shellviews.h"
@@ -55,6 +56,7 @@ void runStartupScans()
 void registerQmlTypes()
 {
     qmlRegisterType<PreviewItem>(kModule, 1, 0, "PreviewItem");
+    qmlRegisterType<EmojiGlyph>(kModule, 1, 0, "EmojiGlyph");
 }
 
 void registerQmlObjects(AssetLibrary *assets, EditorState *editor, FileDialogs *dialogs, AddonManager *addons,

@@ -154,20 +154,23 @@ Popup {
                     radius: Theme.radiusSm
                     color: cellHover.hovered ? Theme.popoverHover : "transparent"
                 }
-                Text {
+                EmojiGlyph {
                     anchors.centerIn: parent
-                    text: cell.modelData.emoji
-                    textFormat: Text.PlainText
-                    font.family: root.fontFamily
-                    font.pixelSize: grid.geometry.glyph
+                    emoji: cell.modelData.emoji
+                    family: root.fontFamily
+                    pixelSize: grid.geometry.glyph
                 }
                 HoverHandler {
                     id: cellHover
                     cursorShape: Qt.PointingHandCursor
                 }
-                ThemedToolTip {
-                    visible: cellHover.hovered
-                    text: cell.modelData.name
+                // Made for the hovered cell only: a search makes a screenful of cells anew.
+                Loader {
+                    active: cellHover.hovered
+                    sourceComponent: ThemedToolTip {
+                        visible: true
+                        text: cell.modelData.name
+                    }
                 }
                 TapHandler {
                     onTapped: {
