@@ -24,11 +24,17 @@ bool syncTrack(tovel::Track &track)
     clipById.reserve(clips.size());
     for (int i = 0; i < clips.size(); ++i)
         clipById.insert(clips.at(i).id, i);
+    // Made at the first overlap: a track without one needs no transition looked up by its clips.
     QHash<QPair<QString, QString>, int> transitionByClips;
-    for (int i = int(track.transitions.size()) - 1; i >= 0; --i) {
-        const tovel::Transition &t = std::as_const(track).transitions.at(i);
-        transitionByClips.insert({t.fromClipId, t.toClipId}, i); // the first match wins
-    }
+    bool transitionsLookedUp = false;
+    const auto lookUpTransitions = [&] {
+        transitionsLookedUp = true;
+        transitionByClips.reserve(track.transitions.size());
+        for (int i = int(track.transitions.size()) - 1; i >= 0; --i) {
+            const tovel::Transition &t = std::as_const(track).transitions.at(i);
+            transitionByClips.insert({t.fromClipId, t.toClipId}, i); // the first match wins
+        }
+    };
 
     for (int i = 0; i + 1 < order.size(); ++i) {
         const tovel::Clip &a = clips.at(order.at(i));
@@ -38,6 +44,8 @@ bool syncTrack(tovel::Track &track)
         const tovel::TimeUs overlap = tovel::clipOverlapUs(a, b);
         if (overlap < kMinOverlapUs)
             continue;
+        if (!transitionsLookedUp)
+            lookUpTransitions();
         const auto existing = transitionByClips.constFind({a.id, b.id});
         if (existing != transitionByClips.constEnd()) {
             if (std::as_const(track).transitions.at(existing.value()).durationUs != overlap) {
