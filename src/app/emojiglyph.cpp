@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
 #include <QQuickWindow>
@@ -17,6 +18,13 @@ QHash<QString, QImage> &keptGlyphs()
 {
     // The interface's thread only: items are made and changed there.
     static QHash<QString, QImage> glyphs;
+    // A font added or removed may give a family name other glyphs.
+    static const bool watched = [] {
+        if (qGuiApp)
+            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [] { glyphs.clear(); });
+        return true;
+    }();
+    (void)watched;
     return glyphs;
 }
 

@@ -1,5 +1,5 @@
 // The emoji glyph item: sized like a text item of its emoji, and each emoji drawn once per font,
-// size and pixel ratio.
+// size and pixel ratio until the fonts change.
 #include "app/emojiglyph.h"
 #include "app/startup.h"
 
@@ -83,6 +83,11 @@ TEST_F(EmojiGlyphTest, EachEmojiIsDrawnOncePerFontSizeAndPixelRatio)
         EXPECT_EQ(image.size(), other.pixels);
         EXPECT_EQ(image.deviceIndependentSize(), QSizeF(other.pixels) / other.ratio);
     }
+    // Fonts added later may draw a family otherwise: what was drawn before is not taken again.
+    const int added = QFontDatabase::addApplicationFont(QStringLiteral(TOVEL_TEST_EMOJI_FONT));
+    EXPECT_NE(EmojiGlyph::glyphImage(kGrinning, kFamily, 20, 1.0).cacheKey(), first.cacheKey());
+    QFontDatabase::removeApplicationFont(added);
+
     EXPECT_TRUE(EmojiGlyph::glyphImage(QString(), kFamily, 20, 1.0).isNull());
     EXPECT_TRUE(EmojiGlyph::glyphImage(kGrinning, kFamily, 0, 1.0).isNull());
 }
