@@ -290,12 +290,14 @@ TEST_F(AddonIndexTest, StalledIndexRequestTimesOut)
     ASSERT_TRUE(waitUntil([this] { return !manager->refreshing(); }, 10000));
     EXPECT_TRUE(manager->status().startsWith(QStringLiteral("Couldn’t reach the download store: "))) << manager->status().toStdString();
 
-    // The stalled request no longer blocks a refresh.
+    // The stalled request no longer blocks a refresh. On a slow machine the client may give up
+    // before the stalled request has even reached the server, so the new request is counted alone.
     override_ = nullptr;
     addons = {entry("after", "1.0")};
+    const int before = server.requestCount("/v1/index");
     manager->refresh(true);
     ASSERT_TRUE(waitUntil([this] { return !manager->refreshing(); }));
-    EXPECT_EQ(server.requestCount("/v1/index"), 2);
+    EXPECT_EQ(server.requestCount("/v1/index"), before + 1);
     EXPECT_EQ(state("after"), "available");
     EXPECT_EQ(manager->status(), "");
 }
