@@ -49,9 +49,9 @@ protected:
         process.start(QStringLiteral(TOVEL_STARTUP_PROBE), arguments);
         EXPECT_TRUE(process.waitForStarted(60000)) << "the start-up did not start";
         const bool ended = finishOrKill(process, 120000);
-        EXPECT_TRUE(ended) << "the start-up did not end by itself";
-        *exitCode = ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1000;
         errors = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_TRUE(ended) << "the start-up did not end by itself; it wrote:\n" << errors.toStdString();
+        *exitCode = ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1000;
         const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
         for (const QByteArray &line : lines) {
             if (line.startsWith('{'))
