@@ -117,9 +117,12 @@ TEST_F(UpdateCheckerTest, ReplyTable)
         SCOPED_TRACE(c.name);
         QSettings().clear();
         reply = c.reply;
-        UpdateChecker::Config shortTimeout = config();
-        shortTimeout.timeoutMs = 500;
-        UpdateChecker checker(shortTimeout);
+        // Only the stalled reply waits out the timeout; the others end on their reply, which on a
+        // slow machine (the first secure connection of the process) can take longer than it.
+        UpdateChecker::Config checkConfig = config();
+        if (c.reply.delivery == TestHttpReply::Delivery::Silent)
+            checkConfig.timeoutMs = 500;
+        UpdateChecker checker(checkConfig);
         QSignalSpy checking(&checker, &UpdateChecker::checkingChanged);
         checkNow(checker);
         EXPECT_EQ(checking.count(), 2);
