@@ -2,6 +2,8 @@
 // for OpenGL as the editor is, reporting as the start-up probe does (one JSON line on standard
 // output): the time from main to the first swapped frame, and with --idle <ms> the resident memory
 // once the window has stood idle that long after its first frame.
+#include "residentmemory.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -16,23 +18,6 @@
 #include <utility>
 
 namespace {
-
-// The resident set of /proc/self/status, in kB, under the start-up probe's names.
-void reportResidentMemory(QJsonObject *report)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return;
-    const std::pair<QByteArray, QString> fields[] = {{"VmRSS:", QStringLiteral("idleResidentKb")},
-                                                     {"RssAnon:", QStringLiteral("idleAnonymousKb")},
-                                                     {"RssFile:", QStringLiteral("idleFileKb")}};
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        for (const auto &[key, name] : fields) {
-            if (line.startsWith(key))
-                (*report)[name] = line.mid(key.size()).trimmed().split(' ').value(0).toDouble();
-        }
-    }
-}
 
 } // namespace
 
@@ -66,7 +51,7 @@ int main(int argc, char **argv)
                 return;
             }
             QTimer::singleShot(idleMs, window, [&] {
-                reportResidentMemory(&report);
+                tovel::test::reportResidentMemory(&report);
                 QCoreApplication::quit();
             });
         });

@@ -77,9 +77,9 @@ QStringList sources()
     return paths;
 }
 
-tovel::Project exportProject()
+// Two clips of the two media, one after the other, joined by a crossfade.
+tovel::Track crossfadedVideo(const QStringList &media)
 {
-    const QStringList media = sources();
     using frametest::clipOf;
     tovel::Clip a = clipOf(tovel::ClipType::Video, QStringLiteral("a"), 0, kClipUs, media[0]);
     tovel::Clip b = clipOf(tovel::ClipType::Video, QStringLiteral("b"), kClipUs, kClipUs, media[1]);
@@ -89,6 +89,13 @@ tovel::Project exportProject()
     crossfade.toClipId = b.id;
     crossfade.durationUs = kCrossfadeUs;
     video.transitions = {crossfade};
+    return video;
+}
+
+tovel::Project exportProject()
+{
+    using frametest::clipOf;
+    const tovel::Track video = crossfadedVideo(sources());
 
     tovel::Clip text = clipOf(tovel::ClipType::Text, QStringLiteral("title"), 0, 2 * kClipUs);
     text.textContent = QStringLiteral("A title over the whole export");
@@ -103,17 +110,7 @@ tovel::Project exportProject()
 
 tovel::Project anchorProject()
 {
-    const QStringList media = anchorSources();
-    using frametest::clipOf;
-    tovel::Clip a = clipOf(tovel::ClipType::Video, QStringLiteral("a"), 0, kClipUs, media[0]);
-    tovel::Clip b = clipOf(tovel::ClipType::Video, QStringLiteral("b"), kClipUs, kClipUs, media[1]);
-    tovel::Track video = frametest::trackOf(tovel::TrackType::Video, {a, b});
-    tovel::Transition crossfade;
-    crossfade.fromClipId = a.id;
-    crossfade.toClipId = b.id;
-    crossfade.durationUs = kCrossfadeUs;
-    video.transitions = {crossfade};
-    return frametest::projectOf(1920, 1080, {video}, 30);
+    return frametest::projectOf(1920, 1080, {crossfadedVideo(anchorSources())}, 30);
 }
 
 QString outputPath(const QString &name)

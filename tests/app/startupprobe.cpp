@@ -19,6 +19,8 @@
 // --scripted leaves the ending to the root, which reports what it saw in its property
 // `scenarioReport` (a JSON object as text), given under "scenario"; a path the root writes to its
 // property `shotRequest` gets a screenshot of the window, and the property is emptied once saved.
+#include "residentmemory.h"
+
 #include "app/startup.h"
 #include "graphics/fontcatalog.h"
 #include "playback/processend.h"
@@ -63,23 +65,6 @@ public:
         return false;
     }
 };
-
-// The resident set of /proc/self/status, in kB, under the report's names.
-void reportResidentMemory(QJsonObject *report)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return;
-    const std::pair<QByteArray, QString> fields[] = {{"VmRSS:", QStringLiteral("idleResidentKb")},
-                                                     {"RssAnon:", QStringLiteral("idleAnonymousKb")},
-                                                     {"RssFile:", QStringLiteral("idleFileKb")}};
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        for (const auto &[key, name] : fields) {
-            if (line.startsWith(key))
-                (*report)[name] = line.mid(key.size()).trimmed().split(' ').value(0).toDouble();
-        }
-    }
-}
 
 QVariant evaluate(QObject *scope, const QString &script)
 {
@@ -320,7 +305,7 @@ int main(int argc, char **argv)
                 }
                 if (screenshot.isEmpty() && imports.isEmpty() && idleMs >= 0) {
                     QTimer::singleShot(idleMs, window, [&] {
-                        reportResidentMemory(&report);
+                        tovel::test::reportResidentMemory(&report);
                         QCoreApplication::quit();
                     });
                     return;
