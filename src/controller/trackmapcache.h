@@ -16,8 +16,9 @@ struct TransitionCatalogSnapshot;
 
 // The track list the timeline reads, kept between reads: a track whose data did not change keeps
 // its map, and in a changed track only the clips and transitions that changed get new maps (a
-// transition's also when one of its two clips changed), the others are taken as they were. What every map reads beside its clip (the media library, the effect, audio-effect
-// and transition catalogues) makes all of them anew when it changes.
+// transition's also when one of its two clips changed), the others are taken as they were. What
+// every map reads beside its clip (the media library, the effect, audio-effect and transition
+// catalogues) makes all of them anew when it changes.
 class TrackMapCache {
 public:
     using ClipMapFn = std::function<QVariantMap(const tovel::Clip &)>;

@@ -20,8 +20,8 @@ namespace tovel {
 // codec rows and muxed into the container the file name's suffix names. Written to path + ".part"
 // and moved over path in one rename at the end, so a file at path is either the old one or the
 // complete new one. Decoding (the media readers), compositing (this thread and the GL thread, a few
-// frames drawn ahead of their read-back) and encoding (a thread of its own) overlap. progress gets frameIndex / frameCount before each frame
-// and cancels by returning false. Returns true when the file is complete; otherwise error (may be
+// frames drawn ahead of their read-back) and encoding (a thread of its own) overlap. progress gets
+// frameIndex / frameCount before each frame and cancels by returning false. Returns true when the file is complete; otherwise error (may be
 // null) holds the reason and no ".part" file is left.
 bool exportProjectVideo(const Project &project, const ExportSettings &settings, const QString &path, QString *error,
                         const std::function<bool(double)> &progress);
