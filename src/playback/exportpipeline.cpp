@@ -32,20 +32,26 @@ extern "C" {
 namespace tovel {
 namespace {
 
-// Frames rendered ahead of the encoder; each is one project-sized picture.
+// Frames queued between two stages of the export; each is one project-sized picture.
 constexpr size_t kQueuedFrames = 4;
 // Frames drawn ahead of their read-back.
 constexpr int kFramesInFlight = 3;
 
-// One frame for the encoder: the compositor's RGBA picture for the scaler, or planes already
-// converted on the GPU into the encoder's 4:2:0 (Y, then U, then V, packed rows).
+struct FrameDeleter {
+    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
+};
+
+// One frame on its way to the encoder: the compositor's RGBA picture for the scaler, or planes
+// already converted on the GPU into the encoder's 4:2:0 (Y, then U, then V, packed rows); once
+// converted, the encoder's frame.
 struct Picture {
     QImage image;
     QByteArray planes;
+    std::unique_ptr<AVFrame, FrameDeleter> frame;
 };
 
-// Pictures from the compositing thread to the encoding thread, bounded so that memory stays at a
-// few frames whichever side is slower.
+// Pictures from one stage of the export to the next, bounded so that memory stays at a few frames
+// whichever side is slower.
 class FrameQueue {
 public:
     // False when the consumer stopped (failure): the producer ends too.
@@ -84,6 +90,11 @@ public:
         m_frames.clear();
         m_ready.notify_all();
         m_space.notify_all();
+    }
+    bool stopped()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_stopped;
     }
 
 private:
@@ -244,8 +255,8 @@ bool encodeAudioChunk(ExportState &s, bool flush, QString *message)
     return true;
 }
 
-// The compositor's picture (black when null) through the scaler into the video frame.
-bool scaleIntoFrame(ExportState &s, QImage image, QString *message)
+// The compositor's picture (black when null) through the scaler into the frame.
+bool scaleIntoFrame(ExportState &s, QImage image, AVFrame *frame, QString *message)
 {
     if (image.isNull()) {
         image = QImage(s.projectSize, QImage::Format_RGBA8888);
@@ -256,8 +267,6 @@ bool scaleIntoFrame(ExportState &s, QImage image, QString *message)
     }
     if (image.size() != s.projectSize)
         image = image.scaled(s.projectSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (av_frame_make_writable(s.videoFrame) < 0)
-        return fail(message, "Video frame not writable");
     // The frame API converts on the scaler's threads; the picture is only read.
     AVFrame *source = s.scalerSource;
     source->format = AV_PIX_FMT_RGBA;
@@ -265,7 +274,7 @@ bool scaleIntoFrame(ExportState &s, QImage image, QString *message)
     source->height = s.projectSize.height();
     source->data[0] = const_cast<uint8_t *>(image.constBits());
     source->linesize[0] = int(image.bytesPerLine());
-    const int scaled = sws_scale_frame(s.scaler, s.videoFrame, source);
+    const int scaled = sws_scale_frame(s.scaler, frame, source);
     source->data[0] = nullptr;
     if (scaled < 0)
         return fail(message, "Could not convert a video frame");
@@ -307,18 +316,40 @@ void copyPlanes(AVFrame *frame, const QByteArray &planes)
     av_image_copy_plane(frame->data[2], frame->linesize[2], source, w / 2, w / 2, h / 2);
 }
 
-// One picture into the encoder, then the sound up to the end of that frame.
-bool encodeFrame(ExportState &s, Picture picture, long long index, QString *message)
+// The picture into a frame of its own in the encoder's format (the video frame's size and tags).
+bool convertPicture(ExportState &s, Picture &picture, QString *message)
 {
+    std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
+    if (!frame)
+        return fail(message, "Out of memory");
+    frame->format = s.videoFrame->format;
+    frame->width = s.videoFrame->width;
+    frame->height = s.videoFrame->height;
+    frame->colorspace = s.videoFrame->colorspace;
+    frame->color_primaries = s.videoFrame->color_primaries;
+    frame->color_trc = s.videoFrame->color_trc;
+    frame->color_range = s.videoFrame->color_range;
+    if (av_frame_get_buffer(frame.get(), 32) < 0)
+        return fail(message, "Could not allocate the video frame");
     if (!picture.planes.isEmpty()) {
-        if (av_frame_make_writable(s.videoFrame) < 0)
-            return fail(message, "Video frame not writable");
-        copyPlanes(s.videoFrame, picture.planes);
-    } else if (!scaleIntoFrame(s, std::move(picture.image), message)) {
+        copyPlanes(frame.get(), picture.planes);
+        picture.planes.clear();
+    } else if (!scaleIntoFrame(s, std::move(picture.image), frame.get(), message)) {
         return false;
     }
-    s.videoFrame->pts = index;
-    if (!encodeAndWritePackets(s.format, s.video, s.videoStream, s.videoFrame, s.packet, message))
+    picture.image = QImage();
+    picture.frame = std::move(frame);
+    return true;
+}
+
+// One converted picture into the encoder, then the sound up to the end of that frame.
+bool encodeFrame(ExportState &s, Picture picture, long long index, QString *message)
+{
+    AVFrame *frame = picture.frame.get();
+    if (!frame)
+        return fail(message, "Could not convert a video frame");
+    frame->pts = index;
+    if (!encodeAndWritePackets(s.format, s.video, s.videoStream, frame, s.packet, message))
         return false;
     s.videoFed = true;
 
@@ -574,15 +605,40 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
         if (av_frame_get_buffer(s.audioFrame, 0) < 0)
             return fail(&message, "Could not allocate the audio frame");
 
-        // Encoding (and muxing) on a thread of its own, while this one composites the next frames.
+        // Three stages on threads of their own: this one composites, the next converts the
+        // pictures into the encoder's format, the last encodes (and muxes). Each works on a later
+        // frame than the one after it.
         FrameQueue queue;
+        FrameQueue converted;
+        QString convertMessage;
+        bool convertFailed = false;
+        std::thread converter([&] {
+            Picture picture;
+            while (queue.pop(&picture)) {
+                if (!convertPicture(s, picture, &convertMessage)) {
+                    convertFailed = true;
+                    queue.stop();
+                    converted.stop();
+                    return;
+                }
+                if (!converted.push(std::move(picture))) {
+                    queue.stop();
+                    return;
+                }
+            }
+            if (queue.stopped())
+                converted.stop();
+            else
+                converted.finish();
+        });
         QString encodeMessage;
         bool encodeFailed = false;
         std::thread encoder([&] {
             Picture picture;
-            for (long long i = 0; queue.pop(&picture); ++i) {
+            for (long long i = 0; converted.pop(&picture); ++i) {
                 if (!encodeFrame(s, std::move(picture), i, &encodeMessage)) {
                     encodeFailed = true;
+                    converted.stop();
                     queue.stop();
                     return;
                 }
@@ -681,9 +737,14 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
             queue.stop();
         else
             queue.finish();
+        converter.join();
         encoder.join();
         if (renderFailed)
             return fail(&message, "Could not render a video frame");
+        if (convertFailed) {
+            message = convertMessage;
+            return false;
+        }
         if (encodeFailed) {
             message = encodeMessage;
             return false;
