@@ -34,8 +34,8 @@ namespace {
 
 // Frames queued between two stages of the export; each is one project-sized picture.
 constexpr size_t kQueuedFrames = 4;
-// Frames drawn ahead of their read-back.
-constexpr int kFramesInFlight = 3;
+// Frames drawn ahead of their read-back, read back together.
+constexpr int kFramesInFlight = 4;
 
 struct FrameDeleter {
     void operator()(AVFrame *frame) const { av_frame_free(&frame); }
@@ -666,9 +666,12 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
         FrameCompositor::RenderOptions options;
         // The readers decode the coming frames while this one is composited.
         options.readAheadUs = 4 * 1000000LL / s.fps;
-        // Several frames in flight: the driver draws one while the next scene is built and the ones
-        // before it are read back and encoded.
-        GpuReadbackRing ring(kFramesInFlight);
+        // Several frames in flight: the driver draws them while the next scenes are built and
+        // submitted. A software rasterizer finishes every frame in flight before it lets any
+        // framebuffer be read, so the frames are read back in batches, the whole batch after one
+        // wait, rather than one at a time, each read waiting for the frames drawn after it. The
+        // ring is one deeper than the batch so that it never hands a frame over by itself.
+        GpuReadbackRing ring(kFramesInFlight + 1);
         const auto pushImage = [&](QImage image) {
             if (image.isNull()) {
                 renderFailed = true;
@@ -717,12 +720,11 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
                 if (!pending.planes.isEmpty() && !(producing = queue.push(std::move(pending))))
                     break;
             }
-            QImage ready;
-            if (!ring.submit(scene, &ready)) {
+            if (!ring.submit(scene, nullptr)) {
                 renderFailed = true;
                 break;
             }
-            if (!ready.isNull() && !pushImage(std::move(ready)))
+            if (ring.inFlight() >= kFramesInFlight && !drainRing())
                 break;
         }
         if (producing && !cancelled && !renderFailed)
