@@ -47,6 +47,9 @@ void PlaybackClock::reset(TimeUs positionUs, int sampleRate)
     m_deviceStampNs = 0;
     m_baseUs = 0;
     m_firstBlockNs = 0;
+    m_firstBlockLengthNs = 0;
+    m_startSettled = false;
+    m_paceStampNs = 0;
 }
 
 void PlaybackClock::start()
@@ -62,6 +65,9 @@ void PlaybackClock::start()
         m_deviceStampNs = 0;
         m_baseUs = 0;
         m_firstBlockNs = 0;
+        m_firstBlockLengthNs = 0;
+        m_startSettled = false;
+        m_paceStampNs = 0;
         m_startStampNs = now();
         m_lastReportedUs = held;
     }
@@ -84,6 +90,9 @@ void PlaybackClock::seek(TimeUs positionUs)
     m_basePending.store(true);
     m_deviceStampNs = 0;
     m_firstBlockNs = 0;
+    m_firstBlockLengthNs = 0;
+    m_startSettled = false;
+    m_paceStampNs = 0;
     m_startStampNs = now();
     m_lastReportedUs = position;
 }
@@ -107,6 +116,16 @@ void PlaybackClock::stopAndClear()
 TimeUs PlaybackClock::candidate(std::int64_t nowNs) const
 {
     const TimeUs startUs = m_startUs.load();
+    TimeUs result = reported(startUs, nowNs);
+    // While the output starts, its first frame is heard a block after it was handed over.
+    if (m_firstBlockNs != 0 && !m_startSettled)
+        result = std::min<TimeUs>(
+            result, startUs + std::max<std::int64_t>(0, nowNs - m_firstBlockNs - m_firstBlockLengthNs) / 1000);
+    return result;
+}
+
+TimeUs PlaybackClock::reported(TimeUs startUs, std::int64_t nowNs) const
+{
     // Before the output has played the run's first frame this lies before the start, where the
     // floor of position() holds it.
     if (m_deviceStampNs != 0) {
@@ -155,8 +174,10 @@ void PlaybackClock::addFrames(std::int64_t frames)
         QMutexLocker lock(&m_mutex);
         if (m_basePending.exchange(false))
             m_baseUs = TimeUs(m_outputFrames.load()) * 1000000 / m_sampleRate.load();
-        if (m_firstBlockNs == 0)
+        if (m_firstBlockNs == 0) {
             m_firstBlockNs = stamp;
+            m_firstBlockLengthNs = frames * 1000000000 / m_sampleRate.load();
+        }
     }
     m_framesWritten.fetch_add(std::uint64_t(frames));
     m_outputFrames.fetch_add(std::uint64_t(frames));
@@ -177,6 +198,19 @@ void PlaybackClock::updateFromDevice(std::int64_t processedUs)
         return;
     m_deviceProcessedUs = std::max<std::int64_t>(0, processedUs);
     m_deviceStampNs = stamp;
+    // The start is over once the reports keep the output's own pace: over at least half a block,
+    // three quarters of the time passed or more counted as played. The first reports of a
+    // starting output claim a block at once and then stand still.
+    if (!m_startSettled && m_firstBlockNs != 0) {
+        if (m_paceStampNs == 0) {
+            m_paceStampNs = stamp;
+            m_paceProcessedUs = m_deviceProcessedUs;
+        } else if (stamp - m_paceStampNs >= m_firstBlockLengthNs / 2) {
+            m_startSettled = (m_deviceProcessedUs - m_paceProcessedUs) * 4000 >= (stamp - m_paceStampNs) * 3;
+            m_paceStampNs = stamp;
+            m_paceProcessedUs = m_deviceProcessedUs;
+        }
+    }
 }
 
 bool PlaybackClock::isRunning() const

@@ -24,7 +24,10 @@
 //
 // A report never counts for more than the time since the run's first frame was handed over: an
 // output that is starting claims some milliseconds played at once, which would run the picture
-// ahead of the sound until later reports caught up.
+// ahead of the sound until later reports caught up. Until the reports keep the output's own pace,
+// the position is held a block behind that time as well: the sound server takes each block a
+// block ahead of playing it, so the run's first frame is heard a block after it was handed over,
+// as every later one is, while the first reports count that block as played already.
 class PlaybackClock {
 public:
     // A monotonic clock in nanoseconds.
@@ -67,6 +70,8 @@ private:
     std::int64_t now() const;
     // With the mutex held.
     tovel::TimeUs candidate(std::int64_t nowNs) const;
+    // What the reports alone give, before the hold of a starting output; with the mutex held.
+    tovel::TimeUs reported(tovel::TimeUs startUs, std::int64_t nowNs) const;
 
     std::atomic<tovel::TimeUs> m_startUs{0};
     std::atomic<tovel::TimeUs> m_heldUs{0};
@@ -77,11 +82,15 @@ private:
     std::atomic<std::uint64_t> m_outputFrames{0};
     std::atomic<bool> m_basePending{false};
 
-    QMutex m_mutex; // guards the six fields below
+    QMutex m_mutex; // guards the ten fields below
     tovel::TimeUs m_deviceProcessedUs = 0;
     std::int64_t m_deviceStampNs = 0; // 0: no report in this run yet
     tovel::TimeUs m_baseUs = 0;       // the output's count at the run's first frame
     std::int64_t m_firstBlockNs = 0;  // when the run's first frame was handed over; 0: not yet
+    std::int64_t m_firstBlockLengthNs = 0; // the length of the run's first block
+    bool m_startSettled = false;      // the reports of this run have kept the output's own pace
+    std::int64_t m_paceStampNs = 0;   // the report the pace is measured from; 0: none yet
+    tovel::TimeUs m_paceProcessedUs = 0;
     std::int64_t m_startStampNs = 0;
     tovel::TimeUs m_lastReportedUs = 0;
 

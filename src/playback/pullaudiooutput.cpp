@@ -82,9 +82,11 @@ void PullAudioOutput::start(int sampleRate)
                 m_sampleRate = rate;
             }
             // A small buffer, a tenth of a second (the server grants about 70 ms): after a seek
-            // what it still holds of the old place is heard before the new one. Asked for less
-            // than about 70 ms the server's reports jitter by 20 ms, and asked for 40 ms it grants
-            // a single block of its own and plays nothing.
+            // what it still holds of the old place is heard before the new one. The sink takes a
+            // whole block of the server's (20 ms) whenever one fits and has no way to drop what it
+            // holds, so 40 to 60 ms of the old place play on. Asked for less than about 70 ms the
+            // server's reports jitter by 20 ms and it runs dry, and asked for 50 ms or less it
+            // takes a single block and never starts.
             m_sink->setBufferSize(8 * qsizetype(std::max(rate / 10, 4096)));
             m_sink->start(m_device);
         },

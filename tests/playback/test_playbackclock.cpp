@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <vector>
 
 using tovel::TimeUs;
 
@@ -80,17 +81,20 @@ TEST(PlaybackClock, Positions)
         {"a report of more played than time has passed since the first frame was handed over",
          [](PlaybackClock &c, FakeTime &t) {
              // As an output that is starting reports: 10 ms played a tenth of a millisecond after
-             // it took its first block, and nothing new for the next 20 ms.
+             // it took its first block of 20 ms, and nothing new for the next 20 ms. The first
+             // frame is heard a block after it was handed over.
              c.reset(1000000, 48000);
              c.start();
-             c.addFrames(2048);
+             c.addFrames(960);
              t.ns += kMs / 10;
              c.updateFromDevice(10000);
-             EXPECT_EQ(c.position(), 1000100);
+             EXPECT_EQ(c.position(), 1000000);
              t.ns += 20 * kMs;
+             EXPECT_EQ(c.position(), 1000100);
+             t.ns += 10 * kMs;
              return c.position();
          },
-         1020100},
+         1010100},
         {"a negative report counts as 0",
          [](PlaybackClock &c, FakeTime &t) {
              c.reset(0, 48000);
@@ -127,8 +131,8 @@ TEST(PlaybackClock, Positions)
          [](PlaybackClock &c, FakeTime &t) {
              c.reset(0, 48000);
              c.start();
-             c.addFrames(4800);
-             t.ns += 100 * kMs;
+             c.addFrames(480);
+             t.ns += 110 * kMs;
              c.updateFromDevice(100000);
              c.stop();
              c.start();
@@ -150,8 +154,8 @@ TEST(PlaybackClock, Positions)
          [](PlaybackClock &c, FakeTime &t) {
              c.reset(0, 48000);
              c.start();
-             c.addFrames(48000);
-             t.ns += 500 * kMs;
+             c.addFrames(480);
+             t.ns += 510 * kMs;
              c.updateFromDevice(500000);
              c.stop();
              c.stopAndClear();
@@ -183,6 +187,41 @@ TEST(PlaybackClock, NeverRunsBackwardsWithinARun)
         const TimeUs now = clock.position();
         ASSERT_GE(now, last) << i;
         last = now;
+    }
+}
+
+TEST(PlaybackClock, KeepsToTheSoundFromTheFirstFramesOfARun)
+{
+    // A sound server's output as it starts (20 ms blocks pulled every 20 ms, the first three at
+    // once): its first frame is heard a block after it was handed over and every later one as
+    // steadily, while its first reports claim 10 ms played at once, stand still, then catch up.
+    // The position keeps to the heard sound from the first frame on, and once the reports keep
+    // the output's pace it follows them, also where the output runs a little fast.
+    struct Report {
+        std::int64_t atUs; // since the first block was handed over
+        TimeUs playedUs;
+    };
+    constexpr TimeUs kLeadUs = 20000;
+    constexpr double kFast = 1.002;
+    std::vector<Report> reports{{100, 10200}, {200, 10300}, {20100, 10300}, {40100, 19100}, {60100, 40200}};
+    for (std::int64_t at = 80100; at < 3000000; at += 20000)
+        reports.push_back({at, TimeUs(double(at - kLeadUs) * kFast)});
+    FakeTime time;
+    PlaybackClock clock(time.source());
+    clock.reset(500000, 48000);
+    clock.start();
+    const std::int64_t firstNs = time.ns;
+    clock.addFrames(960);
+    std::size_t next = 0;
+    for (std::int64_t us = 0; us < 3000000; us += 100) {
+        time.ns = firstNs + us * 1000;
+        for (; next < reports.size() && reports[next].atUs <= us; ++next) {
+            if (next > 1)
+                clock.addFrames(960);
+            clock.updateFromDevice(reports[next].playedUs);
+        }
+        const double heardUs = 500000.0 + std::max(0.0, double(us - kLeadUs) * (us < 80100 ? 1.0 : kFast));
+        ASSERT_NEAR(double(clock.position()), heardUs, 2000.0) << us << " us after the first block";
     }
 }
 

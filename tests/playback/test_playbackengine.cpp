@@ -310,6 +310,69 @@ TEST_F(PlaybackEngineTest, PlayheadKeepsToTheHeardSoundAlsoAfterASeekWhilePlayin
         EXPECT_LT(std::abs(offsetsUs[i]), 1e6 / 30) << "click " << i << " at " << heardAt[i] << " s";
 }
 
+TEST_F(PlaybackEngineTest, TheFirstFramesOfARunKeepToTheHeardSoundAsLaterOnes)
+{
+    // Short clicks 20 ms into the sound on the left and 35 ms on the right, then on both at 0.3 and
+    // 0.6 s. Played from the start: the playhead when each early click reaches the sound server's
+    // monitor keeps the offset from the click's time that the later two of its channel show, the
+    // server's own latency in this run (they are near, so that a late block of a loaded machine
+    // between them is unlikely).
+    QString error;
+    const QString path = makeWithFfmpeg(
+        QDir(fixtureDirectory()).filePath(QStringLiteral("early-clicks-900ms-3.wav")),
+        {"-f", "lavfi", "-i",
+         QStringLiteral("aevalsrc=exprs=%1+%3|%2+%3:c=stereo:s=48000:d=0.9")
+             .arg("0.5*lt(abs(t-0.021)\\,0.001)", "0.5*lt(abs(t-0.036)\\,0.001)",
+                  "0.5*(lt(abs(t-0.301)\\,0.001)+lt(abs(t-0.601)\\,0.001))")},
+        &error);
+    ASSERT_FALSE(path.isEmpty()) << error.toStdString();
+    Project project;
+    project.width = 320;
+    project.height = 180;
+    project.fps = 30;
+    project.sampleRate = 48000;
+    project.tracks << trackOf(TrackType::Audio, {mediaClip("a", path, 0, 900000)});
+    PlaybackEngine engine;
+    engine.setProject(&project);
+    engine.setPreviewRenderSize(320, 180);
+    // The clock's reading every millisecond: the interface's ticks come only once the playhead
+    // moves, and a late one would blur the start, where the playhead stands still at first.
+    std::vector<std::pair<double, TimeUs>> ticks;
+    QTimer sampler;
+    sampler.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (engine.isPlaying())
+            ticks.emplace_back(OutputRecorder::steadySeconds(), engine.audioTimeUs());
+    });
+    OutputRecorder recorder;
+    ASSERT_TRUE(recorder.start(&error)) << error.toStdString();
+    sampler.start(1);
+    engine.play();
+    ASSERT_TRUE(waitUntil([&] { return !engine.isPlaying(); }, 20000)) << "the end pauses";
+    sampler.stop();
+    const std::vector<float> recorded = recorder.stop();
+
+    // Each early click's offset from the later two of its channel. Not ahead of them on the whole
+    // (the output's first reports claim a block played at once, which ran the playhead 5 to 20 ms
+    // ahead), and neither early click a frame behind.
+    std::vector<double> leadsUs;
+    for (const int channel : {0, 1}) {
+        SCOPED_TRACE(channel);
+        const std::vector<std::size_t> onsets = clickOnsets(channelOf(recorded, channel));
+        ASSERT_EQ(onsets.size(), 3u);
+        const std::vector<double> clicksUs{channel == 0 ? 20000.0 : 35000.0, 300000.0, 600000.0};
+        std::vector<double> offsetsUs;
+        for (std::size_t i = 0; i < onsets.size(); ++i)
+            offsetsUs.push_back(playheadAt(ticks, recorder.secondsOfFrame(onsets[i])) - clicksUs[i]);
+        leadsUs.push_back(offsetsUs[0] - (offsetsUs[1] + offsetsUs[2]) / 2.0);
+        EXPECT_GT(leadsUs.back(), -1e6 / 30) << "the click " << clicksUs[0] / 1000.0 << " ms into the run, against "
+                                             << offsetsUs[1] / 1000.0 << " and " << offsetsUs[2] / 1000.0 << " ms";
+    }
+    EXPECT_LT((leadsUs[0] + leadsUs[1]) / 2.0, 4000.0)
+        << "the early clicks ahead of the later ones by " << leadsUs[0] / 1000.0 << " and "
+        << leadsUs[1] / 1000.0 << " ms";
+}
+
 TEST_F(PlaybackEngineTest, ASeekWhilePlayingIsHeardAtTheNewPlaceFromItsFirstFrame)
 {
     // Sound with a tone over [1 s, 3 s) and a 10 ms click (1 kHz at half scale, louder than the
