@@ -116,6 +116,7 @@ class AppController : public QObject {
     Q_PROPERTY(int selectedTrack READ selectedTrack NOTIFY selectionChanged)
     Q_PROPERTY(int selectedClip READ selectedClip NOTIFY selectionChanged)
     Q_PROPERTY(QVariantList selection READ selection NOTIFY selectionChanged)
+    Q_PROPERTY(QStringList selectedClipsByTrack READ selectedClipsByTrack NOTIFY selectionChanged)
     Q_PROPERTY(QVariantMap selectedClipData READ selectedClipData NOTIFY selectedClipDataChanged)
     Q_PROPERTY(QVariantList selectedClipEffects READ selectedClipEffects NOTIFY selectedClipDataChanged)
     Q_PROPERTY(QVariantList selectedClipAudioEffects READ selectedClipAudioEffects NOTIFY selectedClipDataChanged)
@@ -283,6 +284,8 @@ public:
     int selectedTrack() const { return m_selection.track; }
     int selectedClip() const { return m_selection.clip; }
     QVariantList selection() const;
+    // Each track's selected clips as ",c1,c2," ("," for none), for the timeline's rows.
+    QStringList selectedClipsByTrack() const;
     QVariantMap selectedClipData() const;
     int selectedSubtitleCue() const { return m_selectedSubtitleCue; }
     void setSelectedSubtitleCue(int index);
@@ -292,6 +295,9 @@ public:
     Q_INVOKABLE void selectClip(int trackIndex, int clipIndex);
     Q_INVOKABLE void addToSelection(int trackIndex, int clipIndex);
     Q_INVOKABLE void setSelection(const QVariantList &pairs);
+    // The clips named by `trackClipPairs` (track, clip, track, clip, ...) as setSelection selects
+    // them, after the selection there is when `additive`; announces only a change.
+    Q_INVOKABLE void selectClips(const QList<int> &trackClipPairs, bool additive);
     Q_INVOKABLE void selectAllClips();
     Q_INVOKABLE void clearSelection();
     Q_INVOKABLE void clearTransitionSelection();

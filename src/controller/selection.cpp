@@ -1,5 +1,7 @@
 #include "controller/appcontroller.h"
 
+#include "controller/clipselection.h"
+
 #include "model/keyframetrack.h"
 
 #include <QSet>
@@ -67,26 +69,45 @@ void AppController::addToSelection(int trackIndex, int clipIndex)
 
 void AppController::setSelection(const QVariantList &pairs)
 {
-    QList<tovel::ClipLocation> list;
-    QSet<tovel::ClipLocation> seen;
+    QList<tovel::ClipLocation> named;
+    named.reserve(pairs.size());
     for (const QVariant &element : pairs) {
         const QVariantMap ref = element.toMap();
-        const int track = ref.value(QStringLiteral("track")).toInt();
-        const int clip = ref.value(QStringLiteral("clip")).toInt();
-        for (const tovel::ClipLocation &pair : linkedSelectionFor(track, clip)) {
-            if (!seen.contains(pair)) {
-                seen.insert(pair);
-                list.append(pair);
-            }
-        }
+        named.append({ref.value(QStringLiteral("track")).toInt(), ref.value(QStringLiteral("clip")).toInt()});
     }
-    m_selection.pairs = std::move(list);
+    m_selection.pairs = clipsWithLinkedPartners(m_project, named);
     m_selection.transitionTrack = -1;
     m_selection.transitionLeftClip = -1;
     // The last pair, which may be a linked partner of the last element named.
     makeLastPairPrimary();
     emit selectionChanged();
     emit selectedTransitionDataChanged();
+    syncHiddenClip();
+}
+
+void AppController::selectClips(const QList<int> &trackClipPairs, bool additive)
+{
+    QList<tovel::ClipLocation> named;
+    if (additive)
+        named = m_selection.pairs;
+    named.reserve(named.size() + trackClipPairs.size() / 2);
+    for (qsizetype i = 0; i + 1 < trackClipPairs.size(); i += 2)
+        named.append({trackClipPairs.at(i), trackClipPairs.at(i + 1)});
+    QList<tovel::ClipLocation> list = clipsWithLinkedPartners(m_project, named);
+    const bool transitionSelected = m_selection.transitionTrack >= 0 || m_selection.transitionLeftClip >= 0;
+    // A box moved within the same clips selects what it did.
+    if (list == m_selection.pairs && !transitionSelected
+        && (list.isEmpty() ? m_selection.track < 0 && m_selection.clip < 0
+                           : m_selection.track == list.constLast().first && m_selection.clip == list.constLast().second))
+        return;
+    m_selection.pairs = std::move(list);
+    m_selection.transitionTrack = -1;
+    m_selection.transitionLeftClip = -1;
+    makeLastPairPrimary();
+    emit selectionChanged();
+    // Every joint of the timeline listens: told only when a selected transition went.
+    if (transitionSelected)
+        emit selectedTransitionDataChanged();
     syncHiddenClip();
 }
 
@@ -171,6 +192,11 @@ QVariantList AppController::selection() const
     for (const tovel::ClipLocation &pair : m_selection.pairs)
         list.append(QVariantMap{{QStringLiteral("track"), pair.first}, {QStringLiteral("clip"), pair.second}});
     return list;
+}
+
+QStringList AppController::selectedClipsByTrack() const
+{
+    return ::selectedClipsByTrack(m_selection.pairs, int(m_project.tracks.size()));
 }
 
 void AppController::setSelectedSubtitleCue(int index)

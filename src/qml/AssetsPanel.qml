@@ -418,94 +418,85 @@ PanelFrame {
                 }
             }
 
-            Loader {
+            LazyPage {
                 objectName: "textPageLoader"
                 width: parent.width
                 height: assetsContent.pageHeight
                 visible: root.currentTab === "text"
-                active: visible || item !== null
                 sourceComponent: TextAssetsTab {
                     objectName: "textPage"
                 }
             }
-            Loader {
+            LazyPage {
                 objectName: "soundsPageLoader"
                 width: parent.width
                 height: assetsContent.pageHeight
                 visible: root.currentTab === "sounds"
-                active: visible || item !== null
                 sourceComponent: SoundsTab {
                     objectName: "soundsPage"
                 }
             }
-            Loader {
+            LazyPage {
                 objectName: "stickersPageLoader"
                 width: parent.width
                 height: assetsContent.pageHeight
                 visible: root.currentTab === "stickers"
-                active: visible || item !== null
                 sourceComponent: StickersTab {
                     objectName: "stickersPage"
                 }
             }
-            Loader {
+            LazyPage {
                 objectName: "shapesPageLoader"
                 width: parent.width
                 height: assetsContent.pageHeight
                 visible: root.currentTab === "shapes"
-                active: visible || item !== null
                 sourceComponent: ShapesTab {
                     objectName: "shapesPage"
                 }
             }
-            Loader {
+            LazyPage {
                 objectName: "settingsPageLoader"
                 width: parent.width
                 height: assetsContent.pageHeight
                 visible: root.currentTab === "settings"
-                active: visible || item !== null
                 sourceComponent: SettingsTab {
                     objectName: "settingsPage"
                 }
             }
-            Loader {
+            LazyPage {
                 objectName: "shortcutsPageLoader"
                 width: parent.width
                 height: assetsContent.pageHeight
                 visible: root.currentTab === "shortcuts"
-                active: visible || item !== null
                 sourceComponent: ShortcutsTab {
                     objectName: "shortcutsPage"
                 }
             }
-            Loader {
+            LazyPage {
                 objectName: "effectsPageLoader"
                 width: parent.width
                 height: assetsContent.pageHeight
                 visible: root.currentTab === "effects"
-                active: visible || item !== null
                 sourceComponent: EffectBrowser {
                     objectName: "effectsPage"
                 }
             }
-            Loader {
+            LazyPage {
                 objectName: "templatesPageLoader"
                 width: parent.width
                 height: assetsContent.pageHeight
                 visible: root.currentTab === "templates"
-                active: visible || item !== null
                 sourceComponent: EffectTemplateBrowser {
                     objectName: "templatesPage"
                 }
             }
             // The transitions browser: cards by category whose preview strips rest part-way and
             // play through while hovered; a card dragged onto an overlap adds that transition.
-            Loader {
+            LazyPage {
                 objectName: "transitionsBrowserLoader"
                 width: parent.width
                 height: assetsContent.pageHeight
                 visible: root.currentTab === "transitions"
-                active: visible || item !== null
                 sourceComponent: Item {
                     id: transitionsBrowser
                     objectName: "transitionsBrowser"
@@ -647,12 +638,11 @@ PanelFrame {
                     }
                 }
             }
-            Loader {
+            LazyPage {
                 objectName: "mediaPageLoader"
                 width: parent.width
                 height: assetsContent.pageHeight
                 visible: root.currentTab === "media"
-                active: visible || item !== null
                 sourceComponent: MediaAssetsTab {
                     objectName: "mediaPage"
                     gridMode: assetsContent.gridMode

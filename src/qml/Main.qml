@@ -62,10 +62,15 @@ ApplicationWindow {
     // The tool windows are made when first opened: the noise-removal window's media player starts
     // the platform's media framework and its threads, which an editor that never opens it does not
     // need before its first frame. The window of that object name, made if it is not yet.
+    // Each tool window's loader by the window's name.
+    readonly property var _toolWindowLoaders: ({
+        "segmentationWindow": segmentationLoader,
+        "denoiseWindow": denoiseLoader,
+        "speedCurveWindow": speedCurveLoader
+    })
+
     function toolWindow(name) {
-        const loader = name === "segmentationWindow" ? segmentationLoader
-                     : name === "denoiseWindow" ? denoiseLoader
-                     : name === "speedCurveWindow" ? speedCurveLoader : null
+        const loader = _toolWindowLoaders.hasOwnProperty(name) ? _toolWindowLoaders[name] : null
         if (!loader)
             return null
         loader.active = true

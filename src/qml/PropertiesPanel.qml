@@ -280,94 +280,84 @@ PanelFrame {
                     font.pixelSize: Theme.fontSizeXs
                     font.weight: Font.Medium
                 }
-                Loader {
+                LazyPage {
                     objectName: "generalInspectorPage"
                     width: tabColumn.width
                     visible: root.currentTabId === "general"
-                    active: visible || item !== null
                     sourceComponent: GeneralInspector {
                         objectName: "generalInspector"
                     }
                 }
-                Loader {
+                LazyPage {
                     objectName: "textInspectorPage"
                     width: tabColumn.width
                     visible: root.currentTabId === "text"
-                    active: visible || item !== null
                     sourceComponent: TextInspector {
                         objectName: "textInspector"
                     }
                 }
-                Loader {
+                LazyPage {
                     objectName: "transformInspectorPage"
                     width: tabColumn.width
                     visible: root.currentTabId === "transform"
-                    active: visible || item !== null
                     sourceComponent: TransformInspector {
                         objectName: "transformInspector"
                     }
                 }
-                Loader {
+                LazyPage {
                     objectName: "audioInspectorPage"
                     width: tabColumn.width
                     visible: root.currentTabId === "audio"
-                    active: visible || item !== null
                     sourceComponent: AudioInspector {
                         objectName: "audioInspector"
                         onBrowseAudioEffectsRequested: root.browseAudioEffectsRequested()
                     }
                 }
-                Loader {
+                LazyPage {
                     objectName: "speedFadeInspectorPage"
                     width: tabColumn.width
                     visible: root.currentTabId === "speed"
-                    active: visible || item !== null
                     sourceComponent: SpeedFadeInspector {
                         objectName: "speedFadeInspector"
                     }
                 }
-                Loader {
+                LazyPage {
                     id: transitionPage
                     objectName: "transitionInspectorPage"
                     width: tabColumn.width
                     visible: root.currentTabId === "transition"
-                    active: visible || item !== null
                     sourceComponent: TransitionInspector {
                         objectName: "transitionInspector"
                     }
                 }
-                Loader {
+                LazyPage {
                     objectName: "blendingInspectorPage"
                     width: tabColumn.width
                     visible: root.currentTabId === "blending"
-                    active: visible || item !== null
                     sourceComponent: BlendingInspector {
                         objectName: "blendingInspector"
                     }
                 }
-                Loader {
+                LazyPage {
                     objectName: "shapeInspectorPage"
                     width: tabColumn.width
                     visible: root.currentTabId === "shape"
-                    active: visible || item !== null
                     sourceComponent: ShapeInspector {
                         objectName: "shapeInspector"
                     }
                 }
-                Loader {
+                LazyPage {
                     objectName: "masksInspectorPage"
                     width: tabColumn.width
                     visible: root.currentTabId === "masks"
-                    active: visible || item !== null
                     sourceComponent: MasksInspector {
                         objectName: "masksInspector"
                     }
                 }
-                Loader {
+                LazyPage {
                     objectName: "effectsInspectorPage"
                     width: tabColumn.width
                     visible: root.currentTabId === "effects"
-                    active: visible || item !== null
                     sourceComponent: EffectsInspector {
                         objectName: "effectsInspector"
                         onBrowseEffectsRequested: root.browseEffectsRequested()
@@ -376,12 +366,11 @@ PanelFrame {
             }
         }
 
-        Loader {
+        LazyPage {
             objectName: "subtitleEditorPage"
             width: tabFlick.width
             height: Math.max(0, root.height)
             visible: root.currentTabId === "subtitles"
-            active: visible || item !== null
             sourceComponent: SubtitleEditor {
                 objectName: "subtitleEditor"
                 clip: root.hasSelection ? root.clipData : null

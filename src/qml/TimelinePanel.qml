@@ -54,9 +54,9 @@ PanelFrame {
     property int moveLeaderClip: -1
     property real moveFollowDeltaX: 0
 
-    // Each row's selected clips, read once per selection change for all rows (see
-    // TimelineMath.selectedClipsByTrack).
-    readonly property var selectedClipsByTrack: TimelineMath.selectedClipsByTrack(EditorState.selection, tracks.length)
+    // Each row's selected clips as ",c1,c2,", read once per selection change for all rows: a row's
+    // clip items look again only when their row's text changed.
+    readonly property var selectedClipsByTrack: EditorState.selectedClipsByTrack
     // Every row's height, once per track list: the geometry functions and the rows index it.
     readonly property var _rowHeights: tracks.map(t => TimelineMath.rowHeight(trackBaseHeight(t.type), t.heightScale))
     readonly property real _totalTracksHeight: TimelineMath.totalHeight(_rowHeights, Theme.trackGap)
@@ -167,23 +167,10 @@ PanelFrame {
         return TimelineMath.clipsInBox(tracks, _rowHeights, Theme.trackGap, pxPerSecond, left, top, right, bottom)
     }
 
-    // An additive box only ever adds: the selection read now already holds its earlier hits.
+    // An additive box only ever adds: the selection there is already holds its earlier hits.
     function applyMarqueeSelection() {
-        const hits = clipsInMarquee(marqueeLeft, marqueeTop, marqueeLeft + marqueeWidth, marqueeTop + marqueeHeight)
-        if (!marqueeAdditive) {
-            EditorState.setSelection(hits)
-            return
-        }
-        const merged = []
-        const seen = {}
-        for (const entry of EditorState.selection.concat(hits)) {
-            const key = entry.track + ":" + entry.clip
-            if (seen[key])
-                continue
-            seen[key] = true
-            merged.push({ track: entry.track, clip: entry.clip })
-        }
-        EditorState.setSelection(merged)
+        EditorState.selectClips(clipsInMarquee(marqueeLeft, marqueeTop, marqueeLeft + marqueeWidth, marqueeTop + marqueeHeight),
+                                marqueeAdditive)
     }
 
     function _marqueeBeyondThreshold() {

@@ -89,11 +89,50 @@ void TimelineRowClips::setClips(const QJSValue &clips)
     for (qsizetype row = 0; row < newCount; ++row) {
         if (m_entries.at(row).object.strictlyEquals(next.at(row).object))
             continue;
-        m_entries[row] = next.at(row);
+        m_entries[row].key = next.at(row).key;
+        m_entries[row].object = next.at(row).object;
         const QModelIndex at = index(int(row));
         emit dataChanged(at, at, {ClipObjectRole});
     }
+    // The selection names clips by place: a place that now holds another clip may change state.
+    announceSelection();
     emit clipsChanged();
+}
+
+void TimelineRowClips::setSelectedClips(const QString &text)
+{
+    if (text == m_selectedText)
+        return;
+    m_selectedText = text;
+    m_selected.clear();
+    for (const QStringView part : QStringView(text).split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int clip = part.toInt(&ok);
+        if (ok)
+            m_selected.insert(clip);
+    }
+    announceSelection();
+    emit selectedClipsChanged();
+}
+
+void TimelineRowClips::announceSelection()
+{
+    // Runs of rows that changed state are announced together.
+    qsizetype first = -1;
+    for (qsizetype row = 0; row <= m_entries.size(); ++row) {
+        bool changed = false;
+        if (row < m_entries.size()) {
+            const bool selected = m_selected.contains(int(row));
+            changed = m_entries.at(row).selected != selected;
+            m_entries[row].selected = selected;
+        }
+        if (changed && first < 0)
+            first = row;
+        if (!changed && first >= 0) {
+            emit dataChanged(index(int(first)), index(int(row - 1)), {ClipSelectedRole});
+            first = -1;
+        }
+    }
 }
 
 void TimelineRowClips::removeEntries(qsizetype first, qsizetype count)
@@ -110,8 +149,11 @@ void TimelineRowClips::insertEntries(qsizetype at, const QList<Entry> &entries)
     if (entries.isEmpty())
         return;
     beginInsertRows({}, int(at), int(at + entries.size() - 1));
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        m_entries.insert(at + i, entries.at(i));
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        Entry entry = entries.at(i);
+        entry.selected = m_selected.contains(int(at + i));
+        m_entries.insert(at + i, entry);
+    }
     endInsertRows();
 }
 
@@ -122,12 +164,16 @@ int TimelineRowClips::rowCount(const QModelIndex &parent) const
 
 QVariant TimelineRowClips::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_entries.size() || role != ClipObjectRole)
+    if (!index.isValid() || index.row() >= m_entries.size())
         return {};
-    return QVariant::fromValue(m_entries.at(index.row()).object);
+    if (role == ClipSelectedRole)
+        return m_entries.at(index.row()).selected;
+    if (role == ClipObjectRole)
+        return QVariant::fromValue(m_entries.at(index.row()).object);
+    return {};
 }
 
 QHash<int, QByteArray> TimelineRowClips::roleNames() const
 {
-    return {{ClipObjectRole, "clipObject"}};
+    return {{ClipObjectRole, "clipObject"}, {ClipSelectedRole, "clipSelected"}};
 }

@@ -80,6 +80,7 @@ const PropertyRow kProperties[] = {
     {"selectedTrack", "int", "read", "selectionChanged"},
     {"selectedClip", "int", "read", "selectionChanged"},
     {"selection", "QVariantList", "read", "selectionChanged"},
+    {"selectedClipsByTrack", "QStringList", "read", "selectionChanged"},
     {"selectedClipData", "QVariantMap", "read", "selectedClipDataChanged"},
     {"selectedClipEffects", "QVariantList", "read", "selectedClipDataChanged"},
     {"selectedClipAudioEffects", "QVariantList", "read", "selectedClipDataChanged"},

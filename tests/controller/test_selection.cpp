@@ -107,6 +107,34 @@ TEST_F(Selection, CommandsSelectClipsWithTheirLinkedGroups)
              a.addToSelection(0, -2);
          },
          0, 2, {{0, 2}}},
+        {"selectClips takes the partners along, the primary last",
+         [](AppController &a) { a.selectClips({0, 2, 2, 0}, false); }, 1, 1, {{0, 2}, {2, 0}, {1, 1}}},
+        {"selectClips replaces the set",
+         [](AppController &a) {
+             a.selectClip(0, 1);
+             a.selectClips({1, 0}, false);
+         },
+         0, 0, {{1, 0}, {0, 0}}},
+        {"selectClips adds after the set, no pair twice",
+         [](AppController &a) {
+             a.selectClip(0, 1);
+             a.selectClips({0, 0, 0, 1, 2, 1}, true);
+         },
+         2, 1, {{0, 1}, {0, 0}, {1, 0}, {2, 1}}},
+        {"selectClips adding nothing keeps the set",
+         [](AppController &a) {
+             a.selectClip(0, 0);
+             a.selectClips({}, true);
+         },
+         1, 0, {{0, 0}, {1, 0}}},
+        {"selectClips of nothing",
+         [](AppController &a) {
+             a.selectClip(0, 0);
+             a.selectClips({}, false);
+         },
+         -1, -1, {}},
+        {"selectClips leaves out invalid places and a dangling number",
+         [](AppController &a) { a.selectClips({9, 0, 0, -1, -1, 0, 0, 2, 1}, false); }, 0, 2, {{0, 2}}},
         {"selectAllClips: every clip in track and clip order", [](AppController &a) { a.selectAllClips(); }, 2, 1,
          {{0, 0}, {1, 0}, {0, 1}, {0, 2}, {1, 1}, {2, 0}, {2, 1}}},
         {"clearSelection", [](AppController &a) {
@@ -151,6 +179,16 @@ TEST_F(Selection, EachCommandAnnouncesWhatItChanged)
         {"selectTransition", nullptr, [](AppController &a) { a.selectTransition(2, 0); }, both},
         {"selectTransition where there is none", nullptr, [](AppController &a) { a.selectTransition(0, 0); }, {}},
         {"an invalid address", nullptr, [](AppController &a) { a.selectClip(5, 5); }, {}},
+        {"selectClips", nullptr, [](AppController &a) { a.selectClips({0, 1}, false); },
+         {"selectedClipDataChanged", "selectionChanged"}},
+        {"selectClips of what is selected", [](AppController &a) { a.selectClip(0, 1); },
+         [](AppController &a) { a.selectClips({0, 1}, false); }, {}},
+        {"selectClips adding what is selected", [](AppController &a) { a.selectClips({0, 1, 0, 2}, false); },
+         [](AppController &a) { a.selectClips({0, 2}, true); }, {}},
+        {"selectClips of the same clips, another primary", [](AppController &a) { a.selectClip(1, 0); },
+         [](AppController &a) { a.selectClips({0, 0}, false); }, {"selectedClipDataChanged", "selectionChanged"}},
+        {"selectClips of the clip of the selected transition", [](AppController &a) { a.selectTransition(2, 0); },
+         [](AppController &a) { a.selectClips({2, 0}, false); }, both},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
@@ -160,6 +198,27 @@ TEST_F(Selection, EachCommandAnnouncesWhatItChanged)
         SignalRecorder rec(c.get());
         k.run(*c);
         EXPECT_EQ(rec.only(watched), k.signalNames);
+    }
+}
+
+// What each timeline row reads: its selected clips ascending, whatever order they were named in.
+TEST_F(Selection, EachTrackReadsItsSelectedClips)
+{
+    struct Case {
+        const char *name;
+        QList<int> pairs;
+        QStringList texts;
+    };
+    const Case cases[] = {
+        {"nothing", {}, {",", ",", ","}},
+        {"partners on another track", {0, 0}, {",0,", ",0,", ","}},
+        {"ascending in each row", {2, 1, 0, 2, 0, 1, 2, 0}, {",1,2,", ",1,", ",0,1,"}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        c->selectClips(k.pairs, false);
+        EXPECT_EQ(c->selectedClipsByTrack(), k.texts);
+        EXPECT_EQ(c->property("selectedClipsByTrack").toStringList(), k.texts);
     }
 }
 

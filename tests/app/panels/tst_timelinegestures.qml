@@ -87,6 +87,84 @@ Item {
             compare(layout(), before, "one undo step puts both back")
         }
 
+        function selectionKeys() {
+            return EditorState.selection.map(e => e.track + ":" + e.clip)
+        }
+
+        // Each clip item's selected look against the controller's selection, as "t:c" of the
+        // items that show it, ordered by track, then clip.
+        function itemsShownSelected() {
+            const shown = []
+            for (let t = 0; t < EditorState.tracks.length; ++t) {
+                const row = findChild(panel, "trackRow" + t)
+                for (let i = 0; i < row.children.length; ++i) {
+                    const item = row.children[i]
+                    if (item.objectName !== "clipItem")
+                        continue
+                    compare(item.selected, EditorState.selectionContains(t, item.clipIndex),
+                            "item " + t + ":" + item.clipIndex)
+                    if (item.selected)
+                        shown.push(t + ":" + item.clipIndex)
+                }
+            }
+            return shown.sort()
+        }
+
+        // Boxes drawn with and without Shift over a selection there is: the controller's selection
+        // and every item's look after each move and after the release.
+        function test_boxSelection_data() {
+            return [
+                { tag: "one clip of a row", moves: [[150, 40]], after: ["0:1"] },
+                { tag: "across every row", press: [300, 5], moves: [[0, 190]], after: ["0:0", "0:1", "1:0", "2:0"] },
+                { tag: "empty space selects nothing", selected: [2, 0], moves: [[250, 60]], after: [] },
+                { tag: "a plain box replaces", selected: [2, 0], moves: [[150, 40]], after: ["0:1"] },
+                { tag: "growing and shrinking back", moves: [[120, 100], [0, 190], [150, 40]], after: ["0:1"] },
+                { tag: "Shift adds", shift: true, selected: [2, 0], moves: [[150, 40]], after: ["2:0", "0:1"] },
+                { tag: "Shift over a selected clip adds it once", shift: true, selected: [0, 1], moves: [[120, 100]],
+                  after: ["0:1", "1:0"] },
+                { tag: "Shift keeps what a shrinking box left", shift: true, moves: [[0, 190], [250, 60]],
+                  after: ["0:0", "0:1", "1:0", "2:0"] }
+            ]
+        }
+
+        function test_boxSelection(data) {
+            EditorState.clearSelection()
+            if (data.selected)
+                EditorState.selectClips(data.selected, false)
+            const area = findChild(panel, "marqueeArea")
+            const mods = data.shift ? Qt.ShiftModifier : Qt.NoModifier
+            const press = data.press || [300, 30]
+            mousePress(area, press[0], press[1], Qt.LeftButton, mods)
+            for (const move of data.moves) {
+                mouseMove(area, move[0], move[1], -1, Qt.LeftButton, mods)
+                compare(itemsShownSelected(), selectionKeys().slice().sort(), "the look follows each move")
+            }
+            const last = data.moves[data.moves.length - 1]
+            mouseRelease(area, last[0], last[1], Qt.LeftButton, mods)
+            compare(selectionKeys(), data.after)
+            compare(itemsShownSelected(), data.after.slice().sort())
+        }
+
+        // Edits that add, split, remove or move clips keep every item's look on the selection by
+        // place, also through undo and redo.
+        function test_selectedLookThroughEdits() {
+            const steps = [
+                ["select two", () => EditorState.selectClips([0, 1, 1, 0], false)],
+                ["split the first clip of the row", () => EditorState.splitClipAt(0, 0, 1.0)],
+                ["undo", () => EditorState.undo()],
+                ["redo", () => EditorState.redo()],
+                ["add a clip after", () => EditorState.addClipFromAssetAt(videoIndex, 0, 6)],
+                ["select the new and the last", () => EditorState.selectClips([0, 3, 2, 0], true)],
+                ["remove the selection", () => EditorState.triggerAction("delete")],
+                ["undo the removal", () => EditorState.undo()],
+                ["clear", () => EditorState.clearSelection()]
+            ]
+            for (const step of steps) {
+                step[1]()
+                compare(itemsShownSelected(), selectionKeys().slice().sort(), step[0])
+            }
+        }
+
         function test_mediaDrops_data() {
             return [
                 { tag: "on the dropped row at the dropped time", at: [300, 46 + 100], layout: ["video:0.00,2.00", "video:1.00,6.00", "audio:0.00"] },

@@ -74,6 +74,15 @@ QtObject {
     property bool snapEnabled: true
     property var bookmarks: []
     property var selection: []
+    // Each track's selected clips as ",c1,c2," ("," for none), as the controller gives them.
+    readonly property var selectedClipsByTrack: {
+        const lists = (tracks || []).map(() => [])
+        for (const e of selection || []) {
+            if (e && e.track >= 0 && e.track < lists.length && e.clip >= 0)
+                lists[e.track].push(e.clip)
+        }
+        return lists.map(clips => "," + clips.sort((a, b) => a - b).join(",") + (clips.length > 0 ? "," : ""))
+    }
     property int selectedTransitionTrack: -1
     property int selectedTransitionLeftClip: -1
     // Every value the playhead took, in order.
@@ -563,8 +572,18 @@ QtObject {
     property bool mergeAvailable: false
     signal undoStackChanged()
     signal editCapabilitiesChanged()
+    function selectClips(trackClipPairs, additive) {
+        _record("selectClips", arguments)
+        const entries = additive ? selection.slice() : []
+        for (let i = 0; i + 1 < trackClipPairs.length; i += 2)
+            entries.push({ track: trackClipPairs[i], clip: trackClipPairs[i + 1] })
+        _setSelection(entries)
+    }
     function setSelection(entries) {
         _record("setSelection", arguments)
+        _setSelection(entries)
+    }
+    function _setSelection(entries) {
         const list = []
         for (const e of entries)
             if (!list.some(x => x.track === e.track && x.clip === e.clip))

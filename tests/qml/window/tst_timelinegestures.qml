@@ -60,7 +60,10 @@ Item {
         function test_clipsInMarquee(data) {
             open()
             const hits = panel.clipsInMarquee(data.box[0], data.box[1], data.box[2], data.box[3])
-            compare(hits.map(e => e.track + ":" + e.clip), data.hits)
+            const keys = []
+            for (let i = 0; i + 1 < hits.length; i += 2)
+                keys.push(hits[i] + ":" + hits[i + 1])
+            compare(keys, data.hits)
         }
 
         // Press on empty space, move through the points, release; the selection and box at each step.

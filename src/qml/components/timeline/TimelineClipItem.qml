@@ -41,10 +41,11 @@ Item {
         if (source !== clipData && !(_clipSource === null && Object.keys(clipData).length === 0))
             clipData = source
     }
-    // From the row's text of selected clips where the item sits in a timeline row.
+    // The row's model tells the item alone when its own state changed; an item standing alone asks.
+    property var rowSelected: undefined
     readonly property bool selected: {
-        if (trackRow && trackRow.selectedClipsText !== undefined)
-            return trackRow.selectedClipsText.indexOf("," + clipIndex + ",") >= 0
+        if (rowSelected !== undefined)
+            return rowSelected
         EditorState.selection
         return EditorState.selectionContains(trackIndex, clipIndex)
     }

@@ -192,7 +192,8 @@ function snapSpanStart(desiredStart, duration, snap) {
 }
 
 // The clips of `tracks` whose model span touches the box [left, right] x [top, bottom] (pixels;
-// rows by `heights` and `gap`), as selection entries ordered by track, then clip.
+// rows by `heights` and `gap`), as one flat list of track and clip numbers (track, clip, track,
+// clip, ...) ordered by track, then clip: a box step over hundreds of clips makes no objects.
 function clipsInBox(tracks, heights, gap, pxPerSecond, left, top, right, bottom) {
     const hits = []
     let rowTop = 0
@@ -204,26 +205,12 @@ function clipsInBox(tracks, heights, gap, pxPerSecond, left, top, right, bottom)
                 const l = clips[c].start * pxPerSecond
                 const r = (clips[c].start + clips[c].duration) * pxPerSecond
                 if (r >= left && l <= right)
-                    hits.push({ track: t, clip: c })
+                    hits.push(t, c)
             }
         }
         rowTop = rowBottom + gap
     }
     return hits
-}
-
-// The selected clips of each of `trackCount` tracks as a text ",c1,c2," ("," for none), from the
-// controller's selection entries: a row's clip items need look again only when their row's text
-// changed, where reading the selection itself would wake every clip item of the timeline.
-function selectedClipsByTrack(selection, trackCount) {
-    const lists = []
-    for (let t = 0; t < trackCount; ++t)
-        lists.push([])
-    for (const entry of selection || []) {
-        if (entry && entry.track >= 0 && entry.track < trackCount && entry.clip >= 0)
-            lists[entry.track].push(entry.clip)
-    }
-    return lists.map(clips => "," + clips.sort((a, b) => a - b).join(",") + (clips.length > 0 ? "," : ""))
 }
 
 // The earlier clip of the joint that a transition dropped at `seconds` goes to, or -1: two clips

@@ -158,13 +158,16 @@ Rectangle {
     TimelineRowClips {
         id: rowClips
         clips: trackRow.clips
+        selectedClips: trackRow.selectedClipsText
     }
 
     Repeater {
         model: rowClips
         delegate: TimelineClipItem {
             required property var clipObject
+            required property bool clipSelected
             rowClip: clipObject
+            rowSelected: clipSelected
             panel: trackRow.panel
             timelineColumn: trackRow.timelineColumn
             trackIndex: trackRow.trackIndex
