@@ -1,6 +1,7 @@
 #include "compositor/glruntime.h"
 
 #include "compositor/effectpipeline.h"
+#include "compositor/gldrivermemoryscope.h"
 #include "compositor/gpuprograms.h"
 
 #include <QCoreApplication>
@@ -476,8 +477,11 @@ GLuint GlRuntime::uploadTexture(QOpenGLExtraFunctions *f, const QImage &image, b
     f->glBindTexture(GL_TEXTURE_2D, texture);
     setLinearClamp(f);
     f->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rgba.width(), rgba.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                    rgba.isNull() ? nullptr : rgba.constBits());
+    {
+        const GlDriverMemoryScope driverCopy;
+        f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rgba.width(), rgba.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                        rgba.isNull() ? nullptr : rgba.constBits());
+    }
     f->glBindTexture(GL_TEXTURE_2D, 0);
     return texture;
 }
@@ -593,10 +597,16 @@ bool GlRuntime::uploadNv12Planes(QOpenGLExtraFunctions *f, const QByteArray &nv1
     f->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     f->glBindTexture(GL_TEXTURE_2D, planes[0]);
     setLinearClamp(f);
-    f->glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, bytes);
+    {
+        const GlDriverMemoryScope driverCopy;
+        f->glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, bytes);
+    }
     f->glBindTexture(GL_TEXTURE_2D, planes[1]);
     setLinearClamp(f);
-    f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, w / 2, h / 2, 0, GL_RG, GL_UNSIGNED_BYTE, bytes + qint64(w) * h);
+    {
+        const GlDriverMemoryScope driverCopy;
+        f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, w / 2, h / 2, 0, GL_RG, GL_UNSIGNED_BYTE, bytes + qint64(w) * h);
+    }
     f->glBindTexture(GL_TEXTURE_2D, 0);
     return true;
 }
@@ -606,9 +616,13 @@ QImage GlRuntime::readPixels(QOpenGLExtraFunctions *f, const FboHandle &handle)
     if (!f || !handle.isValid())
         return {};
     QImage image(handle.width, handle.height, QImage::Format_RGBA8888);
+    uchar *pixels = image.bits();
     handle.fbo->bind();
     f->glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    f->glReadPixels(0, 0, handle.width, handle.height, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+    {
+        const GlDriverMemoryScope driverCopy;
+        f->glReadPixels(0, 0, handle.width, handle.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    }
     handle.fbo->release();
     return image;
 }
