@@ -1,8 +1,8 @@
-// Start-up of the editor to the first frame its window shows, measured by the start-up probe (the
-// program's own start-up with a hook at the first swapped frame), and its resident memory once the
-// window has stood idle with an empty project; each beside a bare Qt Quick window measured the same
-// way in the same run. Each run is a fresh process with private user folders. Needs a display: run
-// it under xvfb-run.
+// Start-up of the editor to the first frame its window shows (and to the frame with its panels),
+// measured by the start-up probe (the program's own start-up with a hook at the first swapped
+// frame), and its resident memory once the window has stood idle with an empty project; each beside
+// a bare Qt Quick window measured the same way in the same run. Each run is a fresh process with
+// private user folders. Needs a display: run it under xvfb-run.
 #include <benchmark/benchmark.h>
 
 #include <QJsonDocument>
@@ -38,20 +38,25 @@ QJsonObject runProbe(const char *program, const QStringList &arguments)
     return report;
 }
 
-// The time from main to the first swapped frame, as the process itself counts it.
+// The time from main to the first swapped frame, as the process itself counts it; and for the
+// editor, which makes its panels after that frame, the time to the frame that shows them.
 void firstFrame(benchmark::State &state, const char *program)
 {
     double total = 0;
+    double panels = 0;
     for (auto _ : state) {
-        const double ms = runProbe(program, {}).value("firstFrameMs").toDouble(-1);
+        const QJsonObject report = runProbe(program, {});
+        const double ms = report.value("firstFrameMs").toDouble(-1);
         if (ms < 0) {
             state.SkipWithError("no first frame reported");
             break;
         }
         total += ms;
+        panels += report.value("panelsFrameMs").toDouble(ms);
         state.SetIterationTime(ms / 1000.0);
     }
     state.counters["firstFrameMs"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+    state.counters["panelsFrameMs"] = benchmark::Counter(panels, benchmark::Counter::kAvgIterations);
 }
 
 // The resident memory after the idle time, in MB (the iteration time is the process's whole run).

@@ -22,6 +22,9 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QTimer>
+
+#include <memory>
 
 namespace tovel::startup {
 
@@ -110,6 +113,32 @@ int runApplication(int argc, char **argv, const Hooks &hooks)
         QObject::connect(
             &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(-1); },
             Qt::QueuedConnection);
+        // The program's own window shows its first frame before it makes its panels, which then
+        // follow in the next frames.
+        const bool ownRoot = hooks.rootUrl == Hooks().rootUrl;
+        if (ownRoot) {
+            engine.setInitialProperties({{QStringLiteral("panelsDeferred"), true}});
+            QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &engine, [](QObject *root) {
+                auto *window = qobject_cast<QQuickWindow *>(root);
+                if (!window)
+                    return;
+                // Swaps are reported from the render thread: the panels are made on this one, once,
+                // behind whatever else waited for the first frame. Several swaps may be queued
+                // before the first is seen; the listener goes after it.
+                auto *listener = new QObject(window);
+                auto seen = std::make_shared<bool>(false);
+                QObject::connect(
+                    window, &QQuickWindow::frameSwapped, listener,
+                    [window, listener, seen] {
+                        if (*seen)
+                            return;
+                        *seen = true;
+                        listener->deleteLater();
+                        QTimer::singleShot(0, window, [window] { window->setProperty("panelsDeferred", false); });
+                    },
+                    Qt::QueuedConnection);
+            });
+        }
         if (hooks.engineCreated)
             hooks.engineCreated(engine);
         engine.load(hooks.rootUrl);

@@ -18,6 +18,9 @@ ApplicationWindow {
     // A quit confirmed during an export or a shareable copy: the window closes once the job has
     // stopped, so that no unfinished file is left behind and nothing runs on while the engine goes.
     property bool _quitWhenJobsEnd: false
+    // While set, the window shows only its colour and its panels are not yet made: the program sets
+    // it at start and clears it once that first frame is on screen.
+    property bool panelsDeferred: false
 
     width: 1280
     height: 800
@@ -139,7 +142,8 @@ ApplicationWindow {
         if (forceClose || !EditorState.hasUnsavedChanges)
             return
         close.accepted = false
-        editorHeader.confirmIfDirty(function () {
+        panelsDeferred = false
+        panelsLoader.item.header.confirmIfDirty(function () {
             // Quitting writes no recovery file for work the user declined to keep.
             EditorState.discardUnsavedChanges()
             window.forceClose = true
@@ -149,15 +153,26 @@ ApplicationWindow {
 
     // ---- the start-up prompts
 
-    Component.onCompleted: {
+    // Over the panels: when they come after the first frame, the prompts wait for them.
+    function _startPrompts() {
         if (EditorState.recoveryAvailable)
             recoveryOpenTimer.start()
         else
             layoutChooserOpenTimer.start()
     }
 
+    Component.onCompleted: {
+        if (!panelsDeferred)
+            _startPrompts()
+    }
+
+    onPanelsDeferredChanged: {
+        if (!panelsDeferred)
+            _startPrompts()
+    }
+
     onVisibilityChanged: {
-        if (visible && EditorState.recoveryAvailable)
+        if (visible && !panelsDeferred && EditorState.recoveryAvailable)
             recoveryOpenTimer.start()
     }
 
@@ -287,9 +302,10 @@ ApplicationWindow {
     // ---- shortcuts
 
     function _runAction(id) {
-        if (id === "clearSelection" && timelinePanel.visible && timelinePanel.timelineTool !== "") {
+        const timeline = panelsLoader.item ? panelsLoader.item.timeline : null
+        if (id === "clearSelection" && timeline && timeline.visible && timeline.timelineTool !== "") {
             // Escape leaves a cut tool first; the selection stays.
-            timelinePanel.timelineTool = ""
+            timeline.timelineTool = ""
             return
         }
         EditorState.triggerAction(id)
@@ -329,8 +345,8 @@ ApplicationWindow {
 
     // ---- layout
 
-    // The handle of both splits: a bar across the split with a three-dot grip that gives way to a
-    // solid fill while the handle is hovered or dragged.
+    // The handle of both splits (its parent): a bar across the split with a three-dot grip that
+    // gives way to a solid fill while the handle is hovered or dragged.
     Component {
         id: splitHandle
 
@@ -340,8 +356,8 @@ ApplicationWindow {
             readonly property bool across: parent ? parent.orientation === Qt.Vertical : false
             readonly property bool inUse: T.SplitHandle.hovered || T.SplitHandle.pressed
 
-            implicitWidth: across ? outerSplit.width : Theme.spacingMd
-            implicitHeight: across ? Theme.spacingMd : innerSplit.height
+            implicitWidth: across ? (parent ? parent.width : 0) : Theme.spacingMd
+            implicitHeight: across ? Theme.spacingMd : (parent ? parent.height : 0)
             color: T.SplitHandle.pressed ? Theme.primary : T.SplitHandle.hovered ? Theme.panelBorder : "transparent"
 
             Behavior on color { ColorAnimation { duration: Theme.durationFast; easing.type: Theme.easing } }
@@ -370,83 +386,99 @@ ApplicationWindow {
         }
     }
 
-    Column {
-        id: column
+    // The header over the panels. The program makes them once the window has shown its first
+    // frame, so that the window is on screen at once; anything else that makes the window gets
+    // them at once.
+    Loader {
+        id: panelsLoader
+        objectName: "panelsLoader"
         anchors.fill: parent
-        spacing: 0
+        active: !window.panelsDeferred
+        sourceComponent: panels
+    }
 
-        EditorHeader {
-            id: editorHeader
-            objectName: "editorHeader"
-            width: column.width
-            visible: !window.previewFullscreen
-        }
+    Component {
+        id: panels
 
-        Item {
-            id: body
-            objectName: "body"
-            width: column.width
-            height: Math.max(0, column.height - (window.previewFullscreen ? 0 : Theme.headerHeight))
+        Column {
+            id: column
+            readonly property Item header: editorHeader
+            readonly property Item timeline: timelinePanel
+            spacing: 0
 
-            SplitView {
-                id: outerSplit
-                objectName: "outerSplit"
-                anchors.fill: parent
-                anchors.leftMargin: window.previewFullscreen ? 0 : Theme.pagePadding
-                anchors.rightMargin: window.previewFullscreen ? 0 : Theme.pagePadding
-                anchors.bottomMargin: window.previewFullscreen ? 0 : Theme.pagePadding
-                anchors.topMargin: 0
-                orientation: Qt.Vertical
-                spacing: Theme.panelGap
-                handle: splitHandle
+            EditorHeader {
+                id: editorHeader
+                objectName: "editorHeader"
+                width: column.width
+                visible: !window.previewFullscreen
+            }
+
+            Item {
+                id: body
+                objectName: "body"
+                width: column.width
+                height: Math.max(0, column.height - (window.previewFullscreen ? 0 : Theme.headerHeight))
 
                 SplitView {
-                    id: innerSplit
-                    objectName: "innerSplit"
-                    // The split's own height by id: inside a split a pane's parent is the split's
-                    // content item, whose height these would then follow. Never below 0, also
-                    // while the window is smaller than its padding.
-                    readonly property real _h: Math.max(0, outerSplit.height)
-                    orientation: Qt.Horizontal
+                    id: outerSplit
+                    objectName: "outerSplit"
+                    anchors.fill: parent
+                    anchors.leftMargin: window.previewFullscreen ? 0 : Theme.pagePadding
+                    anchors.rightMargin: window.previewFullscreen ? 0 : Theme.pagePadding
+                    anchors.bottomMargin: window.previewFullscreen ? 0 : Theme.pagePadding
+                    anchors.topMargin: 0
+                    orientation: Qt.Vertical
                     spacing: Theme.panelGap
                     handle: splitHandle
-                    SplitView.preferredHeight: window.previewFullscreen ? _h : 0.5 * _h
-                    SplitView.minimumHeight: window.previewFullscreen ? _h : Math.min(_h, 0.3 * _h)
-                    SplitView.maximumHeight: window.previewFullscreen ? _h : Math.max(Math.min(_h, 0.3 * _h), 0.85 * _h)
 
-                    AssetsPanel {
-                        id: assetsPanel
-                        objectName: "assetsPanel"
-                        visible: !window.previewFullscreen
-                        SplitView.preferredWidth: Math.max(0, 0.25 * innerSplit.width)
-                        SplitView.minimumWidth: Math.min(200, Math.max(0, 0.2 * innerSplit.width))
-                    }
-                    PreviewPanel {
-                        id: previewPanel
-                        objectName: "previewPanel"
-                        previewFullscreen: window.previewFullscreen
-                        SplitView.fillWidth: true
-                        SplitView.minimumWidth: Math.min(320, Math.max(0, 0.3 * innerSplit.width))
-                        onFullscreenRequested: window.togglePreviewFullscreen()
-                    }
-                    PropertiesPanel {
-                        id: propertiesPanel
-                        objectName: "propertiesPanel"
-                        visible: !window.previewFullscreen
-                        SplitView.preferredWidth: Math.max(0, 0.25 * innerSplit.width)
-                        SplitView.minimumWidth: Math.min(240, Math.max(0, 0.2 * innerSplit.width))
-                        onBrowseEffectsRequested: assetsPanel.showTab("effects")
-                        onBrowseAudioEffectsRequested: assetsPanel.showTab("sounds")
-                    }
-                }
+                    SplitView {
+                        id: innerSplit
+                        objectName: "innerSplit"
+                        // The split's own height by id: inside a split a pane's parent is the split's
+                        // content item, whose height these would then follow. Never below 0, also
+                        // while the window is smaller than its padding.
+                        readonly property real _h: Math.max(0, outerSplit.height)
+                        orientation: Qt.Horizontal
+                        spacing: Theme.panelGap
+                        handle: splitHandle
+                        SplitView.preferredHeight: window.previewFullscreen ? _h : 0.5 * _h
+                        SplitView.minimumHeight: window.previewFullscreen ? _h : Math.min(_h, 0.3 * _h)
+                        SplitView.maximumHeight: window.previewFullscreen ? _h : Math.max(Math.min(_h, 0.3 * _h), 0.85 * _h)
 
-                TimelinePanel {
-                    id: timelinePanel
-                    objectName: "timelinePanel"
-                    visible: !window.previewFullscreen
-                    propertiesTab: propertiesPanel.currentTabId
-                    SplitView.preferredHeight: Math.max(0, 0.5 * outerSplit.height)
-                    SplitView.minimumHeight: Math.min(140, Math.max(0, 0.2 * outerSplit.height))
+                        AssetsPanel {
+                            id: assetsPanel
+                            objectName: "assetsPanel"
+                            visible: !window.previewFullscreen
+                            SplitView.preferredWidth: Math.max(0, 0.25 * innerSplit.width)
+                            SplitView.minimumWidth: Math.min(200, Math.max(0, 0.2 * innerSplit.width))
+                        }
+                        PreviewPanel {
+                            id: previewPanel
+                            objectName: "previewPanel"
+                            previewFullscreen: window.previewFullscreen
+                            SplitView.fillWidth: true
+                            SplitView.minimumWidth: Math.min(320, Math.max(0, 0.3 * innerSplit.width))
+                            onFullscreenRequested: window.togglePreviewFullscreen()
+                        }
+                        PropertiesPanel {
+                            id: propertiesPanel
+                            objectName: "propertiesPanel"
+                            visible: !window.previewFullscreen
+                            SplitView.preferredWidth: Math.max(0, 0.25 * innerSplit.width)
+                            SplitView.minimumWidth: Math.min(240, Math.max(0, 0.2 * innerSplit.width))
+                            onBrowseEffectsRequested: assetsPanel.showTab("effects")
+                            onBrowseAudioEffectsRequested: assetsPanel.showTab("sounds")
+                        }
+                    }
+
+                    TimelinePanel {
+                        id: timelinePanel
+                        objectName: "timelinePanel"
+                        visible: !window.previewFullscreen
+                        propertiesTab: propertiesPanel.currentTabId
+                        SplitView.preferredHeight: Math.max(0, 0.5 * outerSplit.height)
+                        SplitView.minimumHeight: Math.min(140, Math.max(0, 0.2 * outerSplit.height))
+                    }
                 }
             }
         }

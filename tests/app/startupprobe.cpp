@@ -3,10 +3,12 @@
 //   tovel_startup_probe [--root <url>] [--light] [--size <width>x<height>] [--import <file>]...
 //                       [--three-tracks] [--screenshot <png>] [--quit-during-export <file>]
 //                       [--click-then-space] [--escape-file-dialog] [--scripted] [--idle <ms>]
-// With the default root it quits once the window has shown its first frame (after the imported
-// media have their thumbnails, and after writing the screenshot); a root that fails ends the loop by
-// itself. --quit-during-export puts the first imported medium on the timeline, exports to the file
-// and ends the event loop as soon as the export has begun writing, without closing the window.
+// With the default root it quits once the window has shown its first frame and then the frame with
+// its panels, reported as "firstFrameMs" and "panelsFrameMs" (with imported media or a screenshot,
+// once the panels are made and the media have their thumbnails, and after writing the screenshot);
+// a root that fails ends the loop by itself. --quit-during-export puts the first imported medium on
+// the timeline, exports to the file and ends the event loop as soon as the export has begun
+// writing, without closing the window.
 // --click-then-space puts the first imported medium on the timeline, clicks the theme toggle of the
 // header, presses Space and takes the screenshot once the playhead has moved, as a user would.
 // --escape-file-dialog selects that clip, clicks the media panel's import button and presses Escape
@@ -47,6 +49,7 @@
 #include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <atomic>
 #include <cstdio>
 #include <utility>
 
@@ -251,6 +254,8 @@ int main(int argc, char **argv)
 
     ShowCounter counter;
     QJsonObject report;
+    std::atomic<bool> panelsSynced{false};
+    std::atomic<bool> panelsSwapped{false};
     hooks.engineCreated = [&](QQmlApplicationEngine &engine) {
         qApp->installEventFilter(&counter);
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] {
@@ -311,7 +316,34 @@ int main(int argc, char **argv)
                     return;
                 }
                 if (screenshot.isEmpty() && imports.isEmpty()) {
-                    QCoreApplication::quit();
+                    // The program's own window makes its panels after its first frame: the frame
+                    // that shows them is reported too.
+                    if (!root->property("panelsDeferred").toBool()) {
+                        QCoreApplication::quit();
+                        return;
+                    }
+                    // A frame synchronised once the panels were made (the GUI thread waits during the
+                    // synchronisation), then its swap.
+                    QObject::connect(
+                        window, &QQuickWindow::beforeSynchronizing, window,
+                        [&, root] {
+                            if (!root->property("panelsDeferred").toBool())
+                                panelsSynced = true;
+                        },
+                        Qt::DirectConnection);
+                    QObject::connect(
+                        window, &QQuickWindow::frameSwapped, window,
+                        [&] {
+                            if (panelsSynced)
+                                panelsSwapped = true;
+                        },
+                        Qt::DirectConnection);
+                    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+                        if (report.contains(QStringLiteral("panelsFrameMs")) || !panelsSwapped)
+                            return;
+                        report["panelsFrameMs"] = double(sinceStart.nsecsElapsed()) / 1e6;
+                        QCoreApplication::quit();
+                    });
                     return;
                 }
                 // Wait for the imported media's pictures, then let them draw.
@@ -325,7 +357,8 @@ int main(int argc, char **argv)
                                                                " return true })()"))
                                            .toBool();
                     const int rows = evaluate(root, QStringLiteral("AssetLibrary.count")).toInt();
-                    if ((!ready || rows < imports.size()) && sinceStart.elapsed() < 30000)
+                    const bool panels = !root->property("panelsDeferred").toBool();
+                    if ((!ready || !panels || rows < imports.size()) && sinceStart.elapsed() < 30000)
                         return;
                     poll->stop();
                     if (!exportTarget.isEmpty()) {

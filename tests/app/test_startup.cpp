@@ -73,6 +73,8 @@ TEST_F(StartupTest, TheWindowOpensWithTheApplicationsNamesAndFolders)
     ASSERT_EQ(exitCode, 0) << errors.toStdString();
     EXPECT_EQ(report.value("windowsShown").toInt(), 1);
     EXPECT_GT(report.value("firstFrameMs").toDouble(), 0.0);
+    // The window is on screen before its panels are made; they follow in a later frame.
+    EXPECT_GT(report.value("panelsFrameMs").toDouble(), report.value("firstFrameMs").toDouble());
     EXPECT_EQ(report.value("title").toString(), QStringLiteral("Pelmark Tovel"));
     EXPECT_EQ(report.value("applicationName").toString(), QStringLiteral("Pelmark Tovel"));
     EXPECT_EQ(report.value("organizationName").toString(), QStringLiteral("Pelmark Tovel"));

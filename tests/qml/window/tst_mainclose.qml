@@ -45,6 +45,23 @@ Item {
             compare(prompt.visible, true)
         }
 
+        // Closed before its panels are made (the program makes them after the first frame): the
+        // unsaved work is still asked about, by the header made for it.
+        function test_unsavedWorkIsAskedAboutBeforeThePanelsAreMade() {
+            EditorState.hasUnsavedChanges = true
+            openMain({ panelsDeferred: true })
+            compare(findChild(window, "editorHeader"), null)
+            window.close()
+            compare(window.visible, true)
+            const prompt = unsavedDialog()
+            compare(prompt.visible, true)
+            tryCompare(prompt, "opened", true)
+            mouseClick(find("cancelButton", prompt.contentItem))
+            tryCompare(prompt, "visible", false)
+            compare(window.visible, true)
+            compare(EditorState.callNames(), [])
+        }
+
         // Escape belongs to the open prompt, not to the editor's clear-selection key.
         function test_escapeCancelsThePrompt() {
             EditorState.hasUnsavedChanges = true

@@ -49,6 +49,34 @@ Item {
             compare(find("recoveryDialog").visible, false)
         }
 
+        // A window that makes its panels after its first frame: nothing of them, and no prompt
+        // counting down, until they are made; then the prompt of the case follows over them.
+        function test_deferredPanelsComeBeforeThePrompts_data() {
+            return [
+                { tag: "chooser", recovery: false, timer: "layoutChooserOpenTimer", dialog: "layoutChooserDialog" },
+                { tag: "recovery", recovery: true, timer: "recoveryOpenTimer", dialog: "recoveryDialog" }
+            ]
+        }
+
+        function test_deferredPanelsComeBeforeThePrompts(data) {
+            EditorState.recoveryAvailable = data.recovery
+            EditorState.projectLayoutChosen = false
+            openMain({ panelsDeferred: true })
+            for (const name of ["editorHeader", "assetsPanel", "previewPanel", "propertiesPanel", "timelinePanel"])
+                compare(findChild(window, name), null, name)
+            // Shown, and then given the panels, as the program does after the first frame.
+            window.visibility = Window.Hidden
+            window.visibility = Window.Windowed
+            compare(find("recoveryOpenTimer").running, false)
+            compare(find("layoutChooserOpenTimer").running, false)
+            compare(find(data.dialog).visible, false)
+            window.panelsDeferred = false
+            for (const name of ["editorHeader", "assetsPanel", "previewPanel", "propertiesPanel", "timelinePanel"])
+                verify(findChild(window, name) !== null, name)
+            compare(find(data.timer).running, true)
+            tryCompare(find(data.dialog), "visible", true)
+        }
+
         // choice: the recovery dialog's button; chooser: whether the layout chooser follows it.
         function test_recoveryComesFirst_data() {
             return [
