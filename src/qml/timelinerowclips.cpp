@@ -155,13 +155,18 @@ TimelineRowClips::Place TimelineRowClips::jointPlace(const Entry &entry) const
     return place;
 }
 
-bool TimelineRowClips::takePlace(Place &kept, const Place &place)
+TimelineRowClips::Change TimelineRowClips::takePlace(Place &kept, const Place &place)
 {
     // Away from the view before and after: the item keeps its last place and hears nothing.
     if ((!place.nearView && !kept.nearView) || place == kept)
-        return false;
+        return Change::None;
+    // An item leaving the view hears only that: it keeps its last place.
+    if (!place.nearView) {
+        kept.nearView = false;
+        return Change::Left;
+    }
     kept = place;
-    return true;
+    return Change::Moved;
 }
 
 void TimelineRowClips::relayout()
@@ -169,25 +174,29 @@ void TimelineRowClips::relayout()
     static const QList<int> itemRoles = {NearViewRole, ItemXRole, ItemWidthRole, LayoutPpsRole, LayoutViewXRole,
                                          LayoutViewWidthRole};
     static const QList<int> jointRoles = {JointNearViewRole, JointXRole, JointWidthRole, JointPpsRole};
-    // Announced in runs of neighbouring rows.
-    qsizetype itemRun = -1;
-    qsizetype jointRun = -1;
+    static const QList<int> itemLeftRoles = {NearViewRole};
+    static const QList<int> jointLeftRoles = {JointNearViewRole};
+    // Announced in runs of neighbouring rows of the same change.
+    struct Run {
+        qsizetype first = -1;
+        Change change = Change::None;
+    };
+    const auto flush = [this](Run &run, qsizetype row, Change change, const QList<int> &moved, const QList<int> &left) {
+        if (change == run.change)
+            return;
+        if (run.change != Change::None)
+            emit dataChanged(index(int(run.first)), index(int(row - 1)), run.change == Change::Moved ? moved : left);
+        run.first = row;
+        run.change = change;
+    };
+    Run itemRun;
+    Run jointRun;
     const qsizetype count = m_entries.size();
     for (qsizetype row = 0; row <= count; ++row) {
-        const bool itemMoved = row < count && takePlace(m_entries[row].item, itemPlace(m_entries.at(row)));
-        const bool jointMoved = row < count && takePlace(m_entries[row].joint, jointPlace(m_entries.at(row)));
-        if (itemMoved && itemRun < 0)
-            itemRun = row;
-        if (!itemMoved && itemRun >= 0) {
-            emit dataChanged(index(int(itemRun)), index(int(row - 1)), itemRoles);
-            itemRun = -1;
-        }
-        if (jointMoved && jointRun < 0)
-            jointRun = row;
-        if (!jointMoved && jointRun >= 0) {
-            emit dataChanged(index(int(jointRun)), index(int(row - 1)), jointRoles);
-            jointRun = -1;
-        }
+        const Change item = row < count ? takePlace(m_entries[row].item, itemPlace(m_entries.at(row))) : Change::None;
+        const Change joint = row < count ? takePlace(m_entries[row].joint, jointPlace(m_entries.at(row))) : Change::None;
+        flush(itemRun, row, item, itemRoles, itemLeftRoles);
+        flush(jointRun, row, joint, jointRoles, jointLeftRoles);
     }
 }
 

@@ -111,8 +111,9 @@ private:
     // The places the current scale and view give.
     Place itemPlace(const Entry &entry) const;
     Place jointPlace(const Entry &entry) const;
-    // Whether `kept` takes `place`, to be announced.
-    static bool takePlace(Place &kept, const Place &place);
+    // What `kept` takes of `place`, to be announced.
+    enum class Change { None, Left, Moved };
+    static Change takePlace(Place &kept, const Place &place);
     void relayout();
     void setLayoutValue(double &value, double next);
 
