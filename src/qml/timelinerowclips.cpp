@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 TimelineRowClips::TimelineRowClips(QObject *parent)
     : QAbstractListModel(parent)
@@ -21,15 +22,12 @@ void TimelineRowClips::setClips(const QJSValue &clips)
     if (clips.strictlyEquals(m_clips))
         return;
     m_clips = clips;
-    static const QString idKey = QStringLiteral("id");
     QList<Entry> next;
     if (clips.isArray()) {
         const quint32 count = clips.property(QStringLiteral("length")).toUInt();
         next.reserve(count);
         for (quint32 i = 0; i < count; ++i) {
-            QJSValue object = clips.property(i);
-            const QJSValue id = object.isObject() ? object.property(idKey) : QJSValue();
-            next.append(Entry{id.isUndefined() || id.isNull() ? QString() : id.toString(), object});
+            next.append(entryOf(clips.property(i)));
         }
     }
 
@@ -89,14 +87,182 @@ void TimelineRowClips::setClips(const QJSValue &clips)
     for (qsizetype row = 0; row < newCount; ++row) {
         if (m_entries.at(row).object.strictlyEquals(next.at(row).object))
             continue;
-        m_entries[row].key = next.at(row).key;
-        m_entries[row].object = next.at(row).object;
+        // The places and the joint's span stay: the layout below announces what moved.
+        Entry &entry = m_entries[row];
+        entry.key = next.at(row).key;
+        entry.object = next.at(row).object;
+        entry.start = next.at(row).start;
+        entry.duration = next.at(row).duration;
         const QModelIndex at = index(int(row));
         emit dataChanged(at, at, {ClipObjectRole});
     }
+    relayout();
     // The selection names clips by place: a place that now holds another clip may change state.
     announceSelection();
     emit clipsChanged();
+}
+
+TimelineRowClips::Entry TimelineRowClips::entryOf(const QJSValue &object)
+{
+    static const QString idKey = QStringLiteral("id");
+    static const QString startKey = QStringLiteral("start");
+    static const QString durationKey = QStringLiteral("duration");
+    Entry entry;
+    entry.object = object;
+    if (!object.isObject())
+        return entry;
+    const QJSValue id = object.property(idKey);
+    if (!id.isUndefined() && !id.isNull())
+        entry.key = id.toString();
+    // As the items read them: what is no number is 0.
+    const auto seconds = [&object](const QString &key) {
+        const double value = object.property(key).toNumber();
+        return std::isfinite(value) ? value : 0.0;
+    };
+    entry.start = seconds(startKey);
+    entry.duration = seconds(durationKey);
+    return entry;
+}
+
+bool TimelineRowClips::nearView(double x, double width) const
+{
+    if (!m_rowNearView)
+        return false;
+    if (!(m_viewWidth > 0))
+        return true;
+    return x + width >= m_viewX - m_viewMargin && x <= m_viewX + m_viewWidth + m_viewMargin;
+}
+
+TimelineRowClips::Place TimelineRowClips::itemPlace(const Entry &entry) const
+{
+    Place place;
+    place.x = entry.start * m_pps + m_itemInset;
+    place.width = std::max(m_itemMinWidth, entry.duration * m_pps - 2 * m_itemInset);
+    place.pps = m_pps;
+    place.viewX = m_viewX;
+    place.viewWidth = m_viewWidth;
+    place.nearView = nearView(place.x, place.width);
+    return place;
+}
+
+TimelineRowClips::Place TimelineRowClips::jointPlace(const Entry &entry) const
+{
+    Place place;
+    place.x = entry.jointStart * m_pps;
+    place.width = std::max(jointMinWidth, (entry.jointEnd - entry.jointStart) * m_pps);
+    place.pps = m_pps;
+    place.viewX = m_viewX;
+    place.viewWidth = m_viewWidth;
+    place.nearView = nearView(place.x, place.width);
+    return place;
+}
+
+TimelineRowClips::Change TimelineRowClips::takePlace(Place &kept, const Place &place)
+{
+    // Away from the view before and after: the item keeps its last place and hears nothing.
+    if ((!place.nearView && !kept.nearView) || place == kept)
+        return Change::None;
+    // An item leaving the view hears only that: it keeps its last place.
+    if (!place.nearView) {
+        kept.nearView = false;
+        return Change::Left;
+    }
+    kept = place;
+    return Change::Moved;
+}
+
+void TimelineRowClips::relayout()
+{
+    static const QList<int> itemRoles = {NearViewRole, ItemXRole, ItemWidthRole, LayoutPpsRole, LayoutViewXRole,
+                                         LayoutViewWidthRole};
+    static const QList<int> jointRoles = {JointNearViewRole, JointXRole, JointWidthRole, JointPpsRole};
+    static const QList<int> itemLeftRoles = {NearViewRole};
+    static const QList<int> jointLeftRoles = {JointNearViewRole};
+    // Announced in runs of neighbouring rows of the same change.
+    struct Run {
+        qsizetype first = -1;
+        Change change = Change::None;
+    };
+    const auto flush = [this](Run &run, qsizetype row, Change change, const QList<int> &moved, const QList<int> &left) {
+        if (change == run.change)
+            return;
+        if (run.change != Change::None)
+            emit dataChanged(index(int(run.first)), index(int(row - 1)), run.change == Change::Moved ? moved : left);
+        run.first = row;
+        run.change = change;
+    };
+    Run itemRun;
+    Run jointRun;
+    const qsizetype count = m_entries.size();
+    for (qsizetype row = 0; row <= count; ++row) {
+        const Change item = row < count ? takePlace(m_entries[row].item, itemPlace(m_entries.at(row))) : Change::None;
+        const Change joint = row < count ? takePlace(m_entries[row].joint, jointPlace(m_entries.at(row))) : Change::None;
+        flush(itemRun, row, item, itemRoles, itemLeftRoles);
+        flush(jointRun, row, joint, jointRoles, jointLeftRoles);
+    }
+}
+
+void TimelineRowClips::setLayoutValue(double &value, double next)
+{
+    if (value == next)
+        return;
+    value = next;
+    relayout();
+    emit placesChanged();
+}
+
+void TimelineRowClips::setPixelsPerSecond(double pps)
+{
+    setLayoutValue(m_pps, pps);
+}
+
+void TimelineRowClips::setViewX(double x)
+{
+    setLayoutValue(m_viewX, x);
+}
+
+void TimelineRowClips::setViewWidth(double width)
+{
+    setLayoutValue(m_viewWidth, width);
+}
+
+void TimelineRowClips::setViewMargin(double margin)
+{
+    setLayoutValue(m_viewMargin, margin);
+}
+
+void TimelineRowClips::setItemInset(double inset)
+{
+    setLayoutValue(m_itemInset, inset);
+}
+
+void TimelineRowClips::setItemMinWidth(double width)
+{
+    setLayoutValue(m_itemMinWidth, width);
+}
+
+void TimelineRowClips::setRowNearView(bool near)
+{
+    if (m_rowNearView == near)
+        return;
+    m_rowNearView = near;
+    relayout();
+    emit placesChanged();
+}
+
+void TimelineRowClips::setJointSpan(int row, double startSeconds, double endSeconds)
+{
+    if (row < 0 || row >= m_entries.size())
+        return;
+    Entry &entry = m_entries[row];
+    if (entry.jointStart == startSeconds && entry.jointEnd == endSeconds)
+        return;
+    entry.jointStart = startSeconds;
+    entry.jointEnd = endSeconds;
+    // Placed even away from the view: the region shows the new span when it comes near.
+    entry.joint = jointPlace(entry);
+    const QModelIndex at = index(row);
+    emit dataChanged(at, at, {JointNearViewRole, JointXRole, JointWidthRole, JointPpsRole});
 }
 
 void TimelineRowClips::setSelectedClips(const QString &text)
@@ -144,10 +310,15 @@ void TimelineRowClips::removeEntries(qsizetype first, qsizetype count)
     endRemoveRows();
 }
 
-void TimelineRowClips::insertEntries(qsizetype at, const QList<Entry> &entries)
+void TimelineRowClips::insertEntries(qsizetype at, QList<Entry> entries)
 {
     if (entries.isEmpty())
         return;
+    // A new item starts where it belongs, near the view or not.
+    for (Entry &entry : entries) {
+        entry.item = itemPlace(entry);
+        entry.joint = jointPlace(entry);
+    }
     beginInsertRows({}, int(at), int(at + entries.size() - 1));
     for (qsizetype i = 0; i < entries.size(); ++i) {
         Entry entry = entries.at(i);
@@ -166,14 +337,43 @@ QVariant TimelineRowClips::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_entries.size())
         return {};
-    if (role == ClipSelectedRole)
-        return m_entries.at(index.row()).selected;
-    if (role == ClipObjectRole)
-        return QVariant::fromValue(m_entries.at(index.row()).object);
-    return {};
+    const Entry &entry = m_entries.at(index.row());
+    switch (role) {
+    case ClipSelectedRole:
+        return entry.selected;
+    case ClipObjectRole:
+        return QVariant::fromValue(entry.object);
+    case NearViewRole:
+        return entry.item.nearView;
+    case ItemXRole:
+        return entry.item.x;
+    case ItemWidthRole:
+        return entry.item.width;
+    case LayoutPpsRole:
+        return entry.item.pps;
+    case LayoutViewXRole:
+        return entry.item.viewX;
+    case LayoutViewWidthRole:
+        return entry.item.viewWidth;
+    case JointNearViewRole:
+        return entry.joint.nearView;
+    case JointXRole:
+        return entry.joint.x;
+    case JointWidthRole:
+        return entry.joint.width;
+    case JointPpsRole:
+        return entry.joint.pps;
+    default:
+        return {};
+    }
 }
 
 QHash<int, QByteArray> TimelineRowClips::roleNames() const
 {
-    return {{ClipObjectRole, "clipObject"}, {ClipSelectedRole, "clipSelected"}};
+    return {{ClipObjectRole, "clipObject"},     {NearViewRole, "nearView"},
+            {ItemXRole, "itemX"},               {ItemWidthRole, "itemWidth"},
+            {LayoutPpsRole, "layoutPps"},       {LayoutViewXRole, "layoutViewX"},
+            {LayoutViewWidthRole, "layoutViewWidth"}, {JointNearViewRole, "jointNearView"},
+            {JointXRole, "jointX"},             {JointWidthRole, "jointWidth"},
+            {JointPpsRole, "jointPps"}, {ClipSelectedRole, "clipSelected"}};
 }

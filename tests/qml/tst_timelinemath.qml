@@ -27,4 +27,42 @@ TestCase {
         const viewWidth = "viewWidth" in data ? data.viewWidth : 800
         compare(TimelineMath.spanInView(data.x, data.width, 1000, viewWidth, 100), data.inView)
     }
+
+    // The row of clips at 0-2, 2-4 (butt joint), 3.5-6 (overlapping the second) and 8-9.
+    function test_trimOutsideReach_data() {
+        return [
+            { tag: "first clip's start: nothing before it", index: 0, side: -1, pps: 50, reach: 10 },
+            { tag: "butt joint, end side", index: 0, side: 1, pps: 50, reach: 3 },
+            { tag: "butt joint, start side", index: 1, side: -1, pps: 50, reach: 3 },
+            { tag: "end covered by the next clip", index: 1, side: 1, pps: 50, reach: 0 },
+            { tag: "start covered by the previous clip", index: 2, side: -1, pps: 50, reach: 0 },
+            { tag: "a gap wider than the reach", index: 2, side: 1, pps: 50, reach: 10 },
+            { tag: "the same gap zoomed out", index: 2, side: 1, pps: 2, reach: 7 },
+            { tag: "last clip's end", index: 3, side: 1, pps: 50, reach: 10 },
+            { tag: "no such clip", index: 7, side: 1, pps: 50, reach: 10 }
+        ]
+    }
+    function test_trimOutsideReach(data) {
+        const clips = [{ start: 0, duration: 2 }, { start: 2, duration: 2 }, { start: 3.5, duration: 2.5 },
+                       { start: 8, duration: 1 }]
+        fuzzyCompare(TimelineMath.trimOutsideReach(clips, data.index, data.side, data.pps, 1.5, 10), data.reach, 1e-9)
+        // The gap scaled at another zoom gives what the whole reckoning gives there.
+        const gap = TimelineMath.trimOutsideGap(clips, data.index, data.side)
+        fuzzyCompare(TimelineMath.trimReachAtScale(gap, data.pps * 3, 1.5, 10),
+                     TimelineMath.trimOutsideReach(clips, data.index, data.side, data.pps * 3, 1.5, 10), 1e-9)
+    }
+
+    function test_paintedWidth_data() {
+        return [
+            { tag: "nothing", width: 0, painted: 0 },
+            { tag: "negative", width: -3, painted: 0 },
+            { tag: "narrow", width: 3, painted: 16 },
+            { tag: "a power of two", width: 64, painted: 64 },
+            { tag: "just over one", width: 64.5, painted: 128 },
+            { tag: "wide", width: 3000, painted: 4096 }
+        ]
+    }
+    function test_paintedWidth(data) {
+        compare(TimelineMath.paintedWidth(data.width), data.painted)
+    }
 }

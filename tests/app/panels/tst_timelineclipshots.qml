@@ -6,7 +6,8 @@ import TovelPanelTest
 
 // The real main window over the real controller with video, sound, title and shape clips on the
 // timeline (one selected with fades and two effects, one hovered): screenshots of the window at
-// 1280x800 and 1920x1080 in dark and light mode, written to the build's test output to be looked at.
+// 1280x800 and 1920x1080 in dark and light mode, also zoomed out and in, written to the build's test
+// output to be looked at.
 TestCase {
     id: testCase
     name: "TimelineClipShots"
@@ -138,5 +139,21 @@ TestCase {
         waitForRendering(window.contentItem)
         const name = "timelineclips-" + data.width + "x" + data.height + "-" + (data.dark ? "dark" : "light")
         grabImage(window.contentItem).save(TestSupport.outputDir + "/" + name + ".png")
+        // Zoomed out and in, and zoomed in after the view went away and came back: the items near
+        // the view take each step, and what they painted before shows again.
+        for (const zoom of [0.5, 2.5]) {
+            timeline.zoom = zoom
+            flick.contentX = 0
+            waitForRendering(window.contentItem)
+            grabImage(window.contentItem).save(TestSupport.outputDir + "/" + name + "-zoom" + zoom + ".png")
+        }
+        flick.contentX = Math.max(0, flick.contentWidth - flick.width)
+        waitForRendering(window.contentItem)
+        timeline.zoom = 1.5
+        flick.contentX = 0
+        waitForRendering(window.contentItem)
+        verify(region.visible && Math.abs(region.x - region.regionStart * timeline.pxPerSecond) < 1e-6, "the region follows the zoom")
+        grabImage(window.contentItem).save(TestSupport.outputDir + "/" + name + "-zoom1.5-back.png")
+        timeline.zoom = 1
     }
 }

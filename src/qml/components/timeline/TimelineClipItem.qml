@@ -55,18 +55,37 @@ Item {
     readonly property bool effectDropTarget: panel !== null && panel.effectDropTrackIndex === trackIndex
                                              && panel.effectDropClipIndex === clipIndex
     readonly property bool showTrimHandles: selected
-    readonly property real pxPerSecond: panel ? panel.pxPerSecond : 0
+    // Where a timeline row places the item (its model lays out its clips at the panel's scale and
+    // tells only the items near the view, or leaving it): the place, the scale and the view it was
+    // laid out at, and whether it is near the view. An item standing alone places itself.
+    property bool rowLaid: false
+    property bool rowNearView: true
+    property real rowX: 0
+    property real rowWidth: 0
+    property real rowPps: 0
+    property real rowViewX: 0
+    property real rowViewW: 0
+    // An item away from the view that a drag led by another clip slides along places itself too.
+    readonly property bool _selfPlaced: !rowLaid || moveFollowFollower && !rowNearView
+    readonly property real pxPerSecond: !_selfPlaced ? rowPps : panel ? panel.pxPerSecond : 0
+    readonly property real _viewX: !_selfPlaced ? rowViewX : panel ? panel.timelineViewX || 0 : 0
+    readonly property real _viewW: !_selfPlaced ? rowViewW : panel ? panel.timelineViewW || 0 : 0
     // Where the clip puts the item at rest (with the slide of a drag led by another clip).
-    readonly property real _restX: (clipData.start || 0) * pxPerSecond + Theme.clipSelectionRingWidth + followOffsetX
-    readonly property real _restWidth: Math.max(Theme.clipMinWidth, (clipData.duration || 0) * pxPerSecond
-                                                                    - 2 * Theme.clipSelectionRingWidth)
+    readonly property real _restX: (!_selfPlaced ? rowX : (clipData.start || 0) * pxPerSecond + Theme.clipSelectionRingWidth)
+                                   + followOffsetX
+    readonly property real _restWidth: !_selfPlaced ? rowWidth
+                                                    : Math.max(Theme.clipMinWidth, (clipData.duration || 0) * pxPerSecond
+                                                                                   - 2 * Theme.clipSelectionRingWidth)
     // Only an item over the view, or near it, follows the zoom and keeps its drawing and handles
     // laid out and shown: the others keep where and what they last were, so that a zoom or scroll
     // step costs what is on screen. A dragged item stays in view.
     readonly property bool inView: !panel || clipMouse.drag.active
-                                   || (!trackRow || trackRow.rowInView !== false)
-                                      && TimelineMath.spanInView(_restX, _restWidth, panel.timelineViewX, panel.timelineViewW,
-                                                                 Theme.pixelsPerSecondBase * 5)
+                                   || (!_selfPlaced ? rowNearView
+                                                    : (!trackRow || trackRow.rowInView !== false) && _nearPanelView())
+    function _nearPanelView() {
+        return TimelineMath.spanInView(_restX, _restWidth, panel.timelineViewX, panel.timelineViewW,
+                                       Theme.pixelsPerSecondBase * 5)
+    }
     // What the drawing and the handles are laid out by: bound until the item is complete, then
     // taken while the item is in view.
     property real drawPps: pxPerSecond
@@ -75,15 +94,14 @@ Item {
     property real drawViewX: panel ? panel.timelineViewX || 0 : 0
     property real drawViewW: panel ? panel.timelineViewW || 0 : 0
     // The view is read only while the item is in it.
-    readonly property var _drawInputs: [inView, pxPerSecond, width, x, inView && panel ? panel.timelineViewX : 0,
-                                        inView && panel ? panel.timelineViewW : 0]
+    readonly property var _drawInputs: [inView, pxPerSecond, width, x, inView ? _viewX : 0, inView ? _viewW : 0]
     on_DrawInputsChanged: if (inView) _takeDrawGeometry()
     function _takeDrawGeometry() {
         drawPps = pxPerSecond
         drawWidth = width
         drawX = x
-        drawViewX = panel ? panel.timelineViewX || 0 : 0
-        drawViewW = panel ? panel.timelineViewW || 0 : 0
+        drawViewX = _viewX
+        drawViewW = _viewW
     }
     readonly property real minDurationSeconds: Math.max(Theme.clipMinDurationSeconds,
                                                         pxPerSecond > 0 ? Theme.clipMinWidth / pxPerSecond : 0)
@@ -131,9 +149,14 @@ Item {
     }
 
     // The room beyond an edge that its trim area takes: a neighbour's edge there is the neighbour's.
+    // The gaps are read again only when the row's clips change; a zoom step only scales them.
+    readonly property var _rowClipList: trackRow && trackRow.clips !== undefined ? trackRow.clips
+                                        : _track && _track.clips ? _track.clips : []
+    readonly property real _leftTrimGap: TimelineMath.trimOutsideGap(_rowClipList, clipIndex, -1)
+    readonly property real _rightTrimGap: TimelineMath.trimOutsideGap(_rowClipList, clipIndex, 1)
     function _trimOutsideReach(side) {
-        const clips = trackRow && trackRow.clips !== undefined ? trackRow.clips : _track && _track.clips ? _track.clips : []
-        return TimelineMath.trimOutsideReach(clips, clipIndex, side, drawPps, Theme.clipSelectionRingWidth, 10)
+        return TimelineMath.trimReachAtScale(side < 0 ? _leftTrimGap : _rightTrimGap, drawPps,
+                                             Theme.clipSelectionRingWidth, 10)
     }
 
     function applyTrimCursor() {

@@ -300,22 +300,44 @@ function regionPressParts(left, right, items, reach) {
 // How far (pixels, up to `reach`) the trim area of clip `index`'s start (side -1) or end (side 1)
 // may reach beyond its item: not over another clip item of the row, whose own edge is there.
 function trimOutsideReach(clips, index, side, pxPerSecond, ring, reach) {
+    return trimReachAtScale(trimOutsideGap(clips, index, side), pxPerSecond, ring, reach)
+}
+
+// The gap in seconds between clip `index`'s start (side -1) or end (side 1) and the nearest edge of
+// another clip of the row on that side, negative where they overlap; Infinity where none is there.
+// It does not change with the zoom, which only scales it (trimReachAtScale).
+function trimOutsideGap(clips, index, side) {
     const c = clips[index]
     if (!c)
-        return reach
+        return Infinity
     const edge = side < 0 ? c.start : c.start + c.duration
-    let room = reach
+    let gap = Infinity
     for (let i = 0; i < clips.length; ++i) {
         if (i === index)
             continue
         const o = clips[i]
         const end = o.start + o.duration
         if (side < 0 && o.start < edge)
-            room = Math.min(room, (edge - end) * pxPerSecond + 2 * ring)
+            gap = Math.min(gap, edge - end)
         else if (side > 0 && end > edge)
-            room = Math.min(room, (o.start - edge) * pxPerSecond + 2 * ring)
+            gap = Math.min(gap, o.start - edge)
     }
-    return clamp(room, 0, reach)
+    return gap
+}
+
+// The trim area's reach beyond its edge for a gap of `gapSeconds` (trimOutsideGap) at the scale.
+function trimReachAtScale(gapSeconds, pxPerSecond, ring, reach) {
+    if (gapSeconds === Infinity)
+        return reach
+    return clamp(gapSeconds * pxPerSecond + 2 * ring, 0, reach)
+}
+
+// The width a canvas is painted at for content `width` wide, cut to that width by its parent: the
+// next power of two (16 at the least), so that a zoom step repaints it only when it crosses one.
+function paintedWidth(width) {
+    if (!(width > 0))
+        return 0
+    return Math.pow(2, Math.ceil(Math.log2(Math.max(16, width))))
 }
 
 // The controller's snap window in seconds: how near a point must be to pull a time onto it.

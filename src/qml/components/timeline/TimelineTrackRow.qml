@@ -154,20 +154,41 @@ Rectangle {
         border.color: Theme.primary
     }
 
-    // Both repeaters follow it: an edit makes items only for the clips it added.
+    // Both repeaters follow it: an edit makes items only for the clips it added. It also lays the
+    // items out at the panel's scale, so that a zoom or scroll step reaches only those near the view.
     TimelineRowClips {
         id: rowClips
         clips: trackRow.clips
         selectedClips: trackRow.selectedClipsText
+        pixelsPerSecond: trackRow.panel ? trackRow.panel.pxPerSecond : 0
+        viewX: trackRow.panel ? trackRow.panel.timelineViewX || 0 : 0
+        viewWidth: trackRow.panel ? trackRow.panel.timelineViewW || 0 : 0
+        viewMargin: Theme.pixelsPerSecondBase * 5
+        rowNearView: trackRow.rowInView
+        itemInset: Theme.clipSelectionRingWidth
+        itemMinWidth: Theme.clipMinWidth
     }
 
     Repeater {
         model: rowClips
         delegate: TimelineClipItem {
             required property var clipObject
+            required property bool nearView
+            required property real itemX
+            required property real itemWidth
+            required property real layoutPps
+            required property real layoutViewX
+            required property real layoutViewWidth
             required property bool clipSelected
             rowClip: clipObject
             rowSelected: clipSelected
+            rowLaid: true
+            rowNearView: nearView
+            rowX: itemX
+            rowWidth: itemWidth
+            rowPps: layoutPps
+            rowViewX: layoutViewX
+            rowViewW: layoutViewWidth
             panel: trackRow.panel
             timelineColumn: trackRow.timelineColumn
             trackIndex: trackRow.trackIndex
@@ -179,6 +200,10 @@ Rectangle {
         delegate: Item {
             id: transitionRegion
             required property int index
+            required property bool jointNearView
+            required property real jointX
+            required property real jointWidth
+            required property real jointPps
             readonly property int leftClipIndex: index
             readonly property string trackType: trackRow.track.type
             readonly property bool takesTransitions: trackType === "video" || trackType === "shape"
@@ -231,7 +256,11 @@ Rectangle {
             onTakesTransitionsChanged: { _takeClips(); _readTransition() }
             // A clip added or removed before the joint moves it to another index.
             onLeftClipIndexChanged: { _takeClips(); _readTransition() }
-            Component.onCompleted: { _takeClips(); _readTransition() }
+            Component.onCompleted: {
+                _takeClips()
+                _readTransition()
+                rowClips.setJointSpan(index, span.start, span.end)
+            }
             readonly property bool hasTransition: transitionData !== null && transitionData !== undefined
                                                   && Object.keys(transitionData).length > 0
             readonly property bool transitionSelected: EditorState.selectedTransitionTrack === trackRow.trackIndex
@@ -239,18 +268,19 @@ Rectangle {
             readonly property var span: TimelineMath.regionSpan(leftClip, rightClip, transitionData)
             readonly property real regionStart: span.start
             readonly property real regionEnd: span.end
+            // The row's model places the region by its span (read from the span itself: the
+            // bindings of its parts may not have followed yet).
+            onSpanChanged: rowClips.setJointSpan(index, span.start, span.end)
             readonly property bool showRegion: takesTransitions && clipsLinked && regionEnd > regionStart
-            readonly property real pxPerSecond: trackRow.panel.pxPerSecond
-            // Only a region in view paints its hatch.
-            readonly property bool inView: x + width >= trackRow.panel.timelineViewX
-                                           && x <= trackRow.panel.timelineViewX + trackRow.panel.timelineViewW
-            readonly property real _restX: regionStart * pxPerSecond
-            readonly property real _restWidth: Math.max(8, (regionEnd - regionStart) * pxPerSecond)
+            readonly property real pxPerSecond: jointPps
+            readonly property real _restX: jointX
+            readonly property real _restWidth: jointWidth
             // Near the view: only such a region follows the zoom, is shown and takes presses (see
-            // the clip items).
-            readonly property bool live: trackRow.rowInView
-                                         && TimelineMath.spanInView(_restX, _restWidth, trackRow.panel.timelineViewX,
-                                                                    trackRow.panel.timelineViewW, Theme.pixelsPerSecondBase * 5)
+            // the clip items); the others hear nothing of a zoom or scroll step.
+            readonly property bool live: jointNearView
+            // Only a region in view paints its hatch.
+            readonly property bool inView: live && x + width >= trackRow.panel.timelineViewX
+                                           && x <= trackRow.panel.timelineViewX + trackRow.panel.timelineViewW
             Binding on x {
                 value: transitionRegion._restX
                 when: transitionRegion.live
@@ -282,26 +312,39 @@ Rectangle {
                 color: Qt.rgba(Theme.transitionOverlap.r, Theme.transitionOverlap.g, Theme.transitionOverlap.b,
                                transitionRegion.transitionSelected ? 0.85 : transitionRegion.hasTransition ? 0.65 : 0.35)
 
-                Canvas {
-                    id: hatch
+                // Painted wider than the region and cut to it, so that a zoom step repaints the
+                // hatch only when it crosses a painted width, and a region coming back into view
+                // shows what it painted.
+                Item {
                     anchors.fill: parent
                     anchors.margins: 1
-                    opacity: 0.35
+                    clip: true
                     visible: transitionRegion.showRegion && transitionRegion.inView
-                    onWidthChanged: requestPaint()
-                    onHeightChanged: requestPaint()
-                    onVisibleChanged: if (visible) requestPaint()
-                    onPaint: {
-                        const ctx = getContext("2d")
-                        ctx.clearRect(0, 0, width, height)
-                        ctx.strokeStyle = Theme.onMedia
-                        ctx.lineWidth = 1
-                        ctx.beginPath()
-                        for (let x = -height; x < width; x += 6) {
-                            ctx.moveTo(x, height)
-                            ctx.lineTo(x + height, 0)
+
+                    Canvas {
+                        id: hatch
+                        property real _paintedWidth: -1
+                        property real _paintedHeight: -1
+                        width: TimelineMath.paintedWidth(parent.width)
+                        height: parent.height
+                        opacity: 0.35
+                        onWidthChanged: requestPaint()
+                        onHeightChanged: requestPaint()
+                        onVisibleChanged: if (visible && (width !== _paintedWidth || height !== _paintedHeight)) requestPaint()
+                        onPaint: {
+                            _paintedWidth = width
+                            _paintedHeight = height
+                            const ctx = getContext("2d")
+                            ctx.clearRect(0, 0, width, height)
+                            ctx.strokeStyle = Theme.onMedia
+                            ctx.lineWidth = 1
+                            ctx.beginPath()
+                            for (let x = -height; x < width; x += 6) {
+                                ctx.moveTo(x, height)
+                                ctx.lineTo(x + height, 0)
+                            }
+                            ctx.stroke()
                         }
-                        ctx.stroke()
                     }
                 }
                 Text {

@@ -1,0 +1,161 @@
+import QtQuick
+import QtTest
+import Tovel
+
+// The places a timeline row's clip model gives the items of its clips and joints over zoom and
+// scroll steps, the row leaving the view's height and edits: after every step an item near the view
+// holds what a layout from scratch gives it, and an item that was and stays away from the view
+// heard nothing of the step.
+Item {
+    id: root
+
+    TimelineRowClips {
+        id: rowModel
+        viewMargin: 100
+        itemInset: 1.5
+        itemMinWidth: 6
+    }
+
+    Repeater {
+        id: items
+        model: rowModel
+        delegate: Item {
+            required property int index
+            required property bool nearView
+            required property real itemX
+            required property real itemWidth
+            required property real layoutPps
+            required property real layoutViewX
+            required property real layoutViewWidth
+            required property bool jointNearView
+            required property real jointX
+            required property real jointWidth
+            required property real jointPps
+            property int heard: 0
+            onNearViewChanged: ++heard
+            onItemXChanged: ++heard
+            onItemWidthChanged: ++heard
+            onLayoutPpsChanged: ++heard
+            onLayoutViewXChanged: ++heard
+            onJointXChanged: ++heard
+            onJointWidthChanged: ++heard
+        }
+    }
+
+    TestCase {
+        name: "TimelineRowClips"
+
+        // Twenty two-second clips meeting end to end; the joint region of each is the quarter
+        // second on either side of its end.
+        function clipsOf(moves) {
+            const clips = []
+            for (let i = 0; i < 20; ++i)
+                clips.push({ id: "c" + i, start: i * 2, duration: 2 })
+            for (const m of moves || [])
+                clips[m.index] = { id: clips[m.index].id, start: m.start, duration: m.duration }
+            return clips
+        }
+
+        function near(x, width, state) {
+            if (!state.rowNear)
+                return false
+            if (!(state.viewWidth > 0))
+                return true
+            return x + width >= state.viewX - 100 && x <= state.viewX + state.viewWidth + 100
+        }
+
+        // The places of clip `i` laid out from scratch.
+        function expected(clip, state) {
+            const x = clip.start * state.pps + 1.5
+            const width = Math.max(6, clip.duration * state.pps - 3)
+            const jointStart = clip.start + clip.duration - 0.25
+            const jointX = jointStart * state.pps
+            const jointWidth = Math.max(8, 0.5 * state.pps)
+            return { near: near(x, width, state), x: x, width: width, jointNear: near(jointX, jointWidth, state),
+                     jointX: jointX, jointWidth: jointWidth }
+        }
+
+        function apply(step) {
+            if (step.clips !== undefined) {
+                rowModel.clips = step.clips
+                for (let i = 0; i < step.clips.length; ++i) {
+                    const c = step.clips[i]
+                    rowModel.setJointSpan(i, c.start + c.duration - 0.25, c.start + c.duration + 0.25)
+                }
+            }
+            for (const key of ["pps", "viewX", "viewWidth", "rowNear"]) {
+                if (step[key] === undefined)
+                    continue
+                const property = { pps: "pixelsPerSecond", viewX: "viewX", viewWidth: "viewWidth", rowNear: "rowNearView" }[key]
+                rowModel[property] = step[key]
+            }
+        }
+
+        function snapshot() {
+            const list = []
+            for (let i = 0; i < items.count; ++i) {
+                const it = items.itemAt(i)
+                list.push({ near: it.nearView, x: it.itemX, width: it.itemWidth, jointNear: it.jointNearView,
+                            jointX: it.jointX, jointWidth: it.jointWidth, heard: it.heard })
+            }
+            return list
+        }
+
+        function test_places_data() {
+            const start = { clips: clipsOf(), pps: 50, viewX: 0, viewWidth: 400, rowNear: true }
+            return [
+                { tag: "zoom in", steps: [start, { pps: 57.5 }] },
+                { tag: "zoom in and out again", steps: [start, { pps: 57.5 }, { pps: 50 }] },
+                { tag: "zoom out over the whole row", steps: [start, { pps: 8 }], allNear: true },
+                { tag: "scroll by a view", steps: [start, { viewX: 400 }, { viewX: 800 }] },
+                { tag: "scroll far and back", steps: [start, { viewX: 1500 }, { viewX: 0 }] },
+                { tag: "zoomed away from the view, then scrolled to it",
+                  steps: [start, { pps: 80 }, { pps: 100 }, { viewX: 2500 }] },
+                { tag: "the row leaves the view's height", steps: [start, { rowNear: false }] },
+                { tag: "the row comes back at another zoom", steps: [start, { rowNear: false }, { pps: 90 }, { rowNear: true }] },
+                { tag: "a clip away from the view moved, then scrolled to",
+                  steps: [start, { clips: clipsOf([{ index: 15, start: 31, duration: 1 }]) }, { viewX: 1400 }] },
+                { tag: "a clip moved into the view", steps: [start, { clips: clipsOf([{ index: 15, start: 2.5, duration: 1 }]) }] },
+                { tag: "no view width: everything near", steps: [start, { viewWidth: 0 }, { pps: 20 }], allNear: true }
+            ]
+        }
+
+        function test_places(data) {
+            const state = {}
+            let clips = []
+            let before = null
+            for (let s = 0; s < data.steps.length; ++s) {
+                const step = data.steps[s]
+                apply(step)
+                Object.assign(state, step)
+                if (step.clips !== undefined)
+                    clips = step.clips
+                const now = snapshot()
+                compare(now.length, clips.length)
+                for (let i = 0; i < clips.length; ++i) {
+                    const want = expected(clips[i], state)
+                    const what = "step " + s + ", clip " + i
+                    compare(now[i].near, want.near, what + ": near the view")
+                    compare(now[i].jointNear, want.jointNear, what + ": joint near the view")
+                    if (want.near) {
+                        fuzzyCompare(now[i].x, want.x, 1e-9, what + ": x")
+                        fuzzyCompare(now[i].width, want.width, 1e-9, what + ": width")
+                        compare(items.itemAt(i).layoutPps, state.pps, what + ": scale")
+                        compare(items.itemAt(i).layoutViewX, state.viewX, what + ": view")
+                    }
+                    if (want.jointNear) {
+                        fuzzyCompare(now[i].jointX, want.jointX, 1e-9, what + ": joint x")
+                        fuzzyCompare(now[i].jointWidth, want.jointWidth, 1e-9, what + ": joint width")
+                    }
+                    // Away before and after a step that changed no clip: nothing was announced.
+                    if (before && step.clips === undefined && !before[i].near && !want.near
+                        && !before[i].jointNear && !want.jointNear)
+                        compare(now[i].heard, before[i].heard, what + ": away from the view, it heard nothing")
+                }
+                before = now
+            }
+            // The cases are of a view that leaves some items away, but for those that show all.
+            verify(before.some(b => !b.near) !== (data.allNear === true), "some items are away from the view")
+        }
+    }
+}
