@@ -24,8 +24,6 @@
 #include <QSGRendererInterface>
 #include <QTimer>
 
-#include <memory>
-
 namespace tovel::startup {
 
 namespace {
@@ -123,20 +121,11 @@ int runApplication(int argc, char **argv, const Hooks &hooks)
                 if (!window)
                     return;
                 // Swaps are reported from the render thread: the panels are made on this one, once,
-                // behind whatever else waited for the first frame. Several swaps may be queued
-                // before the first is seen; the listener goes after it.
-                auto *listener = new QObject(window);
-                auto seen = std::make_shared<bool>(false);
+                // behind whatever else waited for the first frame.
                 QObject::connect(
-                    window, &QQuickWindow::frameSwapped, listener,
-                    [window, listener, seen] {
-                        if (*seen)
-                            return;
-                        *seen = true;
-                        listener->deleteLater();
-                        QTimer::singleShot(0, window, [window] { window->setProperty("panelsDeferred", false); });
-                    },
-                    Qt::QueuedConnection);
+                    window, &QQuickWindow::frameSwapped, window,
+                    [window] { QTimer::singleShot(0, window, [window] { window->setProperty("panelsDeferred", false); }); },
+                    Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
             });
         }
         if (hooks.engineCreated)

@@ -46,10 +46,7 @@ void PlaybackClock::reset(TimeUs positionUs, int sampleRate)
     m_deviceProcessedUs = 0;
     m_deviceStampNs = 0;
     m_baseUs = 0;
-    m_firstBlockNs = 0;
-    m_firstBlockLengthNs = 0;
-    m_startSettled = false;
-    m_paceStampNs = 0;
+    clearRunStart();
 }
 
 void PlaybackClock::start()
@@ -64,10 +61,7 @@ void PlaybackClock::start()
         m_deviceProcessedUs = 0;
         m_deviceStampNs = 0;
         m_baseUs = 0;
-        m_firstBlockNs = 0;
-        m_firstBlockLengthNs = 0;
-        m_startSettled = false;
-        m_paceStampNs = 0;
+        clearRunStart();
         m_startStampNs = now();
         m_lastReportedUs = held;
     }
@@ -89,10 +83,7 @@ void PlaybackClock::seek(TimeUs positionUs)
     // then reports belong to the sound before the seek.
     m_basePending.store(true);
     m_deviceStampNs = 0;
-    m_firstBlockNs = 0;
-    m_firstBlockLengthNs = 0;
-    m_startSettled = false;
-    m_paceStampNs = 0;
+    clearRunStart();
     m_startStampNs = now();
     m_lastReportedUs = position;
 }
@@ -111,6 +102,14 @@ void PlaybackClock::stopAndClear()
         m_heldUs.store(position());
     m_framesWritten.store(0);
     m_running.store(false);
+}
+
+void PlaybackClock::clearRunStart()
+{
+    m_firstBlockNs = 0;
+    m_firstBlockLengthNs = 0;
+    m_startSettled = false;
+    m_paceStampNs = 0;
 }
 
 TimeUs PlaybackClock::candidate(std::int64_t nowNs) const

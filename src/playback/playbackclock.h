@@ -70,6 +70,8 @@ private:
     std::int64_t now() const;
     // With the mutex held.
     tovel::TimeUs candidate(std::int64_t nowNs) const;
+    // Forgets the run's first block and its start hold; with the mutex held.
+    void clearRunStart();
     // What the reports alone give, before the hold of a starting output; with the mutex held.
     tovel::TimeUs reported(tovel::TimeUs startUs, std::int64_t nowNs) const;
 

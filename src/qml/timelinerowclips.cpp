@@ -133,28 +133,27 @@ bool TimelineRowClips::nearView(double x, double width) const
     return x + width >= m_viewX - m_viewMargin && x <= m_viewX + m_viewWidth + m_viewMargin;
 }
 
-TimelineRowClips::Place TimelineRowClips::itemPlace(const Entry &entry) const
+TimelineRowClips::Place TimelineRowClips::placeAt(double x, double width) const
 {
     Place place;
-    place.x = entry.start * m_pps + m_itemInset;
-    place.width = std::max(m_itemMinWidth, entry.duration * m_pps - 2 * m_itemInset);
+    place.x = x;
+    place.width = width;
     place.pps = m_pps;
     place.viewX = m_viewX;
     place.viewWidth = m_viewWidth;
-    place.nearView = nearView(place.x, place.width);
+    place.nearView = nearView(x, width);
     return place;
+}
+
+TimelineRowClips::Place TimelineRowClips::itemPlace(const Entry &entry) const
+{
+    return placeAt(entry.start * m_pps + m_itemInset,
+                   std::max(m_itemMinWidth, entry.duration * m_pps - 2 * m_itemInset));
 }
 
 TimelineRowClips::Place TimelineRowClips::jointPlace(const Entry &entry) const
 {
-    Place place;
-    place.x = entry.jointStart * m_pps;
-    place.width = std::max(jointMinWidth, (entry.jointEnd - entry.jointStart) * m_pps);
-    place.pps = m_pps;
-    place.viewX = m_viewX;
-    place.viewWidth = m_viewWidth;
-    place.nearView = nearView(place.x, place.width);
-    return place;
+    return placeAt(entry.jointStart * m_pps, std::max(jointMinWidth, (entry.jointEnd - entry.jointStart) * m_pps));
 }
 
 TimelineRowClips::Change TimelineRowClips::takePlace(Place &kept, const Place &place)

@@ -120,6 +120,7 @@ private:
     void announceSelection();
     bool nearView(double x, double width) const;
     // The places the current scale and view give.
+    Place placeAt(double x, double width) const;
     Place itemPlace(const Entry &entry) const;
     Place jointPlace(const Entry &entry) const;
     // What `kept` takes of `place`, to be announced.
