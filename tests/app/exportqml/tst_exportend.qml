@@ -77,8 +77,9 @@ TestCase {
         if (EditorState.exportInProgress) {
             mouseClick(findChild(progress.footer, "dialogReject"))
             tryCompare(progress, "visible", false)
-            if (EditorState.exportInProgress)
-                tryCompare(find("exportProgressBadge"), "opacity", 1)
+            // A short export may end while the badge fades in; it must show while it runs.
+            const badge = find("exportProgressBadge")
+            tryVerify(() => !EditorState.exportInProgress || badge.opacity === 1, 5000, "the badge while exporting")
         }
         tryCompare(EditorState, "exportInProgress", false, 120000)
         tryVerify(() => toastTexts().indexOf("success: Export finished.") >= 0, 5000, toastTexts().join(", "))
