@@ -17,6 +17,8 @@
 #include <QOpenGLExtraFunctions>
 #include <QStandardPaths>
 
+#include <sys/resource.h>
+
 namespace {
 
 constexpr tovel::TimeUs kStep = 40000;
@@ -211,8 +213,44 @@ void BM_DrawScene(benchmark::State &state)
     }
 }
 
+// The export's common frame: one opaque 1080p video frame covering the canvas, drawn from its planes
+// into a framebuffer and finished, nothing else. "cpu_ms" is the CPU time of the whole process per
+// frame (the software rasterizer's threads included), which follows a shared machine's load less
+// than the wall clock.
+void BM_DrawOpaqueVideoFrame(benchmark::State &state)
+{
+    GpuScene scene;
+    scene.canvasSize = QSize(1920, 1080);
+    GpuScene::Item item;
+    item.layer.visible = true;
+    item.layer.nv12Size = scene.canvasSize;
+    item.layer.rect = QRectF(0, 0, 1920, 1080);
+    QByteArray nv12(1920 * 1080 * 3 / 2, Qt::Uninitialized);
+    quint32 seed = 12345;
+    for (char &byte : nv12) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = char(seed >> 24);
+    }
+    item.layer.nv12 = nv12;
+    scene.items.append(item);
+    benchmark::DoNotOptimize(GpuCompositor::renderToTexture(scene));
+    finishGl();
+    const auto cpuSeconds = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    const double before = cpuSeconds();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(GpuCompositor::renderToTexture(scene));
+        finishGl();
+    }
+    state.counters["cpu_ms"] = (cpuSeconds() - before) * 1000.0 / double(state.iterations());
+}
+
 } // namespace
 
+BENCHMARK(BM_DrawOpaqueVideoFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_CompositeToImage)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompositeToTexture)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BuildScene)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();

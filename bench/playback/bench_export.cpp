@@ -7,7 +7,8 @@
 // hardware GPU. The anchor pair does the
 // same without the title: a testsrc2 clip with a 440 Hz tone and an SMPTE HD bars clip with a 1 kHz
 // tone, 1080p30, crossfaded for 1 s, beside one ffmpeg graph (xfade, acrossfade, 4:2:0 output).
-// Run under Xvfb, each command before its export.
+// Run under Xvfb, each command before its export. With TOVEL_BENCH_KEEP_EXPORTS set, every export's
+// file is kept in the temporary folder under a name of its own, to compare the files of two builds.
 #include "compositor/frametestutil.h"
 #include "playback/exportpipeline.h"
 #include "support/mediafixtures.h"
@@ -194,8 +195,9 @@ void BM_AnchorFfmpegCommand(benchmark::State &state)
 }
 
 void exportProject(benchmark::State &state, const tovel::Project &project, const QStringList &media,
-                   const char *gpuConversion, double ffmpegSeconds)
+                   const char *gpuConversion, double ffmpegSeconds, const char *fileName)
 {
+    const bool keep = !qEnvironmentVariableIsEmpty("TOVEL_BENCH_KEEP_EXPORTS");
     struct Restore {
         QByteArray before = qgetenv("TOVEL_EXPORT_GPU_YUV");
         ~Restore()
@@ -219,7 +221,7 @@ void exportProject(benchmark::State &state, const tovel::Project &project, const
     settings.videoPreset = QStringLiteral("veryfast");
     settings.audioCodecId = QStringLiteral("aac");
     settings.audioBitrateKbps = 192;
-    const QString out = outputPath(QStringLiteral("bench-export.mp4"));
+    const QString out = outputPath(QString::fromLatin1(fileName));
     double seconds = 0;
     double cpu = 0;
     for (auto _ : state) {
@@ -240,22 +242,23 @@ void exportProject(benchmark::State &state, const tovel::Project &project, const
         benchmark::Counter(double(state.iterations()) * (2 * kClipUs / 1e6) * 30, benchmark::Counter::kIsRate);
     if (ffmpegSeconds > 0)
         state.counters["vs_ffmpeg"] = seconds / ffmpegSeconds;
-    QFile::remove(out);
+    if (!keep)
+        QFile::remove(out);
 }
 
 void BM_ExportProject(benchmark::State &state)
 {
-    exportProject(state, exportProject(), sources(), nullptr, g_ffmpegSeconds);
+    exportProject(state, exportProject(), sources(), nullptr, g_ffmpegSeconds, "bench-export.mp4");
 }
 
 void BM_ExportProjectGpuConversion(benchmark::State &state)
 {
-    exportProject(state, exportProject(), sources(), "1", g_ffmpegSeconds);
+    exportProject(state, exportProject(), sources(), "1", g_ffmpegSeconds, "bench-export-gpu-conversion.mp4");
 }
 
 void BM_ExportAnchorProject(benchmark::State &state)
 {
-    exportProject(state, anchorProject(), anchorSources(), nullptr, g_anchorFfmpegSeconds);
+    exportProject(state, anchorProject(), anchorSources(), nullptr, g_anchorFfmpegSeconds, "bench-export-anchor.mp4");
 }
 
 // Registered in this order: each command's time is what the exports after it are compared with.
