@@ -616,7 +616,15 @@ QImage GlRuntime::readPixels(QOpenGLExtraFunctions *f, const FboHandle &handle)
     if (!f || !handle.isValid())
         return {};
     QImage image(handle.width, handle.height, QImage::Format_RGBA8888);
-    uchar *pixels = image.bits();
+    if (image.isNull() || !readPixels(f, handle, image.bits()))
+        return {};
+    return image;
+}
+
+bool GlRuntime::readPixels(QOpenGLExtraFunctions *f, const FboHandle &handle, uchar *pixels)
+{
+    if (!f || !handle.isValid() || !pixels)
+        return false;
     handle.fbo->bind();
     f->glPixelStorei(GL_PACK_ALIGNMENT, 1);
     {
@@ -624,7 +632,7 @@ QImage GlRuntime::readPixels(QOpenGLExtraFunctions *f, const FboHandle &handle)
         f->glReadPixels(0, 0, handle.width, handle.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     }
     handle.fbo->release();
-    return image;
+    return true;
 }
 
 QOpenGLShaderProgram *GlRuntime::builtinProgram(const QString &name, const char *vertexSource,

@@ -100,6 +100,8 @@ public:
     // The framebuffer's pixels as stored (RGBA, 8 bits per channel, first row on top), labelled
     // RGBA8888; a caller whose framebuffer holds premultiplied colour reinterprets the format.
     QImage readPixels(QOpenGLExtraFunctions *f, const FboHandle &handle);
+    // The same into pixels of the framebuffer's size, rows packed; false (nothing read) without one.
+    bool readPixels(QOpenGLExtraFunctions *f, const FboHandle &handle, uchar *pixels);
 
     // Textures made once and kept by name (package texture files by path); 0 records a failure.
     QHash<QString, GLuint> &namedTextures() { return m_namedTextures; }

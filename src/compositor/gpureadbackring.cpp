@@ -12,11 +12,14 @@ namespace {
 
 // Longer than any frame takes to draw: the read-back after it waits for the drawing anyway.
 constexpr GLuint64 frameWaitNs = 2000000000; // 2 s
+// Pictures kept for reuse: enough for those a consumer queues behind the ring.
+constexpr int keptPictures = 12;
 
 } // namespace
 
 GpuReadbackRing::GpuReadbackRing(int depth)
     : m_depth(std::max(1, depth))
+    , m_pictures(m_depth + keptPictures)
 {
 }
 
@@ -83,8 +86,9 @@ QImage GpuReadbackRing::readOldest()
             f->glDeleteSync(frame.fence);
         }
         // The framebuffer's rows as they are: the scene is drawn top row first.
-        image = glr->readPixels(f, frame.target);
-        image.reinterpretAsFormat(QImage::Format_RGBA8888_Premultiplied);
+        image = m_pictures.take(QSize(frame.target.width, frame.target.height), QImage::Format_RGBA8888_Premultiplied);
+        if (!image.isNull() && !glr->readPixels(f, frame.target, image.bits()))
+            image = QImage();
     }
     glr->releaseFbo(frame.target);
     return image;

@@ -2,6 +2,7 @@
 
 #include "compositor/fbohandle.h"
 #include "compositor/gpuscene.h"
+#include "compositor/imagebufferpool.h"
 
 #include <QImage>
 
@@ -40,4 +41,6 @@ private:
 
     int m_depth;
     std::deque<Frame> m_frames;
+    // The pictures' memory, reused once their holders let them go.
+    ImageBufferPool m_pictures;
 };

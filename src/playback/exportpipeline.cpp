@@ -36,6 +36,8 @@ namespace {
 constexpr size_t kQueuedFrames = 4;
 // Frames drawn ahead of their read-back, read back together.
 constexpr int kFramesInFlight = 4;
+// Row alignment of the encoder's pictures, as the encoders' SIMD code reads them.
+constexpr int kFrameAlignment = 32;
 
 struct FrameDeleter {
     void operator()(AVFrame *frame) const { av_frame_free(&frame); }
@@ -122,6 +124,9 @@ struct ExportState {
     AVFrame *audioFrame = nullptr;
     SwsContext *scaler = nullptr;
     AVFrame *scalerSource = nullptr; // the picture handed to the scaler, its data borrowed
+    // The converted pictures' memory, back in the pool once the encoder let a picture go: a fresh
+    // allocation a frame would fault its pages in anew each time.
+    AVBufferPool *framePool = nullptr;
     bool headerWritten = false;
     bool trailerWritten = false; // tried: a muxer's trailer is written at most once, even when it failed
 
@@ -213,6 +218,8 @@ void releaseEncoders(ExportState &s)
     sws_freeContext(s.scaler);
     s.scaler = nullptr;
     av_frame_free(&s.scalerSource);
+    // Frees the pool once the pictures still out (none by now) came back.
+    av_buffer_pool_uninit(&s.framePool);
 }
 
 AVSampleFormat chooseSampleFormat(const AVCodec *codec)
@@ -329,7 +336,12 @@ bool convertPicture(ExportState &s, Picture &picture, QString *message)
     frame->color_primaries = s.videoFrame->color_primaries;
     frame->color_trc = s.videoFrame->color_trc;
     frame->color_range = s.videoFrame->color_range;
-    if (av_frame_get_buffer(frame.get(), 32) < 0)
+    const auto format = AVPixelFormat(frame->format);
+    frame->buf[0] = av_buffer_pool_get(s.framePool);
+    if (!frame->buf[0]
+        || av_image_fill_arrays(frame->data, frame->linesize, frame->buf[0]->data, format, frame->width,
+                                frame->height, kFrameAlignment)
+               < 0)
         return fail(message, "Could not allocate the video frame");
     if (!picture.planes.isEmpty()) {
         copyPlanes(frame.get(), picture.planes);
@@ -595,8 +607,15 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
         s.videoFrame->color_primaries = colour.primaries;
         s.videoFrame->color_trc = colour.transfer;
         s.videoFrame->color_range = AVCOL_RANGE_MPEG;
-        if (av_frame_get_buffer(s.videoFrame, 32) < 0)
+        if (av_frame_get_buffer(s.videoFrame, kFrameAlignment) < 0)
             return fail(&message, "Could not allocate the video frame");
+        // Padded at the end as the codecs' own frames are, for SIMD reads past the last row.
+        const int frameBytes = av_image_get_buffer_size(s.video->pix_fmt, outWidth, outHeight, kFrameAlignment);
+        s.framePool = frameBytes > 0
+            ? av_buffer_pool_init(size_t(frameBytes) + AV_INPUT_BUFFER_PADDING_SIZE, av_buffer_alloc)
+            : nullptr;
+        if (!s.framePool)
+            return fail(&message, "Out of memory");
         s.audioFrameSize = s.audio->frame_size > 0 ? s.audio->frame_size : 1024;
         s.audioFrame->format = s.audio->sample_fmt;
         s.audioFrame->sample_rate = s.sampleRate;
