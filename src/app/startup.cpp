@@ -37,6 +37,14 @@ void prepareGraphics()
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     // The GL thread's textures are drawn by the Qt Quick render thread.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    // Qt Quick sizes its texture atlas by the window (2048 x 1024 for the editor's, 8 MB held from the
+    // first image on). The icons are drawn through a tint effect, which takes each of them out of the
+    // atlas, so the atlas holds little: the smallest size Qt would choose is plenty. A size set in
+    // the environment still wins.
+    for (const char *name : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"}) {
+        if (!qEnvironmentVariableIsSet(name))
+            qputenv(name, "512");
+    }
 }
 
 void nameApplication()

@@ -28,7 +28,8 @@ struct Hooks {
 // Returns the event loop's value, -1 when the root component cannot be created.
 int run(int argc, char **argv, const Hooks &hooks = Hooks());
 
-// OpenGL for Qt Quick and shared contexts; before the application object exists.
+// OpenGL for Qt Quick, shared contexts and the size of its texture atlas; before the application
+// object exists.
 void prepareGraphics();
 // Names, desktop file name and window icon; the names key the settings and the data folders.
 void nameApplication();

@@ -45,7 +45,7 @@ std::uint64_t usToFrames(TimeUs us, int rate)
 
 AudioReadAhead::AudioReadAhead(Source source, const QString &threadName)
     : m_source(std::move(source))
-    , m_ring(2 * std::size_t(capacityFor(kMaxRate)), 0.0f)
+    , m_ring(new float[2 * std::size_t(capacityFor(kMaxRate))])
 {
     m_thread.reset(QThread::create([this] { run(); }));
     m_thread->setObjectName(threadName);
@@ -110,7 +110,7 @@ void AudioReadAhead::copyOut(std::uint64_t from, int frames, float *out) const
     int done = 0;
     while (done < frames) {
         const int n = int(std::min<std::size_t>(std::size_t(frames - done), capacity - index));
-        std::memcpy(out + 2 * std::size_t(done), m_ring.data() + 2 * index, sizeof(float) * 2 * std::size_t(n));
+        std::memcpy(out + 2 * std::size_t(done), m_ring.get() + 2 * index, sizeof(float) * 2 * std::size_t(n));
         done += n;
         index = 0;
     }
@@ -197,7 +197,7 @@ void AudioReadAhead::run()
             std::size_t index = std::size_t(written % capacity);
             for (int done = 0; done < kBlockFrames;) {
                 const int n = int(std::min<std::size_t>(std::size_t(kBlockFrames - done), capacity - index));
-                std::memcpy(m_ring.data() + 2 * index, block.data() + 2 * std::size_t(done),
+                std::memcpy(m_ring.get() + 2 * index, block.data() + 2 * std::size_t(done),
                             sizeof(float) * 2 * std::size_t(n));
                 done += n;
                 index = 0;

@@ -53,7 +53,9 @@ private:
     Source m_source;
     std::unique_ptr<QThread> m_thread;
 
-    std::vector<float> m_ring; // interleaved, room for the highest rate
+    // Interleaved, room for the highest rate. Left uninitialised: only written frames are read,
+    // and the pages past what the rate in use reaches are never touched, so never resident.
+    std::unique_ptr<float[]> m_ring;
 
     // Written by the reader (or by start), read by the producer.
     std::atomic<std::int64_t> m_requestUs{0};
