@@ -286,6 +286,8 @@ void BM_MarqueeStep(benchmark::State &state)
     f.panel->setProperty("marqueeOriginX", 1.0);
     f.panel->setProperty("marqueeOriginY", 1.0);
     f.panel->setProperty("marqueeCurrentY", f.panel->property("_totalTracksHeight").toDouble());
+    // As a pointer press on empty space leaves it while the box is drawn.
+    f.panel->setProperty("marqueeActive", true);
     const double step = width / 40.0;
     double x = 0;
     for (auto _ : state) {
@@ -295,6 +297,7 @@ void BM_MarqueeStep(benchmark::State &state)
         Fixture::settle();
     }
     state.counters["selected"] = double(f.editor.selection().size());
+    f.panel->setProperty("marqueeActive", false);
     f.editor.clearSelection();
     f.panel->setProperty("zoom", 1.0);
     Fixture::settle();

@@ -1157,6 +1157,11 @@ private:
     bool m_subtitleEditing = false;
     int m_selectedSubtitleCue = -1;
     Selection &m_selection = m_session.selection();
+    // The rows' texts of the last selection read: every row of the timeline reads them after each
+    // change, and building them walks the whole selection.
+    mutable QList<tovel::ClipLocation> m_rowTextsPairs;
+    mutable int m_rowTextsTrackCount = -1;
+    mutable QStringList m_rowTexts;
     // Whole copies of clips with the type of the track each came from; not part of the project.
     struct ClipboardEntry {
         tovel::Clip clip;

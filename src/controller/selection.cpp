@@ -196,7 +196,13 @@ QVariantList AppController::selection() const
 
 QStringList AppController::selectedClipsByTrack() const
 {
-    return ::selectedClipsByTrack(m_selection.pairs, int(m_project.tracks.size()));
+    const int trackCount = int(m_project.tracks.size());
+    if (trackCount != m_rowTextsTrackCount || m_selection.pairs != m_rowTextsPairs) {
+        m_rowTexts = ::selectedClipsByTrack(m_selection.pairs, trackCount);
+        m_rowTextsPairs = m_selection.pairs;
+        m_rowTextsTrackCount = trackCount;
+    }
+    return m_rowTexts;
 }
 
 void AppController::setSelectedSubtitleCue(int index)

@@ -164,7 +164,7 @@ PanelFrame {
     // ---- box selection
 
     function clipsInMarquee(left, top, right, bottom) {
-        return TimelineMath.clipsInBox(tracks, _rowHeights, Theme.trackGap, pxPerSecond, left, top, right, bottom)
+        return _trackList.clipsInBox(_rowHeights, Theme.trackGap, pxPerSecond, left, top, right, bottom)
     }
 
     // An additive box only ever adds: the selection there is already holds its earlier hits.

@@ -3,6 +3,10 @@
 #include <QJSEngine>
 #include <QQmlEngine>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace {
 
 QVariantList listOf(const QVariant &value)
@@ -61,6 +65,7 @@ void TimelineTrackList::takeClips(TrackEntry &entry, qsizetype trackIndex, const
         entry.keys.append(std::move(key));
         entry.clips.append(object);
     }
+    takeSpans(entry);
     if (same) {
         entry.clipArray = old->clipArray;
     } else {
@@ -68,6 +73,74 @@ void TimelineTrackList::takeClips(TrackEntry &entry, qsizetype trackIndex, const
         for (qsizetype c = 0; c < count; ++c)
             entry.clipArray.setProperty(quint32(c), entry.clips.at(c));
     }
+}
+
+void TimelineTrackList::takeSpans(TrackEntry &entry)
+{
+    static const QString startKey = QStringLiteral("start");
+    static const QString durationKey = QStringLiteral("duration");
+    const qsizetype count = entry.source.size();
+    entry.starts.resize(count);
+    entry.ends.resize(count);
+    entry.ordered = true;
+    // As the items read them: a missing or non-numeric value hits nothing.
+    const auto seconds = [](const QVariantMap &map, const QString &key) {
+        const QVariant value = map.value(key);
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        return ok ? number : std::numeric_limits<double>::quiet_NaN();
+    };
+    for (qsizetype c = 0; c < count; ++c) {
+        const QVariantMap clipMap = mapOf(entry.source.at(c));
+        const double start = seconds(clipMap, startKey);
+        const double end = start + seconds(clipMap, durationKey);
+        entry.starts[c] = start;
+        entry.ends[c] = end;
+        if (!std::isfinite(start) || !std::isfinite(end)
+            || (c > 0 && (start < entry.starts.at(c - 1) || end < entry.ends.at(c - 1))))
+            entry.ordered = false;
+    }
+}
+
+QList<int> TimelineTrackList::clipsInBox(const QList<double> &rowHeights, double gap, double pxPerSecond,
+                                         double left, double top, double right, double bottom) const
+{
+    QList<int> hits;
+    double rowTop = 0;
+    const qsizetype rows = std::min<qsizetype>(rowHeights.size(), m_trackEntries.size());
+    for (qsizetype t = 0; t < rows; ++t) {
+        const double rowBottom = rowTop + rowHeights.at(t);
+        const bool crossed = rowBottom >= top && rowTop <= bottom;
+        rowTop = rowBottom + gap;
+        if (!crossed)
+            continue;
+        const TrackEntry &entry = m_trackEntries.at(t);
+        const qsizetype count = entry.starts.size();
+        const auto hit = [&](qsizetype c) {
+            return entry.ends.at(c) * pxPerSecond >= left && entry.starts.at(c) * pxPerSecond <= right;
+        };
+        qsizetype first = 0;
+        qsizetype last = count;
+        // In order and at a positive scale, the clips starting by the right edge are a prefix and
+        // those ending from the left edge a suffix: the hits are where both meet.
+        if (entry.ordered && pxPerSecond > 0 && std::isfinite(pxPerSecond)) {
+            const auto beginOfStarts = entry.starts.cbegin();
+            last = std::upper_bound(beginOfStarts, entry.starts.cend(), right,
+                                    [pxPerSecond](double edge, double start) { return edge < start * pxPerSecond; })
+                   - beginOfStarts;
+            const auto beginOfEnds = entry.ends.cbegin();
+            first = std::lower_bound(beginOfEnds, beginOfEnds + last, left,
+                                     [pxPerSecond](double end, double edge) { return end * pxPerSecond < edge; })
+                    - beginOfEnds;
+        }
+        for (qsizetype c = first; c < last; ++c) {
+            if (hit(c)) {
+                hits.append(int(t));
+                hits.append(int(c));
+            }
+        }
+    }
+    return hits;
 }
 
 void TimelineTrackList::rebuild()

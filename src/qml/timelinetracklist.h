@@ -30,6 +30,13 @@ public:
     void setSource(const QVariant &source);
     QJSValue tracks() const { return m_tracks; }
 
+    // The clips a box touches, as flat track/clip index pairs in track then clip order: the rows
+    // of heights `rowHeights` stacked `gap` apart that the box's height crosses, and in each the
+    // clips whose span at `pxPerSecond` meets the box's width (edges included). A row whose clips
+    // start and end in order is searched by halves, so a box step costs the clips it holds.
+    Q_INVOKABLE QList<int> clipsInBox(const QList<double> &rowHeights, double gap, double pxPerSecond,
+                                      double left, double top, double right, double bottom) const;
+
 signals:
     void sourceChanged();
     void tracksChanged();
@@ -46,9 +53,15 @@ private:
         QList<QJSValue> clips;
         QJSValue clipArray;
         QJSValue object;
+        // Each clip's start and end in seconds (not a number where the descriptor has none), and
+        // whether both run in order along the row, so that the clips a span meets lie together.
+        QList<double> starts;
+        QList<double> ends;
+        bool ordered = true;
     };
 
     void rebuild();
+    static void takeSpans(TrackEntry &entry);
     void takeClips(TrackEntry &entry, qsizetype trackIndex, const TrackEntry *old, QJSEngine &engine);
 
     QVariant m_source;

@@ -2,6 +2,7 @@
 // and the clip map the inspector reads.
 #include "controller/controllerharness.h"
 
+#include "controller/clipselection.h"
 #include "model/keyframetrack.h"
 
 #include <QSignalSpy>
@@ -219,6 +220,35 @@ TEST_F(Selection, EachTrackReadsItsSelectedClips)
         c->selectClips(k.pairs, false);
         EXPECT_EQ(c->selectedClipsByTrack(), k.texts);
         EXPECT_EQ(c->property("selectedClipsByTrack").toStringList(), k.texts);
+    }
+}
+
+// The rows' texts are kept from the last read: after each edit that moves, removes or restores the
+// selected clips, or changes the tracks under them, they equal texts built afresh from the selection.
+TEST_F(Selection, TheRowsTextsFollowEveryEditOfTheSelectionOrItsTracks)
+{
+    const std::pair<const char *, std::function<void(AppController &)>> steps[] = {
+        {"select a clip and a partnered one", [](AppController &a) { a.selectClips({2, 1, 0, 1}, false); }},
+        {"read again unchanged", [](AppController &) {}},
+        {"a track added above", [](AppController &a) { a.addTrack(QStringLiteral("text")); }},
+        {"undo the track", [](AppController &a) { a.undo(); }},
+        {"split a clip before the selected", [](AppController &a) { a.splitClipAt(2, 0, 1.0); }},
+        {"undo the split", [](AppController &a) { a.undo(); }},
+        {"remove the selected clips", [](AppController &a) { a.deleteSelectedClip(); }},
+        {"undo the removal", [](AppController &a) { a.undo(); }},
+        {"the first track removed", [](AppController &a) { a.removeTrack(0); }},
+        {"clear", [](AppController &a) { a.clearSelection(); }},
+    };
+    for (const auto &[name, step] : steps) {
+        SCOPED_TRACE(name);
+        step(*c);
+        QList<ClipLocation> pairs;
+        for (const QVariant &entry : c->selection()) {
+            const QVariantMap map = entry.toMap();
+            pairs.append({map.value(QStringLiteral("track")).toInt(), map.value(QStringLiteral("clip")).toInt()});
+        }
+        const QStringList fresh = ::selectedClipsByTrack(pairs, int(c->tracks().size()));
+        EXPECT_EQ(c->selectedClipsByTrack(), fresh);
     }
 }
 

@@ -53,12 +53,22 @@ Item {
                 { tag: "the gap between rows", box: [0, 66, 400, 70], hits: [] },
                 { tag: "edge on a row's top", box: [0, 66, 400, 71], hits: ["1:0"] },
                 { tag: "all", box: [0, 0, 400, 200], hits: ["0:0", "0:1", "1:0", "2:0"] },
-                { tag: "right of every clip", box: [301, 0, 400, 200], hits: [] }
+                { tag: "right of every clip", box: [301, 0, 400, 200], hits: [] },
+                { tag: "the middle of a long row", box: [275, 10, 330, 20], hits: ["0:5", "0:6"],
+                  tracks: [{ type: "video", clips: Array.from({ length: 20 }, (_, i) => [i, 1]) }] },
+                { tag: "edges on a clip of no length", box: [100, 10, 100, 20], hits: ["0:0", "0:1", "0:2"],
+                  tracks: [{ type: "video", clips: [[0, 2], [2, 0], [2, 2]] }] },
+                { tag: "clips out of order", box: [90, 10, 110, 20], hits: ["0:1", "0:2"],
+                  tracks: [{ type: "video", clips: [[4, 2], [0, 2], [2, 1]] }] },
+                { tag: "a long clip over later ones", box: [160, 10, 170, 20], hits: ["0:0", "0:2"],
+                  tracks: [{ type: "video", clips: [[0, 10], [1, 1], [3, 1]] }] }
             ]
         }
 
+        // Rows whose clips run in order are searched by halves, the others clip by clip: both
+        // give every clip the box touches.
         function test_clipsInMarquee(data) {
-            open()
+            open(data.tracks)
             const hits = panel.clipsInMarquee(data.box[0], data.box[1], data.box[2], data.box[3])
             const keys = []
             for (let i = 0; i + 1 < hits.length; i += 2)

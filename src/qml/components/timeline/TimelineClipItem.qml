@@ -55,6 +55,8 @@ Item {
     readonly property bool effectDropTarget: panel !== null && panel.effectDropTrackIndex === trackIndex
                                              && panel.effectDropClipIndex === clipIndex
     readonly property bool showTrimHandles: selected
+    // While a box selects, the look changes at once: a step over many clips starts no animations.
+    readonly property bool _boxSelecting: panel !== null && panel.marqueeActive === true
     // Where a timeline row places the item (its model lays out its clips at the panel's scale and
     // tells only the items near the view, or leaving it): the place, the scale and the view it was
     // laid out at, and whether it is near the view. An item standing alone places itself.
@@ -248,7 +250,7 @@ Item {
         border.color: clipItem.effectDropTarget ? Theme.clipEffect : Theme.primary
         Behavior on color { ColorAnimation { duration: Theme.durationFast; easing.type: Theme.easing } }
         Behavior on border.width {
-            enabled: clipItem.inView
+            enabled: clipItem.inView && !clipItem._boxSelecting
             NumberAnimation { duration: Theme.durationFast; easing.type: Theme.easing } }
 
         // Only clips that show pictures hold a filmstrip.
@@ -809,7 +811,7 @@ Item {
         color: clipItem.showTrimHandles ? Theme.primary : "transparent"
         opacity: !clipItem.showTrimHandles ? 0 : active ? 1.0 : 0.85
         Behavior on opacity {
-            enabled: clipItem.showTrimHandles
+            enabled: clipItem.showTrimHandles && !clipItem._boxSelecting
             NumberAnimation { duration: Theme.durationFast; easing.type: Theme.easing }
         }
         Behavior on width {

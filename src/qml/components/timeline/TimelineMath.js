@@ -191,28 +191,6 @@ function snapSpanStart(desiredStart, duration, snap) {
     return { start: desiredStart, guide: -1 }
 }
 
-// The clips of `tracks` whose model span touches the box [left, right] x [top, bottom] (pixels;
-// rows by `heights` and `gap`), as one flat list of track and clip numbers (track, clip, track,
-// clip, ...) ordered by track, then clip: a box step over hundreds of clips makes no objects.
-function clipsInBox(tracks, heights, gap, pxPerSecond, left, top, right, bottom) {
-    const hits = []
-    let rowTop = 0
-    for (let t = 0; t < tracks.length; ++t) {
-        const rowBottom = rowTop + heights[t]
-        if (rowBottom >= top && rowTop <= bottom) {
-            const clips = tracks[t].clips
-            for (let c = 0; c < clips.length; ++c) {
-                const l = clips[c].start * pxPerSecond
-                const r = (clips[c].start + clips[c].duration) * pxPerSecond
-                if (r >= left && l <= right)
-                    hits.push(t, c)
-            }
-        }
-        rowTop = rowBottom + gap
-    }
-    return hits
-}
-
 // The earlier clip of the joint that a transition dropped at `seconds` goes to, or -1: two clips
 // form a joint when the second starts at or after the first and at most 1 ms after its end. The
 // drop must fall within their overlap, or within 0.25 s of a butt joint; the joint whose window
