@@ -26,16 +26,17 @@ void ClockedAudioOutput::start(tovel::TimeUs startUs, int sampleRate)
 
 void ClockedAudioOutput::seek(tovel::TimeUs startUs)
 {
-    {
-        // Once this is set no block is being filled from the source (a fill that cannot take the
-        // lock writes silence), so the source may start again without a read in between.
-        const std::lock_guard<std::mutex> lock(m_fillMutex);
-        m_seeking = true;
-    }
-    m_readAhead.start(startUs, m_clock.sampleRate());
-    m_clock.seek(startUs);
-    const std::lock_guard<std::mutex> lock(m_fillMutex);
-    m_seeking = false;
+    if (!m_running.load())
+        return;
+    // A stream that plays on would still sound what it and the server hold of the old place, which
+    // it cannot drop. A stopped output fills no more blocks, so the source starts again with no
+    // read in between, and the new run goes through the clock's start as a fresh play does.
+    const int rate = m_clock.sampleRate();
+    m_output.stop();
+    m_readAhead.start(startUs, rate);
+    m_clock.reset(startUs, rate);
+    m_clock.start();
+    m_output.start(rate);
 }
 
 void ClockedAudioOutput::stop()
@@ -68,17 +69,8 @@ int ClockedAudioOutput::fill(float *out, int frames)
         std::memset(out, 0, sizeof(float) * 2 * std::size_t(frames));
         return frames;
     }
-    std::unique_lock<std::mutex> lock(m_fillMutex, std::try_to_lock);
-    if (!lock.owns_lock() || m_seeking) {
-        // While a seek makes the sound of the new place ready the output gets silence that
-        // belongs to no place: the new place starts after it, from its first frame.
-        std::memset(out, 0, sizeof(float) * 2 * std::size_t(frames));
-        m_clock.addSilence(frames);
-    } else {
-        m_readAhead.read(m_clock.framePosition(), frames, out);
-        m_clock.addFrames(frames);
-    }
-    lock.unlock();
+    m_readAhead.read(m_clock.framePosition(), frames, out);
+    m_clock.addFrames(frames);
     m_clock.updateFromDevice(m_output.processedUSecs());
     if (m_hasTap.load()) {
         const std::lock_guard<std::mutex> lock(m_tapMutex);

@@ -24,9 +24,9 @@ public:
     // With the clock reset at startUs: primes the source there, starts the clock and then the
     // output (made again when its rate differs).
     void start(tovel::TimeUs startUs, int sampleRate);
-    // A seek while playing: the output plays on (silence once what it holds of the old place is
-    // played) while the source is primed at startUs; then the clock seeks there, so that the new
-    // place is heard from its first frame. Only while started.
+    // A seek while playing: the output's stream ends, dropping what it and the sound server still
+    // hold of the old place, and a fresh one starts at startUs as start() does, so that the new
+    // place is heard at once and from its first frame. Only while started.
     void seek(tovel::TimeUs startUs);
     // The output falls silent, then stops; the source stops being read ahead.
     void stop();
@@ -48,10 +48,6 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_hasTap{false};
     std::mutex m_tapMutex;
-    // Held by a fill while it reads the source and by a seek while it sets m_seeking; a fill
-    // only tries it, so the output's thread never waits.
-    std::mutex m_fillMutex;
-    bool m_seeking = false;
     Tap m_tap;
     AudioReadAhead m_readAhead;
     PullAudioOutput m_output; // last: its thread ends before the rest goes

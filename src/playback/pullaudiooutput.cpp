@@ -40,7 +40,7 @@ PullAudioOutput::PullAudioOutput(const QString &threadName, Fill fill)
 {
     auto *device = new PullDevice(std::move(fill));
     // Unbuffered: each read of the sink reaches the fill as it is, where a buffered device would
-    // read 16 KB ahead, sound that a seek could no longer take back.
+    // read 16 KB ahead and hand that over after a stop, the old place's sound after a seek.
     device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     m_device = device;
     m_thread.setObjectName(threadName);
@@ -81,12 +81,9 @@ void PullAudioOutput::start(int sampleRate)
                 m_sink = new QAudioSink(QMediaDevices::defaultAudioOutput(), format, m_device);
                 m_sampleRate = rate;
             }
-            // A small buffer, a tenth of a second (the server grants about 70 ms): after a seek
-            // what it still holds of the old place is heard before the new one. The sink takes a
-            // whole block of the server's (20 ms) whenever one fits and has no way to drop what it
-            // holds, so 40 to 60 ms of the old place play on. Asked for less than about 70 ms the
-            // server's reports jitter by 20 ms and it runs dry, and asked for 50 ms or less it
-            // takes a single block and never starts.
+            // A small buffer, a tenth of a second (the server grants about 70 ms); stop() drops
+            // what it holds. Asked for less than about 70 ms the server's reports jitter by 20 ms
+            // and it runs dry, and asked for 50 ms or less it takes a single block and never starts.
             m_sink->setBufferSize(8 * qsizetype(std::max(rate / 10, 4096)));
             m_sink->start(m_device);
         },
@@ -98,8 +95,11 @@ void PullAudioOutput::stop()
     QMetaObject::invokeMethod(
         m_device,
         [this] {
-            if (m_sink)
+            if (m_sink) {
+                // Flushes the stream first, so that what is held is not heard after the stop.
+                m_sink->reset();
                 m_sink->stop();
+            }
         },
         Qt::BlockingQueuedConnection);
 }

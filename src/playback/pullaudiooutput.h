@@ -26,6 +26,7 @@ public:
     // Starts pulling at the sample rate. A sink made for another rate is made again, so that a
     // project at another rate never plays at the wrong speed and pitch.
     void start(int sampleRate);
+    // Drops what the sink and the sound server still hold and stops at once, without playing it out.
     void stop();
 
     // The sink's processed time in microseconds (0 without a sink); on the output's thread, from

@@ -377,8 +377,9 @@ TEST_F(PlaybackEngineTest, ASeekWhilePlayingIsHeardAtTheNewPlaceFromItsFirstFram
 {
     // Sound with a tone over [1 s, 3 s) and a 10 ms click (1 kHz at half scale, louder than the
     // tone) at 0.5 s and at 4 s. Played from 1 s and sought, once the playhead reaches 1.8 s, to a
-    // click, forwards and back: only what the output held of the tone plays on after the seek,
-    // then the click is heard whole, with the playhead at it.
+    // click, forwards and back: the tone stops and the click is heard within one block of the
+    // sound server (20 ms) from the seek, whole, with the playhead at it. An output that played on
+    // what it held sounded 30 to 50 ms of the tone after the seek.
     QString error;
     const QString path = makeWithFfmpeg(
         QDir(fixtureDirectory()).filePath(QStringLiteral("tone-between-clicks-5s-2.wav")),
@@ -391,6 +392,7 @@ TEST_F(PlaybackEngineTest, ASeekWhilePlayingIsHeardAtTheNewPlaceFromItsFirstFram
     constexpr TimeUs kPlayFromUs = 1000000;
     constexpr TimeUs kSeekAtUs = 1800000;
     constexpr double kClickEnergy = 0.5 * 0.5 / 2.0 * 480.0; // sum of squares of a whole click
+    constexpr double kServerBlockSeconds = 0.02;
     for (const TimeUs seekToUs : {TimeUs(4000000), TimeUs(500000)}) {
         SCOPED_TRACE(seekToUs);
         Project project;
@@ -405,6 +407,9 @@ TEST_F(PlaybackEngineTest, ASeekWhilePlayingIsHeardAtTheNewPlaceFromItsFirstFram
         engine.setPlayheadUs(kPlayFromUs);
         std::vector<std::pair<double, TimeUs>> ticks;
         TimeUs soughtAtUs = -1;
+        // Steady seconds once the seek call returned: stopping and starting the stream takes some
+        // milliseconds of its own.
+        double soughtAt = 0.0;
         QObject::connect(&engine, &PlaybackEngine::playheadUsChanged, [&](qulonglong us) {
             if (!engine.isPlaying())
                 return;
@@ -412,7 +417,8 @@ TEST_F(PlaybackEngineTest, ASeekWhilePlayingIsHeardAtTheNewPlaceFromItsFirstFram
             if (soughtAtUs < 0 && TimeUs(us) >= kSeekAtUs) {
                 soughtAtUs = TimeUs(us);
                 engine.setPlayheadUs(seekToUs);
-                ticks.emplace_back(OutputRecorder::steadySeconds(), seekToUs);
+                soughtAt = OutputRecorder::steadySeconds();
+                ticks.emplace_back(soughtAt, seekToUs);
             } else if (soughtAtUs >= 0 && TimeUs(us) >= seekToUs + 300000 && TimeUs(us) < seekToUs + kSecond) {
                 QMetaObject::invokeMethod(&engine, &PlaybackEngine::pause, Qt::QueuedConnection);
             }
@@ -437,6 +443,8 @@ TEST_F(PlaybackEngineTest, ASeekWhilePlayingIsHeardAtTheNewPlaceFromItsFirstFram
             EXPECT_LT(energy, 1.03 * kClickEnergy);
             const double playhead = playheadAt(ticks, recorder.secondsOfFrame(click));
             EXPECT_LT(std::abs(playhead - double(seekToUs)), 1e6 / 30) << "the playhead when the click is heard";
+            EXPECT_LT(recorder.secondsOfFrame(click) - soughtAt, kServerBlockSeconds)
+                << "the new place heard after the seek, in seconds";
         }
 
         // The tone heard before the click: what was played up to the seek, and beyond it only what
@@ -448,6 +456,10 @@ TEST_F(PlaybackEngineTest, ASeekWhilePlayingIsHeardAtTheNewPlaceFromItsFirstFram
         const double beyondUs = toneUs - double(soughtAtUs - kPlayFromUs);
         EXPECT_LT(beyondUs, 100000.0 + 1e6 / 30)
             << "of the tone played on after the seek";
+        // The tone's end in the sound the server played: no more of the old place after the seek
+        // than the block the server was playing then.
+        EXPECT_LT(recorder.secondsOfFrame(toneTo) - soughtAt, kServerBlockSeconds)
+            << "of the tone heard after the seek, in seconds";
     }
 }
 
