@@ -175,8 +175,8 @@ Item {
                                              outPoint: data.outPoint, sourceDuration: 300,
                                              path: data.path !== undefined ? data.path : "/sound.wav" }, 50)
             const canvas = find("waveformCanvas", item)
-            compare(canvas.x, data.left)
-            compare(canvas.width, data.width)
+            compare(canvas.sliceX, data.left)
+            compare(canvas.sliceWidth, data.width)
             compare(canvas.height, 47 - 20)
             const calls = EditorState.drawingCallsTo("waveformPeaksRange")
             if (data.call === null) {
@@ -223,18 +223,25 @@ Item {
 
         function test_waveformAsksAgainOnlyForItsFile() {
             const item = openClip("audio", { path: "/sound.wav" }, 50)
+            const wave = find("waveformCanvas", item)
             const asked = () => EditorState.drawingCallsTo("waveformPeaksRange").length
+            // Reading the peaks takes what is pending, as the next frame would.
+            const count = wave.peaks.length
+            verify(count > 0)
             const before = asked()
             EditorState.waveformRangeReady("/other.wav")
+            compare(wave.peaks.length, count)
             compare(asked(), before)
             EditorState.waveformRangeReady("/sound.wav")
             compare(item.decodeRevision, 1)
+            compare(wave.peaks.length, count)
             compare(asked(), before + 1)
             // A video clip without the waveform switched on asks for nothing.
             const video = openClip("video", { path: "/film.mp4" })
             const n = asked()
             verify(!find("waveformHost", video).visible)
             EditorState.waveformRangeReady("/film.mp4")
+            compare(find("waveformCanvas", video).peaks.length, 0)
             compare(asked(), n)
         }
 
