@@ -93,8 +93,8 @@ struct DrawnParts {
 
 void countDrawn(const QQuickItem *item, DrawnParts &parts)
 {
-    if (item->objectName() == QLatin1String("filmstripTile"))
-        ++parts.tiles;
+    if (item->objectName() == QLatin1String("filmstripTiles"))
+        parts.tiles += item->property("visibleTileCount").toInt();
     if (item->objectName() == QLatin1String("waveformCanvas") && item->parentItem() && item->parentItem()->isVisible())
         parts.waveformPixels += item->property("sliceWidth").toDouble();
     const QList<QQuickItem *> children = item->childItems();
