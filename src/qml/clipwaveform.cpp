@@ -66,24 +66,26 @@ void ClipWaveform::setSource(QObject *source)
         }
     }
     m_asked = Request();
+    emit sourceChanged();
     inputChanged();
 }
 
-#define TOVEL_WAVEFORM_SETTER(name, member, type)                                                  \
+#define TOVEL_WAVEFORM_SETTER(name, member, type, signal)                                                  \
     void ClipWaveform::name(type value)                                                            \
     {                                                                                              \
         if (member == value)                                                                       \
             return;                                                                                \
         member = value;                                                                            \
+        emit signal();                                                                             \
         inputChanged();                                                                            \
     }
-TOVEL_WAVEFORM_SETTER(setPath, m_path, const QString &)
-TOVEL_WAVEFORM_SETTER(setInPoint, m_inPoint, double)
-TOVEL_WAVEFORM_SETTER(setOutPoint, m_outPoint, double)
-TOVEL_WAVEFORM_SETTER(setWorldX, m_worldX, double)
-TOVEL_WAVEFORM_SETTER(setViewX, m_viewX, double)
-TOVEL_WAVEFORM_SETTER(setViewW, m_viewW, double)
-TOVEL_WAVEFORM_SETTER(setRevision, m_revision, int)
+TOVEL_WAVEFORM_SETTER(setPath, m_path, const QString &, pathChanged)
+TOVEL_WAVEFORM_SETTER(setInPoint, m_inPoint, double, inPointChanged)
+TOVEL_WAVEFORM_SETTER(setOutPoint, m_outPoint, double, outPointChanged)
+TOVEL_WAVEFORM_SETTER(setWorldX, m_worldX, double, worldXChanged)
+TOVEL_WAVEFORM_SETTER(setViewX, m_viewX, double, viewXChanged)
+TOVEL_WAVEFORM_SETTER(setViewW, m_viewW, double, viewWChanged)
+TOVEL_WAVEFORM_SETTER(setRevision, m_revision, int, revisionChanged)
 #undef TOVEL_WAVEFORM_SETTER
 
 void ClipWaveform::setActive(bool active)
@@ -91,6 +93,7 @@ void ClipWaveform::setActive(bool active)
     if (m_active == active)
         return;
     m_active = active;
+    emit activeChanged();
     inputChanged();
 }
 
@@ -99,15 +102,17 @@ void ClipWaveform::setColor(const QColor &color)
     if (m_color == color)
         return;
     m_color = color;
-    emit inputsChanged();
+    emit colorChanged();
     update();
 }
 
+// The slice is laid out when it is read or before the next frame, whichever comes first; a reader
+// hears of a change at once, and no reading announces anything (that would loop its binding).
 void ClipWaveform::inputChanged()
 {
-    emit inputsChanged();
     m_dirty = true;
     polish();
+    emit sliceChanged();
 }
 
 void ClipWaveform::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
@@ -182,7 +187,6 @@ void ClipWaveform::take()
     m_slice = slice;
     m_peaks = std::move(peaks);
     m_geometryDirty = true;
-    emit sliceChanged();
     update();
 }
 

@@ -19,19 +19,19 @@ class ClipWaveform : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *source READ source WRITE setSource NOTIFY inputsChanged)
-    Q_PROPERTY(QString path READ path WRITE setPath NOTIFY inputsChanged)
-    Q_PROPERTY(double inPoint READ inPoint WRITE setInPoint NOTIFY inputsChanged)
-    Q_PROPERTY(double outPoint READ outPoint WRITE setOutPoint NOTIFY inputsChanged)
+    Q_PROPERTY(QObject *source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
+    Q_PROPERTY(double inPoint READ inPoint WRITE setInPoint NOTIFY inPointChanged)
+    Q_PROPERTY(double outPoint READ outPoint WRITE setOutPoint NOTIFY outPointChanged)
     // Where the clip's body starts in the row, and the view over the row (no width: no view).
-    Q_PROPERTY(double worldX READ worldX WRITE setWorldX NOTIFY inputsChanged)
-    Q_PROPERTY(double viewX READ viewX WRITE setViewX NOTIFY inputsChanged)
-    Q_PROPERTY(double viewW READ viewW WRITE setViewW NOTIFY inputsChanged)
+    Q_PROPERTY(double worldX READ worldX WRITE setWorldX NOTIFY worldXChanged)
+    Q_PROPERTY(double viewX READ viewX WRITE setViewX NOTIFY viewXChanged)
+    Q_PROPERTY(double viewW READ viewW WRITE setViewW NOTIFY viewWChanged)
     // Inactive (hidden, away from the view) it asks nothing and draws nothing.
-    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY inputsChanged)
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
     // Raised when the source has more of the file: the same slice is asked again.
-    Q_PROPERTY(int revision READ revision WRITE setRevision NOTIFY inputsChanged)
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY inputsChanged)
+    Q_PROPERTY(int revision READ revision WRITE setRevision NOTIFY revisionChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     // The slice drawn, in the item's coordinates, and its peaks as last asked.
     Q_PROPERTY(double sliceX READ sliceX NOTIFY sliceChanged)
     Q_PROPERTY(double sliceWidth READ sliceWidth NOTIFY sliceChanged)
@@ -82,7 +82,16 @@ public:
     Q_INVOKABLE QVariantList bars();
 
 signals:
-    void inputsChanged();
+    void sourceChanged();
+    void pathChanged();
+    void inPointChanged();
+    void outPointChanged();
+    void worldXChanged();
+    void viewXChanged();
+    void viewWChanged();
+    void activeChanged();
+    void revisionChanged();
+    void colorChanged();
     void sliceChanged();
 
 protected:

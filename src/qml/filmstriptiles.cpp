@@ -149,28 +149,30 @@ void FilmstripTiles::setSource(QObject *source)
         }
     }
     m_tiles.clear();
+    emit sourceChanged();
     inputChanged();
 }
 
-#define TOVEL_STRIP_SETTER(name, member, type)                                                     \
+#define TOVEL_STRIP_SETTER(name, member, type, signal)                                                     \
     void FilmstripTiles::name(type value)                                                          \
     {                                                                                              \
         if (member == value)                                                                       \
             return;                                                                                \
         member = value;                                                                            \
+        emit signal();                                                                             \
         inputChanged();                                                                            \
     }
-TOVEL_STRIP_SETTER(setFrameCount, m_in.frameCount, int)
-TOVEL_STRIP_SETTER(setFrameWidth, m_in.frameWidth, int)
-TOVEL_STRIP_SETTER(setFrameHeight, m_frameHeight, int)
-TOVEL_STRIP_SETTER(setSourcePath, m_sourcePath, const QString &)
-TOVEL_STRIP_SETTER(setInPoint, m_in.inPoint, double)
-TOVEL_STRIP_SETTER(setOutPoint, m_in.outPoint, double)
-TOVEL_STRIP_SETTER(setSourceDuration, m_in.sourceDuration, double)
-TOVEL_STRIP_SETTER(setWorldX, m_in.worldX, double)
-TOVEL_STRIP_SETTER(setViewX, m_in.viewX, double)
-TOVEL_STRIP_SETTER(setViewW, m_in.viewW, double)
-TOVEL_STRIP_SETTER(setTileRevision, m_tileRevision, int)
+TOVEL_STRIP_SETTER(setFrameCount, m_in.frameCount, int, frameCountChanged)
+TOVEL_STRIP_SETTER(setFrameWidth, m_in.frameWidth, int, frameWidthChanged)
+TOVEL_STRIP_SETTER(setFrameHeight, m_frameHeight, int, frameHeightChanged)
+TOVEL_STRIP_SETTER(setSourcePath, m_sourcePath, const QString &, sourcePathChanged)
+TOVEL_STRIP_SETTER(setInPoint, m_in.inPoint, double, inPointChanged)
+TOVEL_STRIP_SETTER(setOutPoint, m_in.outPoint, double, outPointChanged)
+TOVEL_STRIP_SETTER(setSourceDuration, m_in.sourceDuration, double, sourceDurationChanged)
+TOVEL_STRIP_SETTER(setWorldX, m_in.worldX, double, worldXChanged)
+TOVEL_STRIP_SETTER(setViewX, m_in.viewX, double, viewXChanged)
+TOVEL_STRIP_SETTER(setViewW, m_in.viewW, double, viewWChanged)
+TOVEL_STRIP_SETTER(setTileRevision, m_tileRevision, int, tileRevisionChanged)
 #undef TOVEL_STRIP_SETTER
 
 void FilmstripTiles::setFilmstripPath(const QString &path)
@@ -182,6 +184,7 @@ void FilmstripTiles::setFilmstripPath(const QString &path)
         m_firstFrameReady = false;
         emit firstFrameReadyChanged();
     }
+    emit filmstripPathChanged();
     inputChanged();
 }
 
@@ -191,7 +194,6 @@ void FilmstripTiles::inputChanged()
 {
     m_dirty = true;
     polish();
-    emit inputsChanged();
     emit gridChanged();
 }
 

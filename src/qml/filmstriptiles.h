@@ -23,19 +23,19 @@ class FilmstripTiles : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *source READ source WRITE setSource NOTIFY inputsChanged)
-    Q_PROPERTY(QString filmstripPath READ filmstripPath WRITE setFilmstripPath NOTIFY inputsChanged)
-    Q_PROPERTY(int frameCount READ frameCount WRITE setFrameCount NOTIFY inputsChanged)
-    Q_PROPERTY(int frameWidth READ frameWidth WRITE setFrameWidth NOTIFY inputsChanged)
-    Q_PROPERTY(int frameHeight READ frameHeight WRITE setFrameHeight NOTIFY inputsChanged)
-    Q_PROPERTY(QString sourcePath READ sourcePath WRITE setSourcePath NOTIFY inputsChanged)
-    Q_PROPERTY(double inPoint READ inPoint WRITE setInPoint NOTIFY inputsChanged)
-    Q_PROPERTY(double outPoint READ outPoint WRITE setOutPoint NOTIFY inputsChanged)
-    Q_PROPERTY(double sourceDuration READ sourceDuration WRITE setSourceDuration NOTIFY inputsChanged)
-    Q_PROPERTY(double worldX READ worldX WRITE setWorldX NOTIFY inputsChanged)
-    Q_PROPERTY(double viewX READ viewX WRITE setViewX NOTIFY inputsChanged)
-    Q_PROPERTY(double viewW READ viewW WRITE setViewW NOTIFY inputsChanged)
-    Q_PROPERTY(int tileRevision READ tileRevision WRITE setTileRevision NOTIFY inputsChanged)
+    Q_PROPERTY(QObject *source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(QString filmstripPath READ filmstripPath WRITE setFilmstripPath NOTIFY filmstripPathChanged)
+    Q_PROPERTY(int frameCount READ frameCount WRITE setFrameCount NOTIFY frameCountChanged)
+    Q_PROPERTY(int frameWidth READ frameWidth WRITE setFrameWidth NOTIFY frameWidthChanged)
+    Q_PROPERTY(int frameHeight READ frameHeight WRITE setFrameHeight NOTIFY frameHeightChanged)
+    Q_PROPERTY(QString sourcePath READ sourcePath WRITE setSourcePath NOTIFY sourcePathChanged)
+    Q_PROPERTY(double inPoint READ inPoint WRITE setInPoint NOTIFY inPointChanged)
+    Q_PROPERTY(double outPoint READ outPoint WRITE setOutPoint NOTIFY outPointChanged)
+    Q_PROPERTY(double sourceDuration READ sourceDuration WRITE setSourceDuration NOTIFY sourceDurationChanged)
+    Q_PROPERTY(double worldX READ worldX WRITE setWorldX NOTIFY worldXChanged)
+    Q_PROPERTY(double viewX READ viewX WRITE setViewX NOTIFY viewXChanged)
+    Q_PROPERTY(double viewW READ viewW WRITE setViewW NOTIFY viewWChanged)
+    Q_PROPERTY(int tileRevision READ tileRevision WRITE setTileRevision NOTIFY tileRevisionChanged)
     // The grid as laid out for the inputs.
     Q_PROPERTY(double stripOriginX READ stripOriginX NOTIFY gridChanged)
     Q_PROPERTY(int totalTiles READ totalTiles NOTIFY gridChanged)
@@ -119,7 +119,19 @@ public:
     Q_INVOKABLE QVariantList tiles();
 
 signals:
-    void inputsChanged();
+    void sourceChanged();
+    void filmstripPathChanged();
+    void frameCountChanged();
+    void frameWidthChanged();
+    void frameHeightChanged();
+    void sourcePathChanged();
+    void inPointChanged();
+    void outPointChanged();
+    void sourceDurationChanged();
+    void worldXChanged();
+    void viewXChanged();
+    void viewWChanged();
+    void tileRevisionChanged();
     void gridChanged();
     void firstFrameReadyChanged();
     void picturesChanged();
