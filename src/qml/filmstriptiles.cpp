@@ -243,7 +243,7 @@ QVariantList FilmstripTiles::tiles()
         QVariantMap map;
         map.insert(QStringLiteral("index"), tile.index);
         map.insert(QStringLiteral("x"), m_grid.stripOriginX + double(tile.index) * m_in.frameWidth);
-        map.insert(QStringLiteral("frame"), frameForTile(m_in, m_grid, tile.index));
+        map.insert(QStringLiteral("frame"), tile.frame);
         map.insert(QStringLiteral("frameUrl"), tile.frameUrl);
         map.insert(QStringLiteral("tileUrl"), tile.preciseUrl);
         list.append(map);
@@ -287,8 +287,12 @@ void FilmstripTiles::take()
     QHash<int, Tile> kept;
     for (const Tile &tile : std::as_const(m_tiles))
         kept.insert(tile.index, tile);
-    const bool sameSource = grid.tileLevel == m_grid.tileLevel && grid.pxPerSourceSec == m_grid.pxPerSourceSec
-                            && grid.tilesEnabled == m_grid.tilesEnabled;
+    const bool sameStrip = m_in.filmstripPath == m_askedStrip && m_in.frameCount == m_askedFrameCount;
+    const bool sameSource = m_sourcePath == m_askedSource && grid.tileLevel == m_grid.tileLevel
+                            && grid.pxPerSourceSec == m_grid.pxPerSourceSec && grid.tilesEnabled == m_grid.tilesEnabled;
+    m_askedStrip = m_in.filmstripPath;
+    m_askedFrameCount = m_in.frameCount;
+    m_askedSource = m_sourcePath;
     QList<Tile> tiles;
     tiles.reserve(grid.visibleTileCount);
     for (int i = 0; i < grid.visibleTileCount; ++i) {
@@ -297,7 +301,8 @@ void FilmstripTiles::take()
         tile.index = index;
         const auto old = kept.constFind(index);
         const int frame = frameForTile(m_in, grid, index);
-        if (old != kept.cend() && frame == frameForTile(m_in, m_grid, index))
+        tile.frame = frame;
+        if (old != kept.cend() && sameStrip && frame == old->frame)
             tile.frameUrl = old->frameUrl;
         else
             tile.frameUrl = askUrl(m_frameLookup, m_lookupTakesVariants, m_in.filmstripPath, frame, m_in.frameCount);

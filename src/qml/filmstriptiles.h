@@ -144,6 +144,7 @@ protected:
 private:
     struct Tile {
         int index = 0;
+        int frame = -1;
         QString frameUrl;
         QString preciseUrl;
         bool preciseAsked = false;
@@ -166,6 +167,10 @@ private:
     QString m_sourcePath;
     int m_tileRevision = 0;
     int m_askedRevision = 0;
+    // What the kept tiles' addresses were asked for.
+    QString m_askedStrip;
+    int m_askedFrameCount = 0;
+    QString m_askedSource;
 
     bool m_dirty = true;
     Grid m_grid;
