@@ -195,6 +195,7 @@ void FilmstripTiles::inputChanged()
     m_dirty = true;
     polish();
     emit gridChanged();
+    emit firstFrameReadyChanged();
 }
 
 void FilmstripTiles::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
@@ -211,16 +212,23 @@ void FilmstripTiles::updatePolish()
     countShown();
 }
 
+bool FilmstripTiles::firstFrameReady()
+{
+    take();
+    if (!m_firstFrameReady && !m_tiles.isEmpty()) {
+        // The first tile's coarse frame was read already (by this strip or another), or failed.
+        const QString &url = m_tiles.first().frameUrl;
+        m_firstFrameReady = !url.isEmpty()
+                            && store().images.contains(PictureStore::key(url, QSize(m_in.frameWidth, m_frameHeight)));
+    }
+    return m_firstFrameReady;
+}
+
 void FilmstripTiles::checkFirstFrame()
 {
-    if (m_firstFrameReady || m_tiles.isEmpty())
-        return;
-    // The first tile's coarse frame was read already, or failed.
-    const QString &url = m_tiles.first().frameUrl;
-    if (!url.isEmpty() && store().images.contains(PictureStore::key(url, QSize(m_in.frameWidth, m_frameHeight)))) {
-        m_firstFrameReady = true;
+    const bool was = m_firstFrameReady;
+    if (!was && firstFrameReady())
         emit firstFrameReadyChanged();
-    }
 }
 
 double FilmstripTiles::stripOriginX() { take(); return m_grid.stripOriginX; }

@@ -111,7 +111,7 @@ public:
     int firstVisibleTile();
     int visibleTileCount();
     int tileLevel();
-    bool firstFrameReady() const { return m_firstFrameReady; }
+    bool firstFrameReady();
     int preciseTilesShown() const { return m_preciseShown; }
 
     Q_INVOKABLE int frameForTile(int tileIndex);

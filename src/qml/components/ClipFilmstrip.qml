@@ -43,12 +43,16 @@ Item {
         }
     }
 
-    SkeletonBox {
-        objectName: "filmstripSkeleton"
+    // Made only while the first picture is awaited: a strip entering the view with its pictures
+    // read already makes no placeholder.
+    Loader {
         anchors.fill: parent
-        radius: 0
-        visible: root.loading && root.visibleTileCount > 0
-        animated: root.width < 4000
+        active: root.loading && root.visibleTileCount > 0
+        sourceComponent: SkeletonBox {
+            objectName: "filmstripSkeleton"
+            radius: 0
+            animated: root.width < 4000
+        }
     }
 
     FilmstripTiles {
