@@ -4,7 +4,7 @@
 // carry a filmstrip): the GUI-thread work of one tracksChanged refresh, of one edit of a clip with
 // its refresh, one wheel zoom step, one scroll step, one step of the playhead follow at 60 Hz, one
 // landing-preview step and one box-selection step, and of an edit that adds, splits or removes a
-// clip, with the filmstrip tiles and waveform canvas pixels that exist after each. Zoom, scroll and
+// clip, with the filmstrip tiles and waveform pixel columns that exist after each. Zoom, scroll and
 // box selection also run over 20 tracks of 100 clips.
 // Needs a display: run it under xvfb-run.
 #include "controller/controllerharness.h"
@@ -85,7 +85,7 @@ struct Fixture {
     static void settle() { tovel::bench::settle(); }
 };
 
-// What exists of the clips' drawing: filmstrip tiles and waveform canvas pixels (columns).
+// What exists of the clips' drawing: filmstrip tiles and waveform pixel columns.
 struct DrawnParts {
     int tiles = 0;
     double waveformPixels = 0;
@@ -93,10 +93,10 @@ struct DrawnParts {
 
 void countDrawn(const QQuickItem *item, DrawnParts &parts)
 {
-    if (item->objectName() == QLatin1String("filmstripTile"))
-        ++parts.tiles;
+    if (item->objectName() == QLatin1String("filmstripTiles"))
+        parts.tiles += item->property("visibleTileCount").toInt();
     if (item->objectName() == QLatin1String("waveformCanvas") && item->parentItem() && item->parentItem()->isVisible())
-        parts.waveformPixels += item->width();
+        parts.waveformPixels += item->property("sliceWidth").toDouble();
     const QList<QQuickItem *> children = item->childItems();
     for (const QQuickItem *child : children)
         countDrawn(child, parts);

@@ -328,14 +328,7 @@ Item {
             tryVerify(() => strip.visible && strip.filmstripPath.length > 0, 30000, "the clip has a filmstrip")
             tryVerify(() => !strip.loading, 20000, "the first coarse frame loads")
             // The on-demand frames of the tile cache arrive and cover the coarse ones.
-            tryVerify(() => {
-                for (let i = 0; i < strip.children.length; ++i) {
-                    const image = findChild(strip.children[i], "filmstripTileImage")
-                    if (image && image.status === Image.Ready && image.opacity === 1)
-                        return true
-                }
-                return false
-            }, 30000, "an on-demand tile shows")
+            tryVerify(() => strip.preciseTilesShown > 0, 30000, "an on-demand tile shows")
             waitForRendering(video)
             const shot = grabImage(root)
             const origin = video.mapToItem(root, 0, video.headerBandHeight + (video.height - video.headerBandHeight) / 2)

@@ -175,8 +175,8 @@ Item {
                                              outPoint: data.outPoint, sourceDuration: 300,
                                              path: data.path !== undefined ? data.path : "/sound.wav" }, 50)
             const canvas = find("waveformCanvas", item)
-            compare(canvas.x, data.left)
-            compare(canvas.width, data.width)
+            compare(canvas.sliceX, data.left)
+            compare(canvas.sliceWidth, data.width)
             compare(canvas.height, 47 - 20)
             const calls = EditorState.drawingCallsTo("waveformPeaksRange")
             if (data.call === null) {
@@ -223,18 +223,25 @@ Item {
 
         function test_waveformAsksAgainOnlyForItsFile() {
             const item = openClip("audio", { path: "/sound.wav" }, 50)
+            const wave = find("waveformCanvas", item)
             const asked = () => EditorState.drawingCallsTo("waveformPeaksRange").length
+            // Reading the peaks takes what is pending, as the next frame would.
+            const count = wave.peaks.length
+            verify(count > 0)
             const before = asked()
             EditorState.waveformRangeReady("/other.wav")
+            compare(wave.peaks.length, count)
             compare(asked(), before)
             EditorState.waveformRangeReady("/sound.wav")
             compare(item.decodeRevision, 1)
+            compare(wave.peaks.length, count)
             compare(asked(), before + 1)
             // A video clip without the waveform switched on asks for nothing.
             const video = openClip("video", { path: "/film.mp4" })
             const n = asked()
             verify(!find("waveformHost", video).visible)
             EditorState.waveformRangeReady("/film.mp4")
+            compare(find("waveformCanvas", video).peaks.length, 0)
             compare(asked(), n)
         }
 
@@ -407,15 +414,13 @@ Item {
             compare(strip.firstVisibleTile, data.first)
             compare(strip.visibleTileCount, data.count)
             compare(strip.tileLevel, data.level)
-            const tiles = []
-            for (let i = 0; i < strip.children.length; ++i)
-                if (strip.children[i].objectName === "filmstripTile")
-                    tiles.push(strip.children[i])
+            const tiles = strip.drawnTiles()
             compare(tiles.length, data.count)
-            tiles.sort((a, b) => a.tileIndex - b.tileIndex)
-            compare(tiles.map(t => strip.frameForTile(t.tileIndex)), data.frames)
+            compare(tiles.map(t => t.index), Array.from({ length: data.count }, (_, i) => data.first + i))
+            compare(tiles.map(t => t.frame), data.frames)
+            compare(tiles.map(t => strip.frameForTile(t.index)), data.frames)
             for (const t of tiles)
-                fuzzyCompare(t.x, strip.stripOriginX + t.tileIndex * strip.frameWidth, 1e-9)
+                fuzzyCompare(t.x, strip.stripOriginX + t.index * strip.frameWidth, 1e-9)
             const frameCalls = EditorState.drawingCallsTo("filmstripFrameUrl").map(c => c.args)
             for (let i = 0; i < tiles.length; ++i)
                 verify(frameCalls.some(a => a[0] === "/strip.jpg" && a[1] === data.frames[i]
@@ -435,12 +440,16 @@ Item {
             verify(strip.loading)
             verify(find("filmstripSkeleton", strip).visible)
             const asked = () => EditorState.drawingCallsTo("filmstripTileUrl").length
+            strip.drawnTiles()
             const before = asked()
             EditorState.filmstripTileReady("/other.mp4")
+            strip.drawnTiles()
             compare(strip.tileRevision, 0)
             compare(asked(), before)
             EditorState.filmstripTileReady("/film.mp4")
             compare(strip.tileRevision, 1)
+            // The tiles ask again before the next frame.
+            strip.drawnTiles()
             // Tile 4's centre (10.8 s) lies past the source: it asks for nothing.
             compare(asked(), before + 4)
             // Without a strip there is nothing to load.

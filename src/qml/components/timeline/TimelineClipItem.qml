@@ -312,18 +312,10 @@ Item {
         }
 
         // The waveform of the part of the clip on screen (one step of 256 px beyond the viewport on
-        // either side), one canvas pixel per screen pixel.
+        // either side), one bar per screen pixel.
         Item {
             id: waveformHost
             objectName: "waveformHost"
-            readonly property real windowStep: 256
-            readonly property real _vx: clipItem.drawViewX
-            readonly property real _vw: clipItem.drawViewW
-            readonly property real visibleLeft: Math.max(0, Math.floor((_vx - clipItem.drawX - windowStep) / windowStep) * windowStep)
-            readonly property real visibleRight: _vw <= 0
-                                                 ? width
-                                                 : Math.min(width, Math.ceil((_vx - clipItem.drawX + _vw + windowStep) / windowStep) * windowStep)
-
             z: 0
             visible: clipItem.trackType === "audio" || (clipItem.trackType === "video" && clipItem.showWaveform)
             anchors.left: parent.left
@@ -333,67 +325,20 @@ Item {
             anchors.topMargin: clipItem.headerBandHeight
             clip: true
 
-            Canvas {
-                id: waveformCanvas
+            ClipWaveform {
                 objectName: "waveformCanvas"
-                readonly property real srcSpan: (clipItem.clipData.outPoint || 0) - (clipItem.clipData.inPoint || 0)
-                readonly property real srcPerPx: waveformHost.width > 0 && srcSpan > 0 ? srcSpan / waveformHost.width : 0
+                anchors.fill: parent
                 // Hidden hosts ask for nothing: a video clip without waveform never queues decoding.
-                readonly property var peaks: {
-                    clipItem.decodeRevision
-                    const path = clipItem.clipData.path || ""
-                    if (!clipItem._complete || !waveformHost.visible || !clipItem.inView || path.length === 0 || srcPerPx <= 0)
-                        return []
-                    return EditorState.waveformPeaksRange(path, (clipItem.clipData.inPoint || 0) + x * srcPerPx,
-                                                          width * srcPerPx, Math.ceil(width))
-                }
-                property var _paintedPeaks: null
-
-                x: waveformHost.visibleLeft
-                width: Math.max(1, Math.min(4096, Math.floor(waveformHost.visibleRight - waveformHost.visibleLeft)))
-                height: waveformHost.height
-
-                function samePeaks(a, b) {
-                    if (!a || !b || a.length !== b.length)
-                        return false
-                    for (let i = 0; i < a.length; ++i) {
-                        if (a[i] !== b[i])
-                            return false
-                    }
-                    return true
-                }
-                // A refresh of the track list that brings the same values paints nothing anew.
-                onPeaksChanged: {
-                    if (!samePeaks(peaks, _paintedPeaks))
-                        requestPaint()
-                }
-                onWidthChanged: requestPaint()
-                onHeightChanged: requestPaint()
-                onVisibleChanged: if (visible) requestPaint()
-                onPaint: {
-                    const ctx = getContext("2d")
-                    ctx.clearRect(0, 0, width, height)
-                    const values = peaks
-                    _paintedPeaks = values
-                    if (!values || values.length === 0)
-                        return
-                    ctx.fillStyle = Theme.waveformColor
-                    const mid = height / 2
-                    const w = Math.max(1, Math.floor(width))
-                    const n = values.length
-                    for (let x = 0; x < w; ++x) {
-                        const i0 = Math.floor(x * n / w)
-                        let i1 = Math.floor((x + 1) * n / w)
-                        if (i1 <= i0)
-                            i1 = Math.min(n, i0 + 1)
-                        let peak = 0
-                        for (let i = i0; i < i1; ++i)
-                            peak = Math.max(peak, values[i])
-                        const amp = peak * mid * 0.9
-                        if (amp > 0.5)
-                            ctx.fillRect(x, mid - amp, 1, 2 * amp)
-                    }
-                }
+                active: clipItem._complete && waveformHost.visible && clipItem.inView
+                source: EditorState
+                path: clipItem.clipData.path || ""
+                inPoint: clipItem.clipData.inPoint || 0
+                outPoint: clipItem.clipData.outPoint || 0
+                worldX: clipItem.drawX
+                viewX: clipItem.drawViewX
+                viewW: clipItem.drawViewW
+                revision: clipItem.decodeRevision
+                color: Theme.waveformColor
             }
         }
 
