@@ -347,12 +347,12 @@ Rectangle {
                         }
                     }
                 }
-                Text {
+                // Not a Text: see ClipLabel.
+                ClipLabel {
                     anchors.centerIn: parent
                     visible: regionBody.width >= 28
                     text: transitionRegion.hasTransition && transitionRegion.transitionData.label
                           ? String(transitionRegion.transitionData.label).charAt(0) : "≫"
-                    textFormat: Text.PlainText
                     color: Theme.onMedia
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontSizeTiny
