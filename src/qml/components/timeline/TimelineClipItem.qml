@@ -125,8 +125,7 @@ Item {
     readonly property bool moveFollowFollower: panel !== null && panel.moveFollowActive && selected
                                                && !(panel.moveLeaderTrack === trackIndex && panel.moveLeaderClip === clipIndex)
     readonly property real followOffsetX: moveFollowFollower ? panel.moveFollowDeltaX : 0
-    readonly property bool _handlePressed: leftTrimMouse.pressed || rightTrimMouse.pressed
-                                           || fadeInMouse.pressed || fadeOutMouse.pressed
+    readonly property bool _handlePressed: leftTrimMouse.pressed || rightTrimMouse.pressed || _fadeDotPressed
 
     // The handle whose live edit is open; Escape while it is pressed puts the clip back, and the
     // pointer moves that follow until the release change nothing.
@@ -460,7 +459,7 @@ Item {
         property bool moving: false
         readonly property var contextMenu: menuLoader.item
         readonly property bool overHandle: leftTrimMouse.containsMouse || rightTrimMouse.containsMouse
-                                           || fadeInMouse.containsMouse || fadeOutMouse.containsMouse
+                                           || clipItem._fadeDotHovered
 
         z: 2
         anchors.fill: clipBackground
@@ -683,51 +682,70 @@ Item {
 
     // ---- fade dots
 
-    FadeDot {
-        id: fadeInHandle
-        objectName: "fadeInHandle"
-        mouseArea: fadeInMouse
-        restX: Math.max(0, Math.min(clipItem.drawWidth - 13, (clipItem.clipData.fadeIn || 0) * clipItem.drawPps - 6.5))
+    // Shown on a selected clip alone, and made only for it: every clip in view would otherwise
+    // carry two dots with their areas, handlers and tool tips that nobody can reach.
+    readonly property bool _fadeDotsShown: timelineFadeHandles && selected
+    readonly property var _fadeDots: fadeDotsLoader.item
+    readonly property bool _fadeDotPressed: _fadeDots !== null && _fadeDots.pressed
+    readonly property bool _fadeDotHovered: _fadeDots !== null && _fadeDots.hovered
+    Loader {
+        id: fadeDotsLoader
+        z: 40
+        anchors.fill: parent
+        active: clipItem._fadeDotsShown
+        sourceComponent: Component {
+            Item {
+                readonly property bool pressed: fadeInMouse.pressed || fadeOutMouse.pressed
+                readonly property bool hovered: fadeInMouse.containsMouse || fadeOutMouse.containsMouse
 
-        FadeMouse {
-            id: fadeInMouse
-            objectName: "fadeInMouse"
-            onPositionChanged: (mouse) => {
-                if (!pressed || !clipItem._handleGestureOpen(fadeInMouse))
-                    return
-                const px = Math.max(0, Math.min(clipItem.width, mapToItem(clipItem, mouse.x, 0).x))
-                fadeInHandle.x = Math.min(clipItem.width - 13, px - 6.5)
-                EditorState.previewSetClipFade(clipItem.trackIndex, clipItem.clipIndex, px / clipItem.pxPerSecond,
-                                               clipItem.clipData.fadeOut || 0)
-            }
-        }
-        LazyToolTip {
-            text: qsTr("Fade in %1s").arg(Number(clipItem.clipData.fadeIn || 0).toFixed(2))
-            shown: fadeInMouse.pressed || fadeInMouse.containsMouse
-        }
-    }
-    FadeDot {
-        id: fadeOutHandle
-        objectName: "fadeOutHandle"
-        mouseArea: fadeOutMouse
-        restX: Math.max(0, Math.min(clipItem.drawWidth - 13,
-                                    clipItem.drawWidth - (clipItem.clipData.fadeOut || 0) * clipItem.drawPps - 6.5))
+                FadeDot {
+                    id: fadeInHandle
+                    objectName: "fadeInHandle"
+                    mouseArea: fadeInMouse
+                    restX: Math.max(0, Math.min(clipItem.drawWidth - 13, (clipItem.clipData.fadeIn || 0) * clipItem.drawPps - 6.5))
 
-        FadeMouse {
-            id: fadeOutMouse
-            objectName: "fadeOutMouse"
-            onPositionChanged: (mouse) => {
-                if (!pressed || !clipItem._handleGestureOpen(fadeOutMouse))
-                    return
-                const px = Math.max(0, Math.min(clipItem.width, mapToItem(clipItem, mouse.x, 0).x))
-                fadeOutHandle.x = Math.max(0, px - 6.5)
-                EditorState.previewSetClipFade(clipItem.trackIndex, clipItem.clipIndex, clipItem.clipData.fadeIn || 0,
-                                               Math.max(0, (clipItem.width - px) / clipItem.pxPerSecond))
+                    FadeMouse {
+                        id: fadeInMouse
+                        objectName: "fadeInMouse"
+                        onPositionChanged: (mouse) => {
+                            if (!pressed || !clipItem._handleGestureOpen(fadeInMouse))
+                                return
+                            const px = Math.max(0, Math.min(clipItem.width, mapToItem(clipItem, mouse.x, 0).x))
+                            fadeInHandle.x = Math.min(clipItem.width - 13, px - 6.5)
+                            EditorState.previewSetClipFade(clipItem.trackIndex, clipItem.clipIndex, px / clipItem.pxPerSecond,
+                                                           clipItem.clipData.fadeOut || 0)
+                        }
+                    }
+                    LazyToolTip {
+                        text: qsTr("Fade in %1s").arg(Number(clipItem.clipData.fadeIn || 0).toFixed(2))
+                        shown: fadeInMouse.pressed || fadeInMouse.containsMouse
+                    }
+                }
+                FadeDot {
+                    id: fadeOutHandle
+                    objectName: "fadeOutHandle"
+                    mouseArea: fadeOutMouse
+                    restX: Math.max(0, Math.min(clipItem.drawWidth - 13,
+                                                clipItem.drawWidth - (clipItem.clipData.fadeOut || 0) * clipItem.drawPps - 6.5))
+
+                    FadeMouse {
+                        id: fadeOutMouse
+                        objectName: "fadeOutMouse"
+                        onPositionChanged: (mouse) => {
+                            if (!pressed || !clipItem._handleGestureOpen(fadeOutMouse))
+                                return
+                            const px = Math.max(0, Math.min(clipItem.width, mapToItem(clipItem, mouse.x, 0).x))
+                            fadeOutHandle.x = Math.max(0, px - 6.5)
+                            EditorState.previewSetClipFade(clipItem.trackIndex, clipItem.clipIndex, clipItem.clipData.fadeIn || 0,
+                                                           Math.max(0, (clipItem.width - px) / clipItem.pxPerSecond))
+                        }
+                    }
+                    LazyToolTip {
+                        text: qsTr("Fade out %1s").arg(Number(clipItem.clipData.fadeOut || 0).toFixed(2))
+                        shown: fadeOutMouse.pressed || fadeOutMouse.containsMouse
+                    }
+                }
             }
-        }
-        LazyToolTip {
-            text: qsTr("Fade out %1s").arg(Number(clipItem.clipData.fadeOut || 0).toFixed(2))
-            shown: fadeOutMouse.pressed || fadeOutMouse.containsMouse
         }
     }
 
@@ -795,7 +813,7 @@ Item {
         width: 13
         height: 13
         radius: 6.5
-        visible: clipItem.timelineFadeHandles && clipItem.selected && clipItem.drawWidth > 26
+        visible: clipItem.drawWidth > 26
         color: Theme.primary
         border.width: 2
         border.color: Theme.onMedia
