@@ -140,6 +140,53 @@ Item {
             compare(find("nameBand", item).visible, data.type === "video")
         }
 
+        // A label keeps its own width while it fits and is cut to its room when it does not, as the
+        // zoom narrows and widens the clip again.
+        function test_labelCutOnlyWhenNarrow_data() {
+            return [
+                { tag: "media name", type: "video", object: "clipName" },
+                { tag: "effect line", type: "video", object: "effectLine" },
+                { tag: "title", type: "text", object: "clipTitle" }
+            ]
+        }
+
+        function test_labelCutOnlyWhenNarrow(data) {
+            const longName = "A name long enough to be cut"
+            const item = openClip(data.type, { name: longName, textContent: longName, duration: 8, effects: [{ label: longName }] }, 65)
+            const label = find(data.object, item)
+            const room = () => label.parent.width
+            verify(label.implicitWidth > 40)
+            verify(room() > label.implicitWidth)
+            verify(!label.elided)
+            compare(label.width, label.implicitWidth)
+            for (const zoom of [0.1, 1, 0.25, 4]) {
+                stubPanel.zoom = zoom
+                const cut = room() < label.implicitWidth
+                compare(label.elided, cut, "zoom " + zoom)
+                compare(label.width, cut ? room() : label.implicitWidth, "zoom " + zoom)
+            }
+        }
+
+        // The ramps dim the triangle on the fade's side of their slope and leave the rest of the
+        // body as it is: fade-in from the start's top corner, fade-out from the end's.
+        function test_fadeRampsDimTheirTriangle() {
+            const item = openClip("text", { name: "", duration: 4, fadeIn: 1, fadeOut: 1 }, 65)
+            waitForRendering(item)
+            const w = item.width
+            const shade = (x, y) => {
+                const at = item.mapToItem(root, x, y)
+                const p = grabImage(root).pixel(Math.round(at.x), Math.round(at.y))
+                return p.r + p.g + p.b
+            }
+            const clear = shade(w / 2, 50)
+            for (const [x, y] of [[4, 8], [30, 6], [4, 45]])
+                verify(shade(x, y) < clear * 0.8, "fade-in dims " + x + "," + y)
+            for (const [x, y] of [[w - 4, 8], [w - 30, 6], [w - 4, 45]])
+                verify(shade(x, y) < clear * 0.8, "fade-out dims " + x + "," + y)
+            for (const [x, y] of [[46, 50], [w - 46, 50], [60, 10], [w - 60, 10]])
+                verify(Math.abs(shade(x, y) - clear) < 0.05, "clear at " + x + "," + y)
+        }
+
         // Clip at x = start * 50 + 1.5, as wide as its duration * 50 - 3; the slice reaches one step
         // of 256 px past the viewport on both sides, at most 4096 px.
         function test_waveformSlice_data() {

@@ -484,6 +484,27 @@ Item {
             compare(EditorState.callsTo("addTransition").length, 0)
         }
 
+        // A region scrolled away is hidden and keeps its click areas; back in view the same areas
+        // take the click.
+        function test_regionScrolledAwayAndBackKeepsItsAreas() {
+            open([{ type: "video", clips: [[0, 2], [2, 2], [4, 200]] }])
+            const r = region(0, 0)
+            const areas = () => kids(r).filter(c => c.objectName === "transitionMouse")
+            verify(r.visible)
+            const before = areas()
+            verify(before.length > 0)
+            flick.contentX = 6000
+            verify(!r.visible)
+            flick.contentX = 0
+            verify(r.visible)
+            const after = areas()
+            compare(after.length, before.length)
+            for (let i = 0; i < after.length; ++i)
+                verify(after[i] === before[i], "area " + i + " kept")
+            mouseClick(r, r.width / 2, r.height / 2)
+            compare(EditorState.callsTo("addTransition").map(c => c.args), [[0, 0, "crossfade", 0.5]])
+        }
+
         // ---- rows, clips, focus
 
         function test_rowsHostTheirClips() {

@@ -89,15 +89,19 @@ Item {
                                        Theme.pixelsPerSecondBase * 5)
     }
     // What the drawing and the handles are laid out by: bound until the item is complete, then
-    // taken while the item is in view.
+    // taken while the item is in view, each from its own source, so that a step that changes one
+    // input touches only what depends on it.
     property real drawPps: pxPerSecond
     property real drawWidth: width
     property real drawX: x
     property real drawViewX: panel ? panel.timelineViewX || 0 : 0
     property real drawViewW: panel ? panel.timelineViewW || 0 : 0
-    // The view is read only while the item is in it.
-    readonly property var _drawInputs: [inView, pxPerSecond, width, x, inView ? _viewX : 0, inView ? _viewW : 0]
-    on_DrawInputsChanged: if (inView) _takeDrawGeometry()
+    readonly property bool _drawLive: _complete && inView
+    Binding { target: clipItem; property: "drawPps"; value: clipItem.pxPerSecond; when: clipItem._drawLive; restoreMode: Binding.RestoreNone }
+    Binding { target: clipItem; property: "drawWidth"; value: clipItem.width; when: clipItem._drawLive; restoreMode: Binding.RestoreNone }
+    Binding { target: clipItem; property: "drawX"; value: clipItem.x; when: clipItem._drawLive; restoreMode: Binding.RestoreNone }
+    Binding { target: clipItem; property: "drawViewX"; value: clipItem._viewX; when: clipItem._drawLive; restoreMode: Binding.RestoreNone }
+    Binding { target: clipItem; property: "drawViewW"; value: clipItem._viewW; when: clipItem._drawLive; restoreMode: Binding.RestoreNone }
     function _takeDrawGeometry() {
         drawPps = pxPerSecond
         drawWidth = width
@@ -123,8 +127,7 @@ Item {
     readonly property bool moveFollowFollower: panel !== null && panel.moveFollowActive && selected
                                                && !(panel.moveLeaderTrack === trackIndex && panel.moveLeaderClip === clipIndex)
     readonly property real followOffsetX: moveFollowFollower ? panel.moveFollowDeltaX : 0
-    readonly property bool _handlePressed: leftTrimMouse.pressed || rightTrimMouse.pressed
-                                           || fadeInMouse.pressed || fadeOutMouse.pressed
+    readonly property bool _handlePressed: leftTrimMouse.pressed || rightTrimMouse.pressed || _fadeDotPressed
 
     // The handle whose live edit is open; Escape while it is pressed puts the clip back, and the
     // pointer moves that follow until the release change nothing.
@@ -285,29 +288,21 @@ Item {
             anchors.rightMargin: clipItem.textInset
             spacing: 1
 
-            Text {
+            ClipText {
                 objectName: "clipTitle"
-                width: parent.width
-                textFormat: Text.PlainText
                 text: clipItem.trackType === "subtitle"
                       ? (clipItem.clipData.name || qsTr("Subtitles"))
                       : (clipItem.clipData.textContent || clipItem.clipData.name || "")
                 color: Theme.onMedia
-                font.family: Theme.fontFamily
                 font.pixelSize: Math.floor(Theme.fontSizeXs)
-                elide: Text.ElideRight
             }
-            Text {
+            ClipText {
                 objectName: "titleEffectLine"
-                width: parent.width
                 visible: clipItem.clipEffects.length > 0
-                textFormat: Text.PlainText
                 text: clipItem.effectLine
                 // Clip bodies keep their colours in both modes, and so does this line.
                 color: Theme.primary
-                font.family: Theme.fontFamily
                 font.pixelSize: Math.floor(Theme.fontSizeTiny)
-                elide: Text.ElideRight
             }
         }
 
@@ -359,92 +354,34 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 1
 
-                Text {
+                ClipText {
                     objectName: "clipName"
-                    width: parent.width
-                    textFormat: Text.PlainText
                     text: clipItem.clipData.name || ""
                     color: Theme.onMedia
-                    font.family: Theme.fontFamily
                     font.pixelSize: Math.floor(Theme.fontSizeTiny)
-                    elide: Text.ElideRight
                 }
-                Text {
+                ClipText {
                     objectName: "effectLine"
-                    width: parent.width
                     visible: clipItem.clipEffects.length > 0
-                    textFormat: Text.PlainText
                     text: clipItem.effectLine
                     // Drawn over pictures: the same in both modes.
                     color: Theme.primary
-                    font.family: Theme.fontFamily
                     font.pixelSize: Math.floor(Theme.fontSizeTiny)
-                    elide: Text.ElideRight
                 }
             }
         }
 
         // Fade ramps, each only as wide as its fade.
-        Canvas {
-            id: fadeInCanvas
+        FadeRamp {
             objectName: "fadeInCanvas"
-            z: 2
             x: 0
-            y: 0
             width: Math.max(0, Math.min(clipBackground.width, (clipItem.clipData.fadeIn || 0) * clipItem.drawPps))
-            height: clipBackground.height
-            visible: width > 0.5
-            onWidthChanged: requestPaint()
-            onHeightChanged: requestPaint()
-            onVisibleChanged: if (visible) requestPaint()
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                ctx.beginPath()
-                ctx.moveTo(0, 0)
-                ctx.lineTo(width, 0)
-                ctx.lineTo(0, height)
-                ctx.closePath()
-                ctx.fillStyle = "rgba(0,0,0,0.38)"
-                ctx.fill()
-                ctx.beginPath()
-                ctx.moveTo(0, height)
-                ctx.lineTo(width, 0)
-                ctx.strokeStyle = "rgba(255,255,255,0.9)"
-                ctx.lineWidth = 1.5
-                ctx.stroke()
-            }
         }
-        Canvas {
-            id: fadeOutCanvas
+        FadeRamp {
             objectName: "fadeOutCanvas"
-            z: 2
-            y: 0
+            mirrored: true
             width: Math.max(0, Math.min(clipBackground.width, (clipItem.clipData.fadeOut || 0) * clipItem.drawPps))
-            height: clipBackground.height
             x: clipBackground.width - width
-            visible: width > 0.5
-            onWidthChanged: requestPaint()
-            onHeightChanged: requestPaint()
-            onXChanged: requestPaint()
-            onVisibleChanged: if (visible) requestPaint()
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                ctx.beginPath()
-                ctx.moveTo(width, 0)
-                ctx.lineTo(0, 0)
-                ctx.lineTo(width, height)
-                ctx.closePath()
-                ctx.fillStyle = "rgba(0,0,0,0.38)"
-                ctx.fill()
-                ctx.beginPath()
-                ctx.moveTo(width, height)
-                ctx.lineTo(0, 0)
-                ctx.strokeStyle = "rgba(255,255,255,0.9)"
-                ctx.lineWidth = 1.5
-                ctx.stroke()
-            }
         }
 
         Rectangle {
@@ -469,7 +406,7 @@ Item {
         property bool moving: false
         readonly property var contextMenu: menuLoader.item
         readonly property bool overHandle: leftTrimMouse.containsMouse || rightTrimMouse.containsMouse
-                                           || fadeInMouse.containsMouse || fadeOutMouse.containsMouse
+                                           || clipItem._fadeDotHovered
 
         z: 2
         anchors.fill: clipBackground
@@ -692,51 +629,70 @@ Item {
 
     // ---- fade dots
 
-    FadeDot {
-        id: fadeInHandle
-        objectName: "fadeInHandle"
-        mouseArea: fadeInMouse
-        restX: Math.max(0, Math.min(clipItem.drawWidth - 13, (clipItem.clipData.fadeIn || 0) * clipItem.drawPps - 6.5))
+    // Shown on a selected clip alone, and made only for it: every clip in view would otherwise
+    // carry two dots with their areas, handlers and tool tips that nobody can reach.
+    readonly property bool _fadeDotsShown: timelineFadeHandles && selected
+    readonly property var _fadeDots: fadeDotsLoader.item
+    readonly property bool _fadeDotPressed: _fadeDots !== null && _fadeDots.pressed
+    readonly property bool _fadeDotHovered: _fadeDots !== null && _fadeDots.hovered
+    Loader {
+        id: fadeDotsLoader
+        z: 40
+        anchors.fill: parent
+        active: clipItem._fadeDotsShown
+        sourceComponent: Component {
+            Item {
+                readonly property bool pressed: fadeInMouse.pressed || fadeOutMouse.pressed
+                readonly property bool hovered: fadeInMouse.containsMouse || fadeOutMouse.containsMouse
 
-        FadeMouse {
-            id: fadeInMouse
-            objectName: "fadeInMouse"
-            onPositionChanged: (mouse) => {
-                if (!pressed || !clipItem._handleGestureOpen(fadeInMouse))
-                    return
-                const px = Math.max(0, Math.min(clipItem.width, mapToItem(clipItem, mouse.x, 0).x))
-                fadeInHandle.x = Math.min(clipItem.width - 13, px - 6.5)
-                EditorState.previewSetClipFade(clipItem.trackIndex, clipItem.clipIndex, px / clipItem.pxPerSecond,
-                                               clipItem.clipData.fadeOut || 0)
-            }
-        }
-        LazyToolTip {
-            text: qsTr("Fade in %1s").arg(Number(clipItem.clipData.fadeIn || 0).toFixed(2))
-            shown: fadeInMouse.pressed || fadeInMouse.containsMouse
-        }
-    }
-    FadeDot {
-        id: fadeOutHandle
-        objectName: "fadeOutHandle"
-        mouseArea: fadeOutMouse
-        restX: Math.max(0, Math.min(clipItem.drawWidth - 13,
-                                    clipItem.drawWidth - (clipItem.clipData.fadeOut || 0) * clipItem.drawPps - 6.5))
+                FadeDot {
+                    id: fadeInHandle
+                    objectName: "fadeInHandle"
+                    mouseArea: fadeInMouse
+                    restX: Math.max(0, Math.min(clipItem.drawWidth - 13, (clipItem.clipData.fadeIn || 0) * clipItem.drawPps - 6.5))
 
-        FadeMouse {
-            id: fadeOutMouse
-            objectName: "fadeOutMouse"
-            onPositionChanged: (mouse) => {
-                if (!pressed || !clipItem._handleGestureOpen(fadeOutMouse))
-                    return
-                const px = Math.max(0, Math.min(clipItem.width, mapToItem(clipItem, mouse.x, 0).x))
-                fadeOutHandle.x = Math.max(0, px - 6.5)
-                EditorState.previewSetClipFade(clipItem.trackIndex, clipItem.clipIndex, clipItem.clipData.fadeIn || 0,
-                                               Math.max(0, (clipItem.width - px) / clipItem.pxPerSecond))
+                    FadeMouse {
+                        id: fadeInMouse
+                        objectName: "fadeInMouse"
+                        onPositionChanged: (mouse) => {
+                            if (!pressed || !clipItem._handleGestureOpen(fadeInMouse))
+                                return
+                            const px = Math.max(0, Math.min(clipItem.width, mapToItem(clipItem, mouse.x, 0).x))
+                            fadeInHandle.x = Math.min(clipItem.width - 13, px - 6.5)
+                            EditorState.previewSetClipFade(clipItem.trackIndex, clipItem.clipIndex, px / clipItem.pxPerSecond,
+                                                           clipItem.clipData.fadeOut || 0)
+                        }
+                    }
+                    LazyToolTip {
+                        text: qsTr("Fade in %1s").arg(Number(clipItem.clipData.fadeIn || 0).toFixed(2))
+                        shown: fadeInMouse.pressed || fadeInMouse.containsMouse
+                    }
+                }
+                FadeDot {
+                    id: fadeOutHandle
+                    objectName: "fadeOutHandle"
+                    mouseArea: fadeOutMouse
+                    restX: Math.max(0, Math.min(clipItem.drawWidth - 13,
+                                                clipItem.drawWidth - (clipItem.clipData.fadeOut || 0) * clipItem.drawPps - 6.5))
+
+                    FadeMouse {
+                        id: fadeOutMouse
+                        objectName: "fadeOutMouse"
+                        onPositionChanged: (mouse) => {
+                            if (!pressed || !clipItem._handleGestureOpen(fadeOutMouse))
+                                return
+                            const px = Math.max(0, Math.min(clipItem.width, mapToItem(clipItem, mouse.x, 0).x))
+                            fadeOutHandle.x = Math.max(0, px - 6.5)
+                            EditorState.previewSetClipFade(clipItem.trackIndex, clipItem.clipIndex, clipItem.clipData.fadeIn || 0,
+                                                           Math.max(0, (clipItem.width - px) / clipItem.pxPerSecond))
+                        }
+                    }
+                    LazyToolTip {
+                        text: qsTr("Fade out %1s").arg(Number(clipItem.clipData.fadeOut || 0).toFixed(2))
+                        shown: fadeOutMouse.pressed || fadeOutMouse.containsMouse
+                    }
+                }
             }
-        }
-        LazyToolTip {
-            text: qsTr("Fade out %1s").arg(Number(clipItem.clipData.fadeOut || 0).toFixed(2))
-            shown: fadeOutMouse.pressed || fadeOutMouse.containsMouse
         }
     }
 
@@ -804,7 +760,7 @@ Item {
         width: 13
         height: 13
         radius: 6.5
-        visible: clipItem.timelineFadeHandles && clipItem.selected && clipItem.drawWidth > 26
+        visible: clipItem.drawWidth > 26
         color: Theme.primary
         border.width: 2
         border.color: Theme.onMedia
@@ -835,6 +791,53 @@ Item {
         Keys.onEscapePressed: clipItem._endHandleGesture(fadeArea, false)
 
         HoverHandler { cursorShape: Qt.SizeHorCursor }
+    }
+
+    // A line of the clip's texts, cut with an ellipsis only while it is wider than its room; it
+    // keeps its own width while it fits, so that a zoom step draws no text anew.
+    component ClipText: ClipLabel {
+        width: Math.min(implicitWidth, parent.width)
+        font.family: Theme.fontFamily
+    }
+
+    // A fade ramp: the dimmed triangle over the fade's span (its tall edge at the clip's edge) and
+    // its slope line. Drawn by rotated rectangles cut to the ramp, so that a zoom step moves a few
+    // nodes and paints nothing.
+    component FadeRamp: Item {
+        id: ramp
+        property bool mirrored: false
+        readonly property real _slope: Math.sqrt(width * width + height * height)
+        readonly property real _angle: -Math.atan2(height, width) * 180 / Math.PI
+        // From the slope to the far corner of the triangle, with a pixel to spare.
+        readonly property real _depth: _slope > 0 ? width * height / _slope + 2 : 0
+
+        z: 2
+        y: 0
+        height: clipBackground.height
+        visible: width > 0.5
+        clip: true
+        transform: Scale { xScale: ramp.mirrored ? -1 : 1; origin.x: ramp.width / 2 }
+
+        Rectangle {
+            visible: ramp.visible
+            antialiasing: true
+            color: Qt.rgba(0, 0, 0, 0.38)
+            width: ramp._slope
+            height: ramp._depth
+            y: ramp.height - height
+            transformOrigin: Item.BottomLeft
+            rotation: ramp._angle
+        }
+        Rectangle {
+            visible: ramp.visible
+            antialiasing: true
+            color: Qt.rgba(1, 1, 1, 0.9)
+            width: ramp._slope
+            height: 1.5
+            y: ramp.height - height / 2
+            transformOrigin: Item.Left
+            rotation: ramp._angle
+        }
     }
 
     // A tooltip made only while it is asked to show.

@@ -260,6 +260,7 @@ Rectangle {
                 _takeClips()
                 _readTransition()
                 rowClips.setJointSpan(index, span.start, span.end)
+                _partCount = pressParts.length
             }
             readonly property bool hasTransition: transitionData !== null && transitionData !== undefined
                                                   && Object.keys(transitionData).length > 0
@@ -347,12 +348,12 @@ Rectangle {
                         }
                     }
                 }
-                Text {
+                // Not a Text: see ClipLabel.
+                ClipLabel {
                     anchors.centerIn: parent
                     visible: regionBody.width >= 28
                     text: transitionRegion.hasTransition && transitionRegion.transitionData.label
                           ? String(transitionRegion.transitionData.label).charAt(0) : "≫"
-                    textFormat: Text.PlainText
                     color: Theme.onMedia
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontSizeTiny
@@ -385,10 +386,14 @@ Rectangle {
             }
             property int _hoveredParts: 0
             readonly property bool containsMouse: _hoveredParts > 0
+            // Taken only near the view: a region that leaves it keeps its (hidden) areas, so that
+            // coming back on a scroll makes none anew.
+            property int _partCount: 0
+            onPressPartsChanged: if (live || !showRegion) _partCount = pressParts.length
 
             // By count: a zoom step moves the parts and keeps their areas.
             Repeater {
-                model: transitionRegion.pressParts.length
+                model: transitionRegion._partCount
                 delegate: MouseArea {
                     required property int index
                     readonly property var part: transitionRegion.pressParts[index] || ({ x: 0, width: 0 })
