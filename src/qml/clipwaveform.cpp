@@ -1,4 +1,5 @@
 #include "clipwaveform.h"
+#include "qml/inputsetter.h"
 
 #include <QSGFlatColorMaterial>
 #include <QSGGeometryNode>
@@ -70,14 +71,11 @@ void ClipWaveform::setSource(QObject *source)
     inputChanged();
 }
 
-#define TOVEL_WAVEFORM_SETTER(name, member, type, signal)                                                  \
-    void ClipWaveform::name(type value)                                                            \
-    {                                                                                              \
-        if (member == value)                                                                       \
-            return;                                                                                \
-        member = value;                                                                            \
-        emit signal();                                                                             \
-        inputChanged();                                                                            \
+#define TOVEL_WAVEFORM_SETTER(name, member, type, signal)         \
+    void ClipWaveform::name(type value)                           \
+    {                                                             \
+        if (setInput(this, member, value, &ClipWaveform::signal)) \
+            inputChanged();                                       \
     }
 TOVEL_WAVEFORM_SETTER(setPath, m_path, const QString &, pathChanged)
 TOVEL_WAVEFORM_SETTER(setInPoint, m_inPoint, double, inPointChanged)

@@ -1,4 +1,5 @@
 #include "filmstriptiles.h"
+#include "qml/inputsetter.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>
@@ -153,14 +154,11 @@ void FilmstripTiles::setSource(QObject *source)
     inputChanged();
 }
 
-#define TOVEL_STRIP_SETTER(name, member, type, signal)                                                     \
-    void FilmstripTiles::name(type value)                                                          \
-    {                                                                                              \
-        if (member == value)                                                                       \
-            return;                                                                                \
-        member = value;                                                                            \
-        emit signal();                                                                             \
-        inputChanged();                                                                            \
+#define TOVEL_STRIP_SETTER(name, member, type, signal)              \
+    void FilmstripTiles::name(type value)                           \
+    {                                                               \
+        if (setInput(this, member, value, &FilmstripTiles::signal)) \
+            inputChanged();                                         \
     }
 TOVEL_STRIP_SETTER(setFrameCount, m_in.frameCount, int, frameCountChanged)
 TOVEL_STRIP_SETTER(setFrameWidth, m_in.frameWidth, int, frameWidthChanged)

@@ -629,9 +629,11 @@ Item {
 
     // ---- fade dots
 
-    // Shown on a selected clip alone, and made only for it: every clip in view would otherwise
-    // carry two dots with their areas, handlers and tool tips that nobody can reach.
-    readonly property bool _fadeDotsShown: timelineFadeHandles && selected
+    // Shown on a selected clip alone, and made only for it while it is in view: every clip would
+    // otherwise carry two dots with their areas, handlers and tool tips that nobody can reach. A
+    // box that is still being drawn makes none, so that a step over many clips stays cheap; they
+    // come when it is let go.
+    readonly property bool _fadeDotsShown: timelineFadeHandles && selected && inView && !_boxSelecting
     readonly property var _fadeDots: fadeDotsLoader.item
     readonly property bool _fadeDotPressed: _fadeDots !== null && _fadeDots.pressed
     readonly property bool _fadeDotHovered: _fadeDots !== null && _fadeDots.hovered
