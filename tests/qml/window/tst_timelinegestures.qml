@@ -44,6 +44,14 @@ Item {
             return EditorState.selection.map(e => e.track + ":" + e.clip)
         }
 
+        // Fade-in dots made anywhere in the panel.
+        function fadeDotCount(item) {
+            let count = item.objectName === "fadeInHandle" ? 1 : 0
+            for (let i = 0; i < item.children.length; ++i)
+                count += fadeDotCount(item.children[i])
+            return count
+        }
+
         // ---- box selection
 
         function test_clipsInMarquee_data() {
@@ -118,6 +126,7 @@ Item {
             for (let i = 0; i < data.moves.length; ++i) {
                 mouseMove(area, data.moves[i][0], data.moves[i][1], -1, Qt.LeftButton, mods)
                 compare(selectionKeys(), data.during[i], "after move " + i)
+                compare(fadeDotCount(panel), 0, "fade dots while the box is drawn, after move " + i)
             }
             if (data.boxShown !== undefined)
                 compare(box.visible, data.boxShown)
@@ -128,6 +137,8 @@ Item {
             verify(!panel.marqueeActive)
             verify(!box.visible)
             compare(selectionKeys(), data.after)
+            // Every clip here but the title takes fade dots once it is selected and the box is gone.
+            compare(fadeDotCount(panel), data.after.length, "fade dots once the box is let go")
         }
 
         function test_boxDrawnAtTheBox() {
