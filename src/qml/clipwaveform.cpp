@@ -1,5 +1,6 @@
 #include "clipwaveform.h"
 #include "qml/inputsetter.h"
+#include "qml/sourcemethod.h"
 
 #include <QSGFlatColorMaterial>
 #include <QSGGeometryNode>
@@ -54,18 +55,7 @@ void ClipWaveform::setSource(QObject *source)
     if (m_source == source)
         return;
     m_source = source;
-    m_lookup = QMetaMethod();
-    if (source) {
-        const QMetaObject *meta = source->metaObject();
-        for (int i = 0; i < meta->methodCount(); ++i) {
-            const QMetaMethod method = meta->method(i);
-            if (method.name() == "waveformPeaksRange" && method.parameterCount() == 4) {
-                m_lookup = method;
-                // A script object's methods take and give variants; the controller's are typed.
-                m_lookupTakesVariants = method.parameterMetaType(0) == QMetaType::fromType<QVariant>();
-            }
-        }
-    }
+    m_lookup = findSourceMethod(source, "waveformPeaksRange", 4);
     m_asked = Request();
     emit sourceChanged();
     inputChanged();
@@ -194,13 +184,13 @@ QList<float> ClipWaveform::fetch(const Request &request)
         return {};
     QVariant answer;
     bool ok = false;
-    if (m_lookupTakesVariants) {
-        ok = m_lookup.invoke(m_source, Qt::DirectConnection, Q_RETURN_ARG(QVariant, answer),
+    if (m_lookup.takesVariants) {
+        ok = m_lookup.method.invoke(m_source, Qt::DirectConnection, Q_RETURN_ARG(QVariant, answer),
                              Q_ARG(QVariant, request.path), Q_ARG(QVariant, request.start),
                              Q_ARG(QVariant, request.duration), Q_ARG(QVariant, request.buckets));
     } else {
         QVariantList list;
-        ok = m_lookup.invoke(m_source, Qt::DirectConnection, Q_RETURN_ARG(QVariantList, list),
+        ok = m_lookup.method.invoke(m_source, Qt::DirectConnection, Q_RETURN_ARG(QVariantList, list),
                              Q_ARG(QString, request.path), Q_ARG(double, request.start),
                              Q_ARG(double, request.duration), Q_ARG(int, request.buckets));
         answer = list;

@@ -2,13 +2,14 @@
 
 #include <QColor>
 #include <QList>
-#include <QMetaMethod>
 #include <QPointer>
 #include <QQuickItem>
 #include <QRectF>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+
+#include "qml/sourcemethod.h"
 
 // The waveform of the part of a clip on screen, drawn as one geometry node: one bar per screen
 // pixel over a slice that reaches one step of 256 px past the view on either side (at most 4096 px).
@@ -113,8 +114,7 @@ private:
     QList<float> fetch(const Request &request);
 
     QPointer<QObject> m_source;
-    QMetaMethod m_lookup;
-    bool m_lookupTakesVariants = false;
+    SourceMethod m_lookup;
     QString m_path;
     double m_inPoint = 0;
     double m_outPoint = 0;

@@ -1,5 +1,6 @@
 #include "filmstriptiles.h"
 #include "qml/inputsetter.h"
+#include "qml/sourcemethod.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>
@@ -132,23 +133,8 @@ void FilmstripTiles::setSource(QObject *source)
     if (m_source == source)
         return;
     m_source = source;
-    m_frameLookup = m_tileLookup = QMetaMethod();
-    if (source) {
-        const QMetaObject *meta = source->metaObject();
-        for (int i = 0; i < meta->methodCount(); ++i) {
-            const QMetaMethod method = meta->method(i);
-            if (method.parameterCount() != 3)
-                continue;
-            if (method.name() == "filmstripFrameUrl")
-                m_frameLookup = method;
-            else if (method.name() == "filmstripTileUrl")
-                m_tileLookup = method;
-            else
-                continue;
-            // A script object's methods take and give variants; the controller's are typed.
-            m_lookupTakesVariants = method.parameterMetaType(0) == QMetaType::fromType<QVariant>();
-        }
-    }
+    m_frameLookup = findSourceMethod(source, "filmstripFrameUrl", 3);
+    m_tileLookup = findSourceMethod(source, "filmstripTileUrl", 3);
     m_tiles.clear();
     emit sourceChanged();
     inputChanged();
@@ -257,13 +243,14 @@ QVariantList FilmstripTiles::tiles()
     return list;
 }
 
-QString FilmstripTiles::askUrl(const QMetaMethod &method, bool variants, const QString &path, int a, double b)
+QString FilmstripTiles::askUrl(const SourceMethod &lookup, const QString &path, int a, double b)
 {
-    if (!m_source || !method.isValid())
+    if (!m_source || !lookup.isValid())
         return {};
-    const bool frame = method.name() == "filmstripFrameUrl";
+    const QMetaMethod &method = lookup.method;
+    const bool frame = &lookup == &m_frameLookup;
     QString answer;
-    if (variants) {
+    if (lookup.takesVariants) {
         QVariant result;
         method.invoke(m_source, Qt::DirectConnection, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, path),
                       Q_ARG(QVariant, a), frame ? Q_ARG(QVariant, int(b)) : Q_ARG(QVariant, b));
@@ -311,7 +298,7 @@ void FilmstripTiles::take()
         if (old != kept.cend() && sameStrip && frame == old->frame)
             tile.frameUrl = old->frameUrl;
         else
-            tile.frameUrl = askUrl(m_frameLookup, m_lookupTakesVariants, m_in.filmstripPath, frame, m_in.frameCount);
+            tile.frameUrl = askUrl(m_frameLookup, m_in.filmstripPath, frame, m_in.frameCount);
         if (old != kept.cend() && sameSource && !revised && old->preciseAsked) {
             tile.preciseUrl = old->preciseUrl;
             tile.preciseAsked = true;
@@ -319,7 +306,7 @@ void FilmstripTiles::take()
             const double precise = preciseIndexForTile(m_in, grid, index);
             tile.preciseAsked = true;
             if (precise >= 0)
-                tile.preciseUrl = askUrl(m_tileLookup, m_lookupTakesVariants, m_sourcePath, grid.tileLevel, precise);
+                tile.preciseUrl = askUrl(m_tileLookup, m_sourcePath, grid.tileLevel, precise);
         }
         want(tile.frameUrl);
         want(tile.preciseUrl);

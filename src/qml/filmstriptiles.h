@@ -4,12 +4,13 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
-#include <QMetaMethod>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+
+#include "qml/sourcemethod.h"
 
 // The picture tiles of a filmstrip over a clip body, drawn as one scene-graph node: each tile shows
 // the coarse frame cut from the clip's strip file and, for video sources, the precise frame at its
@@ -152,16 +153,15 @@ private:
 
     void inputChanged();
     void take();
-    QString askUrl(const QMetaMethod &method, bool variants, const QString &path, int a, double b);
+    QString askUrl(const SourceMethod &lookup, const QString &path, int a, double b);
     void want(const QString &url);
     void pictureArrived();
     void checkFirstFrame();
     void countShown();
 
     QPointer<QObject> m_source;
-    QMetaMethod m_frameLookup;
-    QMetaMethod m_tileLookup;
-    bool m_lookupTakesVariants = false;
+    SourceMethod m_frameLookup;
+    SourceMethod m_tileLookup;
     Inputs m_in;
     int m_frameHeight = 68;
     QString m_sourcePath;
