@@ -45,6 +45,9 @@ void TimelineTrackList::takeClips(TrackEntry &entry, qsizetype trackIndex, const
     const qsizetype count = entry.source.size();
     entry.keys.reserve(count);
     entry.clips.reserve(count);
+    entry.starts.reserve(count);
+    entry.ends.reserve(count);
+    entry.ordered = true;
     bool same = old && old->clips.size() == count;
     for (qsizetype c = 0; c < count; ++c) {
         const QVariantMap clipMap = mapOf(entry.source.at(c));
@@ -64,8 +67,8 @@ void TimelineTrackList::takeClips(TrackEntry &entry, qsizetype trackIndex, const
         same = same && old->clips.at(c).strictlyEquals(object);
         entry.keys.append(std::move(key));
         entry.clips.append(object);
+        takeSpan(entry, clipMap);
     }
-    takeSpans(entry);
     if (same) {
         entry.clipArray = old->clipArray;
     } else {
@@ -75,31 +78,23 @@ void TimelineTrackList::takeClips(TrackEntry &entry, qsizetype trackIndex, const
     }
 }
 
-void TimelineTrackList::takeSpans(TrackEntry &entry)
+void TimelineTrackList::takeSpan(TrackEntry &entry, const QVariantMap &clipMap)
 {
     static const QString startKey = QStringLiteral("start");
     static const QString durationKey = QStringLiteral("duration");
-    const qsizetype count = entry.source.size();
-    entry.starts.resize(count);
-    entry.ends.resize(count);
-    entry.ordered = true;
     // As the items read them: a missing or non-numeric value hits nothing.
-    const auto seconds = [](const QVariantMap &map, const QString &key) {
-        const QVariant value = map.value(key);
+    const auto seconds = [&clipMap](const QString &key) {
         bool ok = false;
-        const double number = value.toDouble(&ok);
+        const double number = clipMap.value(key).toDouble(&ok);
         return ok ? number : std::numeric_limits<double>::quiet_NaN();
     };
-    for (qsizetype c = 0; c < count; ++c) {
-        const QVariantMap clipMap = mapOf(entry.source.at(c));
-        const double start = seconds(clipMap, startKey);
-        const double end = start + seconds(clipMap, durationKey);
-        entry.starts[c] = start;
-        entry.ends[c] = end;
-        if (!std::isfinite(start) || !std::isfinite(end)
-            || (c > 0 && (start < entry.starts.at(c - 1) || end < entry.ends.at(c - 1))))
-            entry.ordered = false;
-    }
+    const double start = seconds(startKey);
+    const double end = start + seconds(durationKey);
+    if (!std::isfinite(start) || !std::isfinite(end)
+        || (!entry.starts.isEmpty() && (start < entry.starts.constLast() || end < entry.ends.constLast())))
+        entry.ordered = false;
+    entry.starts.append(start);
+    entry.ends.append(end);
 }
 
 QList<int> TimelineTrackList::clipsInBox(const QList<double> &rowHeights, double gap, double pxPerSecond,

@@ -61,7 +61,8 @@ private:
     };
 
     void rebuild();
-    static void takeSpans(TrackEntry &entry);
+    // Appends one clip's span, in the order of the row, to the entry's starts and ends.
+    static void takeSpan(TrackEntry &entry, const QVariantMap &clipMap);
     void takeClips(TrackEntry &entry, qsizetype trackIndex, const TrackEntry *old, QJSEngine &engine);
 
     QVariant m_source;
