@@ -47,19 +47,19 @@ ApplicationWindow {
         if (!EditorState.shouldConfigureProjectForAsset(assetIndex))
             runner()
         else
-            projectSetupDialog.openForAsset(assetIndex, runner)
+            dialog("projectSetupDialog").openForAsset(assetIndex, runner)
     }
 
     function promptLayoutChooserIfNeeded() {
         if (EditorState.recoveryAvailable || EditorState.projectLayoutChosen)
             return
-        if (layoutChooserDialog.visible || recoveryDialog.visible)
+        if (_dialogShown("layoutChooserDialog") || _dialogShown("recoveryDialog"))
             return
-        layoutChooserDialog.openChooser()
+        dialog("layoutChooserDialog").openChooser()
     }
 
     function openLayoutChooser() {
-        layoutChooserDialog.openFromSettings()
+        dialog("layoutChooserDialog").openFromSettings()
     }
 
     // The tool windows are made when first opened: the noise-removal window's media player starts
@@ -94,19 +94,51 @@ ApplicationWindow {
 
     function openAddonManager(kind) {
         if (kind === undefined)
-            addonManagerDialog.open()
+            dialog("addonManagerDialog").open()
         else
-            addonManagerDialog.openForKind(kind)
+            dialog("addonManagerDialog").openForKind(kind)
     }
 
     function openUpdateDialog() {
-        updateDialog.open()
+        dialog("updateDialog").open()
+    }
+
+    // The dialogs are made when first needed, as children of the window (found by their object
+    // names from then on): made at start, their trees and bindings held memory for prompts most
+    // sessions never show.
+    property var _dialogs: ({})
+    readonly property var _dialogComponents: ({
+        "projectSetupDialog": projectSetupDialogComponent,
+        "layoutChooserDialog": layoutChooserDialogComponent,
+        "recoveryDialog": recoveryDialogComponent,
+        "subtitleProgressDialog": subtitleProgressDialogComponent,
+        "addonManagerDialog": addonManagerDialogComponent,
+        "missingAddonsDialog": missingAddonsDialogComponent,
+        "updateDialog": updateDialogComponent,
+        "jobQuitDialog": jobQuitDialogComponent
+    })
+
+    // The dialog of that object name, made if it is not yet; null for a name that is none of them.
+    function dialog(name) {
+        if (_dialogs.hasOwnProperty(name))
+            return _dialogs[name]
+        if (!_dialogComponents.hasOwnProperty(name))
+            return null
+        const made = _dialogComponents[name].createObject(window)
+        if (made)
+            _dialogs[name] = made
+        return made
+    }
+
+    // Whether that dialog is made and on screen; asking makes none.
+    function _dialogShown(name) {
+        return _dialogs.hasOwnProperty(name) && _dialogs[name].visible
     }
 
     function promptRecoveryIfNeeded() {
-        if (!EditorState.recoveryAvailable || recoveryDialog.visible)
+        if (!EditorState.recoveryAvailable || _dialogShown("recoveryDialog"))
             return
-        recoveryDialog.open()
+        dialog("recoveryDialog").open()
     }
 
     // ---- close gate
@@ -135,8 +167,8 @@ ApplicationWindow {
         // A running job is asked about first; the unsaved work after it has stopped.
         if (_jobsRunning()) {
             close.accepted = false
-            if (!_quitWhenJobsEnd && !jobQuitDialog.visible)
-                jobQuitDialog.openFor(EditorState.exportInProgress ? "export" : "package")
+            if (!_quitWhenJobsEnd && !_dialogShown("jobQuitDialog"))
+                dialog("jobQuitDialog").openFor(EditorState.exportInProgress ? "export" : "package")
             return
         }
         if (forceClose || !EditorState.hasUnsavedChanges)
@@ -190,7 +222,7 @@ ApplicationWindow {
                 return
             }
             window.promptRecoveryIfNeeded()
-            if (recoveryDialog.visible) {
+            if (window._dialogShown("recoveryDialog")) {
                 stop()
                 return
             }
@@ -241,7 +273,12 @@ ApplicationWindow {
         target: EditorState
 
         function onMissingAddons(addons) {
-            missingAddonsDialog.openFor(addons)
+            window.dialog("missingAddonsDialog").openFor(addons)
+        }
+        // The progress dialog follows the generation by itself once it is made.
+        function onSubtitleGeneratingChanged() {
+            if (EditorState.subtitleGenerating && !window._dialogs.hasOwnProperty("subtitleProgressDialog"))
+                window.dialog("subtitleProgressDialog").open()
         }
         function onExportFinished(success) {
             window._pendingStatus = ""
@@ -488,17 +525,37 @@ ApplicationWindow {
 
     // ---- dialogs and tool windows, one of each
 
-    ProjectSetupDialog { id: projectSetupDialog; objectName: "projectSetupDialog" }
-    LayoutChooserDialog { id: layoutChooserDialog; objectName: "layoutChooserDialog" }
-    RecoveryDialog {
-        id: recoveryDialog
-        objectName: "recoveryDialog"
-        onClosed: Qt.callLater(window.promptLayoutChooserIfNeeded)
+    Component {
+        id: projectSetupDialogComponent
+        ProjectSetupDialog { objectName: "projectSetupDialog" }
     }
-    SubtitleProgressDialog { id: subtitleProgressDialog; objectName: "subtitleProgressDialog" }
-    AddonManagerDialog { id: addonManagerDialog; objectName: "addonManagerDialog" }
-    MissingAddonsDialog { id: missingAddonsDialog; objectName: "missingAddonsDialog" }
-    UpdateDialog { id: updateDialog; objectName: "updateDialog" }
+    Component {
+        id: layoutChooserDialogComponent
+        LayoutChooserDialog { objectName: "layoutChooserDialog" }
+    }
+    Component {
+        id: recoveryDialogComponent
+        RecoveryDialog {
+            objectName: "recoveryDialog"
+            onClosed: Qt.callLater(window.promptLayoutChooserIfNeeded)
+        }
+    }
+    Component {
+        id: subtitleProgressDialogComponent
+        SubtitleProgressDialog { objectName: "subtitleProgressDialog" }
+    }
+    Component {
+        id: addonManagerDialogComponent
+        AddonManagerDialog { objectName: "addonManagerDialog" }
+    }
+    Component {
+        id: missingAddonsDialogComponent
+        MissingAddonsDialog { objectName: "missingAddonsDialog" }
+    }
+    Component {
+        id: updateDialogComponent
+        UpdateDialog { objectName: "updateDialog" }
+    }
     Loader {
         id: segmentationLoader
         active: false
@@ -516,30 +573,33 @@ ApplicationWindow {
     }
 
     // Asked before quitting while an export or a shareable copy runs.
-    ThemedDialog {
-        id: jobQuitDialog
-        objectName: "jobQuitDialog"
+    Component {
+        id: jobQuitDialogComponent
+        ThemedDialog {
+            id: jobQuitDialog
+            objectName: "jobQuitDialog"
 
-        property string job: "export"
+            property string job: "export"
 
-        function openFor(which) {
-            job = which
-            open()
-        }
+            function openFor(which) {
+                job = which
+                open()
+            }
 
-        title: job === "export" ? qsTr("Export in progress") : qsTr("Shareable copy in progress")
-        acceptText: qsTr("Stop and quit")
-        acceptVariant: "destructive"
-        rejectText: qsTr("Keep working")
-        acceptOnReturn: false
+            title: job === "export" ? qsTr("Export in progress") : qsTr("Shareable copy in progress")
+            acceptText: qsTr("Stop and quit")
+            acceptVariant: "destructive"
+            rejectText: qsTr("Keep working")
+            acceptOnReturn: false
 
-        onAccepted: window._stopJobsAndQuit()
+            onAccepted: window._stopJobsAndQuit()
 
-        contentItem: ThemedLabel {
-            size: "sm"
-            text: jobQuitDialog.job === "export"
-                  ? qsTr("Quitting stops the export, and its unfinished file is deleted.")
-                  : qsTr("Quitting stops the shareable copy, and its unfinished file is deleted.")
+            contentItem: ThemedLabel {
+                size: "sm"
+                text: jobQuitDialog.job === "export"
+                      ? qsTr("Quitting stops the export, and its unfinished file is deleted.")
+                      : qsTr("Quitting stops the shareable copy, and its unfinished file is deleted.")
+            }
         }
     }
 }

@@ -23,7 +23,10 @@ TestCase {
     }
 
     function find(name, parent) {
-        const object = findChild(parent ? parent : window, name)
+        let object = findChild(parent ? parent : window, name)
+        // The window makes its dialogs when first needed: asked for one, it makes it.
+        if (object === null && !parent && window && typeof window.dialog === "function")
+            object = window.dialog(name)
         verify(object !== null, "no object " + name)
         return object
     }

@@ -32,7 +32,10 @@ ThemedTestCase {
 
     // An object of the main window by its objectName; fails the test when there is none.
     function find(name, parent) {
-        const object = findChild(parent ? parent : window, name)
+        let object = findChild(parent ? parent : window, name)
+        // The window makes its dialogs when first needed: asked for one, it makes it.
+        if (object === null && !parent && window && typeof window.dialog === "function")
+            object = window.dialog(name)
         verify(object !== null, "no object " + name)
         return object
     }

@@ -207,5 +207,41 @@ Item {
             window.promptLayoutChooserIfNeeded()
             compare(chooser.rejectText, "Cancel")
         }
+
+        // The dialogs are made when first needed: none at start but the prompt of the case, and each
+        // then opens from its own trigger without having been looked up before.
+        function test_dialogsMadeOnFirstNeed_data() {
+            return [
+                { tag: "recovery at start", recovery: true, dialog: "recoveryDialog" },
+                { tag: "captions generated", dialog: "subtitleProgressDialog",
+                  trigger: () => { EditorState.subtitleGenerating = true },
+                  end: () => { EditorState.subtitleGenerating = false } },
+                { tag: "missing extras", dialog: "missingAddonsDialog",
+                  trigger: () => EditorState.missingAddons([{ id: "pack.one", name: "Pack one" }]) },
+                { tag: "update notes", dialog: "updateDialog", trigger: () => window.openUpdateDialog() },
+                { tag: "extras", dialog: "addonManagerDialog", trigger: () => window.openAddonManager() }
+            ]
+        }
+
+        function test_dialogsMadeOnFirstNeed(data) {
+            EditorState.recoveryAvailable = !!data.recovery
+            EditorState.projectLayoutChosen = true
+            openMain()
+            const all = ["projectSetupDialog", "layoutChooserDialog", "recoveryDialog", "subtitleProgressDialog",
+                         "addonManagerDialog", "missingAddonsDialog", "updateDialog", "jobQuitDialog"]
+            for (const name of all) {
+                if (name !== data.dialog)
+                    compare(findChild(window, name), null, name + " made at start")
+            }
+            if (data.trigger)
+                data.trigger()
+            tryVerify(() => { const d = findChild(window, data.dialog); return d !== null && d.visible }, 5000,
+                      data.dialog + " shown")
+            compare(window.dialog(data.dialog), findChild(window, data.dialog), "one of each")
+            if (data.end) {
+                data.end()
+                tryCompare(findChild(window, data.dialog), "visible", false)
+            }
+        }
     }
 }
