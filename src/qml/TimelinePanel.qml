@@ -595,13 +595,21 @@ PanelFrame {
                                 readonly property int tickIndexMax: window.indexMax
                                 readonly property int firstVisibleTick: window.first
                                 readonly property int visibleTickCount: window.count
+                                // The ticks made only grow in number: a repeater counting the
+                                // visible ticks would make them all anew whenever a zoom step
+                                // changes their number. Those beyond the count are hidden.
+                                property int tickSlots: 0
+                                onVisibleTickCountChanged: if (visibleTickCount > tickSlots) tickSlots = visibleTickCount
+                                Component.onCompleted: tickSlots = Math.max(tickSlots, visibleTickCount)
 
                                 Repeater {
                                     id: tickRepeater
-                                    model: Math.max(0, ruler.visibleTickCount)
+                                    model: ruler.tickSlots
                                     delegate: Item {
                                         required property int index
+                                        readonly property bool shown: index < ruler.visibleTickCount
                                         readonly property real tickSeconds: (ruler.firstVisibleTick + index) * root.tickStepSeconds
+                                        visible: shown
                                         x: tickSeconds * root.pxPerSecond
                                         width: root.tickStepSeconds * root.pxPerSecond
                                         height: ruler.height
@@ -617,7 +625,7 @@ PanelFrame {
                                             textFormat: Text.PlainText
                                             x: 4
                                             y: 4
-                                            text: root.formatTick(parent.tickSeconds)
+                                            text: parent.shown ? root.formatTick(parent.tickSeconds) : ""
                                             color: Theme.mutedForeground
                                             font.pixelSize: Theme.fontSizeTick
                                             font.family: Theme.fontFamily

@@ -174,12 +174,15 @@ void FilmstripTiles::setFilmstripPath(const QString &path)
 
 // The grid is laid out when it is read or before the next frame, whichever comes first; a reader
 // hears of a change at once, and no reading announces anything (that would loop its binding).
+// Whether the first frame is ready is announced before the grid: a reader of both (the placeholder's
+// "loading and tiles shown") would otherwise see the new tiles beside the old readiness for a moment
+// and make a placeholder that the next signal takes away again.
 void FilmstripTiles::inputChanged()
 {
     m_dirty = true;
     polish();
-    emit gridChanged();
     emit firstFrameReadyChanged();
+    emit gridChanged();
 }
 
 void FilmstripTiles::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)

@@ -35,6 +35,19 @@ Item {
         }
     }
 
+    // Reads the tiles as the clip's strip does: whether it waits for its first picture, and from
+    // that whether a placeholder shows; it counts the placeholders that showed.
+    Component {
+        id: readerComponent
+        QtObject {
+            property var strip: null
+            readonly property bool loading: strip !== null && strip.filmstripPath.length > 0 && !strip.firstFrameReady
+            readonly property bool placeholder: loading && strip.visibleTileCount > 0
+            property int placeholdersShown: 0
+            onPlaceholderChanged: if (placeholder) ++placeholdersShown
+        }
+    }
+
     TestCase {
         name: "FilmstripTiles"
         when: windowShown
@@ -94,6 +107,23 @@ Item {
                 snapshot(item)
             }
             compare(snapshot(item), snapshot(make(inputs)))
+        }
+
+        // A strip scrolled into view whose first picture another strip read already shows no
+        // placeholder, not even for the moment between its tiles and its readiness.
+        function test_stripComingIntoViewWithItsPictureShowsNoPlaceholder() {
+            const first = make({ width: 500, worldX: 0, viewX: 0, viewW: 600 })
+            first.tiles()
+            tryVerify(() => first.firstFrameReady)
+            const second = make({ width: 500, worldX: 0, viewX: 2000, viewW: 600 })
+            compare(second.visibleTileCount, 0)
+            const reader = createTemporaryObject(readerComponent, root, { strip: second })
+            verify(reader.loading)
+            compare(reader.placeholder, false)
+            second.viewX = 0
+            verify(second.visibleTileCount > 0)
+            verify(second.firstFrameReady)
+            compare(reader.placeholdersShown, 0)
         }
 
         // A scroll by one tile asks for the tile it brings alone; a refresh asks every tile again.

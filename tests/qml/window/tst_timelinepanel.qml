@@ -277,7 +277,7 @@ Item {
             compare(ruler.firstVisibleTick, data.first)
             verify(ruler.visibleTickCount <= data.most, ruler.visibleTickCount)
             compare(ruler.tickIndexMax, 53)
-            const items = kids(ruler).filter(c => c.tickSeconds !== undefined)
+            const items = kids(ruler).filter(c => c.tickSeconds !== undefined && c.visible)
             compare(items.length, ruler.visibleTickCount)
             const times = items.map(c => c.tickSeconds).sort((a, b) => a - b)
             compare(times[0], data.first * 2)
@@ -501,6 +501,42 @@ Item {
             compare(after.length, before.length)
             for (let i = 0; i < after.length; ++i)
                 verify(after[i] === before[i], "area " + i + " kept")
+            mouseClick(r, r.width / 2, r.height / 2)
+            compare(EditorState.callsTo("addTransition").map(c => c.args), [[0, 0, "crossfade", 0.5]])
+        }
+
+        // Zoom steps that change how many ticks and press parts there are make none anew once the
+        // zooms were met: back at the first zoom the ruler's ticks and the region's areas are the
+        // same items, as many are shown as before, and the region still takes the click.
+        function test_zoomStepsKeepTicksAndRegionAreas() {
+            open([{ type: "video", clips: [[0, 2], [2, 2], [4, 200]] }])
+            const zooms = [0.3, 8, 0.3, 1]
+            for (const zoom of zooms)
+                panel.zoom = zoom
+            const ruler = find("ruler", panel)
+            const r = region(0, 0)
+            const ticks = () => kids(ruler).filter(c => c.tickSeconds !== undefined)
+            const areas = () => kids(r).filter(c => c.objectName === "transitionMouse")
+            const inUse = () => areas().filter(a => a.visible && a.enabled)
+            const ticksBefore = ticks()
+            const areasBefore = areas()
+            const shownBefore = inUse().length
+            verify(shownBefore > 0)
+            const counts = []
+            for (const zoom of zooms) {
+                panel.zoom = zoom
+                const shown = ticks().filter(c => c.visible)
+                compare(shown.length, ruler.visibleTickCount, "ticks shown at zoom " + zoom)
+                counts.push(inUse().length)
+            }
+            verify(counts.some(c => c !== shownBefore), "the parts' count changes with the zoom: " + counts)
+            const ticksAfter = ticks()
+            for (const t of ticksBefore)
+                verify(ticksAfter.indexOf(t) >= 0, "tick kept")
+            const areasAfter = areas()
+            for (const a of areasBefore)
+                verify(areasAfter.indexOf(a) >= 0, "area kept")
+            compare(inUse().length, shownBefore)
             mouseClick(r, r.width / 2, r.height / 2)
             compare(EditorState.callsTo("addTransition").map(c => c.args), [[0, 0, "crossfade", 0.5]])
         }

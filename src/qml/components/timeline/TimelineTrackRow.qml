@@ -386,20 +386,26 @@ Rectangle {
             }
             property int _hoveredParts: 0
             readonly property bool containsMouse: _hoveredParts > 0
-            // Taken only near the view: a region that leaves it keeps its (hidden) areas, so that
-            // coming back on a scroll makes none anew.
+            // The areas made only grow in number: a repeater by the parts' count would make them
+            // all anew whenever a zoom step changes it (even for a moment, as the region's place and
+            // the scale follow one after the other). Those beyond the parts are hidden and take
+            // nothing. A region away from the view keeps its (hidden) areas, so that coming back on
+            // a scroll makes none anew.
             property int _partCount: 0
-            onPressPartsChanged: if (live || !showRegion) _partCount = pressParts.length
+            onPressPartsChanged: if (pressParts.length > _partCount) _partCount = pressParts.length
 
             // By count: a zoom step moves the parts and keeps their areas.
             Repeater {
                 model: transitionRegion._partCount
                 delegate: MouseArea {
                     required property int index
-                    readonly property var part: transitionRegion.pressParts[index] || ({ x: 0, width: 0 })
+                    readonly property bool _inUse: index < transitionRegion.pressParts.length
+                    readonly property var part: _inUse ? transitionRegion.pressParts[index] : null
                     objectName: "transitionMouse"
-                    x: part.x
-                    width: part.width
+                    visible: _inUse
+                    enabled: _inUse
+                    x: part ? part.x : 0
+                    width: part ? part.width : 0
                     height: transitionRegion.height
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
