@@ -107,9 +107,16 @@ TestCase {
         const area = findChild(second, "clipMouse")
         mouseMove(area, area.width / 2 - 10, area.height / 2)
         mouseMove(area, area.width / 2, area.height / 2)
-        // Later windows on the bare display may not take hover from synthetic moves; the first does.
-        if (data.tag === "1280x800 dark")
-            tryVerify(() => area.containsMouse)
+        // Later windows on the bare display may not take hover from synthetic moves; the first does,
+        // though on a loaded machine a move can come before the window delivers hover: move again
+        // (a pixel to and fro) while waiting.
+        if (data.tag === "1280x800 dark") {
+            let moves = 0
+            tryVerify(() => {
+                mouseMove(area, area.width / 2 + (++moves % 2), area.height / 2)
+                return area.containsMouse
+            })
+        }
         // Names and badges lie clear of the trim bars and of the joint's region.
         let first = null
         for (let i = 0; i < row.children.length; ++i)
