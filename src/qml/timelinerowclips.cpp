@@ -153,7 +153,11 @@ TimelineRowClips::Place TimelineRowClips::itemPlace(const Entry &entry) const
 
 TimelineRowClips::Place TimelineRowClips::jointPlace(const Entry &entry) const
 {
-    return placeAt(entry.jointStart * m_pps, std::max(jointMinWidth, (entry.jointEnd - entry.jointStart) * m_pps));
+    Place place = placeAt(entry.jointStart * m_pps, std::max(jointMinWidth, (entry.jointEnd - entry.jointStart) * m_pps));
+    // A joint of no span shows no region (no partner, or a row without transitions): it is never
+    // near the view, so that scroll and zoom steps pass it by.
+    place.nearView = place.nearView && entry.jointEnd > entry.jointStart;
+    return place;
 }
 
 TimelineRowClips::Change TimelineRowClips::takePlace(Place &kept, const Place &place)
