@@ -90,18 +90,19 @@ Item {
     }
     // What the drawing and the handles are laid out by: bound until the item is complete, then
     // taken while the item is in view, each from its own source, so that a step that changes one
-    // input touches only what depends on it.
+    // input touches only what depends on it. Taken by handlers rather than bindings with a
+    // condition each: an item entering or leaving the view then runs one handler, not five.
     property real drawPps: pxPerSecond
     property real drawWidth: width
     property real drawX: x
     property real drawViewX: panel ? panel.timelineViewX || 0 : 0
     property real drawViewW: panel ? panel.timelineViewW || 0 : 0
     readonly property bool _drawLive: _complete && inView
-    Binding { target: clipItem; property: "drawPps"; value: clipItem.pxPerSecond; when: clipItem._drawLive; restoreMode: Binding.RestoreNone }
-    Binding { target: clipItem; property: "drawWidth"; value: clipItem.width; when: clipItem._drawLive; restoreMode: Binding.RestoreNone }
-    Binding { target: clipItem; property: "drawX"; value: clipItem.x; when: clipItem._drawLive; restoreMode: Binding.RestoreNone }
-    Binding { target: clipItem; property: "drawViewX"; value: clipItem._viewX; when: clipItem._drawLive; restoreMode: Binding.RestoreNone }
-    Binding { target: clipItem; property: "drawViewW"; value: clipItem._viewW; when: clipItem._drawLive; restoreMode: Binding.RestoreNone }
+    on_DrawLiveChanged: if (_drawLive) _takeDrawGeometry()
+    onPxPerSecondChanged: if (_drawLive) drawPps = pxPerSecond
+    onWidthChanged: if (_drawLive) drawWidth = width
+    on_ViewXChanged: if (_drawLive) drawViewX = _viewX
+    on_ViewWChanged: if (_drawLive) drawViewW = _viewW
     function _takeDrawGeometry() {
         drawPps = pxPerSecond
         drawWidth = width
@@ -194,7 +195,11 @@ Item {
         }
     }
 
-    onXChanged: updateMovePreview()
+    onXChanged: {
+        if (_drawLive)
+            drawX = x
+        updateMovePreview()
+    }
     onYChanged: updateMovePreview()
     onTrimCursorSideChanged: applyTrimCursor()
     onTrimCursorHeightChanged: {
