@@ -161,7 +161,10 @@ Item {
     readonly property real _leftTrimGap: TimelineMath.trimOutsideGap(_rowClipList, clipIndex, -1)
     readonly property real _rightTrimGap: TimelineMath.trimOutsideGap(_rowClipList, clipIndex, 1)
     function _trimOutsideReach(side) {
-        return TimelineMath.trimReachAtScale(side < 0 ? _leftTrimGap : _rightTrimGap, drawPps,
+        const gap = side < 0 ? _leftTrimGap : _rightTrimGap
+        // A neighbour meeting the edge, or none, leaves a reach that no zoom changes: the scale is
+        // not read then, so that a zoom step passes the trim areas by.
+        return TimelineMath.trimReachAtScale(gap, gap === 0 || gap === Infinity ? 0 : drawPps,
                                              Theme.clipSelectionRingWidth, 10)
     }
 
@@ -376,16 +379,19 @@ Item {
             }
         }
 
-        // Fade ramps, each only as wide as its fade.
+        // Fade ramps, each only as wide as its fade; without a fade the scale is not read, so that a
+        // zoom step passes the ramp by.
         FadeRamp {
             objectName: "fadeInCanvas"
             x: 0
-            width: Math.max(0, Math.min(clipBackground.width, (clipItem.clipData.fadeIn || 0) * clipItem.drawPps))
+            width: clipItem.clipData.fadeIn > 0
+                   ? Math.max(0, Math.min(clipBackground.width, clipItem.clipData.fadeIn * clipItem.drawPps)) : 0
         }
         FadeRamp {
             objectName: "fadeOutCanvas"
             mirrored: true
-            width: Math.max(0, Math.min(clipBackground.width, (clipItem.clipData.fadeOut || 0) * clipItem.drawPps))
+            width: clipItem.clipData.fadeOut > 0
+                   ? Math.max(0, Math.min(clipBackground.width, clipItem.clipData.fadeOut * clipItem.drawPps)) : 0
             x: clipBackground.width - width
         }
 
