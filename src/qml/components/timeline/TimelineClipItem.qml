@@ -115,6 +115,7 @@ Item {
     // The texts keep clear of the trim bars at both edges (and of the fade dots over them).
     readonly property real textInset: Math.min(Theme.clipTrimHandleWidth + 3, drawWidth / 4)
     readonly property bool hasNameBand: trackType === "video" || trackType === "audio" || trackType === "shape"
+    readonly property bool hasTitleLines: trackType === "text" || trackType === "subtitle"
     readonly property real headerBandHeight: TimelineMath.nameBandHeight(clipData, height, Theme.clipHeaderBandHeight)
     readonly property string effectLine: clipEffects.map(e => e && e.label ? String(e.label) : qsTr("Effect")).join(" · ")
     readonly property bool showFilmstrip: (clipData.filmstripPath || "").length > 0 && !showWaveform
@@ -288,7 +289,7 @@ Item {
         Column {
             objectName: "titleColumn"
             z: 0
-            visible: clipItem.trackType === "text" || clipItem.trackType === "subtitle"
+            visible: clipItem.hasTitleLines
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
@@ -298,6 +299,7 @@ Item {
 
             ClipText {
                 objectName: "clipTitle"
+                shown: clipItem.hasTitleLines
                 text: clipItem.trackType === "subtitle"
                       ? (clipItem.clipData.name || qsTr("Subtitles"))
                       : (clipItem.clipData.textContent || clipItem.clipData.name || "")
@@ -306,7 +308,7 @@ Item {
             }
             ClipText {
                 objectName: "titleEffectLine"
-                visible: clipItem.clipEffects.length > 0
+                shown: clipItem.hasTitleLines && clipItem.clipEffects.length > 0
                 text: clipItem.effectLine
                 // Clip bodies keep their colours in both modes, and so does this line.
                 color: Theme.primary
@@ -364,13 +366,14 @@ Item {
 
                 ClipText {
                     objectName: "clipName"
+                    shown: clipItem.hasNameBand
                     text: clipItem.clipData.name || ""
                     color: Theme.onMedia
                     font.pixelSize: Math.floor(Theme.fontSizeTiny)
                 }
                 ClipText {
                     objectName: "effectLine"
-                    visible: clipItem.clipEffects.length > 0
+                    shown: clipItem.hasNameBand && clipItem.clipEffects.length > 0
                     text: clipItem.effectLine
                     // Drawn over pictures: the same in both modes.
                     color: Theme.primary
@@ -808,8 +811,11 @@ Item {
 
     // A line of the clip's texts, cut with an ellipsis only while it is wider than its room; it
     // keeps its own width while it fits, so that a zoom step draws no text anew.
+    // A line that is not shown keeps no width: a zoom step passes it by.
     component ClipText: ClipLabel {
-        width: Math.min(implicitWidth, parent.width)
+        property bool shown: true
+        visible: shown
+        width: shown ? Math.min(implicitWidth, parent.width) : 0
         font.family: Theme.fontFamily
     }
 
