@@ -373,10 +373,11 @@ QVariant TimelineRowClips::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> TimelineRowClips::roleNames() const
 {
-    return {{ClipObjectRole, "clipObject"},     {NearViewRole, "nearView"},
-            {ItemXRole, "itemX"},               {ItemWidthRole, "itemWidth"},
-            {LayoutPpsRole, "layoutPps"},       {LayoutViewXRole, "layoutViewX"},
-            {LayoutViewWidthRole, "layoutViewWidth"}, {JointNearViewRole, "jointNearView"},
+    // The clip roles are named as the clip item's properties, which take them as they are.
+    return {{ClipObjectRole, "rowClip"},        {NearViewRole, "rowNearView"},
+            {ItemXRole, "rowX"},                {ItemWidthRole, "rowWidth"},
+            {LayoutPpsRole, "rowPps"},          {LayoutViewXRole, "rowViewX"},
+            {LayoutViewWidthRole, "rowViewW"},  {JointNearViewRole, "jointNearView"},
             {JointXRole, "jointX"},             {JointWidthRole, "jointWidth"},
-            {JointPpsRole, "jointPps"}, {ClipSelectedRole, "clipSelected"}};
+            {JointPpsRole, "jointPps"},         {ClipSelectedRole, "rowSelected"}};
 }

@@ -8,11 +8,11 @@
 #include <QtQml/qqmlregistration.h>
 
 // The clips of one timeline row as a list model for the row's repeaters, each row's role
-// "clipObject" the clip's script object. A new array is compared with the last by clip id (by
+// "rowClip" the clip's script object. A new array is compared with the last by clip id (by
 // object where a clip has none): the clips gone are removed, the new ones inserted, what still
 // differs between the clips that agree at both ends replaced, and a kept clip whose object is
 // another one announces a change of its row alone. So an added, removed or split clip makes one item, not the whole row.
-// The role "clipSelected" tells each row whether its clip is selected, from the row's text of
+// The role "rowSelected" tells each row whether its clip is selected, from the row's text of
 // selected clips ",c1,c2,": a change of the selection announces the rows whose state changed alone.
 //
 // It also lays the row out at the panel's scale: each clip's item place and width, and the place of

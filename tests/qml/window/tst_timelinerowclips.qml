@@ -21,22 +21,22 @@ Item {
         model: rowModel
         delegate: Item {
             required property int index
-            required property bool nearView
-            required property real itemX
-            required property real itemWidth
-            required property real layoutPps
-            required property real layoutViewX
-            required property real layoutViewWidth
+            required property bool rowNearView
+            required property real rowX
+            required property real rowWidth
+            required property real rowPps
+            required property real rowViewX
+            required property real rowViewW
             required property bool jointNearView
             required property real jointX
             required property real jointWidth
             required property real jointPps
             property int heard: 0
-            onNearViewChanged: ++heard
-            onItemXChanged: ++heard
-            onItemWidthChanged: ++heard
-            onLayoutPpsChanged: ++heard
-            onLayoutViewXChanged: ++heard
+            onRowNearViewChanged: ++heard
+            onRowXChanged: ++heard
+            onRowWidthChanged: ++heard
+            onRowPpsChanged: ++heard
+            onRowViewXChanged: ++heard
             onJointXChanged: ++heard
             onJointWidthChanged: ++heard
         }
@@ -102,7 +102,7 @@ Item {
             const list = []
             for (let i = 0; i < items.count; ++i) {
                 const it = items.itemAt(i)
-                list.push({ near: it.nearView, x: it.itemX, width: it.itemWidth, jointNear: it.jointNearView,
+                list.push({ near: it.rowNearView, x: it.rowX, width: it.rowWidth, jointNear: it.jointNearView,
                             jointX: it.jointX, jointWidth: it.jointWidth, heard: it.heard })
             }
             return list
@@ -150,8 +150,8 @@ Item {
                     if (want.near) {
                         fuzzyCompare(now[i].x, want.x, 1e-9, what + ": x")
                         fuzzyCompare(now[i].width, want.width, 1e-9, what + ": width")
-                        compare(items.itemAt(i).layoutPps, state.pps, what + ": scale")
-                        compare(items.itemAt(i).layoutViewX, state.viewX, what + ": view")
+                        compare(items.itemAt(i).rowPps, state.pps, what + ": scale")
+                        compare(items.itemAt(i).rowViewX, state.viewX, what + ": view")
                     }
                     if (want.jointNear) {
                         fuzzyCompare(now[i].jointX, want.jointX, 1e-9, what + ": joint x")

@@ -171,24 +171,17 @@ Rectangle {
 
     Repeater {
         model: rowClips
+        // The item's own properties take the model's roles as they are: no binding stands between.
         delegate: TimelineClipItem {
-            required property var clipObject
-            required property bool nearView
-            required property real itemX
-            required property real itemWidth
-            required property real layoutPps
-            required property real layoutViewX
-            required property real layoutViewWidth
-            required property bool clipSelected
-            rowClip: clipObject
-            rowSelected: clipSelected
+            required rowClip
+            required rowSelected
+            required rowNearView
+            required rowX
+            required rowWidth
+            required rowPps
+            required rowViewX
+            required rowViewW
             rowLaid: true
-            rowNearView: nearView
-            rowX: itemX
-            rowWidth: itemWidth
-            rowPps: layoutPps
-            rowViewX: layoutViewX
-            rowViewW: layoutViewWidth
             panel: trackRow.panel
             timelineColumn: trackRow.timelineColumn
             trackIndex: trackRow.trackIndex
@@ -275,9 +268,6 @@ Rectangle {
             // bindings of its parts may not have followed yet).
             onSpanChanged: rowClips.setJointSpan(index, span.start, span.end)
             readonly property bool showRegion: takesTransitions && clipsLinked && regionEnd > regionStart
-            readonly property real pxPerSecond: jointPps
-            readonly property real _restX: jointX
-            readonly property real _restWidth: jointWidth
             // Near the view: only such a region follows the zoom, is shown and takes presses (see
             // the clip items); the others hear nothing of a zoom or scroll step.
             readonly property bool live: jointNearView
@@ -288,12 +278,12 @@ Rectangle {
             readonly property bool inView: live && x + width >= trackRow.panel.timelineViewX
                                            && x <= trackRow.panel.timelineViewX + trackRow.panel.timelineViewW
             Binding on x {
-                value: transitionRegion._restX
+                value: transitionRegion.jointX
                 when: transitionRegion.live
                 restoreMode: Binding.RestoreNone
             }
             Binding on width {
-                value: transitionRegion._restWidth
+                value: transitionRegion.jointWidth
                 when: transitionRegion.live
                 restoreMode: Binding.RestoreNone
             }
@@ -387,7 +377,7 @@ Rectangle {
             readonly property var pressParts: {
                 if (!showRegion || !_metView)
                     return []
-                const pps = pxPerSecond
+                const pps = jointPps
                 const ring = Theme.clipSelectionRingWidth
                 const left = span.start * pps
                 const right = left + Math.max(rowClips.jointMinWidth, (span.end - span.start) * pps)
