@@ -153,7 +153,11 @@ TimelineRowClips::Place TimelineRowClips::itemPlace(const Entry &entry) const
 
 TimelineRowClips::Place TimelineRowClips::jointPlace(const Entry &entry) const
 {
-    return placeAt(entry.jointStart * m_pps, std::max(jointMinWidth, (entry.jointEnd - entry.jointStart) * m_pps));
+    Place place = placeAt(entry.jointStart * m_pps, std::max(jointMinWidth, (entry.jointEnd - entry.jointStart) * m_pps));
+    // A joint of no span shows no region (no partner, or a row without transitions): it is never
+    // near the view, so that scroll and zoom steps pass it by.
+    place.nearView = place.nearView && entry.jointEnd > entry.jointStart;
+    return place;
 }
 
 TimelineRowClips::Change TimelineRowClips::takePlace(Place &kept, const Place &place)
@@ -369,10 +373,11 @@ QVariant TimelineRowClips::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> TimelineRowClips::roleNames() const
 {
-    return {{ClipObjectRole, "clipObject"},     {NearViewRole, "nearView"},
-            {ItemXRole, "itemX"},               {ItemWidthRole, "itemWidth"},
-            {LayoutPpsRole, "layoutPps"},       {LayoutViewXRole, "layoutViewX"},
-            {LayoutViewWidthRole, "layoutViewWidth"}, {JointNearViewRole, "jointNearView"},
+    // The clip roles are named as the clip item's properties, which take them as they are.
+    return {{ClipObjectRole, "rowClip"},        {NearViewRole, "rowNearView"},
+            {ItemXRole, "rowX"},                {ItemWidthRole, "rowWidth"},
+            {LayoutPpsRole, "rowPps"},          {LayoutViewXRole, "rowViewX"},
+            {LayoutViewWidthRole, "rowViewW"},  {JointNearViewRole, "jointNearView"},
             {JointXRole, "jointX"},             {JointWidthRole, "jointWidth"},
-            {JointPpsRole, "jointPps"}, {ClipSelectedRole, "clipSelected"}};
+            {JointPpsRole, "jointPps"},         {ClipSelectedRole, "rowSelected"}};
 }

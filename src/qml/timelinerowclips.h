@@ -8,17 +8,18 @@
 #include <QtQml/qqmlregistration.h>
 
 // The clips of one timeline row as a list model for the row's repeaters, each row's role
-// "clipObject" the clip's script object. A new array is compared with the last by clip id (by
+// "rowClip" the clip's script object. A new array is compared with the last by clip id (by
 // object where a clip has none): the clips gone are removed, the new ones inserted, what still
 // differs between the clips that agree at both ends replaced, and a kept clip whose object is
 // another one announces a change of its row alone. So an added, removed or split clip makes one item, not the whole row.
-// The role "clipSelected" tells each row whether its clip is selected, from the row's text of
+// The role "rowSelected" tells each row whether its clip is selected, from the row's text of
 // selected clips ",c1,c2,": a change of the selection announces the rows whose state changed alone.
 //
 // It also lays the row out at the panel's scale: each clip's item place and width, and the place of
 // the joint region after it (whose span in seconds the region gives), with whether each lies in or
 // near the view. A zoom or scroll step announces new values only to the items near the view (and to
-// those that leave it), so that the items away from it hear nothing of the step.
+// those that leave it), so that the items away from it hear nothing of the step. A joint whose span
+// is empty shows nothing and is never near the view.
 class TimelineRowClips : public QAbstractListModel
 {
     Q_OBJECT
@@ -36,6 +37,7 @@ class TimelineRowClips : public QAbstractListModel
     // The clip item's inset from the clip's start (the selection ring) and its least width.
     Q_PROPERTY(double itemInset READ itemInset WRITE setItemInset NOTIFY placesChanged)
     Q_PROPERTY(double itemMinWidth READ itemMinWidth WRITE setItemMinWidth NOTIFY placesChanged)
+    Q_PROPERTY(double jointMinWidth READ jointMinWidthValue CONSTANT)
 
 public:
     enum Role {
@@ -79,6 +81,7 @@ public:
     double itemInset() const { return m_itemInset; }
     void setItemInset(double inset);
     double itemMinWidth() const { return m_itemMinWidth; }
+    double jointMinWidthValue() const { return jointMinWidth; }
     void setItemMinWidth(double width);
 
     // The span in seconds of the joint region after the clip at `row`; laid out like the clips.

@@ -21,22 +21,22 @@ Item {
         model: rowModel
         delegate: Item {
             required property int index
-            required property bool nearView
-            required property real itemX
-            required property real itemWidth
-            required property real layoutPps
-            required property real layoutViewX
-            required property real layoutViewWidth
+            required property bool rowNearView
+            required property real rowX
+            required property real rowWidth
+            required property real rowPps
+            required property real rowViewX
+            required property real rowViewW
             required property bool jointNearView
             required property real jointX
             required property real jointWidth
             required property real jointPps
             property int heard: 0
-            onNearViewChanged: ++heard
-            onItemXChanged: ++heard
-            onItemWidthChanged: ++heard
-            onLayoutPpsChanged: ++heard
-            onLayoutViewXChanged: ++heard
+            onRowNearViewChanged: ++heard
+            onRowXChanged: ++heard
+            onRowWidthChanged: ++heard
+            onRowPpsChanged: ++heard
+            onRowViewXChanged: ++heard
             onJointXChanged: ++heard
             onJointWidthChanged: ++heard
         }
@@ -64,23 +64,30 @@ Item {
             return x + width >= state.viewX - 100 && x <= state.viewX + state.viewWidth + 100
         }
 
-        // The places of clip `i` laid out from scratch.
-        function expected(clip, state) {
+        // The places of clip `i` laid out from scratch; a joint without span is never near the view.
+        function expected(clip, state, i) {
             const x = clip.start * state.pps + 1.5
             const width = Math.max(6, clip.duration * state.pps - 3)
             const jointStart = clip.start + clip.duration - 0.25
             const jointX = jointStart * state.pps
             const jointWidth = Math.max(8, 0.5 * state.pps)
-            return { near: near(x, width, state), x: x, width: width, jointNear: near(jointX, jointWidth, state),
+            const spanned = (state.spanless || []).indexOf(i) < 0
+            return { near: near(x, width, state), x: x, width: width, jointNear: spanned && near(jointX, jointWidth, state),
                      jointX: jointX, jointWidth: jointWidth }
         }
 
-        function apply(step) {
-            if (step.clips !== undefined) {
+        // The joints named in `spanless` get an empty span, the others their quarter seconds.
+        function apply(step, clips) {
+            if (step.clips !== undefined)
                 rowModel.clips = step.clips
-                for (let i = 0; i < step.clips.length; ++i) {
-                    const c = step.clips[i]
-                    rowModel.setJointSpan(i, c.start + c.duration - 0.25, c.start + c.duration + 0.25)
+            if (step.clips !== undefined || step.spanless !== undefined) {
+                const spanless = step.spanless || []
+                for (let i = 0; i < clips.length; ++i) {
+                    const c = clips[i]
+                    if (spanless.indexOf(i) >= 0)
+                        rowModel.setJointSpan(i, 0, 0)
+                    else
+                        rowModel.setJointSpan(i, c.start + c.duration - 0.25, c.start + c.duration + 0.25)
                 }
             }
             for (const key of ["pps", "viewX", "viewWidth", "rowNear"]) {
@@ -95,7 +102,7 @@ Item {
             const list = []
             for (let i = 0; i < items.count; ++i) {
                 const it = items.itemAt(i)
-                list.push({ near: it.nearView, x: it.itemX, width: it.itemWidth, jointNear: it.jointNearView,
+                list.push({ near: it.rowNearView, x: it.rowX, width: it.rowWidth, jointNear: it.jointNearView,
                             jointX: it.jointX, jointWidth: it.jointWidth, heard: it.heard })
             }
             return list
@@ -116,7 +123,10 @@ Item {
                 { tag: "a clip away from the view moved, then scrolled to",
                   steps: [start, { clips: clipsOf([{ index: 15, start: 31, duration: 1 }]) }, { viewX: 1400 }] },
                 { tag: "a clip moved into the view", steps: [start, { clips: clipsOf([{ index: 15, start: 2.5, duration: 1 }]) }] },
-                { tag: "no view width: everything near", steps: [start, { viewWidth: 0 }, { pps: 20 }], allNear: true }
+                { tag: "no view width: everything near", steps: [start, { viewWidth: 0 }, { pps: 20 }], allNear: true },
+                { tag: "joints of no span stay away over zoom and scroll, and come once spanned",
+                  steps: [Object.assign({ spanless: [0, 2, 3, 9] }, start), { pps: 57.5 }, { viewX: 300 },
+                          { spanless: [] }] }
             ]
         }
 
@@ -126,29 +136,29 @@ Item {
             let before = null
             for (let s = 0; s < data.steps.length; ++s) {
                 const step = data.steps[s]
-                apply(step)
-                Object.assign(state, step)
                 if (step.clips !== undefined)
                     clips = step.clips
+                apply(step, clips)
+                Object.assign(state, step)
                 const now = snapshot()
                 compare(now.length, clips.length)
                 for (let i = 0; i < clips.length; ++i) {
-                    const want = expected(clips[i], state)
+                    const want = expected(clips[i], state, i)
                     const what = "step " + s + ", clip " + i
                     compare(now[i].near, want.near, what + ": near the view")
                     compare(now[i].jointNear, want.jointNear, what + ": joint near the view")
                     if (want.near) {
                         fuzzyCompare(now[i].x, want.x, 1e-9, what + ": x")
                         fuzzyCompare(now[i].width, want.width, 1e-9, what + ": width")
-                        compare(items.itemAt(i).layoutPps, state.pps, what + ": scale")
-                        compare(items.itemAt(i).layoutViewX, state.viewX, what + ": view")
+                        compare(items.itemAt(i).rowPps, state.pps, what + ": scale")
+                        compare(items.itemAt(i).rowViewX, state.viewX, what + ": view")
                     }
                     if (want.jointNear) {
                         fuzzyCompare(now[i].jointX, want.jointX, 1e-9, what + ": joint x")
                         fuzzyCompare(now[i].jointWidth, want.jointWidth, 1e-9, what + ": joint width")
                     }
-                    // Away before and after a step that changed no clip: nothing was announced.
-                    if (before && step.clips === undefined && !before[i].near && !want.near
+                    // Away before and after a step that changed no clip nor span: nothing was announced.
+                    if (before && step.clips === undefined && step.spanless === undefined && !before[i].near && !want.near
                         && !before[i].jointNear && !want.jointNear)
                         compare(now[i].heard, before[i].heard, what + ": away from the view, it heard nothing")
                 }

@@ -90,18 +90,19 @@ Item {
     }
     // What the drawing and the handles are laid out by: bound until the item is complete, then
     // taken while the item is in view, each from its own source, so that a step that changes one
-    // input touches only what depends on it.
+    // input touches only what depends on it. Taken by handlers rather than bindings with a
+    // condition each: an item entering or leaving the view then runs one handler, not five.
     property real drawPps: pxPerSecond
     property real drawWidth: width
     property real drawX: x
     property real drawViewX: panel ? panel.timelineViewX || 0 : 0
     property real drawViewW: panel ? panel.timelineViewW || 0 : 0
     readonly property bool _drawLive: _complete && inView
-    Binding { target: clipItem; property: "drawPps"; value: clipItem.pxPerSecond; when: clipItem._drawLive; restoreMode: Binding.RestoreNone }
-    Binding { target: clipItem; property: "drawWidth"; value: clipItem.width; when: clipItem._drawLive; restoreMode: Binding.RestoreNone }
-    Binding { target: clipItem; property: "drawX"; value: clipItem.x; when: clipItem._drawLive; restoreMode: Binding.RestoreNone }
-    Binding { target: clipItem; property: "drawViewX"; value: clipItem._viewX; when: clipItem._drawLive; restoreMode: Binding.RestoreNone }
-    Binding { target: clipItem; property: "drawViewW"; value: clipItem._viewW; when: clipItem._drawLive; restoreMode: Binding.RestoreNone }
+    on_DrawLiveChanged: if (_drawLive) _takeDrawGeometry()
+    onPxPerSecondChanged: if (_drawLive) drawPps = pxPerSecond
+    onWidthChanged: if (_drawLive) drawWidth = width
+    on_ViewXChanged: if (_drawLive) drawViewX = _viewX
+    on_ViewWChanged: if (_drawLive) drawViewW = _viewW
     function _takeDrawGeometry() {
         drawPps = pxPerSecond
         drawWidth = width
@@ -114,6 +115,7 @@ Item {
     // The texts keep clear of the trim bars at both edges (and of the fade dots over them).
     readonly property real textInset: Math.min(Theme.clipTrimHandleWidth + 3, drawWidth / 4)
     readonly property bool hasNameBand: trackType === "video" || trackType === "audio" || trackType === "shape"
+    readonly property bool hasTitleLines: trackType === "text" || trackType === "subtitle"
     readonly property real headerBandHeight: TimelineMath.nameBandHeight(clipData, height, Theme.clipHeaderBandHeight)
     readonly property string effectLine: clipEffects.map(e => e && e.label ? String(e.label) : qsTr("Effect")).join(" · ")
     readonly property bool showFilmstrip: (clipData.filmstripPath || "").length > 0 && !showWaveform
@@ -160,7 +162,10 @@ Item {
     readonly property real _leftTrimGap: TimelineMath.trimOutsideGap(_rowClipList, clipIndex, -1)
     readonly property real _rightTrimGap: TimelineMath.trimOutsideGap(_rowClipList, clipIndex, 1)
     function _trimOutsideReach(side) {
-        return TimelineMath.trimReachAtScale(side < 0 ? _leftTrimGap : _rightTrimGap, drawPps,
+        const gap = side < 0 ? _leftTrimGap : _rightTrimGap
+        // A neighbour meeting the edge, or none, leaves a reach that no zoom changes: the scale is
+        // not read then, so that a zoom step passes the trim areas by.
+        return TimelineMath.trimReachAtScale(gap, gap === 0 || gap === Infinity ? 0 : drawPps,
                                              Theme.clipSelectionRingWidth, 10)
     }
 
@@ -194,7 +199,11 @@ Item {
         }
     }
 
-    onXChanged: updateMovePreview()
+    onXChanged: {
+        if (_drawLive)
+            drawX = x
+        updateMovePreview()
+    }
     onYChanged: updateMovePreview()
     onTrimCursorSideChanged: applyTrimCursor()
     onTrimCursorHeightChanged: {
@@ -280,7 +289,7 @@ Item {
         Column {
             objectName: "titleColumn"
             z: 0
-            visible: clipItem.trackType === "text" || clipItem.trackType === "subtitle"
+            visible: clipItem.hasTitleLines
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
@@ -290,6 +299,7 @@ Item {
 
             ClipText {
                 objectName: "clipTitle"
+                shown: clipItem.hasTitleLines
                 text: clipItem.trackType === "subtitle"
                       ? (clipItem.clipData.name || qsTr("Subtitles"))
                       : (clipItem.clipData.textContent || clipItem.clipData.name || "")
@@ -298,7 +308,7 @@ Item {
             }
             ClipText {
                 objectName: "titleEffectLine"
-                visible: clipItem.clipEffects.length > 0
+                shown: clipItem.hasTitleLines && clipItem.clipEffects.length > 0
                 text: clipItem.effectLine
                 // Clip bodies keep their colours in both modes, and so does this line.
                 color: Theme.primary
@@ -356,13 +366,14 @@ Item {
 
                 ClipText {
                     objectName: "clipName"
+                    shown: clipItem.hasNameBand
                     text: clipItem.clipData.name || ""
                     color: Theme.onMedia
                     font.pixelSize: Math.floor(Theme.fontSizeTiny)
                 }
                 ClipText {
                     objectName: "effectLine"
-                    visible: clipItem.clipEffects.length > 0
+                    shown: clipItem.hasNameBand && clipItem.clipEffects.length > 0
                     text: clipItem.effectLine
                     // Drawn over pictures: the same in both modes.
                     color: Theme.primary
@@ -371,16 +382,19 @@ Item {
             }
         }
 
-        // Fade ramps, each only as wide as its fade.
+        // Fade ramps, each only as wide as its fade; without a fade the scale is not read, so that a
+        // zoom step passes the ramp by.
         FadeRamp {
             objectName: "fadeInCanvas"
             x: 0
-            width: Math.max(0, Math.min(clipBackground.width, (clipItem.clipData.fadeIn || 0) * clipItem.drawPps))
+            width: clipItem.clipData.fadeIn > 0
+                   ? Math.max(0, Math.min(clipBackground.width, clipItem.clipData.fadeIn * clipItem.drawPps)) : 0
         }
         FadeRamp {
             objectName: "fadeOutCanvas"
             mirrored: true
-            width: Math.max(0, Math.min(clipBackground.width, (clipItem.clipData.fadeOut || 0) * clipItem.drawPps))
+            width: clipItem.clipData.fadeOut > 0
+                   ? Math.max(0, Math.min(clipBackground.width, clipItem.clipData.fadeOut * clipItem.drawPps)) : 0
             x: clipBackground.width - width
         }
 
@@ -797,8 +811,11 @@ Item {
 
     // A line of the clip's texts, cut with an ellipsis only while it is wider than its room; it
     // keeps its own width while it fits, so that a zoom step draws no text anew.
+    // A line that is not shown keeps no width: a zoom step passes it by.
     component ClipText: ClipLabel {
-        width: Math.min(implicitWidth, parent.width)
+        property bool shown: true
+        visible: shown
+        width: shown ? Math.min(implicitWidth, parent.width) : 0
         font.family: Theme.fontFamily
     }
 

@@ -171,24 +171,17 @@ Rectangle {
 
     Repeater {
         model: rowClips
+        // The item's own properties take the model's roles as they are: no binding stands between.
         delegate: TimelineClipItem {
-            required property var clipObject
-            required property bool nearView
-            required property real itemX
-            required property real itemWidth
-            required property real layoutPps
-            required property real layoutViewX
-            required property real layoutViewWidth
-            required property bool clipSelected
-            rowClip: clipObject
-            rowSelected: clipSelected
+            required rowClip
+            required rowSelected
+            required rowNearView
+            required rowX
+            required rowWidth
+            required rowPps
+            required rowViewX
+            required rowViewW
             rowLaid: true
-            rowNearView: nearView
-            rowX: itemX
-            rowWidth: itemWidth
-            rowPps: layoutPps
-            rowViewX: layoutViewX
-            rowViewW: layoutViewWidth
             panel: trackRow.panel
             timelineColumn: trackRow.timelineColumn
             trackIndex: trackRow.trackIndex
@@ -260,6 +253,8 @@ Rectangle {
                 _takeClips()
                 _readTransition()
                 rowClips.setJointSpan(index, span.start, span.end)
+                if (live)
+                    _metView = true
                 _partCount = pressParts.length
             }
             readonly property bool hasTransition: transitionData !== null && transitionData !== undefined
@@ -273,22 +268,22 @@ Rectangle {
             // bindings of its parts may not have followed yet).
             onSpanChanged: rowClips.setJointSpan(index, span.start, span.end)
             readonly property bool showRegion: takesTransitions && clipsLinked && regionEnd > regionStart
-            readonly property real pxPerSecond: jointPps
-            readonly property real _restX: jointX
-            readonly property real _restWidth: jointWidth
             // Near the view: only such a region follows the zoom, is shown and takes presses (see
             // the clip items); the others hear nothing of a zoom or scroll step.
             readonly property bool live: jointNearView
+            // Whether the region came near the view once: only then are its press parts laid out.
+            property bool _metView: false
+            onLiveChanged: if (live) _metView = true
             // Only a region in view paints its hatch.
             readonly property bool inView: live && x + width >= trackRow.panel.timelineViewX
                                            && x <= trackRow.panel.timelineViewX + trackRow.panel.timelineViewW
             Binding on x {
-                value: transitionRegion._restX
+                value: transitionRegion.jointX
                 when: transitionRegion.live
                 restoreMode: Binding.RestoreNone
             }
             Binding on width {
-                value: transitionRegion._restWidth
+                value: transitionRegion.jointWidth
                 when: transitionRegion.live
                 restoreMode: Binding.RestoreNone
             }
@@ -375,14 +370,20 @@ Rectangle {
             }
 
             // The region takes presses only between its clips' trim bands: an edge is for trimming.
+            // They are laid out from the span at the row's scale, where the row's model places the
+            // region, so that a zoom step makes them once (not for each of place, width and scale)
+            // and a region leaving or coming back into view keeps them (hidden with the region).
             readonly property real trimReach: Theme.clipTrimHandleWidth + 4
             readonly property var pressParts: {
-                if (!showRegion || !live)
+                if (!showRegion || !_metView)
                     return []
+                const pps = jointPps
                 const ring = Theme.clipSelectionRingWidth
-                const items = [leftClip, rightClip].map(c => c ? TimelineMath.clipItemSpan(c.start, c.duration, pxPerSecond,
+                const left = span.start * pps
+                const right = left + Math.max(rowClips.jointMinWidth, (span.end - span.start) * pps)
+                const items = [leftClip, rightClip].map(c => c ? TimelineMath.clipItemSpan(c.start, c.duration, pps,
                                                                                            ring, Theme.clipMinWidth) : null)
-                return TimelineMath.regionPressParts(x, x + width, items, trimReach)
+                return TimelineMath.regionPressParts(left, right, items, trimReach)
             }
             property int _hoveredParts: 0
             readonly property bool containsMouse: _hoveredParts > 0
