@@ -4,6 +4,7 @@
 #include "compositor/gpucompositor.h"
 #include "compositor/gpureadbackring.h"
 #include "compositor/gpuyuvreadback.h"
+#include "compositor/untouchedplanes.h"
 #include "playback/timelineaudiomixer.h"
 
 #include <QFile>
@@ -43,12 +44,14 @@ struct FrameDeleter {
     void operator()(AVFrame *frame) const { av_frame_free(&frame); }
 };
 
-// One frame on its way to the encoder: the compositor's RGBA picture for the scaler, or planes
-// already converted on the GPU into the encoder's 4:2:0 (Y, then U, then V, packed rows); once
-// converted, the encoder's frame.
+// One frame on its way to the encoder: the compositor's RGBA picture for the scaler, planes
+// already converted on the GPU into the encoder's 4:2:0 (Y, then U, then V, packed rows), or a
+// decoded frame the scene shows untouched (NV12: Y, then U and V interleaved); once converted, the
+// encoder's frame.
 struct Picture {
     QImage image;
     QByteArray planes;
+    QByteArray nv12;
     std::unique_ptr<AVFrame, FrameDeleter> frame;
 };
 
@@ -323,6 +326,25 @@ void copyPlanes(AVFrame *frame, const QByteArray &planes)
     av_image_copy_plane(frame->data[2], frame->linesize[2], source, w / 2, w / 2, h / 2);
 }
 
+// A decoded NV12 frame into the 4:2:0 video frame: the Y rows as they are, U and V taken apart.
+void copyNv12Planes(AVFrame *frame, const QByteArray &nv12)
+{
+    const auto *source = reinterpret_cast<const uint8_t *>(nv12.constData());
+    const int w = frame->width;
+    const int h = frame->height;
+    av_image_copy_plane(frame->data[0], frame->linesize[0], source, w, w, h);
+    const uint8_t *uv = source + qsizetype(w) * h;
+    for (int y = 0; y < h / 2; ++y) {
+        const uint8_t *in = uv + qsizetype(y) * w;
+        uint8_t *u = frame->data[1] + qsizetype(y) * frame->linesize[1];
+        uint8_t *v = frame->data[2] + qsizetype(y) * frame->linesize[2];
+        for (int x = 0; x < w / 2; ++x) {
+            u[x] = in[2 * x];
+            v[x] = in[2 * x + 1];
+        }
+    }
+}
+
 // The picture into a frame of its own in the encoder's format (the video frame's size and tags).
 bool convertPicture(ExportState &s, Picture &picture, QString *message)
 {
@@ -343,7 +365,10 @@ bool convertPicture(ExportState &s, Picture &picture, QString *message)
                                 frame->height, kFrameAlignment)
                < 0)
         return fail(message, "Could not allocate the video frame");
-    if (!picture.planes.isEmpty()) {
+    if (!picture.nv12.isEmpty()) {
+        copyNv12Planes(frame.get(), picture.nv12);
+        picture.nv12.clear();
+    } else if (!picture.planes.isEmpty()) {
         copyPlanes(frame.get(), picture.planes);
         picture.planes.clear();
     } else if (!scaleIntoFrame(s, std::move(picture.image), frame.get(), message)) {
@@ -680,6 +705,21 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
             gpuYuv = std::make_unique<GpuYuvReadback>(
                 s.projectSize, colour.matrix == AVCOL_SPC_BT709 ? Nv12ColorMatrix::Bt709 : Nv12ColorMatrix::Bt601);
 
+        // A frame that shows one decoded picture untouched over the whole canvas, already in the
+        // output's 4:2:0 with its matrix and range, goes to the encoder as it was decoded: drawing it
+        // would only turn it into RGB and back, costing most of the frame on a software rasterizer
+        // and a little of its colour.
+        const bool takesPlanes = s.video->pix_fmt == AV_PIX_FMT_YUV420P && outWidth == project.width
+            && outHeight == project.height;
+        const Nv12ColorMatrix outputMatrix = colour.matrix == AVCOL_SPC_BT709 ? Nv12ColorMatrix::Bt709
+                                                                             : Nv12ColorMatrix::Bt601;
+        const auto decodedPlanes = [&](const GpuScene &scene) -> const GpuLayer * {
+            const GpuLayer *layer = takesPlanes ? untouchedPlanes(scene) : nullptr;
+            return layer && layer->nv12Range == Nv12ColorRange::Limited && layer->nv12Matrix == outputMatrix
+                ? layer
+                : nullptr;
+        };
+
         FrameCompositor compositor;
         compositor.project = &project;
         FrameCompositor::RenderOptions options;
@@ -718,6 +758,21 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
             if (!compositor.buildScene(t, options, &scene, &w, &h, &scale)) {
                 renderFailed = true;
                 break;
+            }
+            if (const GpuLayer *layer = decodedPlanes(scene)) {
+                // The frames still on their way come first.
+                if (!drainRing())
+                    break;
+                if (gpuYuv) {
+                    Picture pending;
+                    pending.planes = gpuYuv->finish();
+                    if (!pending.planes.isEmpty() && !(producing = queue.push(std::move(pending))))
+                        break;
+                }
+                Picture decoded;
+                decoded.nv12 = layer->nv12;
+                producing = queue.push(std::move(decoded));
+                continue;
             }
             if (gpuYuv && scene.canvasSize == s.projectSize) {
                 // The frames still on their way come first.

@@ -331,6 +331,91 @@ TEST_F(ExportPipelineTest, ShortLosslessExportsHoldTheCompositorsPictureInEveryF
     }
 }
 
+// Every frame of the file as raw 4:2:0 planes, decoded by the ffmpeg command.
+std::vector<QByteArray> rawFrames(const QString &path, int width, int height)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-i", path, "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"});
+    EXPECT_TRUE(ffmpeg.waitForFinished(120000));
+    const QByteArray bytes = ffmpeg.readAllStandardOutput();
+    std::vector<QByteArray> frames;
+    const qsizetype size = qsizetype(width) * height * 3 / 2;
+    for (qsizetype at = 0; at + size <= bytes.size(); at += size)
+        frames.push_back(bytes.mid(at, size));
+    return frames;
+}
+
+TEST_F(ExportPipelineTest, FramesShowingAClipUntouchedHoldItsDecodedPictures)
+{
+    // Stretches of a clip shown as it is, at the project's size, alternate with stretches drawn
+    // flipped, each longer than the frames in flight: the untouched frames hold the source's own
+    // planes, the drawn ones the compositor's picture, each in its place. A full-range source is
+    // always drawn (its planes would read wrong in the output's limited range), as is every frame
+    // of a codec whose pixels are not 8-bit 4:2:0.
+    struct Case {
+        const char *video;
+        int crf;
+        const char *range;
+        bool untouchedKept;
+    };
+    const Case cases[] = {{"ffv1", 0, "tv", true}, {"h264", 0, "tv", true}, {"ffv1", 0, "pc", false}};
+    constexpr int kWidth = 320, kHeight = 180, kFps = 25;
+    // Timeline frames [first, last) and whether the clip there is drawn flipped.
+    const struct {
+        int first, last;
+        bool flipped;
+    } stretches[] = {{0, 10, true}, {10, 30, false}, {30, 38, true}, {38, 50, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 crf %2, %3 range").arg(c.video).arg(c.crf).arg(c.range).toStdString());
+        test::VideoFixture spec;
+        spec.colorRange = QString::fromLatin1(c.range);
+        QString error;
+        const QString video = test::makeVideo(spec, &error);
+        ASSERT_FALSE(video.isEmpty()) << error.toStdString();
+        Track track;
+        for (const auto &stretch : stretches) {
+            Clip clip;
+            clip.id = QStringLiteral("v%1").arg(stretch.first);
+            clip.type = ClipType::Video;
+            clip.path = video;
+            clip.timelineStartUs = TimeUs(stretch.first) * 1000000 / kFps;
+            clip.timelineDurationUs = TimeUs(stretch.last - stretch.first) * 1000000 / kFps;
+            clip.srcInUs = clip.timelineStartUs;
+            clip.srcOutUs = clip.srcInUs + clip.timelineDurationUs;
+            clip.flipH = stretch.flipped;
+            track.clips.push_back(clip);
+        }
+        Project project;
+        project.width = kWidth;
+        project.height = kHeight;
+        project.fps = kFps;
+        project.tracks = {track};
+        ExportSettings settings = defaultExportSettings();
+        settings.videoCodecId = QString::fromLatin1(c.video);
+        settings.audioCodecId = QStringLiteral("flac");
+        settings.rateControl = QStringLiteral("crf");
+        settings.crf = c.crf; // 0: lossless in 8-bit x264, so that its frames compare exactly
+        settings.videoPreset = videoCodecRow(*findVideoCodecOption(c.video)).value("defaultPreset").toString();
+        const QString path = tempPath(QStringLiteral("untouched-%1-%2.mkv").arg(c.video, c.range));
+        ASSERT_TRUE(exportProjectVideo(project, settings, path, &error, {})) << error.toStdString();
+        const std::vector<QByteArray> exported = rawFrames(path, kWidth, kHeight);
+        const std::vector<QByteArray> source = rawFrames(video, kWidth, kHeight);
+        ASSERT_EQ(exported.size(), size_t(50));
+        ASSERT_GE(source.size(), size_t(50));
+        for (const auto &stretch : stretches) {
+            for (int n = stretch.first; n < stretch.last; ++n) {
+                if (!stretch.flipped && c.untouchedKept) {
+                    EXPECT_TRUE(exported[size_t(n)] == source[size_t(n)]) << "frame " << n << " is not the source's";
+                } else {
+                    EXPECT_TRUE(exported[size_t(n)] == compositorYuv(project, TimeUs(n) * 1000000 / kFps, kWidth, kHeight))
+                        << "frame " << n << " is not the compositor's";
+                }
+            }
+        }
+    }
+}
+
 TEST_F(ExportPipelineTest, AWriteFailingFailsTheExportAndLeavesNoFile)
 {
     // The file may grow to a little only: the write that goes past fails (EFBIG). MOV writes its
