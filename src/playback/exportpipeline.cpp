@@ -746,6 +746,14 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
                     return false;
             return true;
         };
+        // The frame whose read-back the GPU conversion still holds, if any.
+        const auto finishGpuYuv = [&] {
+            if (!gpuYuv)
+                return true;
+            Picture pending;
+            pending.planes = gpuYuv->finish();
+            return pending.planes.isEmpty() || (producing = queue.push(std::move(pending)));
+        };
         for (long long i = 0; i < s.frameCount && producing; ++i) {
             if (progress && !progress(double(i) / double(s.frameCount))) {
                 cancelled = true;
@@ -761,14 +769,8 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
             }
             if (const GpuLayer *layer = decodedPlanes(scene)) {
                 // The frames still on their way come first.
-                if (!drainRing())
+                if (!drainRing() || !finishGpuYuv())
                     break;
-                if (gpuYuv) {
-                    Picture pending;
-                    pending.planes = gpuYuv->finish();
-                    if (!pending.planes.isEmpty() && !(producing = queue.push(std::move(pending))))
-                        break;
-                }
                 Picture decoded;
                 decoded.nv12 = layer->nv12;
                 producing = queue.push(std::move(decoded));
@@ -788,12 +790,8 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
                     producing = queue.push(std::move(previous));
                 continue;
             }
-            if (gpuYuv) {
-                Picture pending;
-                pending.planes = gpuYuv->finish();
-                if (!pending.planes.isEmpty() && !(producing = queue.push(std::move(pending))))
-                    break;
-            }
+            if (!finishGpuYuv())
+                break;
             if (!ring.submit(scene, nullptr)) {
                 renderFailed = true;
                 break;
@@ -801,14 +799,8 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
             if (ring.inFlight() >= kFramesInFlight && !drainRing())
                 break;
         }
-        if (producing && !cancelled && !renderFailed)
-            drainRing();
-        if (gpuYuv && producing && !cancelled && !renderFailed) {
-            Picture last;
-            last.planes = gpuYuv->finish();
-            if (!last.planes.isEmpty())
-                queue.push(std::move(last));
-        }
+        if (producing && !cancelled && !renderFailed && drainRing())
+            finishGpuYuv();
         if (cancelled || renderFailed)
             queue.stop();
         else
