@@ -264,8 +264,8 @@ void blendQuad(GlRuntime *glr, QOpenGLExtraFunctions *f, FboHandle &target, GLui
     target.fbo->release();
 }
 
-// The canvas pixels a layer's quad can touch (its turned rectangle, rounded outwards with a pixel to
-// spare), within the canvas; empty for a layer that draws nothing.
+} // namespace
+
 QRect layerBounds(const GpuLayer &layer, QSize canvasSize)
 {
     if (!layer.visible || (layer.nv12.isEmpty() && layer.image.isNull()))
@@ -280,6 +280,8 @@ QRect layerBounds(const GpuLayer &layer, QSize canvasSize)
                       QPoint(int(std::ceil(turned.right())) + 1, int(std::ceil(turned.bottom())) + 1));
     return outer.intersected(QRect(QPoint(0, 0), canvasSize));
 }
+
+namespace {
 
 // Confines clears and draws on canvas-sized framebuffers to box (canvas pixels, whose rows are the
 // framebuffer's rows), for as long as it lives.

@@ -69,6 +69,10 @@ void blurPass(GlRuntime *glr, QOpenGLExtraFunctions *f, QOpenGLShaderProgram *pr
               FboHandle &destination, QVector2D direction, float radius);
 void drawQuad(GlRuntime *glr, QOpenGLExtraFunctions *f);
 
+// The canvas pixels a layer's quad can touch (its turned rectangle, rounded outwards with a pixel to
+// spare), within the canvas; empty for a layer that draws nothing.
+QRect layerBounds(const GpuLayer &layer, QSize canvasSize);
+
 // The key a shape mask's texture is kept under; different masks or sizes give different keys.
 QString maskKey(const tovel::ClipMask &mask, QSize size);
 

@@ -46,12 +46,13 @@ struct FrameDeleter {
 
 // One frame on its way to the encoder: the compositor's RGBA picture for the scaler, planes
 // already converted on the GPU into the encoder's 4:2:0 (Y, then U, then V, packed rows), or a
-// decoded frame the scene shows untouched (NV12: Y, then U and V interleaved); once converted, the
-// encoder's frame.
+// decoded frame the scene shows untouched (NV12: Y, then U and V interleaved) but for the picture
+// of the box drawn over it; once converted, the encoder's frame.
 struct Picture {
     QImage image;
     QByteArray planes;
     QByteArray nv12;
+    QRect box;
     std::unique_ptr<AVFrame, FrameDeleter> frame;
 };
 
@@ -127,6 +128,11 @@ struct ExportState {
     AVFrame *audioFrame = nullptr;
     SwsContext *scaler = nullptr;
     AVFrame *scalerSource = nullptr; // the picture handed to the scaler, its data borrowed
+    int swsColorspace = 0; // the output's matrix for the scalers
+    // The boxes drawn over untouched frames: their scaler and their converted pictures, for the
+    // box's size of the last one.
+    SwsContext *boxScaler = nullptr;
+    AVFrame *boxFrame = nullptr;
     // The converted pictures' memory, back in the pool once the encoder let a picture go: a fresh
     // allocation a frame would fault its pages in anew each time.
     AVBufferPool *framePool = nullptr;
@@ -220,6 +226,9 @@ void releaseEncoders(ExportState &s)
     avcodec_free_context(&s.audio);
     sws_freeContext(s.scaler);
     s.scaler = nullptr;
+    sws_freeContext(s.boxScaler);
+    s.boxScaler = nullptr;
+    av_frame_free(&s.boxFrame);
     av_frame_free(&s.scalerSource);
     // Frees the pool once the pictures still out (none by now) came back.
     av_buffer_pool_uninit(&s.framePool);
@@ -313,6 +322,14 @@ SwsContext *makeScaler(QSize from, int toWidth, int toHeight, AVPixelFormat to)
     return scaler;
 }
 
+// From full-range RGB (the source table is unused for RGB) to the output's matrix, in limited range.
+bool setOutputColour(SwsContext *scaler, int swsColorspace)
+{
+    return sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(swsColorspace),
+                                    0, 0, 1 << 16, 1 << 16)
+        >= 0;
+}
+
 // Planes converted on the GPU into the video frame, row by row (the frame's rows may be padded).
 void copyPlanes(AVFrame *frame, const QByteArray &planes)
 {
@@ -345,6 +362,45 @@ void copyNv12Planes(AVFrame *frame, const QByteArray &nv12)
     }
 }
 
+// The picture of a box drawn over an untouched frame into the frame's planes at the box's place
+// (its corner and size even).
+bool convertBox(ExportState &s, const QImage &image, const QRect &box, AVFrame *frame, QString *message)
+{
+    const auto format = AVPixelFormat(frame->format);
+    if (!s.boxFrame || s.boxFrame->width != box.width() || s.boxFrame->height != box.height()) {
+        sws_freeContext(s.boxScaler);
+        s.boxScaler = makeScaler(box.size(), box.width(), box.height(), format);
+        av_frame_free(&s.boxFrame);
+        s.boxFrame = av_frame_alloc();
+        if (!s.boxScaler || !s.boxFrame || !setOutputColour(s.boxScaler, s.swsColorspace))
+            return fail(message, "Could not create the scaler");
+        s.boxFrame->format = format;
+        s.boxFrame->width = box.width();
+        s.boxFrame->height = box.height();
+        if (av_frame_get_buffer(s.boxFrame, kFrameAlignment) < 0)
+            return fail(message, "Could not allocate the video frame");
+    }
+    AVFrame *source = s.scalerSource;
+    source->format = AV_PIX_FMT_RGBA;
+    source->width = box.width();
+    source->height = box.height();
+    source->data[0] = const_cast<uint8_t *>(image.constBits());
+    source->linesize[0] = int(image.bytesPerLine());
+    const int scaled = sws_scale_frame(s.boxScaler, s.boxFrame, source);
+    source->data[0] = nullptr;
+    if (scaled < 0)
+        return fail(message, "Could not convert a video frame");
+    // Copied row by row: the scaler may write past a row's end, into what lies right of the box.
+    const int x = box.x(), y = box.y();
+    av_image_copy_plane(frame->data[0] + qsizetype(y) * frame->linesize[0] + x, frame->linesize[0],
+                        s.boxFrame->data[0], s.boxFrame->linesize[0], box.width(), box.height());
+    for (int plane = 1; plane <= 2; ++plane)
+        av_image_copy_plane(frame->data[plane] + qsizetype(y / 2) * frame->linesize[plane] + x / 2,
+                            frame->linesize[plane], s.boxFrame->data[plane], s.boxFrame->linesize[plane],
+                            box.width() / 2, box.height() / 2);
+    return true;
+}
+
 // The picture into a frame of its own in the encoder's format (the video frame's size and tags).
 bool convertPicture(ExportState &s, Picture &picture, QString *message)
 {
@@ -368,6 +424,8 @@ bool convertPicture(ExportState &s, Picture &picture, QString *message)
     if (!picture.nv12.isEmpty()) {
         copyNv12Planes(frame.get(), picture.nv12);
         picture.nv12.clear();
+        if (!picture.image.isNull() && !convertBox(s, picture.image, picture.box, frame.get(), message))
+            return false;
     } else if (!picture.planes.isEmpty()) {
         copyPlanes(frame.get(), picture.planes);
         picture.planes.clear();
@@ -615,10 +673,8 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
         s.scalerSource = av_frame_alloc();
         if (!s.scaler || !s.scalerSource)
             return fail(&message, "Could not create the scaler");
-        // From full-range RGB (the source table is unused for RGB) to the output's matrix and range.
-        if (sws_setColorspaceDetails(s.scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1,
-                                     sws_getCoefficients(colour.swsColorspace), 0, 0, 1 << 16, 1 << 16)
-            < 0)
+        s.swsColorspace = colour.swsColorspace;
+        if (!setOutputColour(s.scaler, s.swsColorspace))
             return fail(&message, "Could not create the scaler");
         s.packet = av_packet_alloc();
         s.videoFrame = av_frame_alloc();
@@ -708,14 +764,18 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
         // A frame that shows one decoded picture untouched over the whole canvas, already in the
         // output's 4:2:0 with its matrix and range, goes to the encoder as it was decoded: drawing it
         // would only turn it into RGB and back, costing most of the frame on a software rasterizer
-        // and a little of its colour.
+        // and a little of its colour. Where layers lie over a small part of it (a title), only
+        // that box is drawn.
         const bool takesPlanes = s.video->pix_fmt == AV_PIX_FMT_YUV420P && outWidth == project.width
             && outHeight == project.height;
         const Nv12ColorMatrix outputMatrix = colour.matrix == AVCOL_SPC_BT709 ? Nv12ColorMatrix::Bt709
                                                                              : Nv12ColorMatrix::Bt601;
-        const auto decodedPlanes = [&](const GpuScene &scene) -> const GpuLayer * {
-            const GpuLayer *layer = takesPlanes ? untouchedPlanes(scene) : nullptr;
-            return layer && layer->nv12Range == Nv12ColorRange::Limited && layer->nv12Matrix == outputMatrix
+        const qint64 canvasArea = qint64(project.width) * project.height;
+        const auto decodedPlanes = [&](const GpuScene &scene, QRect *drawn) -> const GpuLayer * {
+            const GpuLayer *layer = takesPlanes ? untouchedPlanes(scene, drawn) : nullptr;
+            const bool small = drawn->isEmpty() || qint64(drawn->width()) * drawn->height() * 2 <= canvasArea;
+            return layer && small && layer->nv12Range == Nv12ColorRange::Limited
+                    && layer->nv12Matrix == outputMatrix
                 ? layer
                 : nullptr;
         };
@@ -731,12 +791,15 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
         // wait, rather than one at a time, each read waiting for the frames drawn after it. The
         // ring is one deeper than the batch so that it never hands a frame over by itself.
         GpuReadbackRing ring(kFramesInFlight + 1);
+        // What each frame in the ring goes with: for a box, the planes it is drawn over.
+        std::deque<Picture> submitted;
         const auto pushImage = [&](QImage image) {
             if (image.isNull()) {
                 renderFailed = true;
                 return false;
             }
-            Picture picture;
+            Picture picture = std::move(submitted.front());
+            submitted.pop_front();
             picture.image = std::move(image);
             return producing = queue.push(std::move(picture));
         };
@@ -767,12 +830,26 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
                 renderFailed = true;
                 break;
             }
-            if (const GpuLayer *layer = decodedPlanes(scene)) {
+            QRect drawn;
+            if (const GpuLayer *layer = decodedPlanes(scene, &drawn)) {
+                Picture decoded;
+                decoded.nv12 = layer->nv12;
+                decoded.box = drawn;
+                if (!drawn.isEmpty()) {
+                    if (!finishGpuYuv())
+                        break;
+                    if (!ring.submit(sceneWithin(scene, drawn), nullptr)) {
+                        renderFailed = true;
+                        break;
+                    }
+                    submitted.push_back(std::move(decoded));
+                    if (ring.inFlight() >= kFramesInFlight && !drainRing())
+                        break;
+                    continue;
+                }
                 // The frames still on their way come first.
                 if (!drainRing() || !finishGpuYuv())
                     break;
-                Picture decoded;
-                decoded.nv12 = layer->nv12;
                 producing = queue.push(std::move(decoded));
                 continue;
             }
@@ -796,6 +873,7 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
                 renderFailed = true;
                 break;
             }
+            submitted.emplace_back();
             if (ring.inFlight() >= kFramesInFlight && !drainRing())
                 break;
         }

@@ -2,6 +2,7 @@
 // pictures; effects on the exported frames, cancellation, validation, an export without OpenGL and
 // the final replacement of the target.
 #include "compositor/effectcatalog.h"
+#include "compositor/frametestutil.h"
 #include "compositor/framecompositor.h"
 #include "compositor/gpucompositor.h"
 #include "playback/exportpipeline.h"
@@ -350,16 +351,23 @@ TEST_F(ExportPipelineTest, FramesShowingAClipUntouchedHoldItsDecodedPictures)
 {
     // Stretches of a clip shown as it is, at the project's size, alternate with stretches drawn
     // flipped, each longer than the frames in flight: the untouched frames hold the source's own
-    // planes, the drawn ones the compositor's picture, each in its place. A full-range source is
-    // always drawn (its planes would read wrong in the output's limited range), as is every frame
-    // of a codec whose pixels are not 8-bit 4:2:0.
+    // planes, the drawn ones the compositor's picture, each in its place. Under a title, only the
+    // title's box is the compositor's. A full-range source is always drawn (its planes would read
+    // wrong in the output's limited range).
     struct Case {
         const char *video;
         int crf;
         const char *range;
         bool untouchedKept;
+        bool title;
     };
-    const Case cases[] = {{"ffv1", 0, "tv", true}, {"h264", 0, "tv", true}, {"ffv1", 0, "pc", false}};
+    const Case cases[] = {{"ffv1", 0, "tv", true, false},
+                          {"h264", 0, "tv", true, false},
+                          {"ffv1", 0, "pc", false, false},
+                          {"ffv1", 0, "tv", true, true}};
+    // Where the title lies, from frame 5 on, and the pixels round it that its box may take.
+    const QRect titleRect(40, 120, 200, 40);
+    constexpr int kBoxSpare = 6;
     constexpr int kWidth = 320, kHeight = 180, kFps = 25;
     // Timeline frames [first, last) and whether the clip there is drawn flipped.
     const struct {
@@ -367,7 +375,11 @@ TEST_F(ExportPipelineTest, FramesShowingAClipUntouchedHoldItsDecodedPictures)
         bool flipped;
     } stretches[] = {{0, 10, true}, {10, 30, false}, {30, 38, true}, {38, 50, false}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 crf %2, %3 range").arg(c.video).arg(c.crf).arg(c.range).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 crf %2, %3 range%4")
+                         .arg(c.video)
+                         .arg(c.crf)
+                         .arg(c.range, c.title ? " under a title" : "")
+                         .toStdString());
         test::VideoFixture spec;
         spec.colorRange = QString::fromLatin1(c.range);
         QString error;
@@ -391,6 +403,14 @@ TEST_F(ExportPipelineTest, FramesShowingAClipUntouchedHoldItsDecodedPictures)
         project.height = kHeight;
         project.fps = kFps;
         project.tracks = {track};
+        if (c.title) {
+            Clip text = frametest::clipOf(ClipType::Text, QStringLiteral("title"), TimeUs(5) * 1000000 / kFps,
+                                          TimeUs(45) * 1000000 / kFps);
+            text.textContent = QStringLiteral("A title");
+            text.textStyle.pixelSize = 28;
+            frametest::place(text, titleRect.x(), titleRect.y(), titleRect.width(), titleRect.height());
+            project.tracks.prepend(frametest::trackOf(TrackType::Text, {text}));
+        }
         ExportSettings settings = defaultExportSettings();
         settings.videoCodecId = QString::fromLatin1(c.video);
         settings.audioCodecId = QStringLiteral("flac");
@@ -405,11 +425,33 @@ TEST_F(ExportPipelineTest, FramesShowingAClipUntouchedHoldItsDecodedPictures)
         ASSERT_GE(source.size(), size_t(50));
         for (const auto &stretch : stretches) {
             for (int n = stretch.first; n < stretch.last; ++n) {
-                if (!stretch.flipped && c.untouchedKept) {
+                const QByteArray drawn = compositorYuv(project, TimeUs(n) * 1000000 / kFps, kWidth, kHeight);
+                if (stretch.flipped || !c.untouchedKept) {
+                    EXPECT_TRUE(exported[size_t(n)] == drawn) << "frame " << n << " is not the compositor's";
+                } else if (!c.title || n < 5) {
                     EXPECT_TRUE(exported[size_t(n)] == source[size_t(n)]) << "frame " << n << " is not the source's";
                 } else {
-                    EXPECT_TRUE(exported[size_t(n)] == compositorYuv(project, TimeUs(n) * 1000000 / kFps, kWidth, kHeight))
-                        << "frame " << n << " is not the compositor's";
+                    // Plane by plane: the title's pixels are the compositor's, those beyond its box the
+                    // source's.
+                    int wrong = 0;
+                    qsizetype offset = 0;
+                    for (int plane = 0; plane < 3; ++plane) {
+                        const int shift = plane == 0 ? 0 : 1;
+                        const int w = kWidth >> shift, h = kHeight >> shift;
+                        const QRect title(titleRect.topLeft() / (1 << shift), titleRect.size() / (1 << shift));
+                        const QRect beyond = title.adjusted(-kBoxSpare, -kBoxSpare, kBoxSpare, kBoxSpare);
+                        for (int y = 0; y < h; ++y) {
+                            for (int x = 0; x < w; ++x) {
+                                const qsizetype at = offset + qsizetype(y) * w + x;
+                                const char got = exported[size_t(n)][at];
+                                if ((title.contains(x, y) && got != drawn[at])
+                                    || (!beyond.contains(x, y) && got != source[size_t(n)][at]))
+                                    ++wrong;
+                            }
+                        }
+                        offset += qsizetype(w) * h;
+                    }
+                    EXPECT_EQ(wrong, 0) << "frame " << n;
                 }
             }
         }
