@@ -772,7 +772,8 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
                                                                              : Nv12ColorMatrix::Bt601;
         const qint64 canvasArea = qint64(project.width) * project.height;
         const auto decodedPlanes = [&](const GpuScene &scene, QRect *drawn) -> const GpuLayer * {
-            const GpuLayer *layer = takesPlanes ? untouchedPlanes(scene, drawn) : nullptr;
+            const GpuLayer *layer =
+                takesPlanes && scene.canvasSize == s.projectSize ? untouchedPlanes(scene, drawn) : nullptr;
             const bool small = drawn->isEmpty() || qint64(drawn->width()) * drawn->height() * 2 <= canvasArea;
             return layer && small && layer->nv12Range == Nv12ColorRange::Limited
                     && layer->nv12Matrix == outputMatrix
