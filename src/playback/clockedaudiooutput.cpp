@@ -20,6 +20,7 @@ void ClockedAudioOutput::start(tovel::TimeUs startUs, int sampleRate)
 {
     m_readAhead.start(startUs, sampleRate);
     m_clock.start();
+    m_runBegun.store(false);
     m_running.store(true);
     m_output.start(sampleRate);
 }
@@ -36,6 +37,7 @@ void ClockedAudioOutput::seek(tovel::TimeUs startUs)
     m_readAhead.start(startUs, rate);
     m_clock.reset(startUs, rate);
     m_clock.start();
+    m_runBegun.store(false);
     m_output.start(rate);
 }
 
@@ -69,8 +71,19 @@ int ClockedAudioOutput::fill(float *out, int frames)
         std::memset(out, 0, sizeof(float) * 2 * std::size_t(frames));
         return frames;
     }
-    m_readAhead.read(m_clock.framePosition(), frames, out);
-    m_clock.addFrames(frames);
+    const tovel::TimeUs at = m_clock.framePosition();
+    if (m_readAhead.read(at, frames, out) == 0 && !m_runBegun.load()) {
+        // The source is slower to start than start() waits for. This silence belongs to no place:
+        // the run begins with its first frame once that is ready, and the position holds at the
+        // start until it is heard, where counting the silence as the run's would skip the first
+        // sound. Sought again at every such block, so that the clock's wait for a first report
+        // counts from the last of them.
+        m_clock.seek(at);
+        m_clock.addSilence(frames);
+    } else {
+        m_runBegun.store(true);
+        m_clock.addFrames(frames);
+    }
     m_clock.updateFromDevice(m_output.processedUSecs());
     if (m_hasTap.load()) {
         const std::lock_guard<std::mutex> lock(m_tapMutex);

@@ -22,7 +22,9 @@ public:
     ~ClockedAudioOutput();
 
     // With the clock reset at startUs: primes the source there, starts the clock and then the
-    // output (made again when its rate differs).
+    // output (made again when its rate differs). A source slower to start than the priming waits
+    // for is still heard from startUs on: the output gets silence until it is ready, and the clock
+    // holds at startUs.
     void start(tovel::TimeUs startUs, int sampleRate);
     // A seek while playing: the output's stream ends, dropping what it and the sound server still
     // hold of the old place, and a fresh one starts at startUs as start() does, so that the new
@@ -47,6 +49,9 @@ private:
     PlaybackClock &m_clock;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_hasTap{false};
+    // A block of the present run has come from the source (set on the output's thread; cleared
+    // while the output is stopped, before it starts).
+    std::atomic<bool> m_runBegun{false};
     std::mutex m_tapMutex;
     Tap m_tap;
     AudioReadAhead m_readAhead;

@@ -14,8 +14,9 @@
 // the output, so that every block continues exactly where the last one ended.
 //
 // The owner's thread resets, starts, stops and polls position(); the audio thread calls
-// framePosition(), addFrames() and updateFromDevice(). A seek while playing writes the start while
-// the audio thread reads it, so the start, the rate and the counts are atomics.
+// framePosition(), addFrames() and updateFromDevice(), and seeks while a run's first frame is not
+// ready yet. A seek while playing writes the start while the audio thread reads it, so the start,
+// the rate and the counts are atomics.
 //
 // The output's report counts from the output's start, not the run's: after a seek while playing it
 // goes on counting, and the run's first frame is heard only once the output has played what it was
