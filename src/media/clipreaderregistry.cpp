@@ -110,10 +110,6 @@ Nv12Frame ClipReaderRegistry::decodeVideoNv12(const QString &path, tovel::TimeUs
     QMetaObject::invokeMethod(worker, "decodeVideoNv12", Qt::BlockingQueuedConnection,
                               Q_RETURN_ARG(Nv12Frame, frame), Q_ARG(tovel::TimeUs, sourceUs), Q_ARG(int, maxWidth),
                               Q_ARG(int, maxHeight));
-#if defined(__SANITIZE_THREAD__)
-    // Read here and on threads of the caller's (an export's converter) after the reader wrote them.
-    __tsan_acquire(const_cast<char *>(frame.data.constData()));
-#endif
     queueNv12Prefetch(worker, maxWidth, maxHeight, readAheadUs.load());
     return frame;
 }

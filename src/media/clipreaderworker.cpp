@@ -41,11 +41,6 @@ Nv12Frame ClipReaderWorker::decodeVideoNv12(tovel::TimeUs sourceUs, int maxWidth
     Nv12Frame frame;
     if (!decoder.decodeVideoNv12WithFallback(sourceUs, frame, maxWidth, maxHeight))
         return {};
-#if defined(__SANITIZE_THREAD__)
-    // The planes go to the caller through Qt's blocking queued call, which ThreadSanitizer cannot
-    // see (ClipReaderRegistry::decodeVideoNv12 tells it the other half), as for decodeAudio.
-    __tsan_release(const_cast<char *>(frame.data.constData()));
-#endif
     return frame;
 }
 
