@@ -30,6 +30,11 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void AnnotateIgnoreReadsBegin(const char *file, int line);
+extern "C" void AnnotateIgnoreReadsEnd(const char *file, int line);
+#endif
+
 namespace tovel {
 namespace {
 
@@ -346,6 +351,15 @@ void copyPlanes(AVFrame *frame, const QByteArray &planes)
 // A decoded NV12 frame into the 4:2:0 video frame: the Y rows as they are, U and V taken apart.
 void copyNv12Planes(AVFrame *frame, const QByteArray &nv12)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The planes were written by FFmpeg's scaler threads and came here through Qt's queued calls,
+    // hand-overs that ThreadSanitizer cannot see: each row would be a report of its own, each
+    // dropped by the suppressions only after milliseconds of work.
+    AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+    const struct IgnoreEnd {
+        ~IgnoreEnd() { AnnotateIgnoreReadsEnd(__FILE__, __LINE__); }
+    } ignoreEnd;
+#endif
     const auto *source = reinterpret_cast<const uint8_t *>(nv12.constData());
     const int w = frame->width;
     const int h = frame->height;
