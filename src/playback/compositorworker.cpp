@@ -1,5 +1,18 @@
 #include "playback/compositorworker.h"
 
+#include "compositor/gpucompositor.h"
+
+namespace {
+
+// A canvas of plain black, which the preview shows by itself before its first frame.
+bool showsOnlyBlack(const GpuScene &scene)
+{
+    return scene.items.isEmpty() && scene.backgroundImage.isNull()
+           && (!scene.background.isValid() || scene.background.rgb() == QColor(Qt::black).rgb());
+}
+
+} // namespace
+
 void CompositorWorker::composite(tovel::TimeUs timeUs, FrameCompositor::RenderOptions options,
                                  std::shared_ptr<const tovel::Project> snapshot)
 {
@@ -7,7 +20,14 @@ void CompositorWorker::composite(tovel::TimeUs timeUs, FrameCompositor::RenderOp
     GpuFrameTexture frame;
     if (m_snapshot) {
         m_compositor.project = m_snapshot.get();
-        frame = m_compositor.renderToTexture(timeUs, options);
+        GpuScene scene;
+        // Until a first frame is shown, a black canvas is left to the preview: an empty project
+        // starts no GL thread and compiles no programs. Once one is, every frame is drawn, so that
+        // a black one replaces the last picture.
+        if (m_compositor.buildScene(timeUs, options, &scene, nullptr, nullptr, nullptr)
+            && (m_drewFrame || !showsOnlyBlack(scene)) && GpuCompositor::isAvailable())
+            frame = GpuCompositor::renderToTexture(scene);
+        m_drewFrame = m_drewFrame || frame.textureId != 0;
     }
     emit frameReady(frame, timeUs);
 }

@@ -163,6 +163,39 @@ TEST(CompositorService, RealCompositeArrivesFromTheGlThread)
     EXPECT_EQ(frame.size, QSize(160, 90));
 }
 
+TEST(CompositorService, ABlackCanvasIsLeftToThePreviewUntilAPictureWasShown)
+{
+    // Black, the canvas the preview shows by itself: no frame, so that an empty project starts no GL.
+    tovel::Project project = emptyProject();
+    project.background.color = Qt::black;
+    CompositorService service;
+    service.setProject(&project);
+    QSignalSpy shown(&service, &CompositorService::frameReady);
+    QSignalSpy finished(&service, &CompositorService::compositeFinished);
+    const auto compositeOnce = [&] {
+        service.invalidateSnapshot();
+        const qsizetype before = finished.count();
+        requestAt(service, 0);
+        return tovel::test::waitUntil([&] { return finished.count() > before && !service.isBusy(); }, 20000);
+    };
+    ASSERT_TRUE(compositeOnce());
+    EXPECT_EQ(shown.count(), 0);
+    project.background.kind = 1; // a blurred cover of no clip is black too
+    ASSERT_TRUE(compositeOnce());
+    EXPECT_EQ(shown.count(), 0);
+
+    // A picture, then black again: the black frame replaces the picture on screen.
+    project.background.kind = 0;
+    project.background.color = QColor(200, 40, 40);
+    ASSERT_TRUE(compositeOnce());
+    ASSERT_EQ(shown.count(), 1) << "OpenGL is needed (run under Xvfb)";
+    project.background.color = Qt::black;
+    ASSERT_TRUE(compositeOnce());
+    ASSERT_EQ(shown.count(), 2);
+    EXPECT_NE(shown.last().first().value<GpuFrameTexture>().textureId, 0u);
+    EXPECT_EQ(service.counts().composited, 4);
+}
+
 TEST(CompositorService, AProjectChangedDuringACompositeIsCompositedAgain)
 {
     // Two edits in one pass at the same playhead: the second finds the first composite in flight.
