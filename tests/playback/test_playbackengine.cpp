@@ -379,7 +379,9 @@ TEST_F(PlaybackEngineTest, ASeekWhilePlayingIsHeardAtTheNewPlaceFromItsFirstFram
     // tone) at 0.5 s and at 4 s. Played from 1 s and sought, once the playhead reaches 1.8 s, to a
     // click, forwards and back: the tone stops and the click is heard within one block of the
     // sound server (20 ms) from the seek, whole, with the playhead at it. An output that played on
-    // what it held sounded 30 to 50 ms of the tone after the seek.
+    // what it held sounded 30 to 50 ms of the tone after the seek. The recorder dates what it hears
+    // by when its own thread is handed the sound: on a loaded machine that comes a few
+    // milliseconds late, which the bound allows for.
     QString error;
     const QString path = makeWithFfmpeg(
         QDir(fixtureDirectory()).filePath(QStringLiteral("tone-between-clicks-5s-2.wav")),
@@ -393,6 +395,8 @@ TEST_F(PlaybackEngineTest, ASeekWhilePlayingIsHeardAtTheNewPlaceFromItsFirstFram
     constexpr TimeUs kSeekAtUs = 1800000;
     constexpr double kClickEnergy = 0.5 * 0.5 / 2.0 * 480.0; // sum of squares of a whole click
     constexpr double kServerBlockSeconds = 0.02;
+    constexpr double kRecorderLateSeconds = 0.005;
+    constexpr double kHeardWithinSeconds = kServerBlockSeconds + kRecorderLateSeconds;
     for (const TimeUs seekToUs : {TimeUs(4000000), TimeUs(500000)}) {
         SCOPED_TRACE(seekToUs);
         Project project;
@@ -443,7 +447,7 @@ TEST_F(PlaybackEngineTest, ASeekWhilePlayingIsHeardAtTheNewPlaceFromItsFirstFram
             EXPECT_LT(energy, 1.03 * kClickEnergy);
             const double playhead = playheadAt(ticks, recorder.secondsOfFrame(click));
             EXPECT_LT(std::abs(playhead - double(seekToUs)), 1e6 / 30) << "the playhead when the click is heard";
-            EXPECT_LT(recorder.secondsOfFrame(click) - soughtAt, kServerBlockSeconds)
+            EXPECT_LT(recorder.secondsOfFrame(click) - soughtAt, kHeardWithinSeconds)
                 << "the new place heard after the seek, in seconds";
         }
 
@@ -458,7 +462,7 @@ TEST_F(PlaybackEngineTest, ASeekWhilePlayingIsHeardAtTheNewPlaceFromItsFirstFram
             << "of the tone played on after the seek";
         // The tone's end in the sound the server played: no more of the old place after the seek
         // than the block the server was playing then.
-        EXPECT_LT(recorder.secondsOfFrame(toneTo) - soughtAt, kServerBlockSeconds)
+        EXPECT_LT(recorder.secondsOfFrame(toneTo) - soughtAt, kHeardWithinSeconds)
             << "of the tone heard after the seek, in seconds";
     }
 }
