@@ -13,8 +13,8 @@ Q_DECLARE_METATYPE(std::shared_ptr<const tovel::Project>)
 
 // Turns composite requests into textures on the compositor service's thread. It sees only the
 // immutable snapshots handed to it, never the live project, and keeps the snapshot of its last
-// request alive until the next one replaces it.
-// Before its first frame, a canvas of plain black gives no frame: the preview shows black by itself.
+// request alive until the next one replaces it. Before its first frame, a canvas of plain black
+// gives no frame: the preview shows black by itself.
 class CompositorWorker : public QObject {
     Q_OBJECT
 public slots:
