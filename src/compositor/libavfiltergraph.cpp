@@ -1,9 +1,8 @@
 #include "compositor/libavfiltergraph.h"
 
+#include "media/avfilterlibrary.h"
+
 extern "C" {
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
 #include <libavutil/frame.h>
 }
 
@@ -16,8 +15,9 @@ LibavFilterGraph::~LibavFilterGraph()
 
 void LibavFilterGraph::close()
 {
-    // Freeing the graph frees its filter instances.
-    avfilter_graph_free(&m_graph);
+    // Freeing the graph frees its filter instances; a graph was made by the library, so it is open.
+    if (m_graph)
+        AvFilterLibrary::get()->avfilter_graph_free(&m_graph);
     m_source = nullptr;
     m_sink = nullptr;
     m_text.clear();
@@ -30,11 +30,14 @@ bool LibavFilterGraph::open(const QString &graphText, QSize size)
     close();
     if (graphText.isEmpty() || size.isEmpty())
         return false;
-    const AVFilter *buffer = avfilter_get_by_name("buffer");
-    const AVFilter *bufferSink = avfilter_get_by_name("buffersink");
-    AVFilterGraph *graph = avfilter_graph_alloc();
+    const AvFilterLibrary *av = AvFilterLibrary::get();
+    if (!av)
+        return false;
+    const AVFilter *buffer = av->avfilter_get_by_name("buffer");
+    const AVFilter *bufferSink = av->avfilter_get_by_name("buffersink");
+    AVFilterGraph *graph = av->avfilter_graph_alloc();
     if (!buffer || !bufferSink || !graph) {
-        avfilter_graph_free(&graph);
+        av->avfilter_graph_free(&graph);
         return false;
     }
     const QByteArray sourceArgs = QStringLiteral("video_size=%1x%2:pix_fmt=rgba:time_base=1/30:pixel_aspect=1/1")
@@ -43,16 +46,16 @@ bool LibavFilterGraph::open(const QString &graphText, QSize size)
                                       .toLatin1();
     AVFilterContext *source = nullptr;
     AVFilterContext *sink = nullptr;
-    if (avfilter_graph_create_filter(&source, buffer, "in", sourceArgs.constData(), nullptr, graph) < 0
-        || avfilter_graph_create_filter(&sink, bufferSink, "out", nullptr, nullptr, graph) < 0) {
-        avfilter_graph_free(&graph);
+    if (av->avfilter_graph_create_filter(&source, buffer, "in", sourceArgs.constData(), nullptr, graph) < 0
+        || av->avfilter_graph_create_filter(&sink, bufferSink, "out", nullptr, nullptr, graph) < 0) {
+        av->avfilter_graph_free(&graph);
         return false;
     }
 
     // The open ends the description's labels attach to: [in] is the source's output, [out] the
     // sink's input.
-    AVFilterInOut *outputs = avfilter_inout_alloc();
-    AVFilterInOut *inputs = avfilter_inout_alloc();
+    AVFilterInOut *outputs = av->avfilter_inout_alloc();
+    AVFilterInOut *inputs = av->avfilter_inout_alloc();
     bool configured = false;
     if (outputs && inputs) {
         outputs->name = av_strdup("in");
@@ -64,13 +67,13 @@ bool LibavFilterGraph::open(const QString &graphText, QSize size)
         inputs->pad_idx = 0;
         inputs->next = nullptr;
         const QByteArray text = graphText.toUtf8();
-        configured = avfilter_graph_parse_ptr(graph, text.constData(), &inputs, &outputs, nullptr) >= 0
-                     && avfilter_graph_config(graph, nullptr) >= 0;
+        configured = av->avfilter_graph_parse_ptr(graph, text.constData(), &inputs, &outputs, nullptr) >= 0
+                     && av->avfilter_graph_config(graph, nullptr) >= 0;
     }
-    avfilter_inout_free(&inputs);
-    avfilter_inout_free(&outputs);
+    av->avfilter_inout_free(&inputs);
+    av->avfilter_inout_free(&outputs);
     if (!configured) {
-        avfilter_graph_free(&graph);
+        av->avfilter_graph_free(&graph);
         return false;
     }
     m_graph = graph;
@@ -85,6 +88,7 @@ QImage LibavFilterGraph::filter(const QImage &image)
 {
     if (!m_graph || image.isNull() || image.size() != m_size)
         return image;
+    const AvFilterLibrary *av = AvFilterLibrary::get();
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
     AVFrame *in = av_frame_alloc();
     AVFrame *out = av_frame_alloc();
@@ -98,9 +102,9 @@ QImage LibavFilterGraph::filter(const QImage &image)
             for (int y = 0; y < rgba.height(); ++y)
                 std::memcpy(in->data[0] + qsizetype(y) * in->linesize[0], rgba.constScanLine(y), size_t(rowBytes));
             in->pts = m_nextPts++;
-            if (av_buffersrc_add_frame_flags(m_source, in, AV_BUFFERSRC_FLAG_KEEP_REF) >= 0) {
+            if (av->av_buffersrc_add_frame_flags(m_source, in, AV_BUFFERSRC_FLAG_KEEP_REF) >= 0) {
                 // A filter that holds frames back may hand out several at once later: keep the newest.
-                while (av_buffersink_get_frame(m_sink, out) >= 0) {
+                while (av->av_buffersink_get_frame(m_sink, out) >= 0) {
                     if (out->width >= 1 && out->height >= 1) {
                         QImage picture(out->width, out->height, QImage::Format_RGBA8888);
                         for (int y = 0; y < out->height; ++y)

@@ -1,5 +1,6 @@
 #include "media/clipdecoder.h"
 
+#include "media/avfilterlibrary.h"
 #include "media/mediaprobe.h"
 #include "media/mediatesthooks.h"
 #include "media/mediatimeorigin.h"
@@ -7,9 +8,6 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/hwcontext.h>
@@ -1399,16 +1397,21 @@ bool ClipDecoder::ensureScaleGraph(const AVFrame *frame, int width, int height)
         return true;
     releaseScaleGraph();
 
+    const AvFilterLibrary *av = AvFilterLibrary::get();
+    if (!av) {
+        scaleGraphFailed = true;
+        return false;
+    }
     bool ok = false;
-    scaleGraph = avfilter_graph_alloc();
+    scaleGraph = av->avfilter_graph_alloc();
     scaledFrame = av_frame_alloc();
     transferFrame = av_frame_alloc();
-    const AVFilter *buffer = avfilter_get_by_name("buffer");
-    const AVFilter *sink = avfilter_get_by_name("buffersink");
-    const AVFilter *scale = avfilter_get_by_name("scale_vaapi");
+    const AVFilter *buffer = av->avfilter_get_by_name("buffer");
+    const AVFilter *sink = av->avfilter_get_by_name("buffersink");
+    const AVFilter *scale = av->avfilter_get_by_name("scale_vaapi");
     if (scaleGraph && scaledFrame && transferFrame && buffer && sink && scale) {
-        scaleSource = avfilter_graph_alloc_filter(scaleGraph, buffer, "in");
-        AVBufferSrcParameters *parameters = av_buffersrc_parameters_alloc();
+        scaleSource = av->avfilter_graph_alloc_filter(scaleGraph, buffer, "in");
+        AVBufferSrcParameters *parameters = av->av_buffersrc_parameters_alloc();
         AVFilterContext *vpp = nullptr;
         if (scaleSource && parameters) {
             parameters->format = frame->format;
@@ -1417,12 +1420,12 @@ bool ClipDecoder::ensureScaleGraph(const AVFrame *frame, int width, int height)
             parameters->time_base = format->streams[videoStream]->time_base;
             parameters->hw_frames_ctx = frame->hw_frames_ctx;
             const QByteArray arguments = QStringLiteral("w=%1:h=%2").arg(width).arg(height).toLatin1();
-            ok = av_buffersrc_parameters_set(scaleSource, parameters) >= 0 &&
-                 avfilter_init_str(scaleSource, nullptr) >= 0 &&
-                 avfilter_graph_create_filter(&vpp, scale, "vpp", arguments.constData(), nullptr, scaleGraph) >= 0 &&
-                 avfilter_graph_create_filter(&scaleSink, sink, "out", nullptr, nullptr, scaleGraph) >= 0 &&
-                 avfilter_link(scaleSource, 0, vpp, 0) >= 0 && avfilter_link(vpp, 0, scaleSink, 0) >= 0 &&
-                 avfilter_graph_config(scaleGraph, nullptr) >= 0;
+            ok = av->av_buffersrc_parameters_set(scaleSource, parameters) >= 0 &&
+                 av->avfilter_init_str(scaleSource, nullptr) >= 0 &&
+                 av->avfilter_graph_create_filter(&vpp, scale, "vpp", arguments.constData(), nullptr, scaleGraph) >= 0 &&
+                 av->avfilter_graph_create_filter(&scaleSink, sink, "out", nullptr, nullptr, scaleGraph) >= 0 &&
+                 av->avfilter_link(scaleSource, 0, vpp, 0) >= 0 && av->avfilter_link(vpp, 0, scaleSink, 0) >= 0 &&
+                 av->avfilter_graph_config(scaleGraph, nullptr) >= 0;
         }
         av_free(parameters);
     }
@@ -1457,11 +1460,13 @@ AVFrame *ClipDecoder::downloadHardwareFrame(const AVFrame *frame)
 AVFrame *ClipDecoder::transferHardwareFrame(const AVFrame *frame, int width, int height)
 {
     if (ensureScaleGraph(frame, width, height)) {
+        // A scale graph was made, so the library is open.
+        const AvFilterLibrary *av = AvFilterLibrary::get();
         av_frame_unref(scaledFrame);
         av_frame_unref(transferFrame);
         const bool ok =
-            av_buffersrc_add_frame_flags(scaleSource, const_cast<AVFrame *>(frame), AV_BUFFERSRC_FLAG_KEEP_REF) >= 0 &&
-            av_buffersink_get_frame(scaleSink, scaledFrame) >= 0 &&
+            av->av_buffersrc_add_frame_flags(scaleSource, const_cast<AVFrame *>(frame), AV_BUFFERSRC_FLAG_KEEP_REF) >= 0 &&
+            av->av_buffersink_get_frame(scaleSink, scaledFrame) >= 0 &&
             av_hwframe_transfer_data(transferFrame, scaledFrame, 0) >= 0;
         av_frame_unref(scaledFrame);
         if (ok)
@@ -1484,7 +1489,8 @@ bool ClipDecoder::hardwareFrameToImage(const AVFrame *frame, QImage &out, int wi
 
 void ClipDecoder::releaseScaleGraph()
 {
-    avfilter_graph_free(&scaleGraph);
+    if (scaleGraph)
+        AvFilterLibrary::get()->avfilter_graph_free(&scaleGraph);
     scaleSource = nullptr;
     scaleSink = nullptr;
     av_buffer_unref(&scaleFramesRef);
