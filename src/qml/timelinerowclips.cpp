@@ -3,7 +3,24 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+
+namespace {
+
+// The roles that announce each set of changed place fields, bit i of a set standing for field i
+// (a field of no role is announced by none).
+std::array<QList<int>, 64> rolesByFields(const std::array<int, 6> &roleOfField)
+{
+    std::array<QList<int>, 64> table;
+    for (unsigned fields = 0; fields < 64; ++fields)
+        for (int bit = 0; bit < 6; ++bit)
+            if ((fields & (1u << bit)) && roleOfField[bit] != 0)
+                table[fields].append(roleOfField[bit]);
+    return table;
+}
+
+} // namespace
 
 TimelineRowClips::TimelineRowClips(QObject *parent)
     : QAbstractListModel(parent)
@@ -160,48 +177,51 @@ TimelineRowClips::Place TimelineRowClips::jointPlace(const Entry &entry) const
     return place;
 }
 
-TimelineRowClips::Change TimelineRowClips::takePlace(Place &kept, const Place &place)
+unsigned TimelineRowClips::takePlace(Place &kept, const Place &place)
 {
     // Away from the view before and after: the item keeps its last place and hears nothing.
     if ((!place.nearView && !kept.nearView) || place == kept)
-        return Change::None;
+        return 0;
     // An item leaving the view hears only that: it keeps its last place.
     if (!place.nearView) {
         kept.nearView = false;
-        return Change::Left;
+        return NearField;
     }
+    const unsigned changed = (kept.nearView != place.nearView ? NearField : 0) | (kept.x != place.x ? XField : 0)
+                             | (kept.width != place.width ? WidthField : 0) | (kept.pps != place.pps ? PpsField : 0)
+                             | (kept.viewX != place.viewX ? ViewXField : 0)
+                             | (kept.viewWidth != place.viewWidth ? ViewWidthField : 0);
     kept = place;
-    return Change::Moved;
+    return changed;
 }
 
 void TimelineRowClips::relayout()
 {
-    static const QList<int> itemRoles = {NearViewRole, ItemXRole, ItemWidthRole, LayoutPpsRole, LayoutViewXRole,
-                                         LayoutViewWidthRole};
-    static const QList<int> jointRoles = {JointNearViewRole, JointXRole, JointWidthRole, JointPpsRole};
-    static const QList<int> itemLeftRoles = {NearViewRole};
-    static const QList<int> jointLeftRoles = {JointNearViewRole};
+    static const auto itemRoles = rolesByFields(
+        {NearViewRole, ItemXRole, ItemWidthRole, LayoutPpsRole, LayoutViewXRole, LayoutViewWidthRole});
+    // A joint takes no view: a change of the view alone is none for it.
+    static const auto jointRoles = rolesByFields({JointNearViewRole, JointXRole, JointWidthRole, JointPpsRole, 0, 0});
     // Announced in runs of neighbouring rows of the same change.
     struct Run {
         qsizetype first = -1;
-        Change change = Change::None;
+        unsigned fields = 0;
     };
-    const auto flush = [this](Run &run, qsizetype row, Change change, const QList<int> &moved, const QList<int> &left) {
-        if (change == run.change)
+    const auto flush = [this](Run &run, qsizetype row, unsigned fields, const std::array<QList<int>, 64> &roles) {
+        if (fields == run.fields)
             return;
-        if (run.change != Change::None)
-            emit dataChanged(index(int(run.first)), index(int(row - 1)), run.change == Change::Moved ? moved : left);
+        if (!roles[run.fields].isEmpty())
+            emit dataChanged(index(int(run.first)), index(int(row - 1)), roles[run.fields]);
         run.first = row;
-        run.change = change;
+        run.fields = fields;
     };
     Run itemRun;
     Run jointRun;
     const qsizetype count = m_entries.size();
     for (qsizetype row = 0; row <= count; ++row) {
-        const Change item = row < count ? takePlace(m_entries[row].item, itemPlace(m_entries.at(row))) : Change::None;
-        const Change joint = row < count ? takePlace(m_entries[row].joint, jointPlace(m_entries.at(row))) : Change::None;
-        flush(itemRun, row, item, itemRoles, itemLeftRoles);
-        flush(jointRun, row, joint, jointRoles, jointLeftRoles);
+        const unsigned item = row < count ? takePlace(m_entries[row].item, itemPlace(m_entries.at(row))) : 0;
+        const unsigned joint = row < count ? takePlace(m_entries[row].joint, jointPlace(m_entries.at(row))) : 0;
+        flush(itemRun, row, item, itemRoles);
+        flush(jointRun, row, joint & (NearField | XField | WidthField | PpsField), jointRoles);
     }
 }
 

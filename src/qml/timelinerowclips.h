@@ -126,9 +126,17 @@ private:
     Place placeAt(double x, double width) const;
     Place itemPlace(const Entry &entry) const;
     Place jointPlace(const Entry &entry) const;
-    // What `kept` takes of `place`, to be announced.
-    enum class Change { None, Left, Moved };
-    static Change takePlace(Place &kept, const Place &place);
+    // The fields of a place, as bits: what `kept` takes of `place` is announced by those alone, so
+    // that a scroll step tells an item its view and not again its unchanged place and scale.
+    enum PlaceField : unsigned {
+        NearField = 1,
+        XField = 2,
+        WidthField = 4,
+        PpsField = 8,
+        ViewXField = 16,
+        ViewWidthField = 32,
+    };
+    static unsigned takePlace(Place &kept, const Place &place);
     void relayout();
     void setLayoutValue(double &value, double next);
 
