@@ -84,6 +84,8 @@ TEST_F(StartupTest, TheWindowOpensWithTheApplicationsNamesAndFolders)
     EXPECT_EQ(report.value("settingsFile").toString(), home + QStringLiteral("/.config/Pelmark Tovel/Pelmark Tovel.conf"));
     EXPECT_EQ(report.value("appData").toString(), home + QStringLiteral("/.local/share/Pelmark Tovel/Pelmark Tovel"));
     EXPECT_EQ(report.value("cache").toString(), home + QStringLiteral("/.cache/Pelmark Tovel/Pelmark Tovel"));
+    // Start-up opens no media, so it does not open FFmpeg's libraries either.
+    EXPECT_FALSE(report.value("codecLibrariesMapped").toBool());
     // The font packs beside the program were registered before the window.
     EXPECT_GT(report.value("fontFamilies").toInt(), 0);
     // The add-on manager made its folders under the application data.
