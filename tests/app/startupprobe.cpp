@@ -16,8 +16,8 @@
 // --three-tracks lays the imported media out on three tracks (the first video twice, meeting with a
 // crossfade, on the top track; once on the second; the first sound on the third) with two bookmarks
 // before the screenshot.
-// The report's "codecLibrariesMapped" tells whether FFmpeg's codec library had been opened when the
-// event loop ended.
+// The report's "codecLibrariesMapped" and "cryptoLibraryMapped" tell whether FFmpeg's codec library
+// and OpenSSL's crypto library had been opened when the event loop ended.
 // --idle waits that long after the first frame (instead of quitting at it) and reports the resident
 // memory then, in kB: "idleResidentKb", with its anonymous and file-backed parts.
 // --scripted leaves the ending to the root, which reports what it saw in its property
@@ -270,8 +270,10 @@ int main(int argc, char **argv)
             report["desktopFileName"] = QGuiApplication::desktopFileName();
             report["windowIcon"] = !QGuiApplication::windowIcon().isNull();
             report["fontFamilies"] = int(FontCatalog::families().size());
-            QFile maps(QStringLiteral("/proc/self/maps"));
-            report["codecLibrariesMapped"] = maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libavcodec.so");
+            QFile mapsFile(QStringLiteral("/proc/self/maps"));
+            const QByteArray maps = mapsFile.open(QIODevice::ReadOnly) ? mapsFile.readAll() : QByteArray();
+            report["codecLibrariesMapped"] = maps.contains("libavcodec.so");
+            report["cryptoLibraryMapped"] = maps.contains("libcrypto.so");
             if (scripted && !engine.rootObjects().isEmpty())
                 report["scenario"] = QJsonDocument::fromJson(
                     engine.rootObjects().constFirst()->property("scenarioReport").toString().toUtf8()).object();

@@ -84,8 +84,10 @@ TEST_F(StartupTest, TheWindowOpensWithTheApplicationsNamesAndFolders)
     EXPECT_EQ(report.value("settingsFile").toString(), home + QStringLiteral("/.config/Pelmark Tovel/Pelmark Tovel.conf"));
     EXPECT_EQ(report.value("appData").toString(), home + QStringLiteral("/.local/share/Pelmark Tovel/Pelmark Tovel"));
     EXPECT_EQ(report.value("cache").toString(), home + QStringLiteral("/.cache/Pelmark Tovel/Pelmark Tovel"));
-    // Start-up opens no media, so it does not open FFmpeg's libraries either.
+    // Start-up opens no media and checks no package, so it opens neither FFmpeg's libraries nor
+    // OpenSSL's.
     EXPECT_FALSE(report.value("codecLibrariesMapped").toBool());
+    EXPECT_FALSE(report.value("cryptoLibraryMapped").toBool());
     // The font packs beside the program were registered before the window.
     EXPECT_GT(report.value("fontFamilies").toInt(), 0);
     // The add-on manager made its folders under the application data.

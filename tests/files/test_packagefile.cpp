@@ -1,3 +1,4 @@
+#include "files/cryptolibrary.h"
 #include "files/packagefile.h"
 #include "files/packagesignature.h"
 
@@ -309,6 +310,10 @@ TEST(PackagePlatform, TagNamesThisPlatform)
 
 TEST(PackageSignature, VerifiesOnlyTheMatchingKeyAndSignature)
 {
+    // The checks below go through the functions that forward to the crypto library opened on use.
+    QString error;
+    ASSERT_TRUE(CryptoLibrary::open(&error)) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty());
     const Ed25519KeyPair key = Ed25519KeyPair::generate();
     const Ed25519KeyPair other = Ed25519KeyPair::generate();
     ASSERT_TRUE(key.isValid() && other.isValid());
