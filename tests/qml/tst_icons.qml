@@ -18,9 +18,6 @@ Item {
 
         readonly property string iconFolder: "qrc:/qt/qml/Tovel/resources/icons/"
 
-        function image(glyph) { return glyph.children[0] }
-        function tint(glyph) { return glyph.children[1] }
-
         function test_mapNamesExistingFiles() {
             const files = TestSupport.entries(iconFolder)
             compare(files.length, 126, "icon files")
@@ -63,11 +60,8 @@ Item {
             const glyph = createTemporaryObject(glyphComponent, root, { glyph: "play", iconSize: data.iconSize })
             compare(glyph.implicitWidth, data.iconSize)
             compare(glyph.implicitHeight, data.iconSize)
-            tryCompare(image(glyph), "status", Image.Ready)
-            compare(image(glyph).sourceSize.width, data.decoded)
-            compare(image(glyph).sourceSize.height, data.decoded)
-            compare(image(glyph).width, data.iconSize)
-            compare(String(image(glyph).source), iconFolder + "play.png")
+            tryCompare(glyph, "status", TintedIcon.Ready)
+            compare(glyph.decodedSize, data.decoded)
         }
 
         function test_nothingToDraw_data() {
@@ -83,11 +77,12 @@ Item {
                 ignoreWarning(/no-such-icon/)
             const glyph = createTemporaryObject(glyphComponent, root,
                                                 { glyph: data.glyph, iconSize: data.iconSize, iconColor: "#ff0000" })
-            wait(50)
             compare(glyph.implicitWidth, data.iconSize, "keeps its size")
-            verify(!tint(glyph).visible, "the tint draws nothing")
-            if (data.glyph === "")
-                compare(String(image(glyph).source), "", "loads nothing")
+            compare(glyph.status, data.glyph === "no-such-icon" ? TintedIcon.Error : TintedIcon.Null)
+            compare(glyph.decodedSize, 0, "decodes nothing")
+            waitForRendering(glyph)
+            compare(redPixels(grabImage(glyph), Math.max(1, data.iconSize), Math.max(1, data.iconSize), "#ff0000"), 0,
+                    "draws nothing")
         }
 
         function redPixels(shot, w, h, colour) {
@@ -109,7 +104,7 @@ Item {
 
         function test_grabShowsTint(data) {
             const glyph = createTemporaryObject(glyphComponent, root, { glyph: "square", iconSize: 48, iconColor: data.colour })
-            tryCompare(image(glyph), "status", Image.Ready)
+            tryCompare(glyph, "status", TintedIcon.Ready)
             waitForRendering(glyph)
             const shot = grabImage(glyph)
             verify(redPixels(shot, 48, 48, data.colour) > 100, "pixels in the tint")
@@ -119,7 +114,7 @@ Item {
 
         function test_colourChangeRepaintsSameShape() {
             const glyph = createTemporaryObject(glyphComponent, root, { glyph: "x", iconSize: 32, iconColor: "#ff0000" })
-            tryCompare(image(glyph), "status", Image.Ready)
+            tryCompare(glyph, "status", TintedIcon.Ready)
             waitForRendering(glyph)
             const before = redPixels(grabImage(glyph), 32, 32, "#ff0000")
             glyph.iconColor = "#0000ff"
@@ -129,14 +124,23 @@ Item {
             compare(redPixels(shot, 32, 32, "#ff0000"), 0)
         }
 
+        // The outline of a 16 px square drawn in a 64 x 40 item lies in the middle 16 x 16 pixels.
         function test_largerItemDrawsIconCentred() {
             const glyph = createTemporaryObject(glyphComponent, root,
-                                                { glyph: "square", iconSize: 16, width: 64, height: 40 })
-            compare(image(glyph).width, 16)
-            compare(image(glyph).x, 24)
-            compare(image(glyph).y, 12)
-            compare(tint(glyph).width, 16)
-            compare(tint(glyph).x, 24)
+                                                { glyph: "square", iconSize: 16, width: 64, height: 40, iconColor: "#ff0000" })
+            tryCompare(glyph, "status", TintedIcon.Ready)
+            waitForRendering(glyph)
+            const shot = grabImage(glyph)
+            let left = 64, right = -1, top = 40, bottom = -1
+            for (let y = 0; y < 40; ++y)
+                for (let x = 0; x < 64; ++x)
+                    if (shot.red(x, y) > 128 && shot.green(x, y) < 100) {
+                        left = Math.min(left, x); right = Math.max(right, x)
+                        top = Math.min(top, y); bottom = Math.max(bottom, y)
+                    }
+            verify(left >= 24 && right <= 39, "columns " + left + " to " + right)
+            verify(top >= 12 && bottom <= 27, "rows " + top + " to " + bottom)
+            verify(right - left >= 10 && bottom - top >= 10, "the outline spans the icon")
         }
     }
 }
