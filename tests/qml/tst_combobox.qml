@@ -144,16 +144,17 @@ Item {
 
         function test_tooltipHidesWhileOpen() {
             const combo = createTemporaryObject(comboComponent, root, { model: ["A", "B"], tooltip: "Quality" })
+            // The loader that makes the tooltip while it is to show.
             let tip = null
             for (let i = 0; i < combo.data.length; ++i)
-                if (combo.data[i].delay !== undefined && combo.data[i].timeout !== undefined)
+                if (combo.data[i].shown !== undefined && combo.data[i].sourceComponent !== undefined)
                     tip = combo.data[i]
             mouseMove(combo)
-            tryCompare(tip, "opened", true, 1500)
+            tryVerify(() => tip.item !== null && tip.item.opened, 1500)
             combo.popup.open()
-            tryCompare(tip, "visible", false)
+            tryCompare(tip, "item", null)
             wait(Theme.tooltipDelay + 100)
-            verify(!tip.visible, "hidden while open, even under the pointer")
+            compare(tip.item, null, "hidden while open, even under the pointer")
             combo.popup.close()
         }
 

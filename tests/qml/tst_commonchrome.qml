@@ -55,10 +55,11 @@ Item {
             return null
         }
 
+        // The loader that makes the control's tooltip while it is to show.
         function tooltipOf(control) {
             for (let i = 0; i < control.data.length; ++i) {
                 const child = control.data[i]
-                if (child.delay !== undefined && child.timeout !== undefined)
+                if (child.shown !== undefined && child.sourceComponent !== undefined)
                     return child
             }
             return null
@@ -115,23 +116,27 @@ Item {
             const control = createTemporaryObject(data.component, holder)
             const tip = tooltipOf(control)
             verify(tip !== null)
+            // Nothing is made for a control that is neither hovered nor focused.
+            compare(tip.item, null)
             // Empty: never, neither on hover nor on keyboard focus.
             mouseMove(control, control.width / 2, control.height / 2)
             control.forceActiveFocus(Qt.TabFocusReason)
             wait(Theme.tooltipDelay + 150)
-            verify(!tip.opened, "no tooltip without text")
+            compare(tip.item, null, "no tooltip without text")
             control.tooltip = "Label"
             compare(tip.text, "Label")
-            tryCompare(tip, "opened", true, 1500)
-            // Keyboard focus alone also shows it.
+            tryVerify(() => tip.item !== null && tip.item.opened, 1500)
+            compare(tip.item.text, "Label")
+            // Shown after the theme's delay, not at once.
+            control.focus = false
             mouseMove(root, 790, 590)
-            tryCompare(tip, "visible", true)
-            control.focus = false
-            tryCompare(tip, "visible", false)
+            tryCompare(tip, "item", null)
             control.forceActiveFocus(Qt.TabFocusReason)
-            tryCompare(tip, "opened", true, 1500)
+            verify(tip.item !== null && !tip.item.opened, "waits for the delay")
+            // Keyboard focus alone shows it.
+            tryVerify(() => tip.item !== null && tip.item.opened, 1500)
             control.focus = false
-            tryCompare(tip, "visible", false)
+            tryCompare(tip, "item", null)
         }
 
         function focusRing(item) {

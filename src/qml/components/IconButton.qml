@@ -58,9 +58,9 @@ AbstractButton {
         Behavior on opacity { NumberAnimation { duration: Theme.durationFast; easing.type: Theme.easing } }
     }
 
-    ThemedToolTip {
+    LazyToolTip {
         text: control.tooltip
-        visible: control.tooltip.length > 0 && (control.hovered || control.visualFocus)
+        shown: control.hovered || control.visualFocus
     }
 
     CursorOverlay { control: control }

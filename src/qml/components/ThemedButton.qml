@@ -117,11 +117,11 @@ Button {
         font: control.font
     }
 
-    ThemedToolTip {
+    LazyToolTip {
         // A shortened or elided label reads whole here, ahead of the button's own tooltip.
         text: !label.truncated && !control.shortened ? control.tooltip
               : control.tooltip.length > 0 ? control.text + " — " + control.tooltip : control.text
-        visible: text.length > 0 && (control.hovered || control.visualFocus)
+        shown: control.hovered || control.visualFocus
     }
 
     CursorOverlay { control: control }

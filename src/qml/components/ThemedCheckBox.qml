@@ -56,9 +56,9 @@ CheckBox {
 
     contentItem: ToggleLabel { control: control }
 
-    ThemedToolTip {
+    LazyToolTip {
         text: control.tooltip
-        visible: control.tooltip.length > 0 && (control.hovered || control.visualFocus)
+        shown: control.hovered || control.visualFocus
     }
 
     CursorOverlay { control: control }

@@ -85,10 +85,10 @@ AbstractButton {
         elide: Text.ElideRight
     }
 
-    ThemedToolTip {
+    LazyToolTip {
         // An elided label reads whole in the tooltip when the chip has none of its own.
         text: control.tooltip.length > 0 ? control.tooltip : label.truncated ? control.text : ""
-        visible: text.length > 0 && (control.hovered || control.visualFocus)
+        shown: control.hovered || control.visualFocus
     }
 
     CursorOverlay { control: control }

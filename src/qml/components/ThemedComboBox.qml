@@ -60,9 +60,9 @@ ComboBox {
         Behavior on rotation { NumberAnimation { duration: Theme.durationBase; easing.type: Theme.easing } }
     }
 
-    ThemedToolTip {
+    LazyToolTip {
         text: control.tooltip
-        visible: control.tooltip.length > 0 && !control.popup.visible && (control.hovered || control.visualFocus)
+        shown: !control.popup.visible && (control.hovered || control.visualFocus)
     }
 
     CursorOverlay { control: control }

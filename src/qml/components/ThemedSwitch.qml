@@ -59,9 +59,9 @@ Switch {
 
     contentItem: ToggleLabel { control: control }
 
-    ThemedToolTip {
+    LazyToolTip {
         text: control.tooltip
-        visible: control.tooltip.length > 0 && (control.hovered || control.visualFocus)
+        shown: control.hovered || control.visualFocus
     }
 
     CursorOverlay { control: control }

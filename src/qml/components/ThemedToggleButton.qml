@@ -79,9 +79,9 @@ AbstractButton {
         }
     }
 
-    ThemedToolTip {
+    LazyToolTip {
         text: control.tooltip
-        visible: control.tooltip.length > 0 && (control.hovered || control.visualFocus)
+        shown: control.hovered || control.visualFocus
     }
 
     CursorOverlay { control: control }

@@ -247,13 +247,15 @@ Item {
 
         readonly property string markup: "<b>Bold</b> <img src=\"http://127.0.0.1:9/x.png\">"
 
+        // What the shown text items read and how they read it, taken now: a tooltip's items go with
+        // it when it hides.
         function textItems(item, out) {
             if (!item)
                 return out
             // Text items (not the editable TextInput or TextEdit, which show no markup).
             if (item.textFormat !== undefined && item.text !== undefined && item.cursorPosition === undefined
                     && item.visible)
-                out.push(item)
+                out.push({ text: item.text, textFormat: item.textFormat })
             for (let i = 0; i < item.children.length; ++i)
                 textItems(item.children[i], out)
             return out

@@ -858,20 +858,4 @@ Item {
             rotation: ramp._angle
         }
     }
-
-    // A tooltip made only while it is asked to show.
-    component LazyToolTip: Loader {
-        id: tipLoader
-        property string text: ""
-        property bool shown: false
-
-        anchors.fill: parent
-        active: shown
-        sourceComponent: Component {
-            ThemedToolTip {
-                text: tipLoader.text
-                visible: true
-            }
-        }
-    }
 }
