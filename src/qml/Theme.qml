@@ -9,18 +9,21 @@ QtObject {
 
     // ---- Typeface -------------------------------------------------------------------------------
 
-    // The four static faces of the interface typeface register under one family; the loader of the
-    // regular face names it.
+    // The program registers the interface typeface with its font packs before the window. Where it
+    // is not registered, the module's four static faces are loaded under one family (a loaded face
+    // is copied into memory, about 2 MB for the four); the loader of the regular face names it.
+    property bool _interRegistered: Qt.fontFamilies().indexOf("Inter") >= 0
     property FontLoader _interLoader: FontLoader {
-        source: "qrc:/qt/qml/Tovel/resources/fonts/Inter-Regular.otf"
+        source: theme._interRegistered ? "" : "qrc:/qt/qml/Tovel/resources/fonts/Inter-Regular.otf"
     }
     readonly property list<FontLoader> _interFaces: [
-        FontLoader { source: "qrc:/qt/qml/Tovel/resources/fonts/Inter-Medium.otf" },
-        FontLoader { source: "qrc:/qt/qml/Tovel/resources/fonts/Inter-SemiBold.otf" },
-        FontLoader { source: "qrc:/qt/qml/Tovel/resources/fonts/Inter-Bold.otf" }
+        FontLoader { source: theme._interRegistered ? "" : "qrc:/qt/qml/Tovel/resources/fonts/Inter-Medium.otf" },
+        FontLoader { source: theme._interRegistered ? "" : "qrc:/qt/qml/Tovel/resources/fonts/Inter-SemiBold.otf" },
+        FontLoader { source: theme._interRegistered ? "" : "qrc:/qt/qml/Tovel/resources/fonts/Inter-Bold.otf" }
     ]
 
-    readonly property string fontFamily: _interLoader.name.length > 0 ? _interLoader.name : "sans-serif"
+    readonly property string fontFamily: _interRegistered ? "Inter"
+                                         : _interLoader.name.length > 0 ? _interLoader.name : "sans-serif"
     readonly property string monoFontFamily: "monospace"
 
     // ---- Light and dark mode --------------------------------------------------------------------

@@ -171,14 +171,21 @@ Item {
             compare(boldText.fontInfo.styleName, "Bold")
         }
 
+        // The module's own faces stand in where the program registered none; a face that cannot be
+        // loaded leaves the generic family.
         function test_fontFallback() {
+            const registered = Theme._interRegistered
             const source = Theme._interLoader.source
-            ignoreWarning(/Cannot load font/)
-            Theme._interLoader.source = "qrc:/qt/qml/Tovel/resources/fonts/Missing.otf"
             try {
+                Theme._interRegistered = false
+                Theme._interLoader.source = "qrc:/qt/qml/Tovel/resources/fonts/Inter-Regular.otf"
+                tryCompare(Theme, "fontFamily", "Inter")
+                ignoreWarning(/Cannot load font/)
+                Theme._interLoader.source = "qrc:/qt/qml/Tovel/resources/fonts/Missing.otf"
                 compare(Theme.fontFamily, "sans-serif")
             } finally {
                 Theme._interLoader.source = source
+                Theme._interRegistered = registered
             }
             tryCompare(Theme, "fontFamily", "Inter")
         }
