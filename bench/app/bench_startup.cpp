@@ -2,7 +2,7 @@
 // measured by the start-up probe (the program's own start-up with a hook at the first swapped
 // frame), and its resident memory once the window has stood idle with an empty project; each beside
 // a bare Qt Quick window measured the same way in the same run. Each run is a fresh process with
-// private user folders. Needs a display: run it under xvfb-run.
+// private user folders: a user's first start; the memory is measured at a later start too. Needs a display: run it under xvfb-run.
 #include <benchmark/benchmark.h>
 
 #include <QJsonDocument>
@@ -16,8 +16,10 @@ namespace {
 // the work it defers to after the first frame.
 constexpr int kIdleMs = 3000;
 
-// Runs one probe in a fresh process and returns its report, empty when it failed.
-QJsonObject runProbe(const char *program, const QStringList &arguments)
+// Runs one probe in a fresh process and returns its report, empty when it failed. With
+// `laterStart` the probe has run once before in the same user folders, as every start but a
+// user's first does: the graphics driver's compiled shaders are then read from its disk cache.
+QJsonObject runProbe(const char *program, const QStringList &arguments, bool laterStart = false)
 {
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -27,6 +29,11 @@ QJsonObject runProbe(const char *program, const QStringList &arguments)
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
     QProcess process;
     process.setProcessEnvironment(env);
+    if (laterStart) {
+        process.start(QString::fromUtf8(program), {});
+        if (!process.waitForFinished(60000) || process.exitCode() != 0)
+            return {};
+    }
     process.start(QString::fromUtf8(program), arguments);
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return {};
@@ -60,12 +67,12 @@ void firstFrame(benchmark::State &state, const char *program)
 }
 
 // The resident memory after the idle time, in MB (the iteration time is the process's whole run).
-void idleMemory(benchmark::State &state, const char *program)
+void idleMemory(benchmark::State &state, const char *program, bool laterStart = false)
 {
     double total = 0;
     double anonymous = 0;
     for (auto _ : state) {
-        const QJsonObject report = runProbe(program, {QStringLiteral("--idle"), QString::number(kIdleMs)});
+        const QJsonObject report = runProbe(program, {QStringLiteral("--idle"), QString::number(kIdleMs)}, laterStart);
         const double kb = report.value("idleResidentKb").toDouble(-1);
         if (kb < 0) {
             state.SkipWithError("no idle memory reported");
@@ -83,6 +90,11 @@ void BM_StartupToFirstFrame(benchmark::State &state) { firstFrame(state, TOVEL_S
 void BM_BareQuickToFirstFrame(benchmark::State &state) { firstFrame(state, TOVEL_BARE_QUICK_PROBE); }
 void BM_IdleResidentMemory(benchmark::State &state) { idleMemory(state, TOVEL_STARTUP_PROBE); }
 void BM_BareQuickIdleResidentMemory(benchmark::State &state) { idleMemory(state, TOVEL_BARE_QUICK_PROBE); }
+void BM_IdleResidentMemoryLaterStart(benchmark::State &state) { idleMemory(state, TOVEL_STARTUP_PROBE, true); }
+void BM_BareQuickIdleResidentMemoryLaterStart(benchmark::State &state)
+{
+    idleMemory(state, TOVEL_BARE_QUICK_PROBE, true);
+}
 
 } // namespace
 
@@ -90,3 +102,5 @@ BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond
 BENCHMARK(BM_BareQuickToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_IdleResidentMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareQuickIdleResidentMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IdleResidentMemoryLaterStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareQuickIdleResidentMemoryLaterStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
