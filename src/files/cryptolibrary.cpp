@@ -35,8 +35,10 @@ struct Loaded {
 Loaded load()
 {
     Loaded loaded;
-    // Never unloaded: keys and contexts made by it may live until the process ends.
+    // Never unloaded, not even by Qt's clean-up of its libraries at exit: keys and contexts made by
+    // it may live until the process ends.
     QLibrary library(QStringLiteral("crypto"), OPENSSL_VERSION_MAJOR);
+    library.setLoadHints(QLibrary::PreventUnloadHint);
     if (!library.load()) {
         loaded.error = QStringLiteral("%1 could not be opened: %2").arg(library.fileName(), library.errorString());
         return loaded;

@@ -15,8 +15,10 @@ struct Loaded {
 Loaded load()
 {
     Loaded loaded;
-    // Never unloaded: graphs made from it may live until the process ends.
+    // Never unloaded, not even by Qt's clean-up of its libraries at exit: graphs made from it may
+    // live until the process ends.
     QLibrary library(QStringLiteral("avfilter"), LIBAVFILTER_VERSION_MAJOR);
+    library.setLoadHints(QLibrary::PreventUnloadHint);
     if (!library.load()) {
         loaded.error = QStringLiteral("libavfilter could not be opened: %1").arg(library.errorString());
         return loaded;

@@ -137,8 +137,9 @@ struct Loaded {
 Loaded load()
 {
     Loaded loaded;
-    // Never unloaded: frames, packets and contexts made by them may live until the process ends.
-    // The utility library first: the others need it.
+    // Never unloaded, not even by Qt's clean-up of its libraries at exit: frames, packets and
+    // contexts made by them may live until the process ends, and the libraries they pull in keep
+    // what they allocate in their own data. The utility library first: the others need it.
     QLibrary avutil(QStringLiteral("avutil"), LIBAVUTIL_VERSION_MAJOR);
     QLibrary swscale(QStringLiteral("swscale"), LIBSWSCALE_VERSION_MAJOR);
     QLibrary swresample(QStringLiteral("swresample"), LIBSWRESAMPLE_VERSION_MAJOR);
@@ -146,6 +147,7 @@ Loaded load()
     QLibrary avformat(QStringLiteral("avformat"), LIBAVFORMAT_VERSION_MAJOR);
     // The structures the headers describe change with the major version.
     const auto opened = [&loaded](QLibrary &library, const char *versionFunction, unsigned builtMajor) {
+        library.setLoadHints(QLibrary::PreventUnloadHint);
         if (!library.load()) {
             loaded.error = QStringLiteral("%1 could not be opened: %2").arg(library.fileName(), library.errorString());
             return false;
