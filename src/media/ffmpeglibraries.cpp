@@ -157,10 +157,11 @@ Loaded load()
             loaded.error = QStringLiteral("%1 has no function %2").arg(library.fileName(), QLatin1String(versionFunction));
             return false;
         }
-        if (AV_VERSION_MAJOR(version()) != builtMajor) {
+        const unsigned major = AV_VERSION_MAJOR(version());
+        if (major != builtMajor) {
             loaded.error = QStringLiteral("%1 is of version %2 where %3 was built against")
                                .arg(library.fileName())
-                               .arg(AV_VERSION_MAJOR(version()))
+                               .arg(major)
                                .arg(builtMajor);
             return false;
         }

@@ -58,7 +58,6 @@ void TintedIcon::setIconSize(qreal size)
     m_iconSize = size;
     setImplicitSize(size, size);
     loadMask();
-    update();
     emit iconSizeChanged();
 }
 
