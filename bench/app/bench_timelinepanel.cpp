@@ -93,9 +93,12 @@ struct DrawnParts {
 
 void countDrawn(const QQuickItem *item, DrawnParts &parts)
 {
+    // Items away from the view are hidden or fully transparent: nothing of them is drawn.
+    if (!item->isVisible() || item->opacity() == 0)
+        return;
     if (item->objectName() == QLatin1String("filmstripTiles"))
         parts.tiles += item->property("visibleTileCount").toInt();
-    if (item->objectName() == QLatin1String("waveformCanvas") && item->parentItem() && item->parentItem()->isVisible())
+    if (item->objectName() == QLatin1String("waveformCanvas"))
         parts.waveformPixels += item->property("sliceWidth").toDouble();
     const QList<QQuickItem *> children = item->childItems();
     for (const QQuickItem *child : children)

@@ -240,8 +240,8 @@ Item {
             compare(canvas.peaks.length, data.call[2])
         }
 
-        // Away from the view an item is hidden and does not follow zoom steps; back in view it
-        // stands and is drawn at the zoom of the moment, fades and handles with it.
+        // Away from the view an item is transparent and does not follow zoom steps; back in view
+        // it stands and is drawn at the zoom of the moment, fades and handles with it.
         function test_itemAwayFromTheViewFollowsOnlyInView() {
             stubPanel.timelineViewX = 0
             stubPanel.timelineViewW = 800
@@ -250,13 +250,13 @@ Item {
             EditorState.selectClip(0, 0)
             const body = find("clipBackground", item)
             const fadeIn = find("fadeInCanvas", item)
-            verify(!item.visible)
+            compare(item.opacity, 0)
             compare(body.width, item.width)
             const width = item.width
             stubPanel.zoom = 2
-            compare(item.width, width, "the hidden item stays as it was")
+            compare(item.width, width, "the item away stays as it was")
             stubPanel.timelineViewX = 10000 - 100
-            verify(item.visible)
+            compare(item.opacity, 1)
             fuzzyCompare(item.x, 10000 + Theme.clipSelectionRingWidth, 1e-9)
             fuzzyCompare(item.width, 400 - 2 * Theme.clipSelectionRingWidth, 1e-9)
             fuzzyCompare(body.width, item.width, 1e-9)

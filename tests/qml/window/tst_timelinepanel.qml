@@ -484,8 +484,8 @@ Item {
             compare(EditorState.callsTo("addTransition").length, 0)
         }
 
-        // A region scrolled away is hidden and keeps its click areas; back in view the same areas
-        // take the click.
+        // A region scrolled away is transparent and keeps its click areas; back in view the same
+        // areas take the click.
         function test_regionScrolledAwayAndBackKeepsItsAreas() {
             open([{ type: "video", clips: [[0, 2], [2, 2], [4, 200]] }])
             const r = region(0, 0)
@@ -494,15 +494,55 @@ Item {
             const before = areas()
             verify(before.length > 0)
             flick.contentX = 6000
-            verify(!r.visible)
+            compare(r.opacity, 0)
             flick.contentX = 0
-            verify(r.visible)
+            verify(r.visible && r.opacity === 1)
             const after = areas()
             compare(after.length, before.length)
             for (let i = 0; i < after.length; ++i)
                 verify(after[i] === before[i], "area " + i + " kept")
             mouseClick(r, r.width / 2, r.height / 2)
             compare(EditorState.callsTo("addTransition").map(c => c.args), [[0, 0, "crossfade", 0.5]])
+        }
+
+        // A clip scrolled away is transparent and hears nothing of a zoom step: it keeps its place
+        // and its drawing. Back in view it lies at the zoom of the moment, and its waveform is
+        // asked for and laid out there.
+        function test_clipScrolledAwayAndBackTakesTheZoomOfTheMoment() {
+            const tracks = EditorState.makeTracks([{ type: "audio", clips: [[0, 2, "near"], [100, 4, "far"]] }])
+            tracks[0].clips.forEach(c => Object.assign(c, { path: "/sound.wav", inPoint: 0, outPoint: c.duration }))
+            EditorState.tracks = tracks
+            panel = createTemporaryObject(panelComponent, root)
+            flick = find("timelineFlick", panel)
+            tryCompare(flick, "x", Theme.trackLabelsWidth)
+            const row = find("trackRow0", panel)
+            const far = kids(row).find(c => c.objectName === "clipItem" && c.clipIndex === 1)
+            const wave = find("waveformCanvas", far)
+            const ring = Theme.clipSelectionRingWidth
+            compare(far.opacity, 0)
+            compare(wave.active, false)
+            const place = [far.x, far.width, wave.worldX, wave.viewX]
+            fuzzyCompare(place[0], 100 * panel.pxPerSecond + ring, 1e-9)
+            panel.zoom = 2
+            flick.contentX = 0
+            compare(far.opacity, 0)
+            compare([far.x, far.width, wave.worldX, wave.viewX], place, "the clip away stays as it was")
+            const asked = () => EditorState.drawingCallsTo("waveformPeaksRange")
+            wave.peaks
+            const askedAway = asked().length
+            const pps = panel.pxPerSecond
+            flick.contentX = 100 * pps - 100
+            compare(far.opacity, 1)
+            fuzzyCompare(far.x, 100 * pps + ring, 1e-9)
+            fuzzyCompare(far.width, 4 * pps - 2 * ring, 1e-9)
+            compare(wave.active, true)
+            compare([wave.worldX, wave.viewX, wave.viewW], [far.x, flick.contentX, flick.width])
+            // The clip's start is on screen: its slice starts there.
+            compare(wave.sliceX, 0)
+            verify(wave.peaks.length > 0)
+            compare(asked().length, askedAway + 1)
+            compare(asked()[askedAway].args[0], "/sound.wav")
+            fuzzyCompare(asked()[askedAway].args[1], 0, 1e-9)
         }
 
         // Zoom steps that change how many ticks and press parts there are make none anew once the

@@ -33,8 +33,10 @@ Item {
     property bool _complete: false
     Component.onCompleted: {
         _takeClipData()
-        _takeDrawGeometry()
         _complete = true
+        // Taken once in any case: the bindings above give way to the handlers.
+        if (!_drawLive)
+            _takeDrawGeometry()
     }
     function _takeClipData() {
         const source = _clipSource || ({})
@@ -91,13 +93,15 @@ Item {
     // What the drawing and the handles are laid out by: bound until the item is complete, then
     // taken while the item is in view, each from its own source, so that a step that changes one
     // input touches only what depends on it. Taken by handlers rather than bindings with a
-    // condition each: an item entering or leaving the view then runs one handler, not five.
+    // condition each: an item entering or leaving the view then runs one handler, not five. An
+    // item that the row places hears of a new place only near the view: it takes every one, and
+    // its view state is not read, so that entering or leaving the view runs none of these.
     property real drawPps: pxPerSecond
     property real drawWidth: width
     property real drawX: x
     property real drawViewX: panel ? panel.timelineViewX || 0 : 0
     property real drawViewW: panel ? panel.timelineViewW || 0 : 0
-    readonly property bool _drawLive: _complete && inView
+    readonly property bool _drawLive: _complete && (!_selfPlaced || inView)
     on_DrawLiveChanged: if (_drawLive) _takeDrawGeometry()
     onPxPerSecondChanged: if (_drawLive) drawPps = pxPerSecond
     onWidthChanged: if (_drawLive) drawWidth = width
@@ -192,7 +196,7 @@ Item {
 
     Connections {
         target: EditorState
-        enabled: waveformHost.visible
+        enabled: waveformHost.visible && clipItem.inView
         function onWaveformRangeReady(path) {
             if (path === (clipItem.clipData.path || ""))
                 ++clipItem.decodeRevision
@@ -216,23 +220,27 @@ Item {
     }
 
     objectName: "clipItem"
-    visible: inView
+    // Away from the view the item is only transparent (and beyond the view's clip, so that it takes
+    // no pointer): hiding it would walk its whole tree of items at every scroll step that it
+    // leaves or enters the view by.
+    opacity: inView ? 1 : 0
     height: Math.max(0, (trackRow ? trackRow.height : 0) - 2 * Theme.clipSelectionRingWidth)
 
     // At rest the item follows the clip's start (and the slide of a drag led by another clip);
-    // while its own drag runs, the drag moves it.
+    // while its own drag runs, the drag moves it. The row tells its items a new place only near
+    // the view; an item placing itself follows only there.
     Binding {
         target: clipItem
         property: "x"
         value: clipItem._restX
-        when: !clipMouse.drag.active && clipItem.inView
+        when: !clipMouse.drag.active && (!clipItem._selfPlaced || clipItem.inView)
         restoreMode: Binding.RestoreNone
     }
     Binding {
         target: clipItem
         property: "width"
         value: clipItem._restWidth
-        when: clipItem.inView
+        when: !clipItem._selfPlaced || clipItem.inView
         restoreMode: Binding.RestoreNone
     }
     Binding {

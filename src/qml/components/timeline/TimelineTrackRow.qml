@@ -268,25 +268,16 @@ Rectangle {
             // bindings of its parts may not have followed yet).
             onSpanChanged: rowClips.setJointSpan(index, span.start, span.end)
             readonly property bool showRegion: takesTransitions && clipsLinked && regionEnd > regionStart
-            // Near the view: only such a region follows the zoom, is shown and takes presses (see
-            // the clip items); the others hear nothing of a zoom or scroll step.
+            // Near the view: only such a region is shown and takes presses (see the clip items).
+            // The row's model tells only such a region its place, so that the others hear
+            // nothing of a zoom or scroll step.
             readonly property bool live: jointNearView
-            // Whether the region came near the view once: only then are its press parts laid out.
+            // Whether the region came near the view once: only then are its press parts laid out
+            // and its hatch painted.
             property bool _metView: false
             onLiveChanged: if (live) _metView = true
-            // Only a region in view paints its hatch.
-            readonly property bool inView: live && x + width >= trackRow.panel.timelineViewX
-                                           && x <= trackRow.panel.timelineViewX + trackRow.panel.timelineViewW
-            Binding on x {
-                value: transitionRegion.jointX
-                when: transitionRegion.live
-                restoreMode: Binding.RestoreNone
-            }
-            Binding on width {
-                value: transitionRegion.jointWidth
-                when: transitionRegion.live
-                restoreMode: Binding.RestoreNone
-            }
+            x: jointX
+            width: jointWidth
 
             // Below the name bands of its clips, which it would cover.
             readonly property real _itemHeight: Math.max(0, trackRow.height - 2 * Theme.clipSelectionRingWidth)
@@ -294,7 +285,9 @@ Rectangle {
                                                          TimelineMath.nameBandHeight(rightClip, _itemHeight, Theme.clipHeaderBandHeight))
 
             objectName: "transitionRegion" + leftClipIndex
-            visible: showRegion && live
+            visible: showRegion
+            // Away from the view only transparent, as the clip items are.
+            opacity: live ? 1 : 0
             z: 10
             y: Theme.clipSelectionRingWidth + _bandHeight
             height: Math.max(0, _itemHeight - _bandHeight)
@@ -315,7 +308,7 @@ Rectangle {
                     anchors.fill: parent
                     anchors.margins: 1
                     clip: true
-                    visible: transitionRegion.showRegion && transitionRegion.inView
+                    visible: transitionRegion._metView
 
                     Canvas {
                         id: hatch
