@@ -477,6 +477,21 @@ Item {
             compare(r.transitionSelected, true)
         }
 
+        // The selected look follows the selected transition from joint to joint and row to row,
+        // also to the same joint index of another row, and goes with it.
+        function test_regionSelectedLookFollowsTheSelectedTransition() {
+            open([{ type: "video", clips: [[0, 2], [2, 2], [4, 2]] }, { type: "video", clips: [[0, 3], [3, 1]] }])
+            const joints = [[0, 0], [0, 1], [1, 0]]
+            const shown = () => joints.filter(j => region(j[0], j[1]).transitionSelected).map(j => j.join(":"))
+            compare(shown(), [])
+            for (const at of [[0, 1], [0, 0], [1, 0], [1, 1], [0, 1], [-1, -1]]) {
+                EditorState.selectedTransitionTrack = at[0]
+                EditorState.selectedTransitionLeftClip = at[1]
+                const expected = joints.some(j => j[0] === at[0] && j[1] === at[1]) ? [at.join(":")] : []
+                compare(shown(), expected, "selected " + at.join(":"))
+            }
+        }
+
         function test_regionIgnoresTheRightButton() {
             open([{ type: "video", clips: [[0, 2], [2, 2]] }])
             const r = region(0, 0)

@@ -27,6 +27,11 @@ Rectangle {
     // The track's transitions as text, which announces only a change: a joint's region asks for its
     // transition again only then or when the row's clips changed. Empty when the list does not say.
     readonly property string transitionsText: track.transitions !== undefined ? JSON.stringify(track.transitions) : ""
+    // The left clip of the selected transition where it is this row's, else -1. The controller
+    // announces the selected transition with every refresh; this announces only a change of it,
+    // so that the joints hear nothing of a refresh that left it as it was.
+    readonly property int selectedTransitionLeftClip: EditorState.selectedTransitionTrack === trackIndex
+                                                      ? EditorState.selectedTransitionLeftClip : -1
 
     // Whether the row lies in the view's height, or near it: the clips and joints of a row away
     // from it are hidden and do not follow zoom or scroll steps.
@@ -241,10 +246,8 @@ Rectangle {
             }
             readonly property string _transitionsText: trackRow.transitionsText
             on_TransitionsTextChanged: _readTransition()
-            // The selected transition, read again only when it moves: these announce only a change.
-            readonly property int _selectedTransitionTrack: EditorState.selectedTransitionTrack
-            readonly property int _selectedTransitionLeftClip: EditorState.selectedTransitionLeftClip
-            on_SelectedTransitionTrackChanged: _readTransition()
+            // Read again when the row's selected transition moves.
+            readonly property int _selectedTransitionLeftClip: trackRow.selectedTransitionLeftClip
             on_SelectedTransitionLeftClipChanged: _readTransition()
             onTakesTransitionsChanged: { _takeClips(); _readTransition() }
             // A clip added or removed before the joint moves it to another index.
@@ -259,8 +262,7 @@ Rectangle {
             }
             readonly property bool hasTransition: transitionData !== null && transitionData !== undefined
                                                   && Object.keys(transitionData).length > 0
-            readonly property bool transitionSelected: EditorState.selectedTransitionTrack === trackRow.trackIndex
-                                                       && EditorState.selectedTransitionLeftClip === leftClipIndex
+            readonly property bool transitionSelected: trackRow.selectedTransitionLeftClip === leftClipIndex
             readonly property var span: TimelineMath.regionSpan(leftClip, rightClip, transitionData)
             readonly property real regionStart: span.start
             readonly property real regionEnd: span.end
