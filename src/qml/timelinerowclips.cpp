@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <numeric>
 
 namespace {
 
@@ -47,6 +49,8 @@ void TimelineRowClips::setClips(const QJSValue &clips)
             next.append(entryOf(clips.property(i)));
         }
     }
+    // The new entries are made with their neighbours; the kept ones are told below what changed.
+    linkNeighbours(next);
 
     // Where every clip has an id: the clips gone are removed and the new ones inserted at their
     // places, so that edits at several places (or both ends) keep every other item.
@@ -113,6 +117,27 @@ void TimelineRowClips::setClips(const QJSValue &clips)
         const QModelIndex at = index(int(row));
         emit dataChanged(at, at, {ClipObjectRole});
     }
+    for (qsizetype row = 0; row < newCount; ++row) {
+        Entry &entry = m_entries[row];
+        const Entry &linked = next.at(row);
+        QList<int> roles;
+        if (entry.leftGap != linked.leftGap)
+            roles.append(LeftGapRole);
+        if (entry.rightGap != linked.rightGap)
+            roles.append(RightGapRole);
+        if (entry.partner != linked.partner)
+            roles.append(JointPartnerRole);
+        if (!entry.partnerObject.strictlyEquals(linked.partnerObject))
+            roles.append(JointPartnerClipRole);
+        if (roles.isEmpty())
+            continue;
+        entry.leftGap = linked.leftGap;
+        entry.rightGap = linked.rightGap;
+        entry.partner = linked.partner;
+        entry.partnerObject = linked.partnerObject;
+        const QModelIndex at = index(int(row));
+        emit dataChanged(at, at, roles);
+    }
     relayout();
     // The selection names clips by place: a place that now holds another clip may change state.
     announceSelection();
@@ -139,6 +164,60 @@ TimelineRowClips::Entry TimelineRowClips::entryOf(const QJSValue &object)
     entry.start = seconds(startKey);
     entry.duration = seconds(durationKey);
     return entry;
+}
+
+void TimelineRowClips::linkNeighbours(QList<Entry> &entries)
+{
+    constexpr double none = std::numeric_limits<double>::infinity();
+    const qsizetype count = entries.size();
+    const auto end = [&entries](qsizetype i) { return entries.at(i).start + entries.at(i).duration; };
+    QList<qsizetype> byStart(count);
+    std::iota(byStart.begin(), byStart.end(), 0);
+    std::stable_sort(byStart.begin(), byStart.end(),
+                     [&entries](qsizetype a, qsizetype b) { return entries.at(a).start < entries.at(b).start; });
+    // Before a start edge: the latest end of the clips that start before it.
+    double latestEnd = -none;
+    for (qsizetype first = 0; first < count;) {
+        const double start = entries.at(byStart.at(first)).start;
+        qsizetype last = first;
+        while (last < count && entries.at(byStart.at(last)).start == start)
+            ++last;
+        for (qsizetype k = first; k < last; ++k)
+            entries[byStart.at(k)].leftGap = latestEnd == -none ? none : start - latestEnd;
+        for (qsizetype k = first; k < last; ++k)
+            latestEnd = std::max(latestEnd, end(byStart.at(k)));
+        first = last;
+    }
+    // Beyond an end edge: the earliest start of the clips that end after it.
+    QList<qsizetype> byEnd = byStart;
+    std::stable_sort(byEnd.begin(), byEnd.end(), [&end](qsizetype a, qsizetype b) { return end(a) > end(b); });
+    double earliestStart = none;
+    for (qsizetype first = 0; first < count;) {
+        const double edge = end(byEnd.at(first));
+        qsizetype last = first;
+        while (last < count && end(byEnd.at(last)) == edge)
+            ++last;
+        for (qsizetype k = first; k < last; ++k)
+            entries[byEnd.at(k)].rightGap = earliestStart == none ? none : earliestStart - edge;
+        for (qsizetype k = first; k < last; ++k)
+            earliestStart = std::min(earliestStart, entries.at(byEnd.at(k)).start);
+        first = last;
+    }
+    // The partner: the first clip other than the left one from its start on, in order of start
+    // and index, if it starts no more than 1 ms after the left one's end.
+    for (qsizetype left = 0; left < count; ++left) {
+        Entry &entry = entries[left];
+        auto at = std::lower_bound(byStart.cbegin(), byStart.cend(), entry.start,
+                                   [&entries](qsizetype i, double start) { return entries.at(i).start < start; });
+        if (at != byStart.cend() && *at == left)
+            ++at;
+        entry.partner = -1;
+        entry.partnerObject = QJSValue();
+        if (at != byStart.cend() && entries.at(*at).start - end(left) <= 0.001) {
+            entry.partner = int(*at);
+            entry.partnerObject = entries.at(*at).object;
+        }
+    }
 }
 
 bool TimelineRowClips::nearView(double x, double width) const
@@ -386,6 +465,14 @@ QVariant TimelineRowClips::data(const QModelIndex &index, int role) const
         return entry.joint.width;
     case JointPpsRole:
         return entry.joint.pps;
+    case LeftGapRole:
+        return entry.leftGap;
+    case RightGapRole:
+        return entry.rightGap;
+    case JointPartnerRole:
+        return entry.partner;
+    case JointPartnerClipRole:
+        return entry.partner >= 0 ? QVariant::fromValue(entry.partnerObject) : QVariant::fromValue(QJSValue(QJSValue::NullValue));
     default:
         return {};
     }
@@ -399,5 +486,7 @@ QHash<int, QByteArray> TimelineRowClips::roleNames() const
             {LayoutPpsRole, "rowPps"},          {LayoutViewXRole, "rowViewX"},
             {LayoutViewWidthRole, "rowViewW"},  {JointNearViewRole, "jointNearView"},
             {JointXRole, "jointX"},             {JointWidthRole, "jointWidth"},
-            {JointPpsRole, "jointPps"},         {ClipSelectedRole, "rowSelected"}};
+            {JointPpsRole, "jointPps"},         {ClipSelectedRole, "rowSelected"},
+            {LeftGapRole, "rowLeftGap"},        {RightGapRole, "rowRightGap"},
+            {JointPartnerRole, "jointPartner"}, {JointPartnerClipRole, "jointPartnerClip"}};
 }

@@ -14,6 +14,10 @@
 // another one announces a change of its row alone. So an added, removed or split clip makes one item, not the whole row.
 // The role "rowSelected" tells each row whether its clip is selected, from the row's text of
 // selected clips ",c1,c2,": a change of the selection announces the rows whose state changed alone.
+// The roles "rowLeftGap" and "rowRightGap" give the room in seconds between each clip's edge and
+// the nearest clip beyond it (Infinity where none is; less than 0 where they overlap), and
+// "jointPartner" and "jointPartnerClip" the clip that continues it (-1 and null where none does):
+// an edit announces them only to the rows whose neighbours changed.
 //
 // It also lays the row out at the panel's scale: each clip's item place and width, and the place of
 // the joint region after it (whose span in seconds the region gives), with whether each lies in or
@@ -53,6 +57,10 @@ public:
         JointWidthRole,
         JointPpsRole,
         ClipSelectedRole,
+        LeftGapRole,
+        RightGapRole,
+        JointPartnerRole,
+        JointPartnerClipRole,
     };
     // The least width of a joint region, in pixels.
     static constexpr double jointMinWidth = 8;
@@ -113,10 +121,17 @@ private:
         double jointEnd = 0;
         Place item;
         Place joint;
+        double leftGap = 0;
+        double rightGap = 0;
+        int partner = -1;
+        QJSValue partnerObject;
     };
 
     static bool sameClip(const Entry &a, const Entry &b);
     static Entry entryOf(const QJSValue &object);
+    // Each entry's gaps beyond its edges and the clip that continues it (the earliest start at or
+    // after its start and no more than 1 ms after its end, the lower index on equal starts).
+    static void linkNeighbours(QList<Entry> &entries);
     void removeEntries(qsizetype first, qsizetype count);
     void insertEntries(qsizetype at, QList<Entry> entries);
     // Each row's selected state set from the selected clips, the rows that changed announced.

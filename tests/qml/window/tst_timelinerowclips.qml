@@ -1,11 +1,14 @@
 import QtQuick
 import QtTest
 import Tovel
+import "qrc:/qt/qml/Tovel/components/timeline/TimelineMath.js" as TimelineMath
 
 // The places a timeline row's clip model gives the items of its clips and joints over zoom and
 // scroll steps, the row leaving the view's height and edits: after every step an item near the view
 // holds what a layout from scratch gives it, and an item that was and stays away from the view
-// heard nothing of the step.
+// heard nothing of the step. And the neighbours it gives each clip over edits: the gaps beyond
+// both edges and the clip that continues it, as the timeline's own rules find them, told only to
+// the clips whose neighbours changed.
 Item {
     id: root
 
@@ -31,7 +34,16 @@ Item {
             required property real jointX
             required property real jointWidth
             required property real jointPps
+            required property real rowLeftGap
+            required property real rowRightGap
+            required property int jointPartner
+            required property var jointPartnerClip
             property int heard: 0
+            property int heardNeighbours: 0
+            onRowLeftGapChanged: ++heardNeighbours
+            onRowRightGapChanged: ++heardNeighbours
+            onJointPartnerChanged: ++heardNeighbours
+            onJointPartnerClipChanged: ++heardNeighbours
             onRowNearViewChanged: ++heard
             onRowXChanged: ++heard
             onRowWidthChanged: ++heard
@@ -166,6 +178,58 @@ Item {
             }
             // The cases are of a view that leaves some items away, but for those that show all.
             verify(before.some(b => !b.near) !== (data.allNear === true), "some items are away from the view")
+        }
+    
+        // Clips as [start, duration] with ids by place; `edit` a second list of the same ids.
+        function neighbourClips(spans) {
+            return spans.map((c, i) => ({ id: c[2] || "n" + i, start: c[0], duration: c[1] }))
+        }
+
+        function test_neighbours_data() {
+            return [
+                { tag: "meeting end to end", spans: [[0, 2], [2, 2], [4, 2]] },
+                { tag: "gaps and an overlap", spans: [[0, 2], [3, 1], [3.5, 2], [9, 1]] },
+                { tag: "out of order", spans: [[6, 2], [0, 2], [2.0005, 1], [3, 3]] },
+                { tag: "equal starts: the lower index continues", spans: [[0, 2], [2, 1], [2, 3], [2, 1]] },
+                { tag: "within another and of no length", spans: [[0, 10], [2, 1], [5, 0], [10, 1]] },
+                { tag: "beyond the millisecond", spans: [[0, 2], [2.0011, 1]] },
+                { tag: "one clip", spans: [[4, 2]] },
+                { tag: "a clip moved: only its old and new neighbours hear",
+                  spans: [[0, 2], [2, 2], [4, 2], [6, 2], [8, 2], [10, 2]],
+                  edit: [[0, 2], [2, 2], [4, 2], [6, 2], [8, 2, "n4"], [13, 2, "n5"]], unchanged: [0, 1, 2] },
+                { tag: "a clip removed", spans: [[0, 2], [2, 2], [4, 2], [6, 2]],
+                  edit: [[0, 2, "n0"], [2, 2, "n1"], [6, 2, "n3"]], unchanged: [0] }
+            ]
+        }
+
+        function test_neighbours(data) {
+            rowModel.clips = neighbourClips(data.spans)
+            let clips = rowModel.clips
+            const check = (what) => {
+                compare(items.count, clips.length)
+                for (let i = 0; i < clips.length; ++i) {
+                    const it = items.itemAt(i)
+                    compare(it.rowLeftGap, TimelineMath.trimOutsideGap(clips, i, -1), what + " clip " + i + ": left gap")
+                    compare(it.rowRightGap, TimelineMath.trimOutsideGap(clips, i, 1), what + " clip " + i + ": right gap")
+                    const partner = TimelineMath.partnerIndex(clips, i)
+                    compare(it.jointPartner, partner, what + " clip " + i + ": partner")
+                    verify(it.jointPartnerClip === (partner >= 0 ? clips[partner] : null), what + " clip " + i + ": partner's clip")
+                }
+            }
+            check("first")
+            if (!data.edit)
+                return
+            const heard = {}
+            for (let i = 0; i < items.count; ++i)
+                heard[clips[i].id] = items.itemAt(i).heardNeighbours
+            // The clips kept keep their objects, as the panel's list keeps them.
+            const next = neighbourClips(data.edit).map(c => clips.find(o => o.id === c.id && o.start === c.start
+                                                                       && o.duration === c.duration) || c)
+            rowModel.clips = next
+            clips = next
+            check("edited")
+            for (const i of data.unchanged)
+                compare(items.itemAt(i).heardNeighbours, heard[clips[i].id], "clip " + i + " heard nothing")
         }
     }
 }

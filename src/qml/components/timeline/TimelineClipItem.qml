@@ -19,7 +19,8 @@ Item {
     readonly property int clipIndex: index
     // The row's track where the item sits in a timeline row, which takes another object only when
     // the track changed; the panel's list where it does not.
-    readonly property var _track: trackRow && trackRow.track !== undefined ? trackRow.track
+    readonly property var _track: rowLaid ? null
+                                  : trackRow && trackRow.track !== undefined ? trackRow.track
                                   : panel && panel.tracks && panel.tracks[trackIndex] ? panel.tracks[trackIndex] : null
     // The row's model gives the clip itself; an item standing alone reads it by index.
     property var rowClip: undefined
@@ -51,8 +52,9 @@ Item {
         EditorState.selection
         return EditorState.selectionContains(trackIndex, clipIndex)
     }
-    readonly property string trackType: _track && _track.type ? _track.type : ""
-    readonly property bool showWaveform: _track !== null && _track.showWaveform === true
+    // A timeline row gives its track's type and waveform switch once for all its items.
+    readonly property string trackType: rowLaid ? trackRow.trackType : _track && _track.type ? _track.type : ""
+    readonly property bool showWaveform: rowLaid ? trackRow.showWaveform : _track !== null && _track.showWaveform === true
     readonly property var clipEffects: clipData.effects && clipData.effects.length > 0 ? clipData.effects : []
     readonly property bool effectDropTarget: panel !== null && panel.effectDropTrackIndex === trackIndex
                                              && panel.effectDropClipIndex === clipIndex
@@ -160,11 +162,16 @@ Item {
     }
 
     // The room beyond an edge that its trim area takes: a neighbour's edge there is the neighbour's.
-    // The gaps are read again only when the row's clips change; a zoom step only scales them.
-    readonly property var _rowClipList: trackRow && trackRow.clips !== undefined ? trackRow.clips
+    // A timeline row's model gives the gaps and tells only the items whose gaps an edit changed;
+    // an item standing alone reads them again when its track's clips change. A zoom step only
+    // scales them.
+    property real rowLeftGap: Infinity
+    property real rowRightGap: Infinity
+    readonly property var _rowClipList: rowLaid ? []
+                                        : trackRow && trackRow.clips !== undefined ? trackRow.clips
                                         : _track && _track.clips ? _track.clips : []
-    readonly property real _leftTrimGap: TimelineMath.trimOutsideGap(_rowClipList, clipIndex, -1)
-    readonly property real _rightTrimGap: TimelineMath.trimOutsideGap(_rowClipList, clipIndex, 1)
+    readonly property real _leftTrimGap: rowLaid ? rowLeftGap : TimelineMath.trimOutsideGap(_rowClipList, clipIndex, -1)
+    readonly property real _rightTrimGap: rowLaid ? rowRightGap : TimelineMath.trimOutsideGap(_rowClipList, clipIndex, 1)
     function _trimOutsideReach(side) {
         const gap = side < 0 ? _leftTrimGap : _rightTrimGap
         // A neighbour meeting the edge, or none, leaves a reach that no zoom changes: the scale is

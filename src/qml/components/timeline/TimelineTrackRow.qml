@@ -21,6 +21,9 @@ Rectangle {
     on_ListedTrackChanged: if (_listedTrack !== track) track = _listedTrack
     Component.onCompleted: track = _listedTrack
     readonly property var clips: track.clips || []
+    // Read by every clip item and joint: these announce only a change.
+    readonly property string trackType: track.type || ""
+    readonly property bool showWaveform: track.showWaveform === true
     // The row's selected clips as ",c1,c2,", which announces only a change of this row's selection.
     readonly property string selectedClipsText: panel && panel.selectedClipsByTrack[trackIndex] !== undefined
                                                 ? panel.selectedClipsByTrack[trackIndex] : ","
@@ -186,6 +189,8 @@ Rectangle {
             required rowPps
             required rowViewX
             required rowViewW
+            required rowLeftGap
+            required rowRightGap
             rowLaid: true
             panel: trackRow.panel
             timelineColumn: trackRow.timelineColumn
@@ -202,14 +207,16 @@ Rectangle {
             required property real jointX
             required property real jointWidth
             required property real jointPps
+            // The joint's two clips as the row's model gives them: it tells a joint only when
+            // either is another clip or another object (the panel's list keeps a clip's object
+            // while it did not change), so that an edit reaches the joints of its clips alone.
+            required property var rowClip
+            required property int jointPartner
+            required property var jointPartnerClip
             readonly property int leftClipIndex: index
-            readonly property string trackType: trackRow.track.type
+            readonly property string trackType: trackRow.trackType
             readonly property bool takesTransitions: trackType === "video" || trackType === "shape"
-            // The row's clips and the joint's two clips as last taken: the panel's list keeps a
-            // row's clip array while none of its clips changed, and a clip's object while it did not
-            // change, so an unchanged row costs one comparison here and an unchanged joint of a
-            // changed row two.
-            property var _clips: []
+            // The joint's clips as last taken.
             property int partnerIndex: -1
             property var leftClip: null
             property var rightClip: null
@@ -220,12 +227,10 @@ Rectangle {
             property var transitionData: ({})
             // Whether either clip of the joint is another object now.
             function _takeClips() {
-                const clips = trackRow.clips
-                const partner = takesTransitions ? TimelineMath.partnerIndex(clips, leftClipIndex) : -1
-                const left = leftClipIndex < clips.length ? clips[leftClipIndex] : null
-                const right = partner >= 0 ? clips[partner] : null
+                const partner = takesTransitions ? jointPartner : -1
+                const left = rowClip || null
+                const right = partner >= 0 ? jointPartnerClip || null : null
                 const changed = left !== leftClip || right !== rightClip
-                _clips = clips
                 partnerIndex = partner
                 if (left !== leftClip)
                     leftClip = left
@@ -238,12 +243,13 @@ Rectangle {
                 if (!TimelineMath.sameData(data, transitionData))
                     transitionData = data
             }
-            readonly property var _rowClips: trackRow.clips
-            on_RowClipsChanged: {
-                const jointChanged = _rowClips !== _clips && _takeClips()
-                if (jointChanged || trackRow.transitionsText === "")
-                    _readTransition()
-            }
+            onRowClipChanged: if (_takeClips()) _readTransition()
+            onJointPartnerChanged: if (_takeClips()) _readTransition()
+            onJointPartnerClipChanged: if (_takeClips()) _readTransition()
+            // Where the list does not say which transitions the track has, every change of the
+            // row's clips may have changed the joint's.
+            readonly property var _rowClips: trackRow.transitionsText === "" ? trackRow.clips : null
+            on_RowClipsChanged: if (_rowClips !== null) _readTransition()
             readonly property string _transitionsText: trackRow.transitionsText
             on_TransitionsTextChanged: _readTransition()
             // Read again when the row's selected transition moves.
