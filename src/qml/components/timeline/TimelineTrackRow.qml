@@ -37,7 +37,7 @@ Rectangle {
                                                       ? EditorState.selectedTransitionLeftClip : -1
 
     // Whether the row lies in the view's height, or near it: the clips and joints of a row away
-    // from it are hidden and do not follow zoom or scroll steps.
+    // from it are transparent and do not follow zoom or scroll steps.
     readonly property bool rowInView: !panel || panel.timelineRowsViewH === undefined
                                       || TimelineMath.spanInView(y, height, panel.timelineRowsViewY, panel.timelineRowsViewH,
                                                                  Theme.trackHeightVideo)
@@ -373,7 +373,7 @@ Rectangle {
             // The region takes presses only between its clips' trim bands: an edge is for trimming.
             // They are laid out from the span at the row's scale, where the row's model places the
             // region, so that a zoom step makes them once (not for each of place, width and scale)
-            // and a region leaving or coming back into view keeps them (hidden with the region).
+            // and a region leaving or coming back into view keeps them (transparent with the region).
             readonly property real trimReach: Theme.clipTrimHandleWidth + 4
             readonly property var pressParts: {
                 if (!showRegion || !_metView)
@@ -391,8 +391,8 @@ Rectangle {
             // The areas made only grow in number: a repeater by the parts' count would make them
             // all anew whenever a zoom step changes it (even for a moment, as the region's place and
             // the scale follow one after the other). Those beyond the parts are hidden and take
-            // nothing. A region away from the view keeps its (hidden) areas, so that coming back on
-            // a scroll makes none anew.
+            // nothing. A region away from the view keeps its (transparent) areas, so that coming
+            // back on a scroll makes none anew.
             property int _partCount: 0
             onPressPartsChanged: if (pressParts.length > _partCount) _partCount = pressParts.length
 
