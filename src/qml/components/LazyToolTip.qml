@@ -8,12 +8,14 @@ Loader {
 
     property string text: ""
     property bool shown: false
+    property int delay: Theme.tooltipDelay
 
     anchors.fill: parent
     active: shown && text.length > 0
     sourceComponent: Component {
         ThemedToolTip {
             text: tipLoader.text
+            delay: tipLoader.delay
             visible: true
         }
     }

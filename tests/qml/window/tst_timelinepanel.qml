@@ -492,6 +492,24 @@ Item {
             }
         }
 
+        // The tooltip of a region with a transition is made while the pointer is over it, names
+        // the transition as plain text, and goes with the pointer.
+        function test_regionToolTipNamesItsTransition() {
+            open([{ type: "video", clips: [[0, 2], [2, 2]] }])
+            const r = region(0, 0)
+            const tip = find("transitionToolTip", r)
+            mouseMove(r, r.width / 2, r.height / 2)
+            compare(tip.item, null, "none without a transition")
+            mouseClick(r, r.width / 2, r.height / 2)
+            verify(r.hasTransition)
+            tryVerify(() => tip.item !== null && tip.item.visible)
+            compare(tip.item.text, r.transitionData.label)
+            compare(tip.item.contentItem.textFormat, Text.PlainText)
+            compare(tip.item.delay, 400)
+            mouseMove(root, 1, 1)
+            tryCompare(tip, "item", null)
+        }
+
         function test_regionIgnoresTheRightButton() {
             open([{ type: "video", clips: [[0, 2], [2, 2]] }])
             const r = region(0, 0)

@@ -423,12 +423,12 @@ Rectangle {
                     }
                 }
             }
-            ThemedToolTip {
+            // The label comes from an installed package: the tooltip shows it as plain text.
+            LazyToolTip {
+                objectName: "transitionToolTip"
                 delay: 400
-                visible: transitionRegion.containsMouse && transitionRegion.hasTransition
+                shown: transitionRegion.containsMouse && transitionRegion.hasTransition
                 text: transitionRegion.transitionData.label || transitionRegion.transitionData.kind || ""
-                // The label comes from an installed package.
-                Component.onCompleted: contentItem.textFormat = Text.PlainText
             }
         }
     }
