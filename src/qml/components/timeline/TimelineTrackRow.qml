@@ -28,7 +28,7 @@ Rectangle {
     readonly property string selectedClipsText: panel && panel.selectedClipsByTrack[trackIndex] !== undefined
                                                 ? panel.selectedClipsByTrack[trackIndex] : ","
     // The track's transitions as text, which announces only a change: a joint's region asks for its
-    // transition again only then or when the row's clips changed. Empty when the list does not say.
+    // transition again only then or when its own clips changed. Empty when the list does not say.
     readonly property string transitionsText: track.transitions !== undefined ? JSON.stringify(track.transitions) : ""
     // The left clip of the selected transition where it is this row's, else -1. The controller
     // announces the selected transition with every refresh; this announces only a change of it,
