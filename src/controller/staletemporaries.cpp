@@ -62,7 +62,8 @@ void removeStaleSaveTemporaries(const QStringList &files)
     for (const QString &file : files) {
         if (file.isEmpty())
             continue;
-        const QFileInfo target(file);
+        // A save through a link writes beside the file the link points to.
+        const QFileInfo target(ReplacingFile::replacedPath(file));
         const QString key = target.absoluteFilePath();
         if (seen.contains(key))
             continue;
@@ -70,8 +71,9 @@ void removeStaleSaveTemporaries(const QStringList &files)
         // Only the names our saves write: anything else beside the file is the user's.
         const QFileInfoList entries =
             target.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+        const long nameMax = ReplacingFile::nameMaxIn(target.absolutePath());
         for (const QFileInfo &entry : entries) {
-            if (ReplacingFile::isTemporaryOf(entry.fileName(), target.fileName())
+            if (ReplacingFile::isTemporaryOf(entry.fileName(), target.fileName(), nameMax)
                 && ageMs(entry) > kSaveTemporaryAgeMs)
                 QFile::remove(entry.absoluteFilePath());
         }

@@ -7,8 +7,8 @@
 // its target before renaming it into place (a ReplacingFile's temporary), and the settings lock.
 
 // Removes the temporaries of each file that are older than a minute: only files named exactly as a
-// ReplacingFile names them, directly beside it, never links. A younger one may belong to a save
-// still running elsewhere.
+// ReplacingFile names them, directly beside it (beside the file its links lead to), never links. A
+// younger one may belong to a save still running elsewhere.
 void removeStaleSaveTemporaries(const QStringList &files);
 
 // Removes the lock of the settings file that a killed session left, however young: one whose owner

@@ -36,11 +36,11 @@ bool fail(QString *error, const QString &message)
     return false;
 }
 
-// Why a file at path could not be written: its folder is missing or closed to us, the disk is
-// full, or what the system said.
+// Why a file at path could not be written: its folder (that of the file its links lead to) is
+// missing or closed to us, the disk is full, or what the system said.
 QString writeFailureReason(const QString &path, const QFileDevice &device)
 {
-    const QFileInfo folder(QFileInfo(path).absolutePath());
+    const QFileInfo folder(QFileInfo(ReplacingFile::replacedPath(path)).absolutePath());
     const QString folderName = QDir::toNativeSeparators(folder.absoluteFilePath());
     if (!folder.exists())
         return QStringLiteral("the folder %1 does not exist").arg(folderName);
@@ -341,8 +341,11 @@ bool ProjectContainer::save(const QString &path, const ProjectSaveRequest &reque
 
     const QString targetName = QFileInfo(path).fileName();
     ReplacingFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly)) {
+        if (out.refusedReadOnly())
+            return fail(error, QStringLiteral("cannot write %1: %2").arg(targetName, out.errorString()));
         return failWrite(error, QStringLiteral("cannot write %1").arg(targetName), path, out);
+    }
 
     ProjectContainerHeader header;
     std::memcpy(header.magic, kProjectContainerMagic, 8);

@@ -22,8 +22,10 @@ public:
     using Progress = std::function<bool(qint64 done, qint64 total)>;
 
     // Writes the file through a ReplacingFile, so the target is replaced only once everything was
-    // written: a failed or cancelled save leaves the old file as it was. Embedded media are
-    // copied in (text-like files compressed), media that cannot be read are written as references.
+    // written: a failed or cancelled save leaves the old file as it was, and a target or folder the
+    // user may not write is refused with nothing written ("cannot write %1: ... is read-only").
+    // Embedded media are copied in (text-like files compressed), media that cannot be read are
+    // written as references.
     // progress (may be empty) gets the media bytes handled so far and their total; false cancels.
     // Compressed media count while they are compressed, before the file is opened, in steps of at
     // most 1 MiB; the others while they are copied.

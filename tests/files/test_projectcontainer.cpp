@@ -1,4 +1,5 @@
 #include "files/projectcontainer.h"
+#include "files/replacingfile.h"
 #include "files/zstdcodec.h"
 #include "model/projectdocument.h"
 
@@ -15,11 +16,19 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <QtEndian>
 
 #include <zstd.h>
+
+#include <functional>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tovel::test;
 
@@ -865,7 +874,6 @@ TEST_F(ProjectContainerTest, AFailedWriteSaysWhy)
     const QString closed = tempPath("closed");
     ASSERT_TRUE(QDir().mkpath(closed));
     ASSERT_TRUE(QFile::setPermissions(closed, QFile::ReadOwner | QFile::ExeOwner));
-    const bool permissionsHold = !QFileInfo(closed).isWritable(); // not for root
     const struct {
         const char *name;
         QString path;
@@ -875,18 +883,235 @@ TEST_F(ProjectContainerTest, AFailedWriteSaysWhy)
          "cannot write x.tovel: the folder " + tempPath("no-such-folder") + " does not exist"},
         {"a file where the folder should be", notAFolder + "/x.tovel",
          "cannot write x.tovel: " + notAFolder + " is not a folder"},
-        {"no permission", closed + "/x.tovel", "cannot write x.tovel: no permission to write in " + closed},
+        // Refused before anything is written, also for the superuser, whom the system lets write.
+        {"a folder nobody may write", closed + "/x.tovel", "cannot write x.tovel: the folder " + closed + " is read-only"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        if (QByteArray(c.name) == "no permission" && !permissionsHold)
-            continue;
         QString error;
         EXPECT_FALSE(ProjectContainer::save(c.path, request, {}, &error));
         EXPECT_EQ(error, c.error);
         EXPECT_FALSE(QFileInfo::exists(c.path));
     }
     QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Where a save lands and what it may replace: through links the file they lead to is written, in
+// that file's folder, and every link stays a link; a file or folder that is read-only is refused with
+// nothing on disk changed; names as long as the file system takes save, as do files on another file
+// system. A medium is embedded, so that the write is looked at half way: one temporary, beside the
+// file written, known as its temporary by the start-up clean-up's rule.
+TEST_F(ProjectContainerTest, ASaveWritesWhereTheUserMeantAndOnlyWhereTheyMay)
+{
+    const QString clip = writeMedia("clip.mp4", pseudoRandom(256 * 1024, 7));
+    ProjectSaveRequest old = sampleRequest();
+    old.title = "Old";
+    ProjectSaveRequest next = sampleRequest();
+    next.title = "New";
+    next.media = {media(clip, true)};
+
+    const QString here = tempPath("here");
+    const QString there = tempPath("there");
+    const QString closed = tempPath("closed");
+    for (const QString &folder : {here, there, closed})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    const auto device = [](const QString &path) {
+        struct stat status {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_dev : dev_t(0);
+    };
+    // Another file system where the machine has one: a folder on tmpfs.
+    QTemporaryDir shmDir(QStringLiteral("/dev/shm/tovel-writer-XXXXXX"));
+    const bool otherFileSystem = shmDir.isValid() && device(shmDir.path()) != device(tempPath());
+    const QString shm = shmDir.path();
+    const QString longName = QString(249, QLatin1Char('n')) + ".tovel";
+    const QString wideName = QString(83, QChar(0x5F71)) + ".tovel";
+    ASSERT_EQ(QFile::encodeName(longName).size(), 255);
+    ASSERT_EQ(QFile::encodeName(wideName).size(), 255);
+
+    const auto saveOld = [&](const QString &path) {
+        QString error;
+        ASSERT_TRUE(ProjectContainer::save(path, old, {}, &error)) << error.toStdString();
+    };
+    const auto link = [](const QString &target, const QString &path) {
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0);
+    };
+    const QFileDevice::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto temporariesIn = [](const QString &folder) {
+        return QDir(folder).entryList({"*.tovel-save-*"}, QDir::Files | QDir::Hidden | QDir::System);
+    };
+    const auto listing = [&] {
+        QStringList names;
+        for (const QString &folder : {here, there, closed, shm})
+            for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System))
+                names << folder + "/" + name;
+        return names;
+    };
+
+    struct Case {
+        const char *name;
+        std::function<void()> prepare;
+        QString saveTo;
+        // The file that holds the new project afterwards; empty when the save is refused.
+        QString written;
+        QString error;
+        // Still links afterwards, to where they led before.
+        QStringList links;
+        // What a refusal keeps as it was, content and permissions.
+        QString kept;
+        bool onOtherFileSystem = false;
+    };
+    const QList<Case> cases = {
+        {"a link beside its file", [&] { saveOld(here + "/real1.tovel"); link("real1.tovel", here + "/link1.tovel"); },
+         here + "/link1.tovel", here + "/real1.tovel", "", {here + "/link1.tovel"}, ""},
+        {"a link into another folder",
+         [&] { saveOld(there + "/real2.tovel"); link(there + "/real2.tovel", here + "/link2.tovel"); },
+         here + "/link2.tovel", there + "/real2.tovel", "", {here + "/link2.tovel"}, ""},
+        {"a chain of links",
+         [&] {
+             saveOld(there + "/end3.tovel");
+             link("../there/end3.tovel", here + "/mid3.tovel");
+             link("mid3.tovel", here + "/link3.tovel");
+         },
+         here + "/link3.tovel", there + "/end3.tovel", "", {here + "/link3.tovel", here + "/mid3.tovel"}, ""},
+        {"a link to a file not there yet", [&] { link(there + "/new4.tovel", here + "/link4.tovel"); },
+         here + "/link4.tovel", there + "/new4.tovel", "", {here + "/link4.tovel"}, ""},
+        {"a link to a file on another file system",
+         [&] { saveOld(shm + "/real5.tovel"); link(shm + "/real5.tovel", here + "/link5.tovel"); },
+         here + "/link5.tovel", shm + "/real5.tovel", "", {here + "/link5.tovel"}, "", true},
+        {"a file on another file system", [&] { saveOld(shm + "/plain6.tovel"); }, shm + "/plain6.tovel",
+         shm + "/plain6.tovel", "", {}, "", true},
+        {"a read-only file",
+         [&] {
+             saveOld(here + "/ro7.tovel");
+             ASSERT_TRUE(QFile::setPermissions(here + "/ro7.tovel", readOnly));
+         },
+         here + "/ro7.tovel", "", "cannot write ro7.tovel: " + here + "/ro7.tovel is read-only", {},
+         here + "/ro7.tovel"},
+        {"a read-only file behind a link",
+         [&] {
+             saveOld(there + "/ro8.tovel");
+             ASSERT_TRUE(QFile::setPermissions(there + "/ro8.tovel", readOnly));
+             link(there + "/ro8.tovel", here + "/link8.tovel");
+         },
+         here + "/link8.tovel", "", "cannot write link8.tovel: " + there + "/ro8.tovel is read-only",
+         {here + "/link8.tovel"}, there + "/ro8.tovel"},
+        {"a file in a read-only folder",
+         [&] {
+             saveOld(closed + "/c9.tovel");
+             ASSERT_TRUE(QFile::setPermissions(closed, readOnly | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+         },
+         closed + "/c9.tovel", "", "cannot write c9.tovel: the folder " + closed + " is read-only", {},
+         closed + "/c9.tovel"},
+        {"a new file in a read-only folder", [] {}, closed + "/new10.tovel", "",
+         "cannot write new10.tovel: the folder " + closed + " is read-only", {}, ""},
+        {"a name of 255 bytes", [&] { saveOld(here + "/" + longName); }, here + "/" + longName,
+         here + "/" + longName, "", {}, ""},
+        {"a name of 255 bytes in a three-byte script", [&] { saveOld(here + "/" + wideName); },
+         here + "/" + wideName, here + "/" + wideName, "", {}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.onOtherFileSystem && !otherFileSystem)
+            continue;
+        c.prepare();
+        QHash<QString, QString> linkTargets;
+        for (const QString &path : c.links)
+            linkTargets.insert(path, QFileInfo(path).symLinkTarget());
+        const QByteArray keptBytes = c.kept.isEmpty() ? QByteArray() : readTestFile(c.kept);
+        const QFileDevice::Permissions keptPermissions =
+            c.kept.isEmpty() ? QFileDevice::Permissions() : QFile::permissions(c.kept);
+        const QStringList before = listing();
+
+        QStringList halfWay;
+        bool recognised = false;
+        const auto progress = [&](qint64, qint64) {
+            const QFileInfo target(c.written);
+            halfWay = temporariesIn(target.absolutePath());
+            recognised = halfWay.size() == 1
+                         && ReplacingFile::isTemporaryOf(halfWay.first(), target.fileName(),
+                                                         ReplacingFile::nameMaxIn(target.absolutePath()));
+            return true;
+        };
+        QString error;
+        const bool saved = ProjectContainer::save(c.saveTo, next, progress, &error);
+        EXPECT_EQ(saved, c.error.isEmpty());
+        EXPECT_EQ(error, c.error);
+        if (saved) {
+            EXPECT_TRUE(recognised) << halfWay.join(' ').toStdString();
+            const std::optional<ProjectManifestInfo> info = ProjectContainer::readInfo(c.written, &error);
+            ASSERT_TRUE(info) << error.toStdString();
+            EXPECT_EQ(info->title, "New");
+            EXPECT_FALSE(QFileInfo(c.written).isSymLink());
+        } else {
+            EXPECT_TRUE(halfWay.isEmpty()) << "written although refused";
+            EXPECT_EQ(listing(), before);
+        }
+        for (const QString &path : c.links) {
+            EXPECT_TRUE(QFileInfo(path).isSymLink()) << path.toStdString();
+            EXPECT_EQ(QFileInfo(path).symLinkTarget(), linkTargets.value(path)) << path.toStdString();
+        }
+        if (!c.kept.isEmpty()) {
+            EXPECT_EQ(readTestFile(c.kept), keptBytes);
+            EXPECT_EQ(QFile::permissions(c.kept), keptPermissions);
+        }
+        for (const QString &folder : {here, there, closed, shm})
+            EXPECT_TRUE(temporariesIn(folder).isEmpty()) << folder.toStdString();
+    }
+    // Removable again.
+    QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The superuser passes every permission check; an ordinary user is refused by the system's own
+// answer (modes, owners, access lists, read-only mounts). Run as root, this runs the writer as the
+// user "nobody" in a folder of its own, where a rename alone would replace its protected file and
+// another user's file that it may not write.
+TEST_F(ProjectContainerTest, AnOrdinaryUsersProtectedFilesAreRefusedToo)
+{
+    const passwd *nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "needs to run as root, with a user \"nobody\" to become";
+    QTemporaryDir home(QDir::tempPath() + "/tovel-nobody-XXXXXX");
+    ASSERT_TRUE(home.isValid());
+    const QString folder = home.path();
+    const QString own = folder + "/own.tovel";
+    const QString theirs = folder + "/theirs.tovel";
+    const QString closed = folder + "/closed";
+    ASSERT_TRUE(QDir().mkpath(closed));
+    QString error;
+    ASSERT_TRUE(ProjectContainer::save(own, sampleRequest(), {}, &error)) << error.toStdString();
+    ASSERT_TRUE(ProjectContainer::save(theirs, sampleRequest(), {}, &error)) << error.toStdString();
+    ASSERT_TRUE(ProjectContainer::save(closed + "/c.tovel", sampleRequest(), {}, &error)) << error.toStdString();
+    const auto give = [&](const QString &path, mode_t mode) {
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    };
+    give(folder, 0755);
+    give(own, 0444);
+    give(closed, 0555);
+    give(closed + "/c.tovel", 0644);
+    const QByteArray ownBytes = readTestFile(own);
+    const QByteArray theirBytes = readTestFile(theirs);
+
+    const auto saveAsNobody = [&](const QString &target) {
+        QProcess writer;
+        const uid_t uid = nobody->pw_uid;
+        const gid_t gid = nobody->pw_gid;
+        writer.setChildProcessModifier([uid, gid] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                ::_exit(125);
+        });
+        writer.start(QStringLiteral(TOVEL_WRITER_SESSION), {target});
+        EXPECT_TRUE(writer.waitForFinished(60000));
+        return QString::fromUtf8(writer.readAllStandardOutput()).trimmed();
+    };
+    EXPECT_EQ(saveAsNobody(own), "cannot write own.tovel: " + own + " is read-only");
+    EXPECT_EQ(readTestFile(own), ownBytes);
+    EXPECT_EQ(saveAsNobody(theirs), "cannot write theirs.tovel: " + theirs + " is read-only");
+    EXPECT_EQ(readTestFile(theirs), theirBytes);
+    EXPECT_EQ(saveAsNobody(closed + "/c.tovel"), "cannot write c.tovel: the folder " + closed + " is read-only");
+    // What it may write, it writes.
+    EXPECT_EQ(saveAsNobody(folder + "/new.tovel"), "saved");
+    EXPECT_EQ(QDir(folder).entryList({"*.tovel-save-*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(ProjectContainerTest, UnpackFolderNamesOnlyValidIds)
