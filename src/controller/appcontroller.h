@@ -999,11 +999,13 @@ private:
     // Gives the open project the id its file is saved under, so that every save keeps one id.
     void adoptSavedProjectId();
     void rememberEmbeddedMedia(const QList<ProjectMediaEntry> &media);
-    // The saved file becomes the open project: path, recent list, clean, no autosave. Dirty and the
-    // autosave stay when the project changed after the save's copy was taken.
-    void becomeSavedProject(const QString &path, const QList<ProjectMediaEntry> &media, quint64 changesAtCopy);
+    // The saved file becomes the open project: no autosave (removed first, so that a kill from here
+    // on leaves nothing to offer), the save's record cleared, path, recent list, clean. Dirty and
+    // the autosave stay when the project changed after the save's copy was taken.
+    void becomeSavedProject(const QString &path, const QList<ProjectMediaEntry> &media, quint64 changesAtCopy,
+                            const QString &saveRecord);
     void finishPackage(bool ok, const QString &error, const QString &path, const ProjectSaveRequest &request,
-                       quint64 changesAtStart);
+                       quint64 changesAtStart, const QString &saveRecord);
 
     // ---- projectopen.cpp
     // One open on its way: the file, its manifest and the open's generation.
@@ -1033,7 +1035,7 @@ private:
     void sweepUnpackedMedia();
     // Removes the temporary copies that a killed session's saves left beside the files this
     // program writes: the recent projects and the one the recovery came from, the autosave and
-    // the settings.
+    // the settings, and the files of the saves whose records a killed session left.
     void sweepStaleTemporaries();
 
     // ---- exportjob.cpp

@@ -2,6 +2,7 @@
 
 #include "controller/autosavepath.h"
 #include "controller/projectmediafolders.h"
+#include "controller/saverecords.h"
 #include "controller/settingskeys.h"
 #include "controller/staletemporaries.h"
 #include "files/projectcontainer.h"
@@ -14,6 +15,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
+
+#include <algorithm>
 
 namespace {
 
@@ -106,7 +109,14 @@ void AppController::probeRecovery()
     file.close();
     const QJsonObject recovery = autosave.value(kRecoveryKey).toObject();
     const QString originalPath = recovery.value(QLatin1String("originalPath")).toString();
-    if (!autosave.isEmpty() && savedFileHolds(originalPath, autosave)) {
+    // The autosave names the file its project came from; a save killed before it removed the
+    // autosave may have written another (a first save, a copy to a new place): its record says which.
+    QStringList saved = recordedSaveTargets();
+    saved.prepend(originalPath);
+    const bool holds = !autosave.isEmpty() && std::any_of(saved.cbegin(), saved.cend(), [&](const QString &path) {
+        return savedFileHolds(path, autosave);
+    });
+    if (holds) {
         // Nothing to recover: it is all in the saved file.
         QFile::remove(autosaveFilePath());
         return;
@@ -200,5 +210,8 @@ void AppController::sweepStaleTemporaries()
     QSettings settings;
     QStringList written = settings.value(settingskeys::recentProjects).toStringList();
     written << m_recoveryInfo.value(QStringLiteral("originalPath")).toString() << autosaveFilePath();
+    // Files not in the recent list too: those of saves killed while they wrote.
+    written << recordedSaveTargets();
     removeStaleSaveTemporaries(written);
+    dropSettledSaveRecords();
 }

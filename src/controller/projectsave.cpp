@@ -2,6 +2,7 @@
 
 #include "controller/catalogresourcelookups.h"
 #include "controller/joblink.h"
+#include "controller/saverecords.h"
 #include "files/projectcontainer.h"
 #include "files/projectresources.h"
 #include "model/projectdocument.h"
@@ -71,20 +72,24 @@ void AppController::rememberEmbeddedMedia(const QList<ProjectMediaEntry> &media)
 }
 
 void AppController::becomeSavedProject(const QString &path, const QList<ProjectMediaEntry> &media,
-                                       quint64 changesAtCopy)
+                                       quint64 changesAtCopy, const QString &saveRecord)
 {
+    // A change made after the copy was taken is not in the file: it stays unsaved, and so does its
+    // autosave.
+    const bool holdsEverything = m_unsavedChangeCount == changesAtCopy;
+    // Nothing is left to recover once the file is in place; until the autosave is gone, the save's
+    // record tells the next start which file to compare it with.
+    if (holdsEverything)
+        deleteAutosaveFile();
+    clearSaveRecord(saveRecord);
     rememberEmbeddedMedia(media);
     if (m_currentProjectPath != path) {
         m_currentProjectPath = path;
         emit currentProjectPathChanged();
     }
     addRecentProject(path);
-    // A change made after the copy was taken is not in the file: it stays unsaved, and so does its
-    // autosave.
-    if (m_unsavedChangeCount == changesAtCopy) {
+    if (holdsEverything)
         setDirty(false);
-        deleteAutosaveFile();
-    }
     emit projectMetadataChanged();
 }
 
@@ -104,11 +109,13 @@ void AppController::saveProject(const QUrl &url)
     ProjectSaveRequest request;
     buildProjectDocument(&request, false);
     QString error;
+    const QString record = recordSave(path);
     if (!ProjectContainer::save(path, request, {}, &error)) {
+        clearSaveRecord(record);
         setLastMessage(error, true);
         return;
     }
-    becomeSavedProject(path, request.media, m_unsavedChangeCount);
+    becomeSavedProject(path, request.media, m_unsavedChangeCount, record);
     setLastMessage(QStringLiteral("Project saved"));
 }
 
@@ -132,7 +139,8 @@ void AppController::packageProject(const QUrl &url)
     ProjectSaveRequest request;
     buildProjectDocument(&request, true);
     const quint64 changesAtStart = m_unsavedChangeCount;
-    QThreadPool::globalInstance()->start([this, link = m_jobLink, path, request, changesAtStart] {
+    const QString record = recordSave(path);
+    QThreadPool::globalInstance()->start([this, link = m_jobLink, path, request, changesAtStart, record] {
         QString error;
         const bool ok = ProjectContainer::save(
             path, request,
@@ -147,8 +155,8 @@ void AppController::packageProject(const QUrl &url)
                 return true;
             },
             &error);
-        link->post([this, ok, error, path, request, changesAtStart] {
-            finishPackage(ok, error, path, request, changesAtStart);
+        link->post([this, ok, error, path, request, changesAtStart, record] {
+            finishPackage(ok, error, path, request, changesAtStart, record);
         });
     });
 }
@@ -159,10 +167,12 @@ void AppController::cancelPackage()
 }
 
 void AppController::finishPackage(bool ok, const QString &error, const QString &path,
-                                  const ProjectSaveRequest &request, quint64 changesAtStart)
+                                  const ProjectSaveRequest &request, quint64 changesAtStart, const QString &saveRecord)
 {
     m_package.busy = false;
     emit packagingChanged();
+    if (!ok || m_project.id != request.id)
+        clearSaveRecord(saveRecord);
     if (!ok) {
         // A cancel the user asked for is no failure.
         setLastMessage(error, m_package.cancel.load() == 0);
@@ -173,7 +183,7 @@ void AppController::finishPackage(bool ok, const QString &error, const QString &
     emit packageProgressChanged();
     // A project made or opened meanwhile is another project: the copy is not its file.
     if (m_project.id == request.id)
-        becomeSavedProject(path, request.media, changesAtStart);
+        becomeSavedProject(path, request.media, changesAtStart, saveRecord);
     const QString message = QStringLiteral("Shareable copy ready");
     setLastMessage(message);
     emit packageFinished(true, message);

@@ -256,47 +256,110 @@ TEST_F(Autosave, ASessionKilledMidWorkIsRecoveredByTheNext)
     EXPECT_TRUE(c->hasUnsavedChanges());
 }
 
-TEST_F(Autosave, ASessionKilledAfterItsSaveCompletedOffersNothingToRecover)
+// A session killed after its save's rename and before it removed the autosave (the folder's new
+// entry goes to the disk between the two): the next start finds the work in the file the save
+// wrote, whichever file that is, and offers nothing to recover.
+TEST_F(Autosave, ASessionKilledRightAfterItsSaveRenamedOffersNothingToRecover)
 {
-    const QString path = savedProject(ProjectBuilder().track(TrackType::Video).clip(0, 4, "a").build(), "work.tovel");
-    const QString trigger = tempPath("save now");
+    const QString media = tempPath("clip.mp4");
+    writeAll(media, QByteArray(64 * 1024, 'm'));
+    const auto opened = [&](const QString &name) {
+        Project p = ProjectBuilder().track(TrackType::Video).clip(0, 4, "a").build();
+        p.tracks[0].clips[0].path = media;
+        return savedProject(p, name);
+    };
+    struct Case {
+        const char *what;
+        QStringList arguments;
+        QString saved;
+    };
+    const QList<Case> cases = {
+        {"a save over the file it came from",
+         {opened("work.tovel"), "--save-to", tempPath("work.tovel"), "--die-after-rename"}, tempPath("work.tovel")},
+        // The autosave names no file: only the save's record does.
+        {"the first save of a new project", {"new", "--save-to", tempPath("first.tovel"), "--die-after-rename"},
+         tempPath("first.tovel")},
+        // The autosave names the file the project came from, not the copy.
+        {"a save with media to a new file",
+         {opened("source.tovel"), "--package-to", tempPath("copy.tovel"), "--die-after-rename"}, tempPath("copy.tovel")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess session;
+        session.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endWithThisProcess(session);
+        session.start(QStringLiteral(TOVEL_RECOVERY_SESSION), c.arguments);
+        ASSERT_TRUE(session.waitForStarted());
+        ASSERT_TRUE(finishOrKill(session, 60000)) << "the save did not kill its session";
+        const QByteArray said = session.readAllStandardOutput();
+        ASSERT_EQ(session.exitStatus(), QProcess::CrashExit) << said.toStdString();
+        ASSERT_TRUE(said.contains("autosaved")) << said.toStdString();
+        // Killed between the two: the file holds the work, the autosave is still there.
+        const std::optional<ProjectManifestInfo> info = ProjectContainer::readInfo(c.saved, nullptr);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->title, "Killed mid-session");
+        ASSERT_TRUE(QFile::exists(autosaveFilePath()));
+
+        auto next = makeController();
+        EXPECT_FALSE(next->recoveryAvailable());
+        EXPECT_FALSE(QFile::exists(autosaveFilePath()));
+        next->loadProject(QUrl::fromLocalFile(c.saved));
+        ASSERT_TRUE(waitUntil([&] { return next->lastMessage() == "Project loaded"; })) << next->lastMessage().toStdString();
+        EXPECT_EQ(next->projectName(), "Killed mid-session");
+        EXPECT_EQ(next->project().tracks.size(), 2);
+    }
+}
+
+// A first save killed while it wrote its temporary: the file is in no recent list, and the save's
+// record leads the start-up clean-up to the temporary. Straight after the kill it may still be a
+// save running elsewhere and stays; at a later start it goes, and nothing else beside it does.
+TEST_F(Autosave, AFirstSaveKilledWhileWritingLeavesNoTemporaryAfterALaterStart)
+{
+    const QString target = tempPath("first.tovel");
     QProcess session;
     session.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     endWithThisProcess(session);
-    session.start(QStringLiteral(TOVEL_RECOVERY_SESSION), {path, "--save-when", trigger});
+    session.start(QStringLiteral(TOVEL_RECOVERY_SESSION), {"new", "--save-to", target, "--die-writing"});
     ASSERT_TRUE(session.waitForStarted());
-    QByteArray said;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            session.waitForReadyRead(10);
-            said += session.readAllStandardOutput();
-            return said.contains("autosaved");
-        },
-        60000))
-        << said.toStdString();
-    // Holding the settings lock stops the save after its rename, where it writes the recent list,
-    // before it removes the autosave.
-    QLockFile settingsLock(QSettings().fileName() + ".lock");
-    ASSERT_TRUE(settingsLock.tryLock(0));
-    writeAll(trigger, "go");
-    const auto savedName = [&] {
-        const std::optional<ProjectManifestInfo> info = ProjectContainer::readInfo(path, nullptr);
-        return info ? info->title : QString();
-    };
-    ASSERT_TRUE(waitUntil([&] { return savedName() == "Killed mid-session"; }, 60000));
-    ASSERT_TRUE(QFile::exists(autosaveFilePath()));
-    session.kill();
-    ASSERT_TRUE(session.waitForFinished());
-    EXPECT_EQ(session.exitStatus(), QProcess::CrashExit);
-    settingsLock.unlock();
-    EXPECT_FALSE(said.contains("Project saved"));
+    ASSERT_TRUE(finishOrKill(session, 60000)) << "the save did not kill its session";
+    const QByteArray said = session.readAllStandardOutput();
+    ASSERT_EQ(session.exitStatus(), QProcess::CrashExit) << said.toStdString();
+    ASSERT_TRUE(said.contains("autosaved")) << said.toStdString();
+    EXPECT_FALSE(QFile::exists(target));
+    const QStringList killed = QDir(tempPath()).entryList({"first.tovel?*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(killed.size(), 1) << killed.join(' ').toStdString();
+    const QString temporary = tempPath(killed.first());
+    EXPECT_GT(QFileInfo(temporary).size(), 0);
 
-    auto c = makeController();
-    EXPECT_FALSE(c->recoveryAvailable());
-    // The work is in the saved file.
-    c->loadProject(QUrl::fromLocalFile(path));
-    EXPECT_EQ(c->projectName(), "Killed mid-session");
-    EXPECT_EQ(c->project().tracks.size(), 2);
+    // The user's files beside it and temporaries of other files.
+    const QStringList others = {target + ".backup", target + ".tovel-save-AbCdE.tmp",
+                                tempPath("other.tovel") + ".tovel-save-AbCdEf.tmp",
+                                tempPath("first.tov") + ".tovel-save-AbCdEf.tmp", tempPath("notes.txt")};
+    for (const QString &other : others)
+        writeAged(other, "mine", 3600);
+    const auto age = [](const QString &path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    };
+    const auto records = [] { return QDir(appData("recovery/saving")).entryList(QDir::Files); };
+    {
+        auto first = makeController();
+        // The work never reached the file.
+        EXPECT_TRUE(first->recoveryAvailable());
+        EXPECT_TRUE(QFile::exists(temporary));
+        EXPECT_EQ(records().size(), 1);
+    }
+    // An hour later.
+    age(temporary);
+    for (const QString &record : records())
+        age(appData("recovery/saving/" + record));
+    auto later = makeController();
+    EXPECT_FALSE(QFile::exists(temporary));
+    for (const QString &other : others)
+        EXPECT_TRUE(QFile::exists(other)) << other.toStdString();
+    EXPECT_EQ(records(), QStringList());
+    EXPECT_TRUE(later->recoveryAvailable());
 }
 
 TEST_F(Autosave, ARestoredSelfContainedProjectSavesWithItsMediaEmbeddedAgain)
@@ -388,6 +451,14 @@ TEST_F(Autosave, TheStartUpSweepRemovesWhatAKilledSessionWasWritingAndNothingEls
     // Saved, so in the recent list.
     const QString project = savedProject(ProjectBuilder().track(TrackType::Video).clip(0, 2, "a").build(), "p.tovel");
     const QByteArray saved = readAll(project);
+    // A name as long as the file system takes, whose temporaries keep only its start; and a link,
+    // whose saves write beside the file it points to.
+    const QString longName = QString(249, QLatin1Char('n')) + ".tovel";
+    savedProject(ProjectBuilder().track(TrackType::Video).build(), longName);
+    ASSERT_TRUE(QDir().mkpath(tempPath("real")));
+    ASSERT_TRUE(QFile::link(tempPath("real/linked.tovel"), tempPath("linked.tovel")));
+    savedProject(ProjectBuilder().track(TrackType::Video).build(), "linked.tovel");
+    ASSERT_TRUE(QFileInfo(tempPath("linked.tovel")).isSymLink());
     QByteArray media(256 * 1024, Qt::Uninitialized);
     for (qsizetype i = 0; i < media.size(); ++i)
         media[i] = char((i * 7919) >> 3);
@@ -427,6 +498,9 @@ TEST_F(Autosave, TheStartUpSweepRemovesWhatAKilledSessionWasWritingAndNothingEls
         {settingsFile + ".ZxCvBn", false},
         // Beside a file this program never wrote.
         {tempPath("other.tovel") + ".tovel-save-AbCdEf.tmp", false},
+        {tempPath(longName.left(233)) + ".tovel-save-QwE4Ty.tmp", true},
+        {tempPath(longName.left(232)) + ".tovel-save-QwE4Ty.tmp", false},
+        {tempPath("real/linked.tovel") + ".tovel-save-QwE4Ty.tmp", true},
     };
     for (const Left &left : files) {
         if (left.path != temporary)

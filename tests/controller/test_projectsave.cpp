@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QStandardPaths>
 
 using namespace tovel;
 using namespace tovel::test;
@@ -176,6 +177,60 @@ TEST_F(ProjectSave, RefusedAndFailedSavesChangeNothing)
         EXPECT_TRUE(QFile::exists(autosaveFilePath()));
     }
     EXPECT_FALSE(QFile::exists(tempPath("missing")));
+}
+
+// Once the file is in place the autosave goes, before the save's other steps (the recent list may
+// wait on the settings lock), so that a kill among them leaves nothing to offer. While the file is
+// written a record in the data folder names it, for the next start after a kill; every save that
+// ends clears its record, whether it succeeded, failed or was cancelled.
+TEST_F(ProjectSave, TheAutosaveGoesAsSoonAsTheFileIsInPlaceAndNoRecordOutlivesASave)
+{
+    const QString records = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/recovery/saving";
+    const auto recordsLeft = [&] { return QDir(records).entryList(QDir::Files | QDir::Hidden); };
+    QStringList recordedDuring;
+    QList<bool> autosaveWhenListed;
+    QObject::connect(c.get(), &AppController::recentProjectsChanged,
+                     [&] { autosaveWhenListed << QFile::exists(autosaveFilePath()); });
+
+    makeDirtyWithAutosave();
+    c->saveProject(url("first.tovel"));
+    ASSERT_EQ(c->lastMessage(), "Project saved");
+    EXPECT_EQ(recordsLeft(), QStringList());
+
+    // A copy: its record exists while it is written, and names the copy.
+    QFile big(tempPath("big.mp4"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_EQ(big.write(QByteArray(4 << 20, 'x')), 4 << 20);
+    big.close();
+    AppControllerTestAccess::loadProject(*c, mediaProject(tempPath("big.mp4"), QString()));
+    c->setProjectName("Copied");
+    AppControllerTestAccess::autosaveTick(*c);
+    QObject::connect(c.get(), &AppController::packageProgressChanged, [&] {
+        for (const QString &record : recordsLeft()) {
+            QFile file(QDir(records).filePath(record));
+            if (file.open(QIODevice::ReadOnly))
+                recordedDuring << QString::fromUtf8(file.readAll());
+        }
+    });
+    QSignalSpy finished(c.get(), &AppController::packageFinished);
+    c->packageProject(url("copy.tovel"));
+    ASSERT_TRUE(waitForPackage(finished));
+    ASSERT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(autosaveWhenListed, (QList<bool>{false, false}));
+    ASSERT_FALSE(recordedDuring.isEmpty());
+    EXPECT_TRUE(recordedDuring.first().contains(tempPath("copy.tovel"))) << recordedDuring.first().toStdString();
+    EXPECT_EQ(recordsLeft(), QStringList());
+
+    // A failed save and a cancelled copy leave no record either.
+    c->setProjectName("Edited once more");
+    c->saveProject(QUrl::fromLocalFile(tempPath("missing/p.tovel")));
+    ASSERT_TRUE(c->lastMessageIsError());
+    finished.clear();
+    c->packageProject(url("cancelled.tovel"));
+    c->cancelPackage();
+    ASSERT_TRUE(waitForPackage(finished));
+    ASSERT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(recordsLeft(), QStringList());
 }
 
 TEST_F(ProjectSave, AProjectWithAnotherIdKeepsTheOneItWasFirstSavedUnder)
