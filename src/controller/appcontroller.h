@@ -605,6 +605,10 @@ public:
     Q_INVOKABLE void saveProject(const QUrl &url);
     Q_INVOKABLE void packageProject(const QUrl &url);
     Q_INVOKABLE void cancelPackage();
+    // The version of the project document in the file at url when a newer version of the program
+    // wrote it, so that a save over it would leave out what this one does not know; 0 otherwise
+    // (no such file, no project, a document of this version or older).
+    Q_INVOKABLE int newerDocumentVersionAt(const QUrl &url) const;
     // The project document with the interface state (playhead, snapping, ripple), indented JSON.
     QByteArray projectJsonWithUiState() const;
 

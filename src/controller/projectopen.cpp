@@ -103,6 +103,15 @@ void AppController::finishProjectLoad(const ProjectLoadRequest &request, const Q
         emit projectLayoutChosenChanged();
     }
     setLastMessage(QStringLiteral("Project loaded"));
+    // Whatever it holds that this version does not know was left out while reading.
+    const int version = tovel::projectDocumentVersion(request.manifest.document);
+    if (version > tovel::kProjectDocumentVersion) {
+        setLastMessage(QStringLiteral("\u201c%1\u201d was saved by a newer version of Tovel (project version %2): "
+                                      "what this version does not know is not shown, and saving over the file "
+                                      "leaves it out")
+                           .arg(QFileInfo(request.path).fileName())
+                           .arg(version));
+    }
     reportMissingAddons(request.manifest.addons);
 }
 

@@ -8,6 +8,7 @@
 #include "model/projectdocument.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QThreadPool>
 
@@ -164,6 +165,18 @@ void AppController::packageProject(const QUrl &url)
 void AppController::cancelPackage()
 {
     m_package.cancel.store(1);
+}
+
+int AppController::newerDocumentVersionAt(const QUrl &url) const
+{
+    const QString path = url.toLocalFile();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return 0;
+    const std::optional<ProjectManifestInfo> info = ProjectContainer::readInfo(path, nullptr);
+    if (!info)
+        return 0;
+    const int version = tovel::projectDocumentVersion(info->document);
+    return version > tovel::kProjectDocumentVersion ? version : 0;
 }
 
 void AppController::finishPackage(bool ok, const QString &error, const QString &path,

@@ -14,7 +14,7 @@ namespace {
 
 using namespace tovel::json;
 
-constexpr int kCurrentVersion = 3;
+constexpr int kCurrentVersion = kProjectDocumentVersion;
 
 // Clamped into the canvas range and made even (video encoders and the NV12 path need even sides).
 int canvasSide(int value)
@@ -195,10 +195,15 @@ QJsonObject projectToJson(const Project &p)
     };
 }
 
+int projectDocumentVersion(const QJsonObject &root)
+{
+    return readInt(root, QLatin1String("version"), 1);
+}
+
 Project projectFromJson(const QJsonObject &root, QString *error)
 {
     Project p; // runs initNewProject: one video track, a new id, both times now
-    const int version = readInt(root, QLatin1String("version"), 1);
+    const int version = projectDocumentVersion(root);
     const bool legacy = version < 2;
 
     p.projectName = readString(root, QLatin1String("projectName"), p.projectName);

@@ -14,6 +14,12 @@ QJsonObject projectToJson(const Project &project);
 // error, when given, is cleared: reading cannot fail.
 Project projectFromJson(const QJsonObject &root, QString *error);
 
+// The version the writer writes. A document of a higher one was written by a newer version of the
+// program: the reader takes what it knows of it and leaves the rest out.
+constexpr int kProjectDocumentVersion = 3;
+// The version a document names, as the reader takes it (1 when "version" is absent or no integer).
+int projectDocumentVersion(const QJsonObject &root);
+
 QJsonObject assetToJson(const Asset &asset);
 Asset assetFromJson(const QJsonObject &object);
 QJsonObject backgroundToJson(const ProjectBackground &background);

@@ -14,6 +14,8 @@ Rectangle {
     readonly property var projectFilter: [qsTr("Tovel project (*.tovel)")]
     // The action to run once the unsaved-changes prompt resolves with Save or Don't Save.
     property var _pendingAfterUnsaved: null
+    // The save that waits for the answer to the question about a newer project's file.
+    property var _pendingOverNewer: null
     // The user closed the export progress dialog while the export still runs: the badge shows.
     property bool exportProgressDismissed: false
 
@@ -51,16 +53,20 @@ Rectangle {
         confirmIfDirty(function () { EditorState.openRecentProject(path) })
     }
 
-    // True when the project is clean after the attempt: false after a cancelled Save As or a
-    // refused or failed write, so that a caller does not go on.
+    // True when the project is clean after the attempt: false after a cancelled Save As, a refused
+    // or failed write, or while the question about a newer project's file waits, so that a caller
+    // does not go on.
     function saveProject() {
         const path = EditorState.currentProjectPath
+        let url = ""
         if (path && path.length > 0) {
-            EditorState.saveProject(EditorState.fileUrl(path))
-            return !EditorState.hasUnsavedChanges
+            url = EditorState.fileUrl(path)
+        } else {
+            url = FileDialogs.saveFile(qsTr("Save Project"), root.projectFilter, "tovel")
+            if (_urlIsEmpty(url))
+                return false
         }
-        const url = FileDialogs.saveFile(qsTr("Save Project"), root.projectFilter, "tovel")
-        if (_urlIsEmpty(url))
+        if (_askBeforeOverNewer(url, function () { EditorState.saveProject(url) }))
             return false
         EditorState.saveProject(url)
         return !EditorState.hasUnsavedChanges
@@ -70,8 +76,33 @@ Rectangle {
     // working save.
     function packageProject() {
         const url = FileDialogs.saveFile(qsTr("Save Shareable Copy"), root.projectFilter, "tovel")
-        if (!_urlIsEmpty(url))
-            EditorState.packageProject(url)
+        if (_urlIsEmpty(url) || _askBeforeOverNewer(url, function () { EditorState.packageProject(url) }))
+            return
+        EditorState.packageProject(url)
+    }
+
+    // A newer version of Tovel wrote the file at url: saving over it loses what this version does
+    // not know, so the user is asked first, and save runs only on their yes. True when asking.
+    function _askBeforeOverNewer(url, save) {
+        const version = EditorState.newerDocumentVersionAt(url)
+        if (!(version > 0))
+            return false
+        _pendingOverNewer = save
+        const name = decodeURIComponent(String(url).replace(/\/+$/, "").split("/").pop())
+        newerVersionDialog.openFor(name, version)
+        return true
+    }
+
+    function _saveOverNewer() {
+        const save = _pendingOverNewer
+        _pendingOverNewer = null
+        newerVersionDialog.close()
+        if (!save)
+            return
+        save()
+        // The unsaved-changes prompt's Save asked this question: what waited goes on once saved.
+        if (unsavedDialog.visible && !EditorState.hasUnsavedChanges)
+            _runPendingAction()
     }
 
     // An empty timeline has nothing to export: refused before any file is asked for.
@@ -133,6 +164,12 @@ Rectangle {
         }
         onDiscardChosen: root._runPendingAction()
         onRejected: root._pendingAfterUnsaved = null
+    }
+    NewerVersionDialog {
+        id: newerVersionDialog
+        objectName: "newerVersionDialog"
+        onSaveChosen: root._saveOverNewer()
+        onRejected: root._pendingOverNewer = null
     }
 
     Rectangle {

@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -153,6 +154,60 @@ TEST_F(ProjectOpen, FilesThatAreNoProjectAreRefusedWithTheReadersWords)
 
 // The project id names the folder media are unpacked into: one climbing out of it is refused
 // before anything is written.
+// A document that a newer version wrote opens with what this version knows of it and a warning
+// that names its version; a save over its file would leave the rest out, which the interface asks
+// about first (newerDocumentVersionAt), while a copy elsewhere is of this version.
+TEST_F(ProjectOpen, ADocumentOfANewerVersionOpensWithAWarningThatNamesIt)
+{
+    const QString current = saveElsewhere(ProjectBuilder().track(TrackType::Video).clip(0, 2, "a").build(), "current.tovel");
+    const auto withDocument = [&](const QString &name, int version) {
+        writeAll(tempPath(name), withManifest(readAll(current), [version](QJsonObject &manifest) {
+            QJsonObject document = manifest.value("document").toObject();
+            document.insert("version", version);
+            document.insert("colourGrades", QJsonArray{QJsonObject{{"lut", "film.cube"}}});
+            manifest.insert("document", document);
+        }));
+    };
+    withDocument("newer.tovel", 4);
+    withDocument("older.tovel", 2);
+    const QString warning = QString::fromUtf8("\u201cnewer.tovel\u201d was saved by a newer version of Tovel (project "
+                                              "version 4): what this version does not know is not shown, and saving "
+                                              "over the file leaves it out");
+    c->loadProject(url("newer.tovel"));
+    EXPECT_EQ(messages, (QStringList{"Project loaded", warning}));
+    EXPECT_FALSE(c->lastMessageIsError());
+    EXPECT_EQ(c->project().tracks.size(), 1);
+    EXPECT_EQ(c->currentProjectPath(), tempPath("newer.tovel"));
+
+    writeAll(tempPath("notes.txt"), "not a project");
+    const struct {
+        QUrl url;
+        int version;
+    } files[] = {
+        {url("newer.tovel"), 4}, {url("older.tovel"), 0},  {url("current.tovel"), 0},
+        {url("missing.tovel"), 0}, {url("notes.txt"), 0}, {QUrl(), 0},
+    };
+    for (const auto &file : files)
+        EXPECT_EQ(c->newerDocumentVersionAt(file.url), file.version) << file.url.toString().toStdString();
+    messages.clear();
+    c->loadProject(url("older.tovel"));
+    EXPECT_EQ(messages, QStringList{"Project loaded"});
+
+    // A copy elsewhere is written by this version and leaves the newer file as it is.
+    c->loadProject(url("newer.tovel"));
+    c->saveProject(url("copy.tovel"));
+    EXPECT_EQ(c->newerDocumentVersionAt(url("copy.tovel")), 0);
+    EXPECT_EQ(c->newerDocumentVersionAt(url("newer.tovel")), 4);
+    // Saved over (the user agreed): this version's document, without what it did not know.
+    c->saveProject(url("newer.tovel"));
+    ASSERT_EQ(c->lastMessage(), "Project saved");
+    EXPECT_EQ(c->newerDocumentVersionAt(url("newer.tovel")), 0);
+    const std::optional<ProjectManifestInfo> saved = ProjectContainer::readInfo(tempPath("newer.tovel"), nullptr);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->document.value("version").toInt(), kProjectDocumentVersion);
+    EXPECT_FALSE(saved->document.contains("colourGrades"));
+}
+
 TEST_F(ProjectOpen, AnIdThatIsNoSafeFolderNameWritesNothing)
 {
     const QString good = saveWithEmbeddedMedia("good.tovel", "voice", 1000);

@@ -26,6 +26,8 @@ QtObject {
     // A save writes and clears the dirty flag; false: the write fails and the project stays dirty.
     property bool saveSucceeds: true
     property bool configureForAsset: false
+    // Project files that a newer version wrote: path to the version of their document.
+    property var newerDocumentVersions: ({})
 
     // ---- state
     property bool hasUnsavedChanges: false
@@ -126,6 +128,7 @@ QtObject {
     function reset() {
         saveSucceeds = true
         configureForAsset = false
+        newerDocumentVersions = ({})
         hasUnsavedChanges = false
         projectName = "Untitled Project"
         currentProjectPath = ""
@@ -206,6 +209,11 @@ QtObject {
         }
         currentProjectPath = _localPath(url)
         hasUnsavedChanges = false
+    }
+    // A question about a file, not a command: not recorded.
+    function newerDocumentVersionAt(url) {
+        const version = newerDocumentVersions[_localPath(url)]
+        return version ? version : 0
     }
     function loadProject(url) { _record("loadProject", arguments) }
     function openRecentProject(path) { _record("openRecentProject", arguments) }

@@ -4,7 +4,7 @@ import QtTest
 import Tovel
 import TovelTest
 
-// The export, progress, recovery, project properties, layout chooser and project setup dialogs in the main window, written as screenshots in dark and
+// The export, progress, recovery, project properties, newer project, layout chooser and project setup dialogs in the main window, written as screenshots in dark and
 // light mode at 1280×800, to be looked at.
 Item {
     id: root
@@ -99,6 +99,12 @@ Item {
             shoot(chooser, "layout-chooser-more-" + data.tag + ".png")
             chooser.close()
             tryCompare(chooser, "visible", false)
+
+            const newer = find("newerVersionDialog")
+            newer.openFor("Harbour walk.tovel", 4)
+            shoot(newer, "newer-version-" + data.tag + ".png")
+            newer.close()
+            tryCompare(newer, "visible", false)
 
             EditorState.setupSuggestion = { width: 1080, height: 1920, fps: 30, aspect: "9:16", name: "Harbour from the pier.mp4" }
             const setup = find("projectSetupDialog")

@@ -267,6 +267,90 @@ Item {
                 compare(String(EditorState.callsTo("saveProject")[0].args[0]), "file://" + data.path)
         }
 
+        function newerDialog() {
+            return find("newerVersionDialog", header)
+        }
+
+        function newerButton(name) {
+            return find(name, newerDialog().contentItem)
+        }
+
+        // A file that a newer version wrote loses what this version does not know when it is saved
+        // over: the save asks first and writes only on a yes; a copy elsewhere asks nothing.
+        function test_aSaveOverANewerProjectAsksFirst_data() {
+            return [
+                { tag: "save, cancelled", run: () => header.saveProject(), answer: "cancelButton", calls: ["fileUrl"] },
+                { tag: "save, Escape", run: () => header.saveProject(), key: Qt.Key_Escape, calls: ["fileUrl"] },
+                { tag: "save, Space on the focused button", run: () => header.saveProject(), key: Qt.Key_Space, calls: ["fileUrl"] },
+                { tag: "save, agreed", run: () => header.saveProject(), answer: "saveOverButton", calls: ["fileUrl", "saveProject"] },
+                { tag: "save as over it, agreed", path: "", answers: ["file:///p/film.tovel"], run: () => header.saveProject(),
+                  answer: "saveOverButton", calls: ["saveProject"] },
+                { tag: "a copy over it, agreed", answers: ["file:///p/film.tovel"], run: () => header.packageProject(),
+                  answer: "saveOverButton", calls: ["packageProject"] },
+                { tag: "a copy elsewhere", answers: ["file:///p/copy.tovel"], run: () => header.packageProject(),
+                  calls: ["packageProject"], asks: false },
+                { tag: "another file", path: "/p/other.tovel", run: () => header.saveProject(), calls: ["fileUrl", "saveProject"],
+                  asks: false }
+            ]
+        }
+
+        function test_aSaveOverANewerProjectAsksFirst(data) {
+            EditorState.currentProjectPath = data.path !== undefined ? data.path : "/p/film.tovel"
+            EditorState.hasUnsavedChanges = true
+            EditorState.newerDocumentVersions = { "/p/film.tovel": 4 }
+            FileDialogs.answers = data.answers ? data.answers : []
+            const result = data.run()
+            if (data.asks === false) {
+                compare(newerDialog().visible, false)
+                compare(EditorState.callNames(), data.calls)
+                return
+            }
+            compare(newerDialog().visible, true)
+            compare(EditorState.callsTo("saveProject").length + EditorState.callsTo("packageProject").length, 0,
+                    "nothing written before the answer")
+            if (result !== undefined)
+                compare(result, false, "the save is not done while the question waits")
+            tryCompare(newerDialog(), "opened", true)
+            compare(newerDialog().title, "Save over a newer project?")
+            compare(find("newerVersionText", newerDialog().contentItem).text,
+                    "“film.tovel” was saved by a newer version of Tovel (project version 4). Saving over it leaves out what "
+                    + "this version does not know. To keep the file as it is, use “Save with media…” to save a copy elsewhere.")
+            compare(newerButton("cancelButton").activeFocus, true, "the safe answer has the focus")
+            compare(newerButton("saveOverButton").variant, "destructive")
+            if (data.answer)
+                mouseClick(newerButton(data.answer))
+            else
+                keyClick(data.key)
+            compare(EditorState.callNames(), data.calls)
+            tryCompare(newerDialog(), "visible", false)
+            compare(header._pendingOverNewer, null)
+        }
+
+        // The prompt's Save asks too; what waited runs only once the file is written.
+        function test_thePromptsSaveOverANewerProjectGoesOnOnlyOnAYes() {
+            EditorState.hasUnsavedChanges = true
+            EditorState.currentProjectPath = "/p/film.tovel"
+            EditorState.newerDocumentVersions = { "/p/film.tovel": 5 }
+            header.requestNewProject()
+            waitOpen()
+            mouseClick(button("saveButton"))
+            tryCompare(newerDialog(), "opened", true)
+            compare(find("newerVersionText", newerDialog().contentItem).text.indexOf("(project version 5)") > 0, true)
+            compare(EditorState.callNames(), ["fileUrl"])
+            // No: nothing is written and the prompt keeps its action.
+            mouseClick(newerButton("cancelButton"))
+            tryCompare(newerDialog(), "visible", false)
+            compare(prompt().visible, true)
+            verify(header._pendingAfterUnsaved !== null)
+            // Save again and yes: written over, the prompt closes, then the new project.
+            mouseClick(button("saveButton"))
+            tryCompare(newerDialog(), "opened", true)
+            mouseClick(newerButton("saveOverButton"))
+            compare(EditorState.callNames(), ["fileUrl", "fileUrl", "saveProject", "newProject"])
+            tryCompare(prompt(), "visible", false)
+            compare(header._pendingAfterUnsaved, null)
+        }
+
         function test_theSaveButtonSaves() {
             EditorState.currentProjectPath = "/p/film.tovel"
             mouseClick(find("saveButton", header))
