@@ -7,7 +7,8 @@ import TovelPanelTest
 // The preview canvas in the real main window over the real controller, with a title over a
 // full-frame video: a tap or a double tap goes to the box on top, the inline editor keeps the
 // presses inside its box, the editor's shortcuts wait while a title is typed, a command made during
-// a live gesture follows it in the history, and a full-frame clip's rotation grip can be grabbed.
+// a live gesture follows it in the history, every corner square of the title resizes it and every
+// edge moves it without reaching the video, and a full-frame clip's rotation grip can be grabbed.
 TestCase {
     id: testCase
     name: "PreviewCanvas"
@@ -204,6 +205,95 @@ TestCase {
         verify(moved > x0, "the move stays after the duplicate is undone: " + moved + " vs " + x0)
         EditorState.undo()
         compare(EditorState.previewClipsAtPlayhead().find(r => r.track === titleTrack).x, x0)
+    }
+
+    function previewRow(track) { return EditorState.previewClipsAtPlayhead().find(r => r.track === track) }
+
+    // Drags of the title's corner squares (0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right),
+    // outward or inward, and of its edges (from 3 px inside each edge's middle), with the video under
+    // all of them, at fit and zoomed in: a corner puts itself under the pointer with the opposite
+    // corner fixed and the text size following the height; an edge moves the title by the drag. The
+    // video stays as it was, the selection stays on the title, and the drag is one undo step.
+    function test_titleHandleDrags_data() {
+        const rows = []
+        for (const zoom of [1.0, 1.6]) {
+            for (let corner = 0; corner < 4; ++corner) {
+                rows.push({ tag: "corner " + corner + " outward at zoom " + zoom, zoom: zoom, corner: corner, dx: 24, dy: 16 })
+                rows.push({ tag: "corner " + corner + " inward at zoom " + zoom, zoom: zoom, corner: corner, dx: -30, dy: -12 })
+            }
+        }
+        for (const edge of ["left", "right", "top", "bottom"])
+            rows.push({ tag: edge + " edge at zoom 1", zoom: 1.0, edge: edge, dx: 30, dy: 20 })
+        rows.push({ tag: "right edge at zoom 1.6", zoom: 1.6, edge: "right", dx: -26, dy: 14 })
+        return rows
+    }
+    function test_titleHandleDrags(data) {
+        const viewport = findChild(window, "previewViewport")
+        const outer = findChild(window, "previewViewportOuter")
+        viewport.userZoom = data.zoom
+        // A title smaller than the canvas, whose corners lie in view at both zooms.
+        EditorState.previewSetTextRect(titleTrack, 0, 640, 360, 640, 240, 60)
+        EditorState.commitPreviewDrag()
+        EditorState.selectClip(titleTrack, 0)
+        const title = box(titleTrack)
+        tryVerify(() => title.x > 0 && Math.abs(title.width - 640 * title.sx) < 0.5 && findChild(title, "cornerHandle3"), 3000)
+        waitForRendering(window.contentItem)
+        const start = previewRow(titleTrack)
+        const video = JSON.stringify(previewRow(videoTrack))
+        const steps = PanelFixtures.undoSteps(EditorState)
+        const sx = title.sx
+        const sy = title.sy
+
+        let from
+        if (data.corner !== undefined) {
+            const square = findChild(title, "cornerHandle" + data.corner)
+            from = square.mapToItem(overlay, square.width / 2, square.height / 2)
+        } else {
+            const inside = { left: [3, title.height / 2], right: [title.width - 3, title.height / 2],
+                             top: [title.width / 2, 3], bottom: [title.width / 2, title.height - 3] }[data.edge]
+            from = title.mapToItem(overlay, inside[0], inside[1])
+        }
+        const inView = overlay.mapToItem(outer, from.x, from.y)
+        verify(inView.x > 0 && inView.y > 0 && inView.x < outer.width && inView.y < outer.height,
+               "the press point lies in the picture area: " + inView.x + "," + inView.y)
+        // Whole window pixels, as the pointer gives them.
+        const press = overlay.mapFromItem(null, Math.round(overlay.mapToItem(null, from.x, from.y).x),
+                                          Math.round(overlay.mapToItem(null, from.x, from.y).y))
+        const to = { x: press.x + data.dx, y: press.y + data.dy }
+        mousePress(overlay, press.x, press.y)
+        for (let i = 1; i <= 8; ++i)
+            mouseMove(overlay, press.x + data.dx * i / 8, press.y + data.dy * i / 8)
+        mouseRelease(overlay, to.x, to.y)
+
+        const after = previewRow(titleTrack)
+        let expected
+        if (data.corner !== undefined) {
+            // The corner's promise, in project pixels: the dragged corner under the pointer.
+            const px = to.x / sx
+            const py = to.y / sy
+            const right = start.x + start.width
+            const bottom = start.y + start.height
+            const left = data.corner === 0 || data.corner === 2
+            const upper = data.corner === 0 || data.corner === 1
+            const x = left ? Math.min(px, right - 1) : start.x
+            const y = upper ? Math.min(py, bottom - 1) : start.y
+            expected = { x: x, y: y, width: left ? right - x : Math.max(1, px - start.x),
+                         height: upper ? bottom - y : Math.max(1, py - start.y) }
+            compare(after.pixelSize, Math.floor(start.pixelSize * after.height / start.height + 0.5), "the text size follows the height")
+        } else {
+            expected = { x: start.x + data.dx / sx, y: start.y + data.dy / sy, width: start.width, height: start.height }
+        }
+        // Within a pointer pixel: the press lands on a whole window pixel.
+        for (const key of ["x", "y", "width", "height"])
+            verify(Math.abs(after[key] - expected[key]) <= 1.01 / sx,
+                   key + ": " + after[key] + " where the handle promises " + expected[key]
+                   + " (from " + JSON.stringify([start.x, start.y, start.width, start.height]) + ")")
+        compare(JSON.stringify(previewRow(videoTrack)), video, "the video under the handle stays as it was")
+        compare(EditorState.selectedTrack, titleTrack)
+        compare(PanelFixtures.undoSteps(EditorState), steps.concat(["Edit clip"]))
+        EditorState.undo()
+        compare(JSON.stringify(previewRow(titleTrack)), JSON.stringify(start))
+        viewport.resetView()
     }
 
     // The rotation grip of the full-frame video lies where it can be grabbed, at each zoom.

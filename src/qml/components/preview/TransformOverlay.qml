@@ -393,11 +393,14 @@ FocusScope {
                     handle.enterEdit()
             }
 
+            // A move never takes the pointer from a handle or from another box: where a corner square
+            // or the grip lies over a box (this one's or one beneath), the handle keeps the drag.
             DragHandler {
                 id: moveDrag
                 enabled: !handle.editing
                 target: null
                 cursorShape: Qt.SizeAllCursor
+                grabPermissions: PointerHandler.CanTakeOverFromItems | PointerHandler.ApprovesTakeOverByAnything
                 onActiveChanged: {
                     if (active) {
                         root.interacting = true
@@ -444,9 +447,12 @@ FocusScope {
                     border.color: Theme.onMedia
 
                     HoverHandler { cursorShape: corner.hs * corner.vs > 0 ? Qt.SizeFDiagCursor : Qt.SizeBDiagCursor }
+                    // A handle gives its drag to nobody: the move drags of the boxes under it see
+                    // the press too.
                     DragHandler {
                         target: null
                         cursorShape: corner.hs * corner.vs > 0 ? Qt.SizeFDiagCursor : Qt.SizeBDiagCursor
+                        grabPermissions: PointerHandler.CanTakeOverFromAnything
                         property real startRotation: 0
                         onActiveChanged: {
                             if (active) {
@@ -521,6 +527,7 @@ FocusScope {
                 DragHandler {
                     target: null
                     cursorShape: Qt.CrossCursor
+                    grabPermissions: PointerHandler.CanTakeOverFromAnything
                     onActiveChanged: {
                         if (active) {
                             root.interacting = true
