@@ -3,6 +3,7 @@
 #include "controller/clipaddress.h"
 #include "controller/cliptiming.h"
 #include "controller/interfacetime.h"
+#include "controller/transitionupkeep.h"
 
 #include <QPair>
 #include <QSet>
@@ -51,6 +52,7 @@ int AppController::splitInPlace(int trackIndex, int clipIndex, tovel::TimeUs t)
     QList<tovel::Clip> &clips = m_project.tracks[trackIndex].clips;
     clips[clipIndex] = left;
     clips.insert(clipIndex + 1, right);
+    handOverSplitTransitions(m_project.tracks[trackIndex], original.id, right.id);
 
     for (const auto &[partnerTrack, partnerId] : std::as_const(partners)) {
         tovel::Track &track = m_project.tracks[partnerTrack];
@@ -65,6 +67,7 @@ int AppController::splitInPlace(int trackIndex, int clipIndex, tovel::TimeUs t)
         partnerRight.linkId = rightLink;
         track.clips[at] = partnerLeft;
         track.clips.insert(at + 1, partnerRight);
+        handOverSplitTransitions(track, partnerId, partnerRight.id);
     }
     return indexOfClip(m_project.tracks.at(trackIndex), right.id, clipIndex + 1);
 }
@@ -130,8 +133,10 @@ void AppController::splitClipKeeping(int trackIndex, int clipIndex, tovel::TimeU
     const tovel::Project before = m_project;
     // The part kept stays in the group; its partners are left as they are.
     if (keepRight) {
+        const QString id = left.id;
         right.id = tovel::newId();
         m_project.tracks[trackIndex].clips[clipIndex] = right;
+        handOverSplitTransitions(m_project.tracks[trackIndex], id, right.id);
     } else {
         m_project.tracks[trackIndex].clips[clipIndex] = left;
     }

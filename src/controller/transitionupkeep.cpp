@@ -125,6 +125,33 @@ bool syncTransitions(tovel::Project &project, const QList<tovel::Track> &inSync)
     return syncTracks(project, &inSync);
 }
 
+bool handOverSplitTransitions(tovel::Track &track, const QString &clipId, const QString &rightId)
+{
+    const tovel::Clip *right = tovel::findClipInTrack(track, rightId);
+    if (!right || clipId == rightId)
+        return false;
+    const tovel::Clip *left = tovel::findClipInTrack(track, clipId);
+    bool changed = false;
+    for (qsizetype i = 0; i < track.transitions.size(); ++i) {
+        const tovel::Transition &t = std::as_const(track).transitions.at(i);
+        const bool leaving = t.fromClipId == clipId;
+        if (!leaving && t.toClipId != clipId)
+            continue;
+        const tovel::Clip *other = tovel::findClipInTrack(track, leaving ? t.toClipId : t.fromClipId);
+        if (!other)
+            continue;
+        const auto meets = [&](const tovel::Clip &part) {
+            return leaving ? tovel::clipsAreAdjacent(part, *other) : tovel::clipsAreAdjacent(*other, part);
+        };
+        if ((left && meets(*left)) || !meets(*right))
+            continue;
+        tovel::Transition &moved = track.transitions[i];
+        (leaving ? moved.fromClipId : moved.toClipId) = rightId;
+        changed = true;
+    }
+    return changed;
+}
+
 int nextAdjacentClipIndex(const tovel::Track &track, int clipIndex)
 {
     if (clipIndex < 0 || clipIndex >= track.clips.size())
