@@ -219,6 +219,9 @@ public:
     void setPlaying(bool value);
     Q_INVOKABLE void togglePlayback();
     Q_INVOKABLE double snapTime(double seconds) const;
+    // The same for a gesture that moves or trims the given clips ({"track", "clip"} rows): their
+    // edges, and their linked partners', are no snap targets.
+    Q_INVOKABLE double snapTime(double seconds, const QVariantList &movingClips) const;
 
     // ---- view settings (viewsettings.cpp, trimcursor.cpp)
     bool snapEnabled() const { return m_snapEnabled; }
@@ -813,6 +816,13 @@ private:
     // The end of a live trim: partners follow, transitions are kept up, the timeline redraws. Outside
     // a gesture bracket the trim is an edit of its own from before.
     void finishLiveTrim(int trackIndex, int clipIndex, const tovel::Project &before);
+
+    // ---- playbackcontrol.cpp: the one snapping rule of every snapped gesture
+    // The ids of the clips that a move or a trim of those clips changes: they and their partners.
+    QSet<QString> movingClipIds(const QList<tovel::ClipLocation> &moving) const;
+    // t snapped as the snapping setting says, to 0, the playhead, the beat marks shown and every
+    // clip edge but those of the moving clips.
+    tovel::TimeUs snappedUs(tovel::TimeUs t, const QSet<QString> &movingIds = {}) const;
 
     // ---- clipmaps.cpp: the one builder of the clip data map, used by every reader of clips
     QVariantMap clipMap(const tovel::Clip &clip) const;

@@ -1,6 +1,8 @@
 #include "controller/appcontroller.h"
 
+#include "controller/clipaddress.h"
 #include "controller/interfacetime.h"
+#include "controller/linkedgroups.h"
 
 #include <algorithm>
 
@@ -54,7 +56,33 @@ void AppController::togglePlayback()
 
 double AppController::snapTime(double seconds) const
 {
-    return usToSeconds(tovel::snapTime(m_project, secondsToUs(seconds), m_snapEnabled, m_playheadUs, m_beat.snapMarks));
+    return usToSeconds(snappedUs(secondsToUs(seconds)));
+}
+
+double AppController::snapTime(double seconds, const QVariantList &movingClips) const
+{
+    QList<tovel::ClipLocation> moving;
+    moving.reserve(movingClips.size());
+    for (const QVariant &row : movingClips) {
+        const QVariantMap ref = row.toMap();
+        moving.append({ref.value(QStringLiteral("track"), -1).toInt(), ref.value(QStringLiteral("clip"), -1).toInt()});
+    }
+    return usToSeconds(snappedUs(secondsToUs(seconds), movingClipIds(moving)));
+}
+
+QSet<QString> AppController::movingClipIds(const QList<tovel::ClipLocation> &moving) const
+{
+    QSet<QString> ids;
+    for (const tovel::ClipLocation &at : expandWithLinkedClips(m_project, moving)) {
+        if (const tovel::Clip *clip = clipAtAddress(m_project, at.first, at.second))
+            ids.insert(clip->id);
+    }
+    return ids;
+}
+
+tovel::TimeUs AppController::snappedUs(tovel::TimeUs t, const QSet<QString> &movingIds) const
+{
+    return tovel::snapTime(m_project, t, m_snapEnabled, m_playheadUs, m_beat.snapMarks, movingIds);
 }
 
 void AppController::onPlaybackPlayhead(qulonglong us)

@@ -147,8 +147,8 @@ void AppController::trimClipLeft(int trackIndex, int clipIndex, double newStart)
     const tovel::Clip *found = clipAtAddress(m_project, trackIndex, clipIndex);
     if (!found)
         return;
-    const tovel::TimeUs t = tovel::snapTime(m_project, secondsToUs(newStart), m_snapEnabled, m_playheadUs,
-                                            m_beat.snapMarks);
+    // The edge being trimmed, and the clip's other edge, pull nothing: only what stays put does.
+    const tovel::TimeUs t = snappedUs(secondsToUs(newStart), movingClipIds({{trackIndex, clipIndex}}));
     const tovel::TimeUs d = subUs(t, found->timelineStartUs);
     if (d == 0)
         return;
@@ -168,8 +168,7 @@ void AppController::trimClipRight(int trackIndex, int clipIndex, double newEnd)
         return;
     tovel::Clip clip = *found;
     const tovel::TimeUs available = tovel::clipSourceDurationUs(m_project, clip);
-    const tovel::TimeUs e = tovel::snapTime(m_project, secondsToUs(newEnd), m_snapEnabled, m_playheadUs,
-                                            m_beat.snapMarks);
+    const tovel::TimeUs e = snappedUs(secondsToUs(newEnd), movingClipIds({{trackIndex, clipIndex}}));
     const tovel::TimeUs wanted = subUs(e, clip.timelineStartUs);
     const tovel::TimeUs length =
         std::max(std::min(cliptiming::longestLengthUs(clip, available), wanted), kMinClipUs);

@@ -115,7 +115,8 @@ QPair<double, double> transitionWeights(const QString &kind, double progress)
     return {1.0 - p, p};
 }
 
-TimeUs snapTime(const Project &project, TimeUs t, bool enabled, TimeUs playhead, const QList<TimeUs> &extraPoints)
+TimeUs snapTime(const Project &project, TimeUs t, bool enabled, TimeUs playhead, const QList<TimeUs> &extraPoints,
+                const QSet<QString> &movingClipIds)
 {
     if (!enabled)
         return std::max<TimeUs>(t, 0);
@@ -133,6 +134,8 @@ TimeUs snapTime(const Project &project, TimeUs t, bool enabled, TimeUs playhead,
     consider(playhead);
     for (const Track &track : project.tracks) {
         for (const Clip &clip : track.clips) {
+            if (!movingClipIds.isEmpty() && movingClipIds.contains(clip.id))
+                continue;
             consider(clip.timelineStartUs);
             consider(clipEnd(clip));
         }
@@ -143,9 +146,10 @@ TimeUs snapTime(const Project &project, TimeUs t, bool enabled, TimeUs playhead,
 }
 
 TimeUs findFreeClipStart(const Project &project, const Track &track, int excludedClipIndex, TimeUs desiredStart,
-                         TimeUs durationUs, bool snap, TimeUs playhead, const QList<TimeUs> &extraPoints)
+                         TimeUs durationUs, bool snap, TimeUs playhead, const QList<TimeUs> &extraPoints,
+                         const QSet<QString> &movingClipIds)
 {
-    TimeUs start = snapTime(project, desiredStart, snap, playhead, extraPoints);
+    TimeUs start = snapTime(project, desiredStart, snap, playhead, extraPoints, movingClipIds);
     QList<QPair<TimeUs, TimeUs>> intervals;
     intervals.reserve(track.clips.size());
     for (qsizetype i = 0; i < track.clips.size(); ++i) {

@@ -189,21 +189,17 @@ PanelFrame {
 
     // ---- move-follow: the other selected clips ride along with the dragged one
 
-    // The snap points of the move that runs, taken at its start (see TimelineMath.moveSnapPoints).
-    property var _moveSnap: null
+    // The clips of the move that runs ({"track", "clip"} rows), taken at its start: the snap leaves
+    // their edges out.
+    property var _movingClips: []
 
     function beginMoveFollow(trackIndex, clipIndex) {
         moveLeaderTrack = trackIndex
         moveLeaderClip = clipIndex
         moveFollowDeltaX = 0
         // A selected clip takes the selection along.
-        const moving = {}
-        moving[trackIndex + ":" + clipIndex] = true
-        if (EditorState.selectionContains(trackIndex, clipIndex)) {
-            for (const entry of EditorState.selection)
-                moving[entry.track + ":" + entry.clip] = true
-        }
-        _moveSnap = TimelineMath.moveSnapPoints(tracks, moving, EditorState.playheadSeconds)
+        _movingClips = EditorState.selectionContains(trackIndex, clipIndex)
+            ? EditorState.selection : [{ track: trackIndex, clip: clipIndex }]
         moveFollowActive = true
     }
     function updateMoveFollow(deltaX) {
@@ -212,7 +208,7 @@ PanelFrame {
     }
     function clearMoveFollow() {
         moveFollowActive = false
-        _moveSnap = null
+        _movingClips = []
         moveLeaderTrack = -1
         moveLeaderClip = -1
         moveFollowDeltaX = 0
@@ -236,12 +232,10 @@ PanelFrame {
         clearLandingOutline()
         dropCreatesNewTrack = false
     }
-    // A moving clip never snaps to where it and its fellows were.
+    // A moving clip never snaps to where it and its fellows were: the controller leaves them out.
     function snapClipStart(desiredStart, duration) {
-        const move = moveFollowActive ? _moveSnap : null
-        const snap = t => EditorState.snapTime(t)
-        return TimelineMath.snapSpanStart(desiredStart, duration,
-                                          move ? t => TimelineMath.snapTimeForMove(t, snap, move.own, move.points) : snap)
+        const moving = moveFollowActive ? _movingClips : []
+        return TimelineMath.snapSpanStart(desiredStart, duration, t => EditorState.snapTime(t, moving))
     }
 
     // ---- drops

@@ -240,7 +240,8 @@ TEST_F(Trims, SnapPartnersAndOverlaps)
     expectTiming(clip(1, 0), {1500000, 4500000, 500000, 5 * kSec});
     expectTiming(clip(0, 0), {1500000, 4500000, 500000, 5 * kSec});
 
-    // Snapping takes the edge to the nearest edge within 0.15 s, its own included.
+    // Snapping takes the edge to the nearest snap point within 0.15 s: here the playhead and the
+    // next clip's start.
     c->setSnapEnabled(true);
     c->setPlayheadSeconds(1.05);
     c->trimClipLeft(0, 0, 1.1);
@@ -256,6 +257,128 @@ TEST_F(Trims, SnapPartnersAndOverlaps)
     EXPECT_EQ(c->project().tracks.at(0).transitions.at(0).fromClipId, clip().id);
     c->trimClipRight(0, 0, 5.5);
     EXPECT_TRUE(c->project().tracks.at(0).transitions.isEmpty());
+}
+
+// A trim with snapping on pulls the edge onto a point that stays put (another clip's edge, a beat
+// mark shown, the playhead) within 0.15 s, never back onto the trimmed clip's own edges or its
+// partner's, which move with it; without such a point, or with snapping off, the edge lands where
+// it was dragged. The clip lies at 1-3 s with its sound linked on an audio track.
+TEST_F(Trims, SnappingPullsAnEdgeOnlyOntoWhatStaysPut)
+{
+    enum Near { Nothing, BeatMark, ClipEdge };
+    const char *const nearNames[] = {"nothing near", "a beat mark near", "another clip's edge near"};
+    OnsetAnalysis beats;
+    beats.bpm = 120;
+    for (const bool snap : {true, false}) {
+        for (const int side : {-1, 1}) {
+            for (const double delta : {-0.4, -0.12, -0.06, 0.06, 0.12, 0.4}) {
+                for (const Near near : {Nothing, BeatMark, ClipEdge}) {
+                    const double edge = side < 0 ? 1 : 3;
+                    const double wanted = edge + delta;
+                    // The point lies 0.05 s beyond where the edge is dragged to.
+                    const double point = wanted + (delta > 0 ? 0.05 : -0.05);
+                    SCOPED_TRACE(QStringLiteral("%1 edge by %2 s, %3, snapping %4")
+                                     .arg(side < 0 ? "start" : "end").arg(delta).arg(nearNames[near])
+                                     .arg(snap ? "on" : "off").toStdString());
+                    Project p = projectWith({.start = 1, .length = 2, .srcOut = 3 * kSec});
+                    p.tracks[0].clips[0].linkId = "L";
+                    p.tracks.append(Track());
+                    p.tracks.last().type = TrackType::Audio;
+                    p.tracks.last().clips.append(p.tracks[0].clips[0]);
+                    p.tracks.last().clips[0].id = "sound";
+                    p.tracks.last().clips[0].type = ClipType::Audio;
+                    if (near == ClipEdge) {
+                        // On a track of its own, ending (start edge) or starting (end edge) there.
+                        Project other = ProjectBuilder().track(TrackType::Video).clip(point < 2 ? point - 0.5 : point, 0.5, "other").build();
+                        p.tracks.append(other.tracks.at(0));
+                    }
+                    load(p);
+                    // Inside the clip, away from every edge.
+                    c->setPlayheadSeconds(2);
+                    if (near == BeatMark) {
+                        beats.beats = {point};
+                        AppControllerTestAccess::setBeatResult(*c, beats, 0, 10);
+                        c->setBeatGridVisible(true);
+                        ASSERT_EQ(AppControllerTestAccess::snapMarks(*c).size(), 1);
+                    }
+                    c->setSnapEnabled(snap);
+                    c->beginPreviewDrag();
+                    // As the handle sends it, one small step after another.
+                    for (int step = 1; step <= 10; ++step) {
+                        const double to = step == 10 ? wanted : edge + delta * step / 10;
+                        if (side < 0)
+                            c->trimClipLeft(0, 0, to);
+                        else
+                            c->trimClipRight(0, 0, to);
+                    }
+                    const TimeUs expected = TimeUs(std::llround((snap && near != Nothing ? point : wanted) * 1e6));
+                    const Clip &trimmed = clip();
+                    const TimeUs landed = side < 0 ? trimmed.timelineStartUs
+                                                   : trimmed.timelineStartUs + trimmed.timelineDurationUs;
+                    EXPECT_NEAR(double(landed), double(expected), 1.0);
+                    // The other edge stays, and the partner takes the same timing.
+                    EXPECT_EQ(side < 0 ? trimmed.timelineStartUs + trimmed.timelineDurationUs : trimmed.timelineStartUs,
+                              (side < 0 ? 3 : 1) * kSec);
+                    EXPECT_EQ(clip(1, 0).timelineStartUs, trimmed.timelineStartUs);
+                    EXPECT_EQ(clip(1, 0).timelineDurationUs, trimmed.timelineDurationUs);
+                    c->commitPreviewDrag();
+                    EXPECT_EQ(steps(), 1);
+                }
+            }
+        }
+    }
+}
+
+// The snap query of a gesture leaves out the clips it moves with their partners; other clips'
+// edges, the beat marks shown and the playhead still pull, and a move to another track snaps so too.
+TEST_F(Trims, TheSnapOfAMoveLeavesOutWhatMoves)
+{
+    Project p = ProjectBuilder()
+                    .track(TrackType::Video).clip(1, 2, "clip").clip(5, 2, "other")
+                    .track(TrackType::Audio).clip(1, 2, "sound")
+                    .track(TrackType::Video)
+                    .build();
+    p.tracks[0].clips[0].linkId = "L";
+    p.tracks[1].clips[0].linkId = "L";
+    load(p);
+    OnsetAnalysis beats;
+    beats.bpm = 120;
+    beats.beats = {4.0};
+    AppControllerTestAccess::setBeatResult(*c, beats, 0, 10);
+    c->setBeatGridVisible(true);
+    c->setPlayheadSeconds(6.5);
+    const QVariantList clipMoving = clipRefs({{0, 0}});
+    const QVariantList soundMoving = clipRefs({{1, 0}});
+    const struct {
+        const char *name;
+        double t;
+        QVariantList moving;
+        double snapped;
+    } cases[] = {
+        {"the moving clip's old start pulls nothing", 1.06, clipMoving, 1.06},
+        {"nor its old end", 2.9, clipMoving, 2.9},
+        {"nor its partner's, when the partner is the one named", 1.06, soundMoving, 1.06},
+        {"another clip's start pulls", 4.92, clipMoving, 5},
+        {"a beat mark pulls", 4.06, clipMoving, 4},
+        {"the playhead pulls", 6.4, clipMoving, 6.5},
+        {"without a moving clip every edge pulls", 1.06, {}, 1},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_NEAR(c->snapTime(k.t, k.moving), k.snapped, 1e-6);
+    }
+    EXPECT_NEAR(c->snapTime(1.06), 1.0, 1e-6);
+    c->setSnapEnabled(false);
+    EXPECT_NEAR(c->snapTime(4.06, clipMoving), 4.06, 1e-6);
+    c->setSnapEnabled(true);
+
+    // Moved to the empty track 0.06 s on: its partner's old start there pulls nothing.
+    c->moveClipToTrack(0, 0, 2, 1.06);
+    EXPECT_EQ(clipNamed(c->project(), "clip").timelineStartUs, 1060000);
+    EXPECT_EQ(clipNamed(c->project(), "sound").timelineStartUs, 1060000);
+    c->undo();
+    c->moveClipToTrack(0, 0, 2, 4.94);
+    EXPECT_EQ(clipNamed(c->project(), "clip").timelineStartUs, 5 * kSec);
 }
 
 TEST_F(Trims, ATrimOutsideADragIsAnEditOfItsOwn)

@@ -167,6 +167,7 @@ TEST(TimelineEdits, SnappingAndItsTieOrder)
         TimeUs playhead;
         QList<TimeUs> extra;
         TimeUs expected;
+        QSet<QString> moving = {};
     };
     const Case cases[] = {
         {"playhead and clip edge tie: the playhead comes first", kSec, true, 1100000, {}, 1100000},
@@ -183,9 +184,13 @@ TEST(TimelineEdits, SnappingAndItsTieOrder)
         {"far negative time clamps to zero", -5 * kSec, true, 10 * kSec, {}, 0},
         {"snapping off", kSec + 1, false, kSec, {}, kSec + 1},
         {"snapping off, negative", -5, false, 0, {}, 0},
+        {"a moving clip's edges are no candidates", 950000, true, 10 * kSec, {}, 950000, {"a"}},
+        {"the other clips' edges still are", 3 * kSec + 100, true, 10 * kSec, {}, 3 * kSec, {"a"}},
+        {"the extra points still are", 2 * kSec + 50, true, 10 * kSec, {2 * kSec + 100},
+         2 * kSec + 100, {"a"}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(snapTime(p, c.t, c.enabled, c.playhead, c.extra), c.expected) << c.name;
+        EXPECT_EQ(snapTime(p, c.t, c.enabled, c.playhead, c.extra, c.moving), c.expected) << c.name;
 }
 
 TEST(TimelineEdits, FindFreeClipStart)
@@ -200,6 +205,7 @@ TEST(TimelineEdits, FindFreeClipStart)
         TimeUs desired, duration;
         bool snap;
         TimeUs expected;
+        QSet<QString> moving = {};
     };
     const Case cases[] = {
         {"overlapping a run of clips lands after the run", &busy, -1, kSec, 2 * kSec, false, 4 * kSec},
@@ -208,11 +214,13 @@ TEST(TimelineEdits, FindFreeClipStart)
         {"empty track keeps the wanted start", &empty, -1, kSec, 2 * kSec, false, kSec},
         {"excluded clip does not block", &busy, 0, kSec, 2 * kSec, false, kSec},
         {"snapped first, then placed", &busy, -1, 4 * kSec + 100000, 2 * kSec, true, 4 * kSec},
+        {"the moving clips' edges pull nothing", &empty, -1, 4 * kSec + 100000, kSec, true, 4 * kSec + 100000,
+         {"b"}},
         {"negative wanted start", &empty, -1, -kSec, kSec, false, 0},
         {"after the last clip", &busy, -1, 6500000, kSec, false, 7 * kSec},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(findFreeClipStart(p, *c.track, c.excluded, c.desired, c.duration, c.snap, 100 * kSec, {}),
+        EXPECT_EQ(findFreeClipStart(p, *c.track, c.excluded, c.desired, c.duration, c.snap, 100 * kSec, {}, c.moving),
                   c.expected)
             << c.name;
 }

@@ -177,6 +177,20 @@ public:
         return drop.isAccepted();
     }
 
+    // Beats at those timeline seconds, as a finished beat analysis of the project as it is now hands
+    // them in; the timeline snaps to them while the beat grid is shown.
+    Q_INVOKABLE void setBeats(QObject *editor, const QVariantList &seconds) const
+    {
+        auto *controller = qobject_cast<AppController *>(editor);
+        if (!controller)
+            return;
+        OnsetAnalysis result;
+        result.bpm = 120;
+        for (const QVariant &beat : seconds)
+            result.beats.append(beat.toDouble());
+        AppControllerTestAccess::setBeatResult(*controller, result, 0, 60);
+    }
+
     // A WAV file of 10 ms clicks, one per beat at the given tempo, the first at 0.
     Q_INVOKABLE QString clickTrack(double seconds, double bpm) const
     {

@@ -292,6 +292,85 @@ Item {
             compare(layout()[1], "video:1.00,5.00")
         }
 
+        // Trims of the clip at 1-3 s by its handles, with snapping on and off, at each zoom: 0.06,
+        // 0.12 and 0.4 s each way at both edges, with nothing, a beat mark or another clip's edge
+        // (the sound's start) 0.05 s beyond where the edge is dragged. The edge lands under the pointer unless snapping
+        // is on and that point is there; then on the point. Each drag is one step.
+        function test_trimsLandUnderThePointer_data() {
+            const rows = []
+            for (const zoom of [2, 10, 40])
+                for (const near of ["nothing", "beat", "clip"])
+                    rows.push({ tag: "zoom " + zoom + ", " + near + " near", zoom: zoom, near: near })
+            return rows
+        }
+
+        function test_trimsLandUnderThePointer(data) {
+            const pps = 50 * data.zoom
+            // The clip at 1-3 s plays 0.8-2.8 s of a 4 s video: it can grow at both ends.
+            let longIndex = -1
+            for (let i = 0; i < AssetLibrary.count; ++i) {
+                if (Math.abs(AssetLibrary.assetAt(i).durationSeconds - 4) < 0.1)
+                    longIndex = i
+            }
+            if (longIndex < 0) {
+                AssetLibrary.importUrls([TestSupport.makeVideo(4.0)])
+                tryVerify(() => AssetLibrary.count === 3 && AssetLibrary.assetAt(2).durationSeconds > 0, 30000)
+                longIndex = 2
+            }
+            EditorState.selectClip(1, 0)
+            EditorState.deleteSelectedClip()
+            EditorState.addClipFromAssetAt(longIndex, 1, 1)
+            EditorState.setClipTrim(1, 0, 0.8, 2.8)
+            EditorState.clearSelection()
+            compare(layout()[1], "video:1.00")
+            fuzzyCompare(EditorState.tracks[1].clips[0].duration, 2, 1e-6)
+            const track = 1
+            panel.zoom = data.zoom
+            const flick = findChild(panel, "timelineFlick")
+            const row = findChild(panel, "trackRow" + track)
+            for (const snap of [true, false]) {
+                for (const side of [-1, 1]) {
+                    for (const delta of [-0.4, -0.12, -0.06, 0.06, 0.12, 0.4]) {
+                        const what = (side < 0 ? "start" : "end") + " by " + delta + " s, snapping " + (snap ? "on" : "off")
+                        const edge = side < 0 ? 1 : 3
+                        const wanted = edge + delta
+                        const point = wanted + (delta > 0 ? 0.05 : -0.05)
+                        const steps = PanelFixtures.undoSteps(EditorState).length
+                        EditorState.snapEnabled = snap
+                        if (data.near === "beat") {
+                            PanelFixtures.setBeats(EditorState, [point])
+                            EditorState.beatGridVisible = true
+                        } else if (data.near === "clip") {
+                            // The sound on the row below starts there.
+                            EditorState.moveClip(2, 0, point)
+                        }
+                        const marks = PanelFixtures.undoSteps(EditorState).length
+                        // The press 2 px inside the edge, in view; the pointer may leave the view.
+                        const pressX = edge * pps - side * 2
+                        flick.contentX = Math.max(0, pressX - (delta > 0 ? 0.1 : 0.9) * flick.width)
+                        const y = row.height / 2
+                        tryVerify(() => clipItem(track, 0) && clipItem(track, 0).x > 0)
+                        mousePress(row, pressX, y)
+                        for (let i = 1; i <= 10; ++i)
+                            mouseMove(row, pressX + (wanted * pps - pressX) * i / 10, y, -1, Qt.LeftButton)
+                        mouseRelease(row, wanted * pps, y)
+                        const clip = EditorState.tracks[track].clips[0]
+                        const landed = side < 0 ? clip.start : clip.start + clip.duration
+                        const expected = snap && data.near !== "nothing" ? point : wanted
+                        verify(Math.abs(landed - expected) <= 1.01 / pps,
+                               what + ": the edge at " + landed + ", not " + expected)
+                        fuzzyCompare(side < 0 ? clip.start + clip.duration : clip.start, side < 0 ? 3 : 1, 1e-6,
+                                     what + ": the other edge stays")
+                        compare(PanelFixtures.undoSteps(EditorState).length, marks + 1, what + ": one step")
+                        while (PanelFixtures.undoSteps(EditorState).length > steps)
+                            EditorState.undo()
+                        compare(layout()[track], "video:1.00", what + ": undone")
+                        fuzzyCompare(EditorState.tracks[track].clips[0].duration, 2, 1e-6, what + ": undone")
+                    }
+                }
+            }
+        }
+
         function clipItem(track, clip) {
             const row = findChild(panel, "trackRow" + track)
             for (let i = 0; i < row.children.length; ++i) {

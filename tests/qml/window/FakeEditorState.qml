@@ -351,16 +351,21 @@ QtObject {
                                                           c[3] !== undefined ? { id: c[3] } : {}))
         }))
     }
-    // The controller's rule: the nearest of 0, the playhead and every clip edge less than 0.15 s away.
-    function snapTime(seconds) {
+    // The controller's rule: the nearest of 0, the playhead and every clip edge less than 0.15 s away,
+    // but the edges of the moving clips ({"track", "clip"} rows).
+    function snapTime(seconds, movingClips) {
         _record("snapTime", arguments)
         const t = Math.trunc(seconds * 1e6) / 1e6
         if (!snapEnabled)
             return Math.max(0, t)
+        const moving = (movingClips || []).map(e => e.track + ":" + e.clip)
         const points = [0, playheadSeconds]
-        for (const track of tracks)
-            for (const c of track.clips)
-                points.push(c.start, c.start + c.duration)
+        for (let ti = 0; ti < tracks.length; ++ti)
+            for (let ci = 0; ci < tracks[ti].clips.length; ++ci) {
+                const c = tracks[ti].clips[ci]
+                if (moving.indexOf(ti + ":" + ci) < 0)
+                    points.push(c.start, c.start + c.duration)
+            }
         let best = t
         let bestDistance = 0.15
         for (const p of points) {

@@ -318,46 +318,6 @@ function paintedWidth(width) {
     return Math.pow(2, Math.ceil(Math.log2(Math.max(16, width))))
 }
 
-// The controller's snap window in seconds: how near a point must be to pull a time onto it.
-const snapWindowSeconds = 0.15
-
-// A moving clip's edge at `t` snapped, never onto the old edges of the clips that move with it
-// (`ownEdges`): `snap` is the controller's snap, whose points include them; when its answer is one,
-// the nearest of `points` (the snap points of what does not move) within the window wins, else `t`.
-function snapTimeForMove(t, snap, ownEdges, points) {
-    const s = snap(t)
-    if (Math.abs(s - t) < 1e-9 || !ownEdges.some(e => Math.abs(e - s) < 1e-6))
-        return s
-    let best = t
-    let window = snapWindowSeconds
-    for (const p of points) {
-        const d = Math.abs(p - t)
-        if (d < window) {
-            best = p
-            window = d
-        }
-    }
-    return Math.max(0, best)
-}
-
-// The snap points of a clip move: 0, the playhead and the edges of every clip that does not move
-// (`moving` holds "track:clip" keys), with the old edges of those that do.
-function moveSnapPoints(tracks, moving, playhead) {
-    const points = [0, playhead]
-    const own = []
-    for (let t = 0; t < tracks.length; ++t) {
-        const clips = tracks[t].clips
-        for (let c = 0; c < clips.length; ++c) {
-            const edges = [clips[c].start, clips[c].start + clips[c].duration]
-            if (moving[t + ":" + c])
-                own.push(edges[0], edges[1])
-            else
-                points.push(edges[0], edges[1])
-        }
-    }
-    return { points: points, own: own }
-}
-
 // The height of a media clip's name band: the base height, 1.6 times that with effect labels, at
 // most half the item.
 function nameBandHeight(clip, itemHeight, baseHeight) {
