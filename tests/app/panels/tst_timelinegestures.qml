@@ -257,9 +257,10 @@ Item {
         }
 
         // A small move with snapping on lands where it was dragged: the clip's own old edges pull
-        // nothing.
+        // nothing; a beat mark shown near its start does.
         function test_smallMoveIsCommittedAsDragged_data() {
             return [
+                { tag: "zoom 10, 60 px, a beat mark near", zoom: 10, px: 60, beat: 5.16 },
                 { tag: "zoom 2, 12 px", zoom: 2, px: 12 },
                 { tag: "zoom 2, 12 px back", zoom: 2, px: -12 },
                 { tag: "zoom 10, 60 px", zoom: 10, px: 60 },
@@ -272,6 +273,10 @@ Item {
         function test_smallMoveIsCommittedAsDragged(data) {
             EditorState.addClipFromAssetAt(videoIndex, 1, 5)
             compare(layout()[1], "video:1.00,5.00")
+            if (data.beat) {
+                PanelFixtures.setBeats(EditorState, [data.beat])
+                EditorState.beatGridVisible = true
+            }
             panel.zoom = data.zoom
             const pps = 50 * data.zoom
             const flick = findChild(panel, "timelineFlick")
@@ -285,9 +290,10 @@ Item {
             mousePress(row, at.x, at.y)
             for (let i = 1; i <= steps; ++i)
                 mouseMove(row, at.x + data.px * i / steps, at.y, -1, Qt.LeftButton)
-            fuzzyCompare(panel.dropStartSeconds, 5 + data.px / pps, 1e-3, "the outline")
+            const expected = data.beat || 5 + data.px / pps
+            fuzzyCompare(panel.dropStartSeconds, expected, 1e-3, "the outline")
             mouseRelease(row, at.x + data.px, at.y)
-            fuzzyCompare(EditorState.tracks[1].clips[1].start, 5 + data.px / pps, 1e-3)
+            fuzzyCompare(EditorState.tracks[1].clips[1].start, expected, 1e-3)
             EditorState.undo()
             compare(layout()[1], "video:1.00,5.00")
         }
