@@ -12,6 +12,8 @@
 namespace {
 
 constexpr tovel::TimeUs kMinTransitionUs = 100000;
+// The kind the compositor draws itself when no package of that id is installed.
+const QString kBuiltInCrossfade = QStringLiteral("crossfade");
 // What an overlapping transition leaves of the shorter clip.
 constexpr tovel::TimeUs kTransitionClipMarginUs = 50000;
 
@@ -72,7 +74,7 @@ void AppController::addTransition(int trackIndex, int clipIndex, const QString &
     // Overlapping clips blend over their whole overlap.
     const tovel::TimeUs overlap = tovel::clipOverlapUs(from, to);
     const tovel::TimeUs duration = overlap > 0 ? overlap : transitionLengthUs(durationSeconds);
-    const QString chosenKind = TransitionCatalog::find(kind) ? kind : QStringLiteral("crossfade");
+    const QString chosenKind = TransitionCatalog::find(kind) ? kind : kBuiltInCrossfade;
 
     int existing = -1;
     for (int i = 0; i < track.transitions.size(); ++i) {
@@ -162,7 +164,9 @@ void AppController::setTransitionDuration(int trackIndex, const QString &transit
 
 void AppController::setTransitionKind(int trackIndex, const QString &transitionId, const QString &kind)
 {
-    if (trackIndex < 0 || trackIndex >= m_project.tracks.size() || !TransitionCatalog::find(kind))
+    // The crossfade is always there to go back to, installed or not.
+    if (trackIndex < 0 || trackIndex >= m_project.tracks.size()
+        || (kind != kBuiltInCrossfade && !TransitionCatalog::find(kind)))
         return;
     const tovel::Track &track = m_project.tracks.at(trackIndex);
     const int index = transitionIndexById(track, transitionId);

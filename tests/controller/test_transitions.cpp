@@ -271,7 +271,7 @@ TEST_F(Transitions, KindAndParameters)
     c->setTransitionParam(0, "t-1", "", 1);
     c->setTransitionParam(0, "t-9", "softness", 1);
     c->setTransitionKind(0, "t-1", "wipe");      // already
-    c->setTransitionKind(0, "t-1", "crossfade"); // not installed
+    c->setTransitionKind(0, "t-1", "dissolve");  // not installed
     c->setTransitionKind(0, "t-1", "");
     EXPECT_EQ(steps(), recorded);
 
@@ -291,6 +291,15 @@ TEST_F(Transitions, KindAndParameters)
     c->setTransitionKind(0, "t-1", "push");
     EXPECT_EQ(track().transitions.at(0).kind, "push");
     EXPECT_TRUE(track().transitions.at(0).parameters.isEmpty());
+
+    // Back to the crossfade, which the compositor draws without a package: one step.
+    c->setTransitionParam(0, "t-1", "angle", 45);
+    const int beforeCrossfade = steps();
+    c->setTransitionKind(0, "t-1", "crossfade");
+    EXPECT_EQ(track().transitions.at(0).kind, "crossfade");
+    EXPECT_TRUE(track().transitions.at(0).parameters.isEmpty());
+    EXPECT_EQ(steps(), beforeCrossfade + 1);
+    EXPECT_EQ(lastStep(), "Transition kind");
 }
 
 TEST_F(Transitions, KindsAndCategoriesOfTheInstalledPackages)

@@ -45,6 +45,8 @@ InspectorTestCase {
             EditorState.selectClip(0, 0)
         } else if (name === "transition") {
             EditorState.addTransition(0, 0, "wipe", 0.5)
+        } else if (name === "crossfade") {
+            EditorState.addTransition(0, 0, "crossfade", 0.5)
         } else if (name === "blending") {
             EditorState.setClipBlendMode(0, 0, "screen")
             EditorState.selectClip(0, 0)
@@ -64,7 +66,7 @@ InspectorTestCase {
 
     function test_shots_data() {
         const pages = [["transform", transformPage], ["audio", audioPage], ["speed", speedPage],
-                       ["transition", transitionPage], ["blending", blendingPage], ["shape", shapePage],
+                       ["transition", transitionPage], ["crossfade", transitionPage], ["blending", blendingPage], ["shape", shapePage],
                        ["masks", masksPage], ["effects", effectsPage]]
         const rows = []
         for (const [name, component] of pages) {

@@ -5,7 +5,8 @@ import TovelInspectorTest
 
 // The transition page over the real controller and the fixture transition packages ("wipe" and
 // "push"; no "crossfade" package): the add offer by the gap to the next clip, the editor of an
-// added or automatic transition, kind, duration and parameters, and what leaving the tab sends.
+// added or automatic transition, kind (the built-in crossfade first), duration and parameters, and
+// what leaving the tab sends.
 InspectorTestCase {
     name: "TransitionInspector"
     pageComponent: Component { TransitionInspector {} }
@@ -47,20 +48,55 @@ InspectorTestCase {
     }
 
     // The automatic crossfade of an overlap: its caption and the overlap's length; its kind has no
-    // package, so the box shows the kind itself and leaving the tab writes nothing.
+    // package, and the box shows it by name as its first row; leaving the tab writes nothing.
     function test_overlapTransition() {
         makeAutomaticCrossfades()
         select(1, 0)
         compare(findChild(page, "transitionCaption").text, "Overlap transition. Drag another kind from Transitions to replace it.")
         compare(findChild(page, "transitionDurationField").text, "1.00")
         const box = findChild(page, "transitionKindBox")
-        compare(box.currentIndex, -1)
-        compare(box.displayText, "crossfade")
+        compare(box.currentIndex, 0)
+        compare(box.displayText, "Crossfade")
         const before = InspectorFixtures.undoIndex()
         page.refreshFields()
         page.commitEdits()
         compare(InspectorFixtures.undoIndex(), before)
         compare(EditorState.transitionBetweenClips(1, 0).kind, "crossfade")
+    }
+
+    // The default crossfade reads "Crossfade", first in the list; another kind picked from the list
+    // and then the crossfade again are one step each, through the box's own popup.
+    function test_crossfadeAndBackThroughTheList() {
+        select(0, 0)
+        mouseClick(findChild(page, "addCrossfadeButton"))
+        settle()
+        const box = findChild(page, "transitionKindBox")
+        compare(box.displayText, "Crossfade")
+        compare(page.kindRows[0].label, "Crossfade")
+        compare(page.kindRows.filter(r => r.kind === "crossfade").length, 1)
+        const pick = (label) => {
+            const before = InspectorFixtures.undoIndex()
+            mouseClick(box)
+            tryVerify(() => box.popup.opened)
+            const index = page.kindRows.findIndex(r => r.label === label)
+            const list = box.popup.contentItem
+            list.positionViewAtIndex(index, ListView.Contain)
+            const entry = list.itemAtIndex(index)
+            verify(entry, "the list shows " + label)
+            mouseClick(entry)
+            tryVerify(() => !box.popup.visible)
+            compare(InspectorFixtures.undoIndex(), before + 1, "one step for " + label)
+            compare(InspectorFixtures.undoText(), "Transition kind")
+            compare(box.displayText, label)
+        }
+        pick("Wipe")
+        compare(EditorState.transitionBetweenClips(0, 0).kind, "wipe")
+        pick("Crossfade")
+        compare(EditorState.transitionBetweenClips(0, 0).kind, "crossfade")
+        compare(children(page, "transitionParamRow").length, 0)
+        const before = InspectorFixtures.undoIndex()
+        page.commitEdits()
+        compare(InspectorFixtures.undoIndex(), before)
     }
 
     function test_addCrossfade() {

@@ -67,8 +67,14 @@ Item {
     onHasActiveTransitionChanged: _refreshOffer()
 
     // The rows of the kind box and the rows looked up in them: one list, read again when add-ons
-    // change.
-    property var kindRows: EditorState.transitionKinds()
+    // change. The crossfade comes first, also where no package draws it (the compositor does).
+    property var kindRows: withCrossfade(EditorState.transitionKinds())
+
+    function withCrossfade(rows) {
+        const installed = rows.filter(r => r.kind === "crossfade")
+        const crossfade = installed.length > 0 ? installed[0] : { kind: "crossfade", label: qsTr("Crossfade") }
+        return [crossfade].concat(rows.filter(r => r.kind !== "crossfade"))
+    }
 
     // The parameter rows shown: the active transition's, held from the press of a parameter slider
     // to its release so that the pressed slider is not destroyed.
@@ -153,7 +159,7 @@ Item {
         target: Addons
         function onKindChanged(kind) {
             root.suppressTransitionKindUpdate = true
-            root.kindRows = EditorState.transitionKinds()
+            root.kindRows = root.withCrossfade(EditorState.transitionKinds())
             root.suppressTransitionKindUpdate = false
             root.refreshFields()
         }
