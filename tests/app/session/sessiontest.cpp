@@ -410,6 +410,22 @@ QJsonArray clipSummary(const QVariantList &tracks)
     return out;
 }
 
+// The transitions of a track list as their kind and window, for comparing two projects.
+QJsonArray transitionSummary(const QVariantList &tracks)
+{
+    QJsonArray out;
+    for (const QVariant &t : tracks) {
+        for (const QVariant &transition : t.toMap().value(QStringLiteral("transitions")).toList()) {
+            const QVariantMap map = transition.toMap();
+            QJsonObject o;
+            for (const char *key : {"kind", "start", "end"})
+                o.insert(QLatin1String(key), QJsonValue::fromVariant(map.value(QLatin1String(key))));
+            out.append(o);
+        }
+    }
+    return out;
+}
+
 QString probe(const QString &file, const QString &entries)
 {
     QProcess ffprobe;
@@ -647,6 +663,62 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
         s.themedShots(QStringLiteral("canvas-full-frame-rotation-grip"));
         return {};
     }});
+    list.append({QStringLiteral("resize the title over the video by its bottom-right corner on the preview"), {},
+                 [](Session &s) -> QString {
+        const auto at = s.titleAt();
+        if (at.first < 0)
+            return QStringLiteral("no title");
+        const int video = s.videoTrack();
+        const auto row = [&](int track) {
+            QVariantList rows;
+            QMetaObject::invokeMethod(s.editor(), "previewClipsAtPlayhead", Q_RETURN_ARG(QVariantList, rows));
+            for (const QVariant &r : rows) {
+                if (r.toMap().value(QStringLiteral("track")).toInt() == track)
+                    return r.toMap();
+            }
+            return QVariantMap();
+        };
+        QQuickItem *box = s.item(QStringLiteral("transformBox_%1:%2").arg(at.first).arg(at.second));
+        if (!box)
+            return QStringLiteral("the title has no box on the preview");
+        // A tap on the title, which lies over the video, selects it and shows its corner squares.
+        s.click(box);
+        QQuickItem *corner = nullptr;
+        if (!s.waitFor([&] { return (corner = s.child(box, QStringLiteral("cornerHandle3"))) != nullptr; }))
+            return QStringLiteral("the selected title shows no bottom-right corner square");
+        const QVariantMap before = row(at.first);
+        const QVariantMap videoBefore = row(video);
+        const double sx = box->property("sx").toDouble();
+        const double sy = box->property("sy").toDouble();
+        const QPoint from = s.centre(corner);
+        const QPoint by(-80, -24);
+        s.pointerDrag(from, from + by);
+        const auto value = [](const QVariantMap &m, const char *key) { return m.value(QLatin1String(key)).toDouble(); };
+        const auto resized = [&] {
+            const QVariantMap now = row(at.first);
+            return std::abs(value(now, "width") - (value(before, "width") + by.x() / sx)) <= 1.5 / sx
+                && std::abs(value(now, "height") - (value(before, "height") + by.y() / sy)) <= 1.5 / sy
+                && value(now, "x") == value(before, "x") && value(now, "y") == value(before, "y");
+        };
+        if (!s.waitFor(resized))
+            return QStringLiteral("the corner drag left the title at %1,%2 %3x%4 (from %5,%6 %7x%8)")
+                .arg(value(row(at.first), "x")).arg(value(row(at.first), "y"))
+                .arg(value(row(at.first), "width")).arg(value(row(at.first), "height"))
+                .arg(value(before, "x")).arg(value(before, "y")).arg(value(before, "width")).arg(value(before, "height"));
+        if (row(video) != videoBefore)
+            return QStringLiteral("the corner drag changed the video under the title");
+        if (s.state("selectedTrack").toInt() != at.first)
+            return QStringLiteral("the corner drag selected another clip");
+        s.themedShots(QStringLiteral("canvas-title-resized-by-its-corner"));
+        // One step: Undo puts the title back, Redo resizes it again.
+        s.key(Qt::Key_Z, Qt::ControlModifier);
+        if (!s.waitFor([&] { return row(at.first) == before; }))
+            return QStringLiteral("one undo did not put the title's box back");
+        s.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        if (!s.waitFor(resized))
+            return QStringLiteral("redo did not resize the title again");
+        return {};
+    }});
     list.append({QStringLiteral("add a crossfade between the clips from the transitions browser"), {}, [](Session &s) -> QString {
         QQuickItem *tab = s.item(QStringLiteral("tab_transitions"));
         if (!tab)
@@ -683,6 +755,73 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
         return {};
     }});
 
+    list.append({QStringLiteral("split the clip before the dip to black with S: the transition stays on its joint"), {},
+                 [](Session &s) -> QString {
+        const int video = s.videoTrack();
+        const auto transitions = [&] { return s.tracks().value(video).toMap().value(QStringLiteral("transitions")).toList(); };
+        if (transitions().size() != 1)
+            return QStringLiteral("the video track has %1 transitions, not 1").arg(transitions().size());
+        const QVariantMap before = transitions().first().toMap();
+        const double start = before.value(QStringLiteral("start")).toDouble();
+        const double end = before.value(QStringLiteral("end")).toDouble();
+        const double joint = (start + end) / 2;
+        // The clip that ends at the joint, cut 0.3 s before the transition (and far enough from the
+        // place half a second into it that the export's check seeks to).
+        const QVariantList clips = s.tracks().value(video).toMap().value(QStringLiteral("clips")).toList();
+        double leftStart = -1;
+        for (const QVariant &c : clips) {
+            const QVariantMap clip = c.toMap();
+            const double clipStart = clip.value(QStringLiteral("start")).toDouble();
+            if (std::abs(clipStart + clip.value(QStringLiteral("duration")).toDouble() - joint) < 1e-3)
+                leftStart = clipStart;
+        }
+        if (leftStart < 0 || start - leftStart < 1.0)
+            return QStringLiteral("no clip long enough ends at the joint at %1 s").arg(joint);
+        QQuickItem *viewport = s.item(QStringLiteral("previewViewportOuter"));
+        if (!viewport)
+            return QStringLiteral("no preview");
+        const QRect area = viewport->mapRectToScene(QRectF(0, 0, viewport->width(), viewport->height())).toRect();
+        const auto pictureAtJoint = [&](QImage *picture) -> QString {
+            if (const QString failure = s.seek(joint); !failure.isEmpty())
+                return failure;
+            QTest::qWait(500);
+            *picture = s.grab().copy(area);
+            return {};
+        };
+        QImage was;
+        if (const QString failure = pictureAtJoint(&was); !failure.isEmpty())
+            return failure;
+        const int count = s.clipCount();
+        if (const QString failure = s.seek(start - 0.3); !failure.isEmpty())
+            return failure;
+        const double cut = s.state("playheadSeconds").toDouble();
+        s.key(Qt::Key_S);
+        if (!s.waitFor([&] { return s.clipCount() == count + 1; }))
+            return QStringLiteral("S did not split the clip under the playhead");
+        if (transitions().size() != 1)
+            return QStringLiteral("the split left %1 transitions on the track").arg(transitions().size());
+        const QVariantMap after = transitions().first().toMap();
+        if (after.value(QStringLiteral("kind")) != before.value(QStringLiteral("kind"))
+            || std::abs(after.value(QStringLiteral("start")).toDouble() - start) > 1e-6
+            || std::abs(after.value(QStringLiteral("end")).toDouble() - end) > 1e-6)
+            return QStringLiteral("the transition is %1 over %2-%3 s after the split, not %4 over %5-%6 s")
+                .arg(after.value(QStringLiteral("kind")).toString()).arg(after.value(QStringLiteral("start")).toDouble())
+                .arg(after.value(QStringLiteral("end")).toDouble()).arg(before.value(QStringLiteral("kind")).toString())
+                .arg(start).arg(end);
+        QString leaving;
+        for (const QVariant &c : s.tracks().value(video).toMap().value(QStringLiteral("clips")).toList()) {
+            if (std::abs(c.toMap().value(QStringLiteral("start")).toDouble() - cut) < 1e-3)
+                leaving = c.toMap().value(QStringLiteral("id")).toString();
+        }
+        if (leaving.isEmpty() || after.value(QStringLiteral("fromClipId")).toString() != leaving)
+            return QStringLiteral("the transition does not leave the part that now ends at the joint");
+        QImage now;
+        if (const QString failure = pictureAtJoint(&now); !failure.isEmpty())
+            return failure;
+        if (const double difference = pictureDifference(was, now); difference > 2.0)
+            return QStringLiteral("the preview at the joint changed by %1 of 255 with the split").arg(difference);
+        return {};
+    }});
     list.append({QStringLiteral("add a video effect to a clip and an audio effect to its sound"), {}, [](Session &s) -> QString {
         const int video = s.videoTrack();
         QQuickItem *first = s.clipItem(video, 0);
@@ -877,6 +1016,7 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
         const QString file = QDir(s.workDir()).filePath(QStringLiteral("first-session.tovel"));
         s.answerFileDialog(s.workDir(), {QFileInfo(file).fileName()});
         (*state)[QStringLiteral("saved")] = QJsonDocument(clipSummary(s.tracks())).toJson();
+        (*state)[QStringLiteral("savedTransitions")] = QJsonDocument(transitionSummary(s.tracks())).toJson();
         (*state)[QStringLiteral("file")] = file;
         s.key(Qt::Key_S, Qt::ControlModifier);
         if (!s.waitFor([&] { return QFile::exists(file) && !s.state("hasUnsavedChanges").toBool(); }))
@@ -924,6 +1064,10 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
         if (reopened != (*state)[QStringLiteral("saved")].toByteArray())
             return QStringLiteral("the reopened project differs from the saved one:\n%1\nsaved:\n%2")
                 .arg(QString::fromUtf8(reopened), (*state)[QStringLiteral("saved")].toString());
+        const QByteArray transitions = QJsonDocument(transitionSummary(s.tracks())).toJson();
+        if (transitions != (*state)[QStringLiteral("savedTransitions")].toByteArray())
+            return QStringLiteral("the reopened project's transitions differ from the saved ones:\n%1\nsaved:\n%2")
+                .arg(QString::fromUtf8(transitions), (*state)[QStringLiteral("savedTransitions")].toString());
         return {};
     }});
 
