@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QSet>
 #include <QSysInfo>
 #include <QtEndian>
 
@@ -144,6 +145,9 @@ bool parsePackageMetadata(const QByteArray &json, PackageMetadata *metadata, QSt
     metadata->files.clear();
     const QJsonArray files = object.value(QLatin1String("files")).toArray();
     quint64 expectedOffset = 0;
+    // A second entry of one path would overwrite the first, and two that differ only in letter case
+    // would on the file systems that ignore it.
+    QSet<QString> foldedPaths;
     for (const QJsonValue &value : files) {
         const QJsonObject entry = value.toObject();
         const QString path = entry.value(QLatin1String("path")).toString();
@@ -151,10 +155,11 @@ bool parsePackageMetadata(const QByteArray &json, PackageMetadata *metadata, QSt
         const std::optional<quint64> size = readJsonUInt64(entry.value(QLatin1String("size")));
         const QByteArray sha256 =
             QByteArray::fromHex(entry.value(QLatin1String("sha256")).toString().toLatin1());
-        if (!isSafeRelativePath(path)) {
+        if (!isSafeRelativePath(path) || foldedPaths.contains(path.toCaseFolded())) {
             setError(error, QStringLiteral("unsafe file path in metadata: %1").arg(path));
             return false;
         }
+        foldedPaths.insert(path.toCaseFolded());
         if (sha256.size() != 32) {
             setError(error, QStringLiteral("missing file hash for %1").arg(path));
             return false;
@@ -187,7 +192,8 @@ bool isSafeRelativePath(const QString &path)
 {
     if (path.isEmpty() || path.size() > 512)
         return false;
-    if (path.contains(QLatin1Char('\\')) || path.contains(QLatin1Char(':')))
+    // A NUL ends the name that the system is given, so the file would land under a shorter one.
+    if (path.contains(QLatin1Char('\\')) || path.contains(QLatin1Char(':')) || path.contains(QChar(0)))
         return false;
     if (!QDir::isRelativePath(path) || path.startsWith(QLatin1Char('/')))
         return false;

@@ -47,11 +47,12 @@ inline constexpr quint64 kPackageMaxFileBytes = quint64(1) << 53;
 bool readPackageHeader(QIODevice *device, PackageMetadata *metadata, QCryptographicHash *digest,
                        QString *error);
 
-// Fills metadata field by field; a failed parse can leave it partly filled.
+// Fills metadata field by field; a failed parse can leave it partly filled. The file table's paths
+// must be safe and distinct in any letter case.
 bool parsePackageMetadata(const QByteArray &json, PackageMetadata *metadata, QString *error);
 
 // A relative path with "/" separators that cannot leave the directory it is joined to: not empty, at
-// most 512 UTF-16 units, no backslash or colon, not absolute, no empty, "." or ".." component.
+// most 512 UTF-16 units, no backslash, colon or NUL, not absolute, no empty, "." or ".." component.
 bool isSafeRelativePath(const QString &path);
 
 // An add-on id names the add-on's folder under the add-ons folder: one safe relative path component

@@ -165,6 +165,7 @@ TEST(PackageMetadata, RefusesBrokenMetadataWithTheFirstFailingRule)
     QJsonObject noProvidesNoFiles = base;
     noProvidesNoFiles.remove("provides");
     QString sha62(62, QLatin1Char('b'));
+    const QString nulPath = QStringLiteral("fonts/a.ttf") + QChar(0) + QStringLiteral(".exe");
     QString spacedSha;
     for (int i = 0; i < 32; ++i)
         spacedSha += QStringLiteral("ab ");
@@ -203,6 +204,17 @@ TEST(PackageMetadata, RefusesBrokenMetadataWithTheFirstFailingRule)
          "unsafe file path in metadata: ../x"},
         {"absolute file", json(with("files", QJsonArray{fileEntry("/etc/x", 0, 1)})),
          "unsafe file path in metadata: /etc/x"},
+        {"NUL in a file path", json(with("files", QJsonArray{fileEntry(nulPath, 0, 1)})),
+         "unsafe file path in metadata: " + nulPath},
+        {"same path twice",
+         json(with("files", QJsonArray{fileEntry("effects/a.json", 0, 10), fileEntry("effects/a.json", 10, 5)})),
+         "unsafe file path in metadata: effects/a.json"},
+        {"paths equal but for case",
+         json(with("files", QJsonArray{fileEntry("Effects/A.json", 0, 10), fileEntry("effects/a.JSON", 10, 5)})),
+         "unsafe file path in metadata: effects/a.JSON"},
+        {"paths that only share a folder",
+         json(with("files", QJsonArray{fileEntry("effects/a.json", 0, 10), fileEntry("effects/a.json.txt", 10, 5)})),
+         "<ok>"},
         {"short hash", json(with("files", QJsonArray{fileEntry("a", 0, 1, sha62)})), "missing file hash for a"},
         {"spaced hash", json(with("files", QJsonArray{fileEntry("a", 0, 1, spacedSha)})), "<ok>"},
         {"gap", json(with("files", QJsonArray{fileEntry("a", 0, 10), fileEntry("b", 11, 1)})),
@@ -267,6 +279,8 @@ TEST(PackagePaths, SafeRelativePathRule)
         {QString(512, QLatin1Char('p')), true},
         {QString(513, QLatin1Char('p')), false},
         {"Models/Config.JSON", true},
+        {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), false},
+        {QString(QChar(0)), false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(isSafeRelativePath(c.path), c.safe) << c.path.left(40).toStdString();
