@@ -28,8 +28,10 @@ AppController::AppController(AssetLibraryBase *assets, QObject *parent)
     , m_ai(processAiEngines())
 {
     // Before anything writes the settings: a lock a killed session left without its owner would
-    // hold the first write for half a minute.
+    // hold the first write for half a minute. Qt's file dialogs write settings of their own as
+    // they close.
     removeOwnerlessSettingsLock(QSettings().fileName());
+    removeOwnerlessSettingsLock(QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName());
     // The default project is already a new one (one empty video track, a fresh id, created now);
     // it starts with the author of the last metadata edit.
     m_project.author = QSettings().value(settingskeys::authorName).toString();
@@ -66,6 +68,8 @@ AppController::AppController(AssetLibraryBase *assets, QObject *parent)
 
 AppController::~AppController()
 {
+    // A recent list that a held settings lock kept back gets a last chance, without waiting.
+    storeRecentProjects();
     // Tasks still running post nothing more and read no flag of ours from here on.
     m_jobLink->detach();
     // Destroying the stack's commands must not reach a half-destroyed controller.

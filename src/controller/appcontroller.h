@@ -35,6 +35,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class EditorViews;
 class JobLink;
@@ -904,6 +905,13 @@ private:
 
     // ---- recentprojects.cpp: the path goes to the front of the list, which keeps the ten newest.
     void addRecentProject(const QString &path);
+    // The list as the interface sees it: the one still to be written, else the stored one.
+    QStringList recentProjectPaths() const;
+    // Writes the list still to be written unless another process holds the settings lock, so that
+    // the interface never waits on it; false when it is left for later.
+    bool storeRecentProjects();
+    // The same, tried again a moment later for as long as the lock is held.
+    void storeRecentProjectsOrRetry();
 
     // ---- subtitlegeneration.cpp
     void onSubtitleGenProgress(double progress, const QString &status);
@@ -1162,6 +1170,10 @@ private:
     WaveformBlockCache m_waveformBlocks;
     FilmstripTileCache m_filmstripTiles;
     QTimer *m_autosaveTimer = nullptr; // child of the controller
+    // The recent list while another process holds the settings lock, and the timer that tries it
+    // again (a child of the controller, made on first need).
+    std::optional<QStringList> m_pendingRecentProjects;
+    QTimer *m_recentListTimer = nullptr;
 
     // Editing state shared by many commands.
     tovel::TimeUs m_playheadUs = 0;

@@ -14,7 +14,11 @@
 #include <cerrno>
 #include <limits>
 #include <optional>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,6 +58,50 @@ bool processIsGone(qint64 pid)
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
+// The lock file opened with the advisory locks that a live lock file's owner holds on it (flock, and
+// a record lock for network file systems), as the lock's own stale check takes them before it
+// removes one; -1 while another process holds them. Whatever its content says, an owner that still
+// runs holds them: one in another PID namespace, or one between creating the file and writing it.
+int openLocked(const QString &lockPath)
+{
+    const int fd = ::open(QFile::encodeName(lockPath).constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return -1;
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fcntl(fd, F_SETLK, &range) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool heldByAnotherProcess(const QString &lockPath)
+{
+    const int fd = openLocked(lockPath);
+    if (fd < 0)
+        return QFileInfo::exists(lockPath);
+    ::close(fd);
+    return false;
+}
+
+// Removes the lock while holding it, so that no owner can take it meanwhile, and only the file that
+// was locked.
+void removeUnheld(const QString &lockPath)
+{
+    const int fd = openLocked(lockPath);
+    if (fd < 0)
+        return;
+    struct stat locked {};
+    struct stat named {};
+    const QByteArray name = QFile::encodeName(lockPath);
+    if (::fstat(fd, &locked) == 0 && ::lstat(name.constData(), &named) == 0 && locked.st_dev == named.st_dev
+        && locked.st_ino == named.st_ino)
+        ::unlink(name.constData());
+    ::close(fd);
+}
+
 } // namespace
 
 void removeStaleSaveTemporaries(const QStringList &files)
@@ -89,7 +137,7 @@ void removeOwnerlessSettingsLock(const QString &settingsFile)
         const QFileInfo lock(path);
         return lock.isFile() && !lock.isSymLink();
     };
-    if (!present())
+    if (!present() || heldByAnotherProcess(path))
         return;
     std::optional<LockOwner> owner = lockOwner(path);
     // One being created this moment gets its owner's line at once; one that stays without it was
@@ -103,10 +151,10 @@ void removeOwnerlessSettingsLock(const QString &settingsFile)
         owner = lockOwner(path);
     }
     if (!owner) {
-        QFile::remove(path);
+        removeUnheld(path);
         return;
     }
     // An owner on another host cannot be asked; that is left to the lock's own age check.
     if (owner->host == QSysInfo::machineHostName() && processIsGone(owner->pid))
-        QFile::remove(path);
+        removeUnheld(path);
 }

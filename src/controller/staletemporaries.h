@@ -11,9 +11,9 @@
 // younger one may belong to a save still running elsewhere.
 void removeStaleSaveTemporaries(const QStringList &files);
 
-// Removes the lock of the settings file that a killed session left, however young: one whose owner
+// Removes the lock of a settings file that a killed session left, however young: one whose owner
 // process on this host is gone, or one that names no owner (empty or unreadable) and gets none
 // within a moment. The lock's own stale check would go by its age for the latter and hold every
 // settings write for half a minute. A lock whose owner runs, or that names another host, is left to
-// that check.
+// that check, and so is every lock that another process holds.
 void removeOwnerlessSettingsLock(const QString &settingsFile);

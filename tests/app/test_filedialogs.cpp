@@ -1,13 +1,17 @@
+#include "app/editorstate.h"
 #include "app/filedialogs.h"
 #include "support/tempdirtest.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSettings>
 #include <QTimer>
 
 #include <functional>
@@ -147,4 +151,30 @@ TEST_F(FileDialogsTest, CancellingGivesNothing)
     // Each dialog is gone when its call returns.
     EXPECT_TRUE(last.isNull());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A dialog keeps its state in Qt's own settings file, written as it closes, under that file's lock.
+// An empty lock made just before the start, as a kill while writing leaves it, is gone after the
+// start, so that the dialog closes without waiting for the lock to count as stale.
+TEST_F(FileDialogsTest, ADialogClosesWithoutWaitingOnAnEmptyLockOfItsSettings)
+{
+    const QString settingsFile = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+    const QString lock = settingsFile + QStringLiteral(".lock");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsFile).path()));
+    QFile::remove(settingsFile);
+    {
+        QFile empty(lock);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    {
+        EditorState started(nullptr);
+    }
+    EXPECT_FALSE(QFile::exists(lock));
+
+    answer([](QFileDialog *dialog) { dialog->reject(); });
+    EXPECT_TRUE(dialogs.openFile(QStringLiteral("Open"), {}).isEmpty());
+    ASSERT_TRUE(seen.shown);
+    const QSettings written(QSettings::UserScope, QStringLiteral("QtProject"));
+    EXPECT_TRUE(written.childGroups().contains(QStringLiteral("FileDialog")));
+    EXPECT_FALSE(QFile::exists(lock));
 }

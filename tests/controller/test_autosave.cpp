@@ -1,6 +1,7 @@
 // The autosave file, the recovery offer at the next start and the start-up sweep of unpacked media.
 #include "controller/autosavepath.h"
 #include "controller/controllerharness.h"
+#include "controller/settingskeys.h"
 #include "files/projectcontainer.h"
 #include "model/projectdocument.h"
 #include "support/childprocess.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -523,19 +523,32 @@ TEST_F(Autosave, TheStartUpSweepRemovesWhatAKilledSessionWasWritingAndNothingEls
     EXPECT_TRUE(QFile::exists(settingsFile));
 }
 
-TEST_F(Autosave, TheStartRemovesASettingsLockThatAKilledSessionLeftHoweverYoung)
+// The settings files whose locks the start looks at: the program's own and that of Qt's file
+// dialogs, which write theirs as they close.
+QStringList settingsFiles()
 {
-    const QString project = savedProject(ProjectBuilder().track(TrackType::Video).clip(0, 2, "a").build(), "p.tovel");
-    const QString settingsFile = QSettings().fileName();
-    const QString lock = settingsFile + ".lock";
-    const QByteArray host = QSysInfo::machineHostName().toUtf8();
-    // A process that has ended and been reaped: its id names no process now.
+    return {QSettings().fileName(), QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName()};
+}
+
+// The id of a process that has ended and been reaped: it names no process now.
+QByteArray goneProcessId()
+{
     QProcess ended;
     endWithThisProcess(ended);
     ended.start(QStringLiteral(TOVEL_RECOVERY_SESSION), {});
-    ASSERT_TRUE(ended.waitForStarted());
-    const QByteArray gonePid = QByteArray::number(ended.processId());
-    ASSERT_TRUE(finishOrKill(ended, 60000));
+    if (!ended.waitForStarted())
+        return {};
+    const QByteArray pid = QByteArray::number(ended.processId());
+    finishOrKill(ended, 60000);
+    return pid;
+}
+
+TEST_F(Autosave, TheStartRemovesASettingsLockThatAKilledSessionLeftHoweverYoung)
+{
+    const QString project = savedProject(ProjectBuilder().track(TrackType::Video).clip(0, 2, "a").build(), "p.tovel");
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const QByteArray gonePid = goneProcessId();
+    ASSERT_FALSE(gonePid.isEmpty());
     const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
     struct Case {
         const char *what;
@@ -554,17 +567,81 @@ TEST_F(Autosave, TheStartRemovesASettingsLockThatAKilledSessionLeftHoweverYoung)
          false},
         {"an owner on another host", gonePid + "\ntovel\nsomewhere-else.invalid\n", 0, false},
     };
-    for (const Case &c : cases) {
-        writeAged(lock, c.content, c.secondsAgo);
-        auto started = makeController();
-        EXPECT_EQ(QFile::exists(lock), !c.removed) << c.what;
-        if (c.removed) {
-            // Opening writes the recent list: with the lock gone, nothing waits on it.
-            started->loadProject(QUrl::fromLocalFile(project));
-            EXPECT_EQ(started->lastMessage(), "Project loaded") << c.what;
-            EXPECT_FALSE(QFile::exists(lock)) << c.what;
+    for (const QString &settingsFile : settingsFiles()) {
+        const QString lock = settingsFile + ".lock";
+        for (const Case &c : cases) {
+            SCOPED_TRACE(QFileInfo(lock).fileName().toStdString() + ": " + c.what);
+            writeAged(lock, c.content, c.secondsAgo);
+            auto started = makeController();
+            EXPECT_EQ(QFile::exists(lock), !c.removed);
+            if (c.removed) {
+                // Opening writes the recent list: with the lock gone, nothing waits on it.
+                started->loadProject(QUrl::fromLocalFile(project));
+                EXPECT_EQ(started->lastMessage(), "Project loaded");
+                EXPECT_FALSE(QFile::exists(lock));
+            }
+            QFile::remove(lock);
         }
-        QFile::remove(lock);
+    }
+}
+
+// A lock that a live process holds is that process's, whatever it says of its owner: the start
+// leaves it, a project opens at once, and the recent list is written once the lock is let go.
+TEST_F(Autosave, ALockThatALiveProcessHoldsStaysAndNothingWaitsOnIt)
+{
+    const QString project = savedProject(ProjectBuilder().track(TrackType::Video).clip(0, 2, "a").build(), "p.tovel");
+    const QByteArray gonePid = goneProcessId();
+    ASSERT_FALSE(gonePid.isEmpty());
+    struct Holder {
+        const char *what;
+        QStringList how;
+    };
+    const QList<Holder> holders = {
+        {"Qt's lock file", {"qt"}},
+        {"an empty lock being written", {"empty"}},
+        {"an owner line naming a process of another PID namespace", {"owner", QString::fromLatin1(gonePid)}},
+    };
+    const QString ownSettings = QSettings().fileName();
+    for (const QString &settingsFile : settingsFiles()) {
+        const QString lock = settingsFile + ".lock";
+        for (const Holder &h : holders) {
+            SCOPED_TRACE(QFileInfo(lock).fileName().toStdString() + ": " + h.what);
+            QSettings().remove(settingskeys::recentProjects);
+            QProcess holder;
+            holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            endWithThisProcess(holder);
+            holder.start(QStringLiteral(TOVEL_LOCK_HOLDER), QStringList{lock} + h.how);
+            ASSERT_TRUE(holder.waitForStarted());
+            QByteArray said;
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    holder.waitForReadyRead(10);
+                    said += holder.readAllStandardOutput();
+                    return said.contains("held");
+                },
+                30000));
+
+            auto c = makeController();
+            EXPECT_TRUE(QFile::exists(lock));
+            c->loadProject(QUrl::fromLocalFile(project));
+            EXPECT_EQ(c->lastMessage(), "Project loaded");
+            // Opened while the lock is still held: nothing waited for it to be let go.
+            EXPECT_TRUE(QFile::exists(lock));
+            EXPECT_FALSE(holder.waitForFinished(0));
+            EXPECT_EQ(c->recentProjects().value(0).toMap().value("path").toString(), project);
+            if (settingsFile == ownSettings)
+                EXPECT_FALSE(QSettings().contains(settingskeys::recentProjects));
+
+            holder.write("go\n");
+            holder.closeWriteChannel();
+            ASSERT_TRUE(finishOrKill(holder, 60000));
+            EXPECT_EQ(holder.exitCode(), 0) << "the holder let go by itself: something waited for it";
+            EXPECT_TRUE(waitUntil(
+                [&] { return QSettings().value(settingskeys::recentProjects).toStringList() == QStringList{project}; },
+                30000));
+            EXPECT_EQ(c->recentProjects().size(), 1);
+            EXPECT_FALSE(QFile::exists(lock));
+        }
     }
 }
 
