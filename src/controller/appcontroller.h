@@ -1170,6 +1170,8 @@ private:
     WaveformBlockCache m_waveformBlocks;
     FilmstripTileCache m_filmstripTiles;
     QTimer *m_autosaveTimer = nullptr; // child of the controller
+    // The last autosave failed, and said so.
+    bool m_autosaveFailing = false;
     // The recent list while another process holds the settings lock, and the timer that tries it
     // again (a child of the controller, made on first need).
     std::optional<QStringList> m_pendingRecentProjects;

@@ -62,7 +62,8 @@ void AppController::autosaveTick()
 void AppController::writeAutosave()
 {
     const QString path = autosaveFilePath();
-    QDir().mkpath(QFileInfo(path).path());
+    const QString folder = QFileInfo(path).path();
+    QDir().mkpath(folder);
     QJsonObject document = projectDocumentWithUiState();
     // Which media came embedded, so that the recovered project saves self-contained as it was.
     QStringList embedded(m_embeddedMediaPaths.cbegin(), m_embeddedMediaPaths.cend());
@@ -78,13 +79,29 @@ void AppController::writeAutosave()
     // part way) shows in the count written, which is all a partial write reports.
     const QByteArray bytes = QJsonDocument(document).toJson(QJsonDocument::Indented);
     ReplacingFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return;
-    if (file.write(bytes) != bytes.size()) {
+    QString failure;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        failure = file.errorString();
+    } else if (file.write(bytes) != bytes.size()) {
+        failure = file.errorString();
         file.cancelWriting();
+    } else if (!file.commit()) {
+        failure = file.errorString();
+    } else {
+        if (m_autosaveFailing) {
+            m_autosaveFailing = false;
+            setLastMessage(QStringLiteral("Autosave works again"));
+        }
         return;
     }
-    file.commit();
+    // Said once: the timer goes on trying, and the work is at risk until one succeeds.
+    if (m_autosaveFailing)
+        return;
+    m_autosaveFailing = true;
+    if (failure.isEmpty())
+        failure = QStringLiteral("the system gave no reason");
+    setLastMessage(QStringLiteral("Could not autosave into %1: %2").arg(QDir::toNativeSeparators(folder), failure),
+                   true);
 }
 
 void AppController::deleteAutosaveFile()

@@ -8,6 +8,7 @@
 #include "support/eventwait.h"
 #include "support/mediafixtures.h"
 #include "support/projectfixtures.h"
+#include "support/readonlyfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,6 +153,51 @@ TEST_F(Autosave, AWriteThatDoesNotFitLeavesThePreviousAutosave)
     // Room again: the next tick writes the whole project.
     AppControllerTestAccess::autosaveTick(*c);
     EXPECT_EQ(QJsonDocument::fromJson(readAll(autosaveFilePath())).object().value("projectName").toString(), "Large");
+}
+
+// The recovery folder made read-only while the editor runs: the failure is said once, naming the
+// folder and the system's reason, the timer goes on trying, and the autosave says when it works
+// again. The last good autosave stays meanwhile, and a crash after that recovers the newest work.
+TEST_F(Autosave, AFailingAutosaveSaysSoOnceAndWhenItWorksAgain)
+{
+    auto c = makeController();
+    QStringList said;
+    QObject::connect(c.get(), &AppController::lastMessageChanged, [&] {
+        if (!c->lastMessage().isEmpty())
+            said << QString(c->lastMessageIsError() ? "error: " : "info: ") + c->lastMessage();
+    });
+    c->setProjectName("First state");
+    AppControllerTestAccess::autosaveTick(*c);
+    const QByteArray good = readAll(autosaveFilePath());
+    ASSERT_FALSE(good.isEmpty());
+    const QString folder = QFileInfo(autosaveFilePath()).path();
+    ReadOnlyFolder readOnly(folder);
+    ASSERT_TRUE(readOnly.isReadOnly()) << readOnly.problem().toStdString();
+
+    for (const char *name : {"Second state", "Third state", "Fourth state"}) {
+        ASSERT_TRUE(c->editProject("Add track", [](Project &p) {
+            p.tracks.append(Track());
+            return true;
+        }));
+        c->setProjectName(name);
+        AppControllerTestAccess::autosaveTick(*c);
+    }
+    EXPECT_EQ(said, QStringList{"error: Could not autosave into " + folder + ": " + readOnly.reason()});
+    EXPECT_EQ(readAll(autosaveFilePath()), good);
+    EXPECT_TRUE(AppControllerTestAccess::autosaveTimer(*c)->isActive());
+
+    readOnly.release();
+    AppControllerTestAccess::autosaveTick(*c);
+    AppControllerTestAccess::autosaveTick(*c);
+    EXPECT_EQ(said.mid(1), QStringList{"info: Autosave works again"});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"autosave.json"});
+
+    c.reset();
+    auto next = makeController();
+    ASSERT_TRUE(next->recoveryAvailable());
+    next->restoreAutosave();
+    EXPECT_EQ(next->projectName(), "Fourth state");
+    EXPECT_EQ(next->project().tracks.size(), 4);
 }
 
 TEST_F(Autosave, TheNextStartOffersTheAutosaveAndRestoresIt)
