@@ -7,6 +7,7 @@
 #include "compositor/untouchedplanes.h"
 #include "playback/timelineaudiomixer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 
@@ -21,6 +22,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -179,6 +181,34 @@ bool fail(QString *message, const char *text)
     if (message)
         *message = QString::fromLatin1(text);
     return false;
+}
+
+// A failure of the file itself: the sentence, then the file and what the system said of it.
+bool failOnFile(QString *message, const char *text, const QString &path, int code)
+{
+    if (message) {
+        char reason[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(code, reason, sizeof reason - 1);
+        *message = QStringLiteral("%1 (%2: %3)")
+                       .arg(QString::fromLatin1(text), QDir::toNativeSeparators(path), QString::fromLocal8Bit(reason));
+    }
+    return false;
+}
+
+// What the output's writes reported; 0 while they all went through. A failed write of the buffered
+// output shows there, not in the call that made it.
+int outputError(const AVFormatContext *format)
+{
+    return format->pb && format->pb->error < 0 ? format->pb->error : 0;
+}
+
+// A failure to write into the output: the file's own failure where its writes failed, else the
+// muxer's.
+bool failWriting(QString *message, const char *text, const AVFormatContext *format)
+{
+    if (const int code = outputError(format))
+        return failOnFile(message, text, QFile::decodeName(format->url), code);
+    return fail(message, text);
 }
 
 // SVT-AV1 never finishes a stream that no picture preceded, so an encoder that got none (a cancel
@@ -475,10 +505,12 @@ bool encodeFrame(ExportState &s, Picture picture, long long index, QString *mess
 }
 
 // Replaces the target in one step, so that it is never missing: the old file until the rename,
-// the new one after it.
-bool replaceTarget(const QString &partPath, const QString &path)
+// the new one after it. Gives 0, or the rename's error code.
+int replaceTarget(const QString &partPath, const QString &path)
 {
-    return std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(path).constData()) == 0;
+    return std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(path).constData()) == 0
+        ? 0
+        : AVERROR(errno);
 }
 
 } // namespace
@@ -538,9 +570,8 @@ bool encodeAndWritePackets(AVFormatContext *format, AVCodecContext *encoder, AVS
         packet->stream_index = stream->index;
         const int written = av_interleaved_write_frame(format, packet);
         av_packet_unref(packet);
-        // A failed write of the buffered output shows in the I/O context, not in the call.
-        if (written < 0 || (format->pb && format->pb->error < 0))
-            return fail(error, "Failed to write a packet");
+        if (written < 0 || outputError(format))
+            return failWriting(error, "Failed to write a packet", format);
     }
 }
 
@@ -676,11 +707,13 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
         s.videoStream->time_base = s.video->time_base;
         s.audioStream->time_base = s.audio->time_base;
 
-        if (!(s.format->oformat->flags & AVFMT_NOFILE)
-            && avio_open(&s.format->pb, partBytes.constData(), AVIO_FLAG_WRITE) < 0)
-            return fail(&message, "Could not open the output file");
+        if (!(s.format->oformat->flags & AVFMT_NOFILE)) {
+            const int opened = avio_open(&s.format->pb, partBytes.constData(), AVIO_FLAG_WRITE);
+            if (opened < 0)
+                return failOnFile(&message, "Could not open the output file", path, opened);
+        }
         if (avformat_write_header(s.format, nullptr) < 0)
-            return fail(&message, "Could not write the file header");
+            return failWriting(&message, "Could not write the file header", s.format);
         s.headerWritten = true;
 
         s.scaler = makeScaler(s.projectSize, outWidth, outHeight, s.video->pix_fmt);
@@ -922,8 +955,8 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
             return false;
         s.audioDrained = true;
         s.trailerWritten = true;
-        if (av_write_trailer(s.format) < 0)
-            return fail(&message, "Could not finalize the file");
+        if (av_write_trailer(s.format) < 0 || outputError(s.format))
+            return failWriting(&message, "Could not finalize the file", s.format);
         success = true;
         return true;
     }();
@@ -949,10 +982,11 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
         }
         return false;
     }
-    if (!replaceTarget(partPath, path)) {
+    if (const int renamed = replaceTarget(partPath, path)) {
         // The finished export stays, under the name the message gives.
+        failOnFile(error, "Could not finalize the output file", path, renamed);
         if (error)
-            *error = QStringLiteral("Could not finalize the output file; the export is kept at %1").arg(partPath);
+            *error += QStringLiteral("; the export is kept at %1").arg(QDir::toNativeSeparators(partPath));
         return false;
     }
     return true;

@@ -213,7 +213,8 @@ TEST_F(ExportJob, FailuresArriveAsTheirMessagesWithTheFinishedSignal)
     c->exportProject(QUrl::fromLocalFile(target));
     ASSERT_TRUE(waitForEnd(finished));
     EXPECT_FALSE(finished.at(0).at(0).toBool());
-    EXPECT_EQ(c->lastMessage(), "Could not finalize the output file; the export is kept at " + target + ".part");
+    EXPECT_EQ(c->lastMessage(), "Could not finalize the output file (" + target
+                                    + ": Is a directory); the export is kept at " + target + ".part");
     EXPECT_TRUE(probeMedia(target + ".part").ok);
     EXPECT_TRUE(QFileInfo(target).isDir());
 }

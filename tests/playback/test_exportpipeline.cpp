@@ -462,7 +462,8 @@ TEST_F(ExportPipelineTest, AWriteFailingFailsTheExportAndLeavesNoFile)
 {
     // The file may grow to a little only: the write that goes past fails (EFBIG). MOV writes its
     // packets as they come, so that fails mid-way with frames still in flight; Matroska gathers
-    // them in clusters and fails as it writes the last one at the end.
+    // them in clusters and fails as it writes the last one at the end. Either message names the
+    // file and what the system said.
     const Project project = twoSecondProject(256, 144);
     struct Case {
         const char *file;
@@ -496,7 +497,7 @@ TEST_F(ExportPipelineTest, AWriteFailingFailsTheExportAndLeavesNoFile)
         setrlimit(RLIMIT_FSIZE, &before);
         std::signal(SIGXFSZ, oldHandler);
         EXPECT_FALSE(exported);
-        EXPECT_EQ(error, QString::fromLatin1(c.message));
+        EXPECT_EQ(error, QString::fromLatin1(c.message) + " (" + path + ": File too large)");
         if (c.midway)
             EXPECT_LT(calls, 50);
         EXPECT_GT(calls, 1);
@@ -782,11 +783,17 @@ TEST_F(ExportPipelineTest, ValidationMessages)
     at44100.sampleRate = 44100;
     ExportSettings opus = defaultExportSettings();
     opus.audioCodecId = QStringLiteral("opus");
+    // A folder that is a plain file.
+    QFile plain(tempPath("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
     struct Case {
         const Project *project;
         ExportSettings settings;
         const char *file;
         const char *message;
+        // What the system said, for the file's own failures: named with the file after the message.
+        const char *reason = nullptr;
     };
     const Case cases[] = {
         {&noSize, defaultExportSettings(), "a.mp4", "Invalid project resolution"},
@@ -796,17 +803,20 @@ TEST_F(ExportPipelineTest, ValidationMessages)
         {&good, defaultExportSettings(), "e.unknownsuffix", "Could not determine output format"},
         {&good, av1, "g.mkv", "Could not open the video encoder"},
         {&at44100, opus, "h.mkv", "Could not open the audio encoder"},
-        {&good, defaultExportSettings(), "missing-folder/f.mp4", "Could not open the output file"},
-        // WebM takes no H.264.
+        {&good, defaultExportSettings(), "missing-folder/f.mp4", "Could not open the output file",
+         "No such file or directory"},
+        {&good, defaultExportSettings(), "plain/k.mp4", "Could not open the output file", "Not a directory"},
+        // WebM takes no H.264: the muxer's refusal, not the file's.
         {&good, defaultExportSettings(), "i.webm", "Could not write the file header"},
         // Both encoders are open and no picture went in: the SVT-AV1 encoder must still be let go.
-        {&av1Sized, av1, "missing-folder/j.mkv", "Could not open the output file"},
+        {&av1Sized, av1, "missing-folder/j.mkv", "Could not open the output file", "No such file or directory"},
     };
     for (const Case &c : cases) {
         QString error;
         const QString path = tempPath(c.file);
         EXPECT_FALSE(exportProjectVideo(*c.project, c.settings, path, &error, {}));
-        EXPECT_EQ(error, c.message) << c.file;
+        const QString message = QString::fromLatin1(c.message);
+        EXPECT_EQ(error, c.reason ? message + " (" + path + ": " + c.reason + ")" : message) << c.file;
         EXPECT_FALSE(QFile::exists(path));
         EXPECT_FALSE(QFile::exists(path + ".part"));
     }
@@ -944,8 +954,8 @@ TEST_F(ExportPipelineTest, TargetReplacedInOneRenameOrTheExportKept)
     ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
     inside.close();
     EXPECT_FALSE(exportProjectVideo(project, settings, blocked, &error, {}));
-    EXPECT_TRUE(error.startsWith("Could not finalize the output file")) << error.toStdString();
-    EXPECT_TRUE(error.contains(blocked + ".part"));
+    EXPECT_EQ(error, "Could not finalize the output file (" + blocked + ": Is a directory); the export is kept at "
+                         + blocked + ".part");
     EXPECT_GT(QFileInfo(blocked + ".part").size(), 1000);
     EXPECT_TRUE(QFile::exists(blocked + "/keep"));
 }

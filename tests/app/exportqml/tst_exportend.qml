@@ -93,25 +93,48 @@ TestCase {
         verify(Math.abs(Number(probe.format.duration) - 2) < 0.15, "duration " + probe.format.duration)
     }
 
-    // An output folder that cannot be written: the dialog tells the failure and the pipeline's
-    // reason, never "finished", and one toast tells the same.
-    function test_aFailedExportShowsItsReason() {
-        const file = ExportCheck.unwritableTarget(TestSupport.outputDir, "blocked.mp4")
-        verify(file.length > 0)
+    function cleanup() {
+        ExportCheck.release()
+        Theme._userOverride = false
+    }
+
+    // Each with the pipeline's sentences that may come first, and the theme of its screenshot.
+    function test_aFailedExportNamesTheFileAndTheReason_data() {
+        const opening = ["Could not open the output file"]
+        return [
+            { tag: "a folder that is a plain file", kind: "plain", sentences: opening, dark: true },
+            { tag: "a read-only folder", kind: "readOnly", sentences: opening, dark: false },
+            // Where the first write that does not fit comes depends on how much was buffered.
+            { tag: "a full disk", kind: "full", dark: true,
+              sentences: ["Could not write the file header", "Failed to write a packet",
+                          "Could not finalize the file"] },
+        ]
+    }
+
+    // An output that cannot be written: the dialog tells the failure with the pipeline's sentence,
+    // the file and the system's reason, never "finished", and one toast tells the same.
+    function test_aFailedExportNamesTheFileAndTheReason(data) {
+        const file = ExportCheck.failingTarget(data.kind, TestSupport.outputDir, "blocked.mp4")
+        if (file.length === 0)
+            skip(ExportCheck.problem())
+        Theme._userOverride = true
+        Theme._userDarkMode = data.dark
         openWithTitle(2)
         startExport(file)
         const progress = find("exportProgressDialog")
         tryCompare(EditorState, "exportInProgress", false, 60000)
         const text = find("exportProgressText", progress.contentItem)
-        tryCompare(text, "text", "Export failed: Could not open the output file.")
+        const told = data.sentences.map(s => "Export failed: " + s + " (" + file + ": " + ExportCheck.reason() + ").")
+        tryVerify(() => told.indexOf(text.text) >= 0, 5000, text.text)
         verify(progress.visible)
         compare(progress.outcome, "failed")
         tryVerify(() => toastTexts().length > 0, 5000)
         // The status line's own toast is dropped for the finished signal's: the outcome shows once.
-        compare(toastTexts().filter(t => t.indexOf("Could not open the output file") >= 0),
-                ["error: Export failed: Could not open the output file."], toastTexts().join(", "))
+        compare(toastTexts().filter(t => t.indexOf(file) >= 0), ["error: " + text.text], toastTexts().join(", "))
         verify(toastTexts().indexOf("success: Export finished.") < 0)
         verify(!ExportCheck.exists(file))
+        waitForRendering(window.contentItem)
+        grabImage(window.contentItem).save(TestSupport.outputDir + "/failed-export-" + data.kind + ".png")
     }
 
     function test_cancelExportLeavesNoFile() {
