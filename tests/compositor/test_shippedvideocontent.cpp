@@ -361,6 +361,66 @@ TEST_F(ShippedVideoContentTest, EveryTransitionShowsTheOutgoingSideAtTheStartAnd
     }
 }
 
+// A direction is where the motion goes (0 towards the right, 90 downwards, as on the canvas): a
+// quarter of the way in, the incoming picture has come in at the edge the motion starts from and
+// the far edge still shows the outgoing one. The same for every transition with a direction, so
+// that one value means one way across the packages.
+TEST_F(ShippedVideoContentTest, EveryDirectionMovesTheWayItsValueSays)
+{
+    const QColor outgoing(200, 40, 40);
+    const QColor incoming(40, 60, 220);
+    QImage a(96, 64, QImage::Format_RGBA8888);
+    a.fill(outgoing);
+    QImage b(a.size(), QImage::Format_RGBA8888);
+    b.fill(incoming);
+    // The share of the strip along one edge (left, right, top, bottom) whose pixels lie nearer the
+    // incoming colour than the outgoing one.
+    enum Edge { Left, Right, Top, Bottom };
+    const auto incomingShare = [&](const QImage &frame, Edge edge) {
+        const int depth = edge == Left || edge == Right ? frame.width() / 16 : frame.height() / 16;
+        int near = 0;
+        int all = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                const bool inStrip = (edge == Left && x < depth) || (edge == Right && x >= frame.width() - depth)
+                                     || (edge == Top && y < depth) || (edge == Bottom && y >= frame.height() - depth);
+                if (!inStrip)
+                    continue;
+                const QColor c = frame.pixelColor(x, y);
+                const auto distance = [&](const QColor &to) {
+                    return std::abs(c.red() - to.red()) + std::abs(c.green() - to.green()) + std::abs(c.blue() - to.blue());
+                };
+                near += distance(incoming) < distance(outgoing) ? 1 : 0;
+                ++all;
+            }
+        return double(near) / all;
+    };
+    struct Case {
+        double direction;
+        Edge comesIn;
+        Edge stillOut;
+    };
+    const Case cases[] = {{0, Left, Right}, {180, Right, Left}, {90, Top, Bottom}, {270, Bottom, Top}};
+
+    int directed = 0;
+    for (const TransitionPackage &package : TransitionCatalog::transitions()) {
+        const bool hasDirection = std::any_of(package.parameters.cbegin(), package.parameters.cend(), [](const PackageParameter &p) {
+            return p.identifier == QLatin1String("direction");
+        });
+        if (!hasDirection)
+            continue;
+        ++directed;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(package.id.toStdString() + " at " + std::to_string(int(c.direction)));
+            const QImage frame = renderTransition(a, b, package.id, 0.25, {{"direction", c.direction}});
+            ASSERT_FALSE(frame.isNull());
+            EXPECT_GE(incomingShare(frame, c.comesIn), 0.9) << "the incoming picture has come in here";
+            EXPECT_LE(incomingShare(frame, c.stillOut), 0.1) << "the outgoing picture still shows here";
+        }
+    }
+    EXPECT_GE(directed, 4) << "wipe, push, slide and the whip pan have a direction";
+}
+
 // Blurs over a title or a sticker: the colour of the transparent surroundings (black in the
 // pixels) must not darken the blurred edge, whose colour stays that of the picture.
 TEST_F(ShippedVideoContentTest, BlursKeepTheColourOfEdgesNextToTransparency)

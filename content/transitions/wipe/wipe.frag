@@ -25,6 +25,6 @@ void main()
     float reach = 0.5 * (abs(d.x) + abs(d.y));
     // 0 where the edge starts, 1 where it leaves the frame.
     float m = (dot(v_texCoord - 0.5, d) + reach) / (2.0 * reach);
-    float t = reveal(1.0 - m, u_progress, softness);
+    float t = reveal(m, u_progress, softness);
     fragColor = mix(texture(u_fromTexture, v_texCoord), texture(u_toTexture, v_texCoord), t);
 }
