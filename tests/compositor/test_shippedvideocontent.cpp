@@ -10,6 +10,8 @@
 #include "model/project.h"
 
 #include "support/messagecapture.h"
+#include "support/qtprinters.h"
+#include "support/shippedcontent.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,7 @@
 #include <cstdlib>
 
 using tovel::test::MessageCapture;
+using tovel::test::shippedFolder;
 
 namespace {
 
@@ -41,11 +44,6 @@ void useShippedFolders()
     qunsetenv("TOVEL_TRANSITIONS_DIR");
     EffectCatalog::reload();
     TransitionCatalog::reload();
-}
-
-QString shippedFolder(const QString &kind)
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(kind);
 }
 
 // A picture with gradients, hard edges, fine stripes and saturated colours, so that colour,
@@ -251,7 +249,7 @@ TEST_F(ShippedVideoContentTest, EveryShippedPackageLoadsFromTheProgramsFolderWit
     for (const Kind &kind : {Kind{"effects", "effect.json"}, Kind{"transitions", "transition.json"}}) {
         const QDir dir(shippedFolder(kind.folder));
         ASSERT_TRUE(dir.exists()) << dir.path().toStdString();
-        EXPECT_TRUE(QFileInfo::exists(dir.filePath("LICENSE"))) << "the content's licence stands beside it";
+        EXPECT_EQ(tovel::test::shippedLicenceProblem(kind.folder), QString());
         int packages = 0;
         for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             if (!QFileInfo::exists(QDir(dir.filePath(name)).filePath(kind.manifest)))
@@ -306,6 +304,34 @@ TEST_F(ShippedVideoContentTest, EveryBrowserCategoryHasSomethingInIt)
         EXPECT_GE(transitionsIn.value(QString::fromLatin1(id)), 3) << id;
     for (const EffectCategory &category : transitionCategories)
         EXPECT_GE(transitionsIn.value(category.id), 1) << category.label.toStdString();
+}
+
+// What the browsers and inspectors show of a package: its name, its category and its sliders'
+// labels, spelt as the interface spells them, each label's unit or range agreeing with its slider.
+TEST_F(ShippedVideoContentTest, NamesAreSpeltAsTheInterfaceSpellsThemAndLabelsAgreeWithTheirSliders)
+{
+    const auto check = [](const QString &id, const QString &name, const QString &categoryLabel,
+                          const QList<PackageParameter> &parameters) {
+        SCOPED_TRACE(id.toStdString());
+        QStringList shown{name, categoryLabel};
+        for (const PackageParameter &parameter : parameters) {
+            shown << parameter.displayName;
+            if (!parameter.isBoolean)
+                EXPECT_EQ(tovel::test::labelRangeProblem(parameter.displayName, parameter.minValue, parameter.maxValue),
+                          QString());
+        }
+        for (const QString &text : shown)
+            EXPECT_EQ(tovel::test::otherSpellings(text), QStringList()) << text.toStdString();
+    };
+    for (const EffectPackage &package : EffectCatalog::effects())
+        check(package.id, package.displayName, EffectCatalog::categoryLabel(package.category), package.parameters);
+    const QList<EffectCategory> transitionCategories = TransitionCatalog::categories();
+    for (const TransitionPackage &package : TransitionCatalog::transitions()) {
+        const auto category = std::find_if(transitionCategories.cbegin(), transitionCategories.cend(),
+                                           [&](const EffectCategory &c) { return c.id == package.category; });
+        check(package.id, package.displayName, category == transitionCategories.cend() ? QString() : category->label,
+              package.parameters);
+    }
 }
 
 TEST_F(ShippedVideoContentTest, EveryEffectChangesThePictureAtItsDefaultsAndNotAtItsNeutralSetting)

@@ -1,13 +1,16 @@
 // The audio effect packages shipped beside the program, found as the program finds them (no search
-// folder given, no environment variable): each loads without a warning, every category of the audio
-// browser holds presets, and each preset, run through a real rack on a one-second tone, changes the
-// tone and stays finite at the ends of its parameters.
+// folder given, no environment variable), with the content's licence beside them: each loads
+// without a warning, is named in the interface's spelling with labels that agree with its sliders,
+// every category of the audio browser holds presets, and each preset, run through a real rack on a
+// one-second tone, changes the tone and stays finite at the ends of its parameters.
 #include "playback/audiofx/audioeffectcatalog.h"
 #include "playback/audiofx/audioeffectrack.h"
 #include "playback/audiofx/audioeffectregistry.h"
 
 #include "model/project.h"
 #include "support/messagecapture.h"
+#include "support/qtprinters.h"
+#include "support/shippedcontent.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -138,7 +141,8 @@ protected:
 TEST_F(ShippedAudioEffects, OnePackageForEachProcessorLoadsFromTheProgramsFolderWithoutAWarning)
 {
     EXPECT_TRUE(s_loadWarnings->isEmpty()) << s_loadWarnings->join('\n').toStdString();
-    const QString shipped = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("audio-effects"));
+    const QString shipped = tovel::test::shippedFolder(QStringLiteral("audio-effects"));
+    EXPECT_EQ(tovel::test::shippedLicenceProblem(QStringLiteral("audio-effects")), QString());
     const QList<AudioEffectPackage> packages = AudioEffectCatalog::effects();
 
     QStringList processors;
@@ -154,7 +158,10 @@ TEST_F(ShippedAudioEffects, OnePackageForEachProcessorLoadsFromTheProgramsFolder
         EXPECT_TRUE(icons.contains(package.icon)) << "icon " << package.icon.toStdString() << " is not in the icon set";
         EXPECT_FALSE(package.parameters.isEmpty());
 
-        // Every slider reaches the chain, and its default lies within its range.
+        // Every slider reaches the chain, its default lies within its range, and what its label says
+        // of its unit or range agrees with it. Names are spelt as the interface spells them.
+        EXPECT_EQ(tovel::test::otherSpellings(package.displayName), QStringList());
+        EXPECT_EQ(tovel::test::otherSpellings(AudioEffectCatalog::categoryLabel(package.category)), QStringList());
         const QStringList bound = tovel::createEffectChain(package.processor)->parameterNames();
         for (const PackageParameter &p : package.parameters) {
             SCOPED_TRACE(p.identifier.toStdString());
@@ -163,6 +170,9 @@ TEST_F(ShippedAudioEffects, OnePackageForEachProcessorLoadsFromTheProgramsFolder
             EXPECT_LT(p.minValue, p.maxValue);
             EXPECT_GE(p.defaultValue, p.minValue);
             EXPECT_LE(p.defaultValue, p.maxValue);
+            EXPECT_EQ(tovel::test::otherSpellings(p.displayName), QStringList());
+            if (!p.isBoolean)
+                EXPECT_EQ(tovel::test::labelRangeProblem(p.displayName, p.minValue, p.maxValue), QString());
         }
     }
     processors.sort();
