@@ -12,6 +12,12 @@ endforeach()
 
 # Draws the packages' thumbnails and preview strips into the source folders with the real renderer;
 # run by hand after changing a package (needs a display): tovel_content_previews <content folder>.
+# The sample pictures and card settings are shared with the shipped-content tests, which check the
+# cards against them.
+add_library(tovel_content_cards STATIC tools/cardpictures.h tools/cardpictures.cpp)
+target_include_directories(tovel_content_cards PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tools)
+target_link_libraries(tovel_content_cards PUBLIC Qt6::Gui)
+tovel_warnings(tovel_content_cards)
 add_executable(tovel_content_previews EXCLUDE_FROM_ALL tools/contentpreviews.cpp)
-target_link_libraries(tovel_content_previews PRIVATE tovel_compositor)
+target_link_libraries(tovel_content_previews PRIVATE tovel_compositor tovel_content_cards)
 tovel_warnings(tovel_content_previews)

@@ -1,6 +1,8 @@
 // The transitions and video effects shipped beside the program, read from the program's own folder
 // as a fresh installation finds them (no test packages, no environment variables), and drawn by the
 // real renderer on llvmpipe under Xvfb.
+#include "cardpictures.h"
+
 #include "compositor/effectcatalog.h"
 #include "compositor/gpueffectexecutor.h"
 #include "compositor/gpucompositor.h"
@@ -358,6 +360,28 @@ TEST_F(ShippedVideoContentTest, EveryEffectChangesThePictureAtItsDefaultsAndNotA
             EXPECT_LE(difference, 1);
         }
     }
+}
+
+// A card a few centimetres wide shows its effect at a glance: its picture lies well away from the
+// plain picture it was drawn from, and from the card of every other effect (a mean of 6 levels at
+// the card's size; a sharpening or a blur too fine to see on a card stays below 2).
+TEST_F(ShippedVideoContentTest, EveryEffectCardShowsItsEffectAtAGlance)
+{
+    const int size = CardPictures::thumbnailSize;
+    QList<QPair<QString, QImage>> cards;
+    for (const EffectPackage &package : EffectCatalog::effects()) {
+        SCOPED_TRACE(package.id.toStdString());
+        const QImage card = QImage(package.thumbnailPath).convertToFormat(QImage::Format_RGBA8888);
+        ASSERT_EQ(card.size(), QSize(size, size));
+        const QImage plain = CardPictures::effectSource(package.id, CardPictures::renderSize)
+                                 .scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_GE(meanDifference(card, plain), 6.0) << "the card looks like the plain picture";
+        cards.append({package.id, card});
+    }
+    for (int i = 0; i < cards.size(); ++i)
+        for (int j = i + 1; j < cards.size(); ++j)
+            EXPECT_GE(meanDifference(cards[i].second, cards[j].second), 6.0)
+                << cards[i].first.toStdString() << " and " << cards[j].first.toStdString() << " look alike";
 }
 
 TEST_F(ShippedVideoContentTest, EveryTransitionShowsTheOutgoingSideAtTheStartAndTheIncomingOneAtTheEnd)
