@@ -1,7 +1,8 @@
-# The transition and video effect packages shipped with the program, copied into the "transitions"
-# and "effects" folders next to the executables (which the catalogues search) with the licence of
-# the content beside them; copied again whenever a file of theirs changes.
-foreach(kind transitions effects)
+# The transition, video effect, sticker and effect template packages shipped with the program,
+# copied into the "transitions", "effects", "stickers" and "effect-templates" folders next to the
+# executables (which the catalogues search) with the licence of the content beside them; copied
+# again whenever a file of theirs changes.
+foreach(kind transitions effects stickers effect-templates)
   file(GLOB_RECURSE shipped_files CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${kind}
     ${CMAKE_CURRENT_SOURCE_DIR}/${kind}/*)
   foreach(file ${shipped_files})

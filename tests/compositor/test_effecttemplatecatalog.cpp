@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QJsonDocument>
 
 using tovel::test::MessageCapture;
@@ -218,6 +220,9 @@ TEST_F(EffectTemplateTest, CatalogueOrderDuplicatesCategoriesAndLookups)
     ASSERT_TRUE(writePackageFiles(appDir, {{"dup/template.json", json("b", 0, "chaos")},
                                            {"own/template.json", json("d", 5, "Hype & Fun")}}));
 
+    // The templates shipped beside the program are searched last; they use the effects shipped there.
+    const QDir program(QCoreApplication::applicationDirPath());
+    EffectCatalog::reload({packageFixturePath("effects"), program.filePath("effects")});
     const QByteArray previous = qgetenv("TOVEL_TEMPLATES_DIR");
     qputenv("TOVEL_TEMPLATES_DIR", (envDir + QDir::listSeparator() + appDir).toLocal8Bit());
     MessageCapture capture;
@@ -226,7 +231,8 @@ TEST_F(EffectTemplateTest, CatalogueOrderDuplicatesCategoriesAndLookups)
 
     QStringList ids;
     for (const EffectTemplate &t : EffectTemplateCatalog::templates())
-        ids.append(t.id);
+        if (!t.dir.startsWith(program.filePath("effect-templates")))
+            ids.append(t.id);
     EXPECT_EQ(ids, QStringList({"a", "c", "b", "d"}));
     const EffectTemplate *b = EffectTemplateCatalog::find("b");
     ASSERT_TRUE(b);
@@ -236,7 +242,7 @@ TEST_F(EffectTemplateTest, CatalogueOrderDuplicatesCategoriesAndLookups)
 
     const QList<QPair<QString, QString>> categories = {
         {"rhythm", "Hype"}, {"look", "Dreamy"}, {"retro", "Retro"}, {"hype_fun", "Hype_fun"}};
-    EXPECT_EQ(EffectTemplateCatalog::usedCategories(), categories);
+    EXPECT_EQ(EffectTemplateCatalog::usedCategories().mid(0, 4), categories);
 
     EXPECT_EQ(capture.warnings(), QStringList({QString("EffectTemplateCatalog: skip %1: invalid JSON: %2")
                                                    .arg(QDir(envDir).filePath("bad"),

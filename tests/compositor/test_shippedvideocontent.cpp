@@ -1,9 +1,10 @@
-// The transitions and video effects shipped beside the program, read from the program's own folder
-// as a fresh installation finds them (no test packages, no environment variables), and drawn by the
-// real renderer on llvmpipe under Xvfb.
+// The transitions, video effects and effect templates shipped beside the program, read from the
+// program's own folder as a fresh installation finds them (no test packages, no environment
+// variables), and drawn by the real renderer on llvmpipe under Xvfb.
 #include "cardpictures.h"
 
 #include "compositor/effectcatalog.h"
+#include "compositor/effecttemplatecatalog.h"
 #include "compositor/gpueffectexecutor.h"
 #include "compositor/gpucompositor.h"
 #include "compositor/packageparameter.h"
@@ -44,8 +45,10 @@ void useShippedFolders()
 {
     qunsetenv("TOVEL_EFFECTS_DIR");
     qunsetenv("TOVEL_TRANSITIONS_DIR");
+    qunsetenv("TOVEL_TEMPLATES_DIR");
     EffectCatalog::reload();
     TransitionCatalog::reload();
+    EffectTemplateCatalog::reload({});
 }
 
 // A picture with gradients, hard edges, fine stripes and saturated colours, so that colour,
@@ -219,6 +222,7 @@ protected:
     {
         EffectCatalog::reload();
         TransitionCatalog::reload();
+        EffectTemplateCatalog::reload({});
     }
 
     void SetUp() override
@@ -306,6 +310,71 @@ TEST_F(ShippedVideoContentTest, EveryBrowserCategoryHasSomethingInIt)
         EXPECT_GE(transitionsIn.value(QString::fromLatin1(id)), 3) << id;
     for (const EffectCategory &category : transitionCategories)
         EXPECT_GE(transitionsIn.value(category.id), 1) << category.label.toStdString();
+}
+
+// The templates a new user finds in the templates browser: each made of shipped effects that have
+// card pictures (the card is a mosaic of them), with values and pulses inside the effects' ranges,
+// none waiting for a cut-out model that a fresh installation does not have; some pulse on the
+// music's onsets, beats or bars, others are plain looks.
+TEST_F(ShippedVideoContentTest, EffectTemplatesAreMadeOfTheShippedEffectsAndUsableOnTheFirstDay)
+{
+    MessageCapture capture;
+    useShippedFolders();
+    EXPECT_TRUE(capture.warnings().isEmpty()) << capture.warnings().join('\n').toStdString();
+    EXPECT_EQ(tovel::test::shippedLicenceProblem(QStringLiteral("effect-templates")), QString());
+
+    const QDir folder(shippedFolder(QStringLiteral("effect-templates")));
+    const QList<EffectTemplate> templates = EffectTemplateCatalog::templates();
+    int shipped = 0;
+    for (const QString &name : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!QFileInfo::exists(QDir(folder.filePath(name)).filePath("template.json")))
+            continue;
+        ++shipped;
+        const QString path = QDir(folder.filePath(name)).absolutePath();
+        EXPECT_TRUE(std::any_of(templates.cbegin(), templates.cend(),
+                                [&](const EffectTemplate &t) { return QDir(t.dir).absolutePath() == path; }))
+            << path.toStdString();
+    }
+    EXPECT_GE(shipped, 6);
+
+    QSet<QString> syncs;
+    int plain = 0;
+    for (const EffectTemplate &t : templates) {
+        SCOPED_TRACE(t.id.toStdString());
+        EXPECT_FALSE(t.requiresSegmentation);
+        EXPECT_TRUE(t.tracks.isEmpty()) << "tracks split the clip, which needs a cut-out";
+        EXPECT_GE(t.layers.size(), 2);
+        EXPECT_EQ(tovel::test::otherSpellings(t.displayName), QStringList());
+        EXPECT_EQ(tovel::test::otherSpellings(EffectTemplateCatalog::categoryLabel(t.category)), QStringList());
+        bool pulses = false;
+        for (const EffectTemplateLayer &layer : t.layers) {
+            SCOPED_TRACE(layer.effectId.toStdString());
+            const std::shared_ptr<const EffectPackage> effect = EffectCatalog::find(layer.effectId);
+            ASSERT_TRUE(effect);
+            EXPECT_TRUE(QDir(effect->pipeline.baseDir).absolutePath().startsWith(QDir(shippedFolder("effects")).absolutePath()));
+            EXPECT_FALSE(effect->thumbnailPath.isEmpty()) << "the template's card shows the effect's picture";
+            const auto range = [&](const QString &key, double value) {
+                for (const PackageParameter &p : effect->parameters)
+                    if (p.identifier == key)
+                        return value >= p.minValue && value <= p.maxValue;
+                return false;
+            };
+            for (auto it = layer.params.cbegin(); it != layer.params.cend(); ++it)
+                EXPECT_TRUE(range(it.key(), it.value().toDouble())) << it.key().toStdString();
+            if (layer.pulse.enabled) {
+                pulses = true;
+                EXPECT_TRUE(range(layer.pulse.param, layer.pulse.rest)) << layer.pulse.param.toStdString();
+                EXPECT_TRUE(range(layer.pulse.param, layer.pulse.peak)) << layer.pulse.param.toStdString();
+            }
+        }
+        syncs.insert(t.sync);
+        plain += t.sync == QLatin1String("clip") && !pulses ? 1 : 0;
+        EXPECT_TRUE(pulses || t.sync == QLatin1String("clip")) << "a synced template pulses";
+    }
+    for (const char *sync : {"onset", "beat", "bar", "clip"})
+        EXPECT_TRUE(syncs.contains(QString::fromLatin1(sync))) << sync;
+    EXPECT_GE(plain, 2);
+    EXPECT_GE(EffectTemplateCatalog::usedCategories().size(), 4);
 }
 
 // What the browsers and inspectors show of a package: its name, its category and its sliders'

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -180,7 +181,13 @@ TEST_F(StickerCatalogTest, DefaultSearchReadsTheEnvironmentVariable)
     qputenv("TOVEL_STICKERS_DIR", tempPath(QStringLiteral("env")).toLocal8Bit());
     StickerCatalog::reload();
     qunsetenv("TOVEL_STICKERS_DIR");
-    EXPECT_EQ(ids(StickerCatalog::stickers()), QStringList{QStringLiteral("env/x")});
+    // The variable's pack comes first; after it only the pack shipped beside the program.
+    const QList<Sticker> found = StickerCatalog::stickers();
+    ASSERT_FALSE(found.isEmpty());
+    EXPECT_EQ(found.first().id, QStringLiteral("env/x"));
+    const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("stickers"));
+    for (const Sticker &sticker : found.mid(1))
+        EXPECT_TRUE(sticker.path.startsWith(besideProgram)) << sticker.path.toStdString();
 }
 
 } // namespace

@@ -8,7 +8,8 @@ import "assets/assetslogic.js" as AssetsLogic
 // the controller for the selected clip, which applies it at once, after a beat analysis, after a
 // cut-out, or refuses with a message. Cards are not dragged. Only the cards of the shown category
 // exist, and their thumbnails are asked for only while on screen; the lists are read again when
-// template packages are installed or removed.
+// template packages are installed or removed. Without templates an empty state stands in for the
+// page, leading to the add-on store only in a build that has one.
 Column {
     id: root
 
@@ -16,6 +17,8 @@ Column {
     property var templates: []
     property string activeCategory: ""
     readonly property var shownTemplates: templates.filter(p => p.category === activeCategory)
+    readonly property bool storeAvailable: Addons.storeAvailable !== false
+    readonly property bool _empty: templates.length === 0
 
     function applyTemplate(templateId) {
         if (EditorState.selectedClip < 0)
@@ -42,9 +45,26 @@ Column {
 
     spacing: 0
 
+    EmptyState {
+        objectName: "templatesEmptyState"
+        width: root.width
+        visible: root._empty
+        glyph: Theme.icons.layers
+        title: qsTr("No effect templates installed")
+        hint: root.storeAvailable ? qsTr("Get template packs from Extras to browse them here.")
+                                  : qsTr("Effect templates placed in the “effect-templates” folder beside Tovel show here after a restart.")
+        actionText: root.storeAvailable ? qsTr("Get extras") : ""
+        onActionTriggered: {
+            const window = root.Window.window
+            if (window && typeof window.openAddonManager === "function")
+                window.openAddonManager("effect-templates")
+        }
+    }
+
     Text {
         id: tip
         objectName: "templateTip"
+        visible: !root._empty
         width: root.width - 24
         leftPadding: 12
         rightPadding: 12
@@ -63,6 +83,7 @@ Column {
     Flickable {
         width: root.width
         height: 34
+        visible: !root._empty
         clip: true
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
@@ -92,6 +113,7 @@ Column {
     Flickable {
         id: presetArea
         objectName: "templateArea"
+        visible: !root._empty
         width: root.width
         height: Math.max(0, root.height - tip.height - 34)
         clip: true

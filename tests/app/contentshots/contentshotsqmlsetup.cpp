@@ -30,6 +30,8 @@ void registerContentShotObjects()
     qunsetenv("TOVEL_EFFECTS_DIR");
     qunsetenv("TOVEL_TRANSITIONS_DIR");
     qunsetenv("TOVEL_AUDIO_EFFECTS_DIR");
+    qunsetenv("TOVEL_STICKERS_DIR");
+    qunsetenv("TOVEL_TEMPLATES_DIR");
     tovel::test::makeEditorObjects({QStringLiteral(TOVEL_WINDOW_FAKES_DIR "/FakeFileDialogs.qml")});
     static ContentShotFixtures fixtures;
     qmlRegisterSingletonInstance("TovelContentShotTest", 1, 0, "ContentShotFixtures", &fixtures);

@@ -4,9 +4,10 @@ import Tovel
 import TovelTest
 import TovelContentShotTest
 
-// The main window of a fresh installation with the transitions tab and the effects tab open on each
-// of their categories in turn, dark and light: every category shows cards with their pictures and
-// names, and a screenshot of each goes to the build's test output to be looked at.
+// The main window of a fresh installation with the transitions, effects, stickers and templates tabs
+// open on each of their categories in turn, dark and light: every category shows cards with their
+// pictures and names, found in the program's own folders, and a screenshot of each goes to the
+// build's test output to be looked at.
 TestCase {
     id: testCase
     name: "VideoContentShots"
@@ -87,6 +88,51 @@ TestCase {
                         && cards.filter(c => c.onScreen).every(c => findChild(c, "effectThumbnail").status === Image.Ready)
             }, 20000, "the thumbnails of " + category.id + " load")
             save(window, data.dark, "effects", category.id)
+        }
+
+        // The sticker pack: a page of stickers for each chip, every picture loaded.
+        panel.showTab("stickers")
+        const stickersTab = findChild(panel, "stickersPage")
+        verify(!findChild(stickersTab, "noStickerPacks").visible)
+        verify(EditorState.builtinStickers().length >= 24)
+        const stickerCategories = EditorState.builtinStickerCategories()
+        verify(stickerCategories.length >= 3)
+        for (let i = 0; i < stickerCategories.length; ++i) {
+            findChild(stickersTab, "stickerChip_" + stickerCategories[i].id).clicked()
+            compare(stickersTab.pageIndex, i)
+            tryVerify(() => {
+                const cards = namedChildren(findChild(stickersTab, "stickerGrid"), "stickerCard")
+                return cards.length >= 4 && cards.every(c => findChild(c, "stickerImage").status === Image.Ready)
+            }, 20000, "the stickers of " + stickerCategories[i].id + " load")
+            save(window, data.dark, "stickers", stickerCategories[i].id)
+        }
+
+        // The templates: each category's cards show the mosaic of their effects' pictures.
+        panel.showTab("templates")
+        const templates = findChild(panel, "templatesPage")
+        verify(!findChild(templates, "templatesEmptyState").visible)
+        const templateRows = EditorState.effectTemplateCatalog()
+        verify(templateRows.length >= 6)
+        for (const category of EditorState.effectTemplateCategories()) {
+            findChild(templates, "templateChip_" + category.id).clicked()
+            compare(templates.activeCategory, category.id)
+            const rows = templateRows.filter(r => r.category === category.id)
+            verify(rows.every(r => r.effectThumbnails.length >= 2), category.id + " shows its effects' pictures")
+            tryVerify(() => {
+                const cards = namedChildren(findChild(templates, "templateGrid"), "templateCard").filter(c => c.visible)
+                if (cards.length !== rows.length)
+                    return false
+                for (const card of cards) {
+                    const mosaic = findChild(card, "templateMosaic")
+                    for (let i = 0; i < mosaic.children.length; ++i) {
+                        const image = findChild(mosaic.children[i], "mosaicImage")
+                        if (image && image.visible && image.status !== Image.Ready)
+                            return false
+                    }
+                }
+                return true
+            }, 20000, "the mosaics of " + category.id + " load")
+            save(window, data.dark, "templates", category.id)
         }
     }
 }

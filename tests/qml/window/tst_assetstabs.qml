@@ -347,6 +347,27 @@ Item {
             return found
         }
 
+        function prepare() {
+            Addons.storeAvailable = true
+        }
+
+        // Without packs the tab says so; it offers the add-on store only in a build that has one,
+        // and otherwise says where packs go.
+        function test_stickersEmptyState_data() {
+            return [
+                { tag: "with a store", store: true, hint: "Install the emoji pack to add stickers.", action: "Get extras" },
+                { tag: "without a store", store: false,
+                  hint: "Sticker packs placed in the “stickers” folder beside Tovel show here after a restart.", action: "" }
+            ]
+        }
+        function test_stickersEmptyState(data) {
+            Addons.storeAvailable = data.store
+            const tab = createTemporaryObject(stickersTab, root)
+            const empty = find("noStickerPacks", tab)
+            verify(empty.visible)
+            compare([empty.title, empty.hint, empty.actionText], ["No sticker packs installed", data.hint, data.action])
+        }
+
         // Installing a pack from the empty state shows it without a restart; two clicks on a
         // sticker give two clips.
         function test_stickers() {

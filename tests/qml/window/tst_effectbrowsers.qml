@@ -42,6 +42,7 @@ Item {
 
         function prepare() {
             EditorState.resetEffectBrowsers()
+            Addons.storeAvailable = true
             host.addonRequests = []
         }
 
@@ -330,6 +331,35 @@ Item {
             compare(browser.activeCategory, "")
             empty.actionTriggered()
             compare(host.addonRequests, ["audio-effects"])
+        }
+
+        // Templates without packages: the empty state alone, at the top. It leads to the add-on
+        // store only in a build that has one, and otherwise says where templates go.
+        function test_templateEmptyState_data() {
+            return [
+                { tag: "with a store", store: true, hint: "Get template packs from Extras to browse them here.",
+                  action: "Get extras", requests: ["effect-templates"] },
+                { tag: "without a store", store: false,
+                  hint: "Effect templates placed in the “effect-templates” folder beside Tovel show here after a restart.",
+                  action: "", requests: [] }
+            ]
+        }
+        function test_templateEmptyState(data) {
+            Addons.storeAvailable = data.store
+            const browser = create("templates", { parent: host.contentItem })
+            const empty = find("templatesEmptyState", browser)
+            verify(empty.visible)
+            compare(empty.y, 0)
+            compare([empty.title, empty.hint, empty.actionText], ["No effect templates installed", data.hint, data.action])
+            verify(!find("templateTip", browser).visible)
+            verify(!find("templateArea", browser).visible)
+            if (data.store)
+                empty.actionTriggered()
+            compare(host.addonRequests, data.requests)
+            install("templates", 2)
+            Addons.kindChanged("effect-templates")
+            verify(!empty.visible, "an install replaces the empty state")
+            verify(find("templateArea", browser).visible)
         }
 
         // A package installed while a browser exists shows without a restart: the lists are read

@@ -5,7 +5,8 @@ import "assetslogic.js" as AssetsLogic
 
 // The installed sticker packs by category; a click on a sticker adds it at the playhead. The
 // catalogue is read again whenever a sticker pack is installed or removed, so a pack installed from
-// the empty state shows at once.
+// the empty state shows at once. The empty state leads to the add-on store only in a build that has
+// one; otherwise it says where packs go.
 Item {
     id: root
 
@@ -16,6 +17,7 @@ Item {
     readonly property bool hasStickers: allStickers.length > 0
     property int pageIndex: 0
     readonly property string currentPageId: pageIndex >= 0 && pageIndex < pages.length ? pages[pageIndex].id : ""
+    readonly property bool storeAvailable: Addons.storeAvailable !== false
 
     function _read() {
         categories = EditorState.builtinStickerCategories()
@@ -83,8 +85,9 @@ Item {
                 visible: !root.hasStickers
                 glyph: Theme.icons.smile
                 title: qsTr("No sticker packs installed")
-                hint: qsTr("Install the emoji pack to add stickers.")
-                actionText: qsTr("Get extras")
+                hint: root.storeAvailable ? qsTr("Install the emoji pack to add stickers.")
+                                          : qsTr("Sticker packs placed in the “stickers” folder beside Tovel show here after a restart.")
+                actionText: root.storeAvailable ? qsTr("Get extras") : ""
                 actionVariant: "primary"
                 onActionTriggered: {
                     const window = root.Window.window
