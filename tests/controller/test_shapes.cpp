@@ -302,6 +302,8 @@ TEST_F(Shapes, OutlinesFitTheViewBoxByTheirAspect)
 
 TEST_F(Shapes, StickerRowsListTheInstalledPacksInOrder)
 {
+    // No pack at all: not even the one shipped beside the program.
+    StickerCatalog::reload({tempPath("no-stickers")});
     EXPECT_TRUE(c->builtinStickers().isEmpty());
     EXPECT_TRUE(c->builtinStickerCategories().isEmpty());
 
