@@ -21,6 +21,16 @@ void hills(QPainter &p, int s, const QColor &colour, double base, double height,
     p.fillPath(path, colour);
 }
 
+// A sky from its colour at the top to the one at `depth` (a share of the height), over the whole
+// picture.
+void sky(QPainter &p, int s, double depth, const QColor &top, const QColor &bottom)
+{
+    QLinearGradient gradient(0, 0, 0, s * depth);
+    gradient.setColorAt(0.0, top);
+    gradient.setColorAt(1.0, bottom);
+    p.fillRect(0, 0, s, s, gradient);
+}
+
 } // namespace
 
 // An evening landscape: warm sky, low sun, dark hills and a lake.
@@ -80,10 +90,7 @@ QImage CardPictures::dayPicture(int s)
     QImage image(s, s, QImage::Format_RGBA8888);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, 0, s * 0.6);
-    sky.setColorAt(0.0, QColor(60, 140, 226));
-    sky.setColorAt(1.0, QColor(176, 220, 250));
-    p.fillRect(0, 0, s, s, sky);
+    sky(p, s, 0.6, QColor(60, 140, 226), QColor(176, 220, 250));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 235));
     for (const QPointF c : {QPointF(0.25, 0.2), QPointF(0.33, 0.17), QPointF(0.4, 0.21), QPointF(0.72, 0.3), QPointF(0.8, 0.28)})
@@ -103,7 +110,6 @@ QImage CardPictures::dayPicture(int s)
     return image;
 }
 
-
 // A street of houses at dusk, close up: brick, lit windows with their frames, a leafy tree and a
 // cobbled road, the fine detail that sharpening brings out and blurs, blocks and grain take away.
 QImage CardPictures::streetPicture(int s)
@@ -111,10 +117,7 @@ QImage CardPictures::streetPicture(int s)
     QImage image(s, s, QImage::Format_RGBA8888);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, 0, s * 0.45);
-    sky.setColorAt(0.0, QColor(26, 36, 92));
-    sky.setColorAt(1.0, QColor(92, 150, 190));
-    p.fillRect(0, 0, s, s, sky);
+    sky(p, s, 0.45, QColor(26, 36, 92), QColor(92, 150, 190));
     p.setPen(Qt::NoPen);
 
     // A small fixed sequence, so that the picture is the same on every run.

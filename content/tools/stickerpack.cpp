@@ -13,11 +13,13 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QRadialGradient>
 
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 namespace {
@@ -42,14 +44,25 @@ QPainterPath ellipse(QPointF centre, double rx, double ry)
     return path;
 }
 
-// A star of `points` tips, the first one straight up.
-QPainterPath star(QPointF centre, double outer, double inner, int points, double turn = 0.0)
+// A closed outline through the points in order.
+QPainterPath polygon(std::initializer_list<QPointF> points)
 {
     QPainterPath path;
-    for (int i = 0; i < points * 2; ++i) {
-        const double a = -kPi / 2 + turn + i * kPi / points;
-        const double r = i % 2 == 0 ? outer : inner;
-        const QPointF at(centre.x() + r * std::cos(a), centre.y() + r * std::sin(a));
+    path.addPolygon(QPolygonF(QList<QPointF>(points)));
+    path.closeSubpath();
+    return path;
+}
+
+// An outline of `tips` spikes around a centre, the first straight up: vertex i (of 2 × tips, tips
+// and notches taking turns) at the distance radius(i), the whole stretched across and down.
+QPainterPath spikes(QPointF centre, int tips, const std::function<double(int)> &radius, QPointF stretch = {1, 1},
+                    double turn = 0.0)
+{
+    QPainterPath path;
+    for (int i = 0; i < tips * 2; ++i) {
+        const double a = -kPi / 2 + turn + i * kPi / tips;
+        const double r = radius(i);
+        const QPointF at(centre.x() + r * std::cos(a) * stretch.x(), centre.y() + r * std::sin(a) * stretch.y());
         if (i == 0)
             path.moveTo(at);
         else
@@ -57,6 +70,12 @@ QPainterPath star(QPointF centre, double outer, double inner, int points, double
     }
     path.closeSubpath();
     return path;
+}
+
+// A star of `points` tips, the first one straight up.
+QPainterPath star(QPointF centre, double outer, double inner, int points)
+{
+    return spikes(centre, points, [=](int i) { return i % 2 == 0 ? outer : inner; });
 }
 
 // A heart `width` wide whose top dip lies at `top`.
@@ -85,21 +104,10 @@ QPainterPath cloud(QPointF centre, double width)
     return path.simplified();
 }
 
-// A spiky burst with `spikes` points of alternating length.
-QPainterPath burst(QPointF centre, double outer, double inner, int spikes)
+// A spiky burst with `count` points of alternating length.
+QPainterPath burst(QPointF centre, double outer, double inner, int count)
 {
-    QPainterPath path;
-    for (int i = 0; i < spikes * 2; ++i) {
-        const double a = -kPi / 2 + i * kPi / spikes;
-        const double r = i % 2 == 0 ? outer * (i % 4 == 0 ? 1.0 : 0.9) : inner;
-        const QPointF at(centre.x() + r * std::cos(a), centre.y() + r * std::sin(a));
-        if (i == 0)
-            path.moveTo(at);
-        else
-            path.lineTo(at);
-    }
-    path.closeSubpath();
-    return path;
+    return spikes(centre, count, [=](int i) { return i % 2 == 0 ? outer * (i % 4 == 0 ? 1.0 : 0.9) : inner; });
 }
 
 // A rounded speech bubble with its tail at the lower left.
@@ -108,10 +116,9 @@ QPainterPath speechBubble(const QRectF &box, double radius)
     QPainterPath path;
     path.addRoundedRect(box, radius, radius);
     // The tail starts well inside the box, so that it joins the rounded corner without a notch.
-    QPainterPath tail(QPointF(box.left() + box.width() * 0.24, box.bottom() - box.height() * 0.3));
-    tail.lineTo(box.left() + box.width() * 0.08, box.bottom() + box.height() * 0.32);
-    tail.lineTo(box.left() + box.width() * 0.44, box.bottom() - box.height() * 0.3);
-    tail.closeSubpath();
+    const QPainterPath tail = polygon({QPointF(box.left() + box.width() * 0.24, box.bottom() - box.height() * 0.3),
+                                       QPointF(box.left() + box.width() * 0.08, box.bottom() + box.height() * 0.32),
+                                       QPointF(box.left() + box.width() * 0.44, box.bottom() - box.height() * 0.3)});
     return path.united(tail);
 }
 
@@ -126,6 +133,23 @@ QPainterPath word(const QString &text, QPointF centre, double pixelSize, double 
     path.addText(0, 0, font, text);
     const QRectF bounds = path.boundingRect();
     return path.translated(centre - bounds.center());
+}
+
+// Two-colour gradients: from the centre outwards, and from top to bottom.
+QRadialGradient radial(QPointF centre, double radius, const QColor &inner, const QColor &outer)
+{
+    QRadialGradient gradient(centre, radius);
+    gradient.setColorAt(0.0, inner);
+    gradient.setColorAt(1.0, outer);
+    return gradient;
+}
+
+QLinearGradient vertical(double top, double bottom, const QColor &upper, const QColor &lower)
+{
+    QLinearGradient gradient(0, top, 0, bottom);
+    gradient.setColorAt(0.0, upper);
+    gradient.setColorAt(1.0, lower);
+    return gradient;
 }
 
 QPen roundPen(const QColor &colour, double width)
@@ -211,6 +235,16 @@ void eye(QPainter &p, QPointF at, double rx = 22, double ry = 32)
     p.drawEllipse(at + QPointF(-rx * 0.3, -ry * 0.4), rx * 0.32, rx * 0.32);
 }
 
+// Both eyes closed: arcs whose middle lies `bend` below their ends (above, when negative).
+void closedEyes(QPainter &p, double y, double bend, double width)
+{
+    for (const double x : {-66.0, 66.0}) {
+        QPainterPath arc(kFace + QPointF(x - 32, y));
+        arc.quadTo(kFace + QPointF(x, y + 2 * bend), kFace + QPointF(x + 32, y));
+        stroke(p, arc, kInk, width);
+    }
+}
+
 QPainterPath smileCurve(double width, double depth, double y)
 {
     QPainterPath path(kFace + QPointF(-width / 2, y));
@@ -291,11 +325,7 @@ void drawWow(QPainter &p)
 void drawLaughing(QPainter &p)
 {
     faceBase(p);
-    for (const double x : {-66.0, 66.0}) {
-        QPainterPath arch(kFace + QPointF(x - 32, -32));
-        arch.quadTo(kFace + QPointF(x, -84), kFace + QPointF(x + 32, -32));
-        stroke(p, arch, kInk, 16);
-    }
+    closedEyes(p, -32, -26, 16);
     QPainterPath mouth(kFace + QPointF(-110, 30));
     mouth.lineTo(kFace + QPointF(110, 30));
     mouth.quadTo(kFace + QPointF(104, 150), kFace + QPointF(0, 154));
@@ -333,11 +363,7 @@ QPainterPath sleepyShape()
 void drawSleepy(QPainter &p)
 {
     faceBase(p);
-    for (const double x : {-66.0, 66.0}) {
-        QPainterPath lid(kFace + QPointF(x - 32, -40));
-        lid.quadTo(kFace + QPointF(x, -8), kFace + QPointF(x + 32, -40));
-        stroke(p, lid, kInk, 14);
-    }
+    closedEyes(p, -40, 16, 14);
     fill(p, ellipse(kFace + QPointF(0, 86), 26, 20), kInk);
     for (const auto &[at, size] : kSleepLetters) {
         const QPainterPath z = word(QStringLiteral("Z"), at, size);
@@ -363,9 +389,7 @@ void drawSun(QPainter &p)
     rays.setColorAt(0.6, QColor(255, 170, 40));
     rays.setColorAt(1.0, QColor(255, 120, 30));
     fill(p, star(QPointF(256, 256), 214, 150, 12), rays);
-    QRadialGradient disc(QPointF(220, 210), 170);
-    disc.setColorAt(0.0, QColor(255, 246, 150));
-    disc.setColorAt(1.0, QColor(255, 196, 40));
+    const QRadialGradient disc = radial(QPointF(220, 210), 170, QColor(255, 246, 150), QColor(255, 196, 40));
     fill(p, circle(QPointF(256, 256), 132), disc, QColor(250, 150, 30), 6);
     gleam(p, QPointF(204, 190), 44, 24);
 }
@@ -469,9 +493,7 @@ QPainterPath moonShape()
 
 void drawMoon(QPainter &p)
 {
-    QRadialGradient g(QPointF(160, 240), 260);
-    g.setColorAt(0.0, QColor(255, 248, 200));
-    g.setColorAt(1.0, QColor(250, 206, 90));
+    const QRadialGradient g = radial(QPointF(160, 240), 260, QColor(255, 248, 200), QColor(250, 206, 90));
     fill(p, crescent(), g, QColor(226, 170, 60), 6);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(226, 178, 80, 150));
@@ -512,31 +534,20 @@ QPainterPath snowflakeArms(double width)
 
 void drawSnowflake(QPainter &p)
 {
-    QRadialGradient g(QPointF(256, 256), 220);
-    g.setColorAt(0.0, QColor(220, 244, 255));
-    g.setColorAt(1.0, QColor(96, 180, 240));
+    const QRadialGradient g = radial(QPointF(256, 256), 220, QColor(220, 244, 255), QColor(96, 180, 240));
     fill(p, snowflakeArms(30), g, QColor(60, 140, 220), 5);
     fill(p, circle(QPointF(256, 256), 20), Qt::white);
 }
 
 QPainterPath boltShape()
 {
-    QPainterPath path(QPointF(300, 40));
-    path.lineTo(130, 290);
-    path.lineTo(240, 290);
-    path.lineTo(190, 472);
-    path.lineTo(384, 206);
-    path.lineTo(272, 206);
-    path.lineTo(336, 40);
-    path.closeSubpath();
-    return path;
+    return polygon({QPointF(300, 40), QPointF(130, 290), QPointF(240, 290), QPointF(190, 472), QPointF(384, 206),
+                    QPointF(272, 206), QPointF(336, 40)});
 }
 
 void drawLightning(QPainter &p)
 {
-    QLinearGradient g(0, 40, 0, 472);
-    g.setColorAt(0.0, QColor(255, 240, 110));
-    g.setColorAt(1.0, QColor(255, 170, 20));
+    const QLinearGradient g = vertical(40, 472, QColor(255, 240, 110), QColor(255, 170, 20));
     fill(p, boltShape(), g, QColor(232, 130, 20), 8);
     gleam(p, QPointF(262, 140), 30, 12, -60);
 }
@@ -550,9 +561,7 @@ QPainterPath bigHeart()
 
 void drawHeart(QPainter &p)
 {
-    QRadialGradient g(QPointF(200, 180), 320);
-    g.setColorAt(0.0, QColor(255, 110, 130));
-    g.setColorAt(1.0, QColor(210, 20, 60));
+    const QRadialGradient g = radial(QPointF(200, 180), 320, QColor(255, 110, 130), QColor(210, 20, 60));
     fill(p, bigHeart(), g, QColor(176, 16, 50), 6);
     gleam(p, QPointF(160, 170), 50, 26, -40);
 }
@@ -564,9 +573,7 @@ QPainterPath bigStar()
 
 void drawStar(QPainter &p)
 {
-    QRadialGradient g(QPointF(220, 220), 260);
-    g.setColorAt(0.0, QColor(255, 240, 130));
-    g.setColorAt(1.0, QColor(250, 176, 30));
+    const QRadialGradient g = radial(QPointF(220, 220), 260, QColor(255, 240, 130), QColor(250, 176, 30));
     QPainterPath shape = bigStar();
     fill(p, shape, g, QColor(226, 140, 20), 8);
     gleam(p, QPointF(210, 210), 40, 20);
@@ -599,9 +606,7 @@ void drawSparkles(QPainter &p)
 {
     const QColor colours[] = {QColor(255, 206, 60), QColor(120, 200, 255), QColor(255, 130, 200)};
     for (int i = 0; i < 3; ++i) {
-        QRadialGradient g(kSparkles[i], kSparkleSizes[i]);
-        g.setColorAt(0.0, colours[i].lighter(140));
-        g.setColorAt(1.0, colours[i]);
+        const QRadialGradient g = radial(kSparkles[i], kSparkleSizes[i], colours[i].lighter(140), colours[i]);
         fill(p, sparkle(kSparkles[i], kSparkleSizes[i]), g, colours[i].darker(130), 5);
     }
 }
@@ -632,25 +637,15 @@ QPainterPath balloonShape()
     path.setFillRule(Qt::WindingFill);
     path.addPath(balloonBody());
     path.addPath(stroker.createStroke(balloonString()));
-    QPainterPath knot(QPointF(256, 372));
-    knot.lineTo(276, 400);
-    knot.lineTo(236, 400);
-    knot.closeSubpath();
-    path.addPath(knot);
+    path.addPath(polygon({QPointF(256, 372), QPointF(276, 400), QPointF(236, 400)}));
     return path.simplified();
 }
 
 void drawBalloon(QPainter &p)
 {
     stroke(p, balloonString(), QColor(120, 110, 130), 6);
-    QPainterPath knot(QPointF(256, 372));
-    knot.lineTo(274, 398);
-    knot.lineTo(238, 398);
-    knot.closeSubpath();
-    fill(p, knot, QColor(200, 40, 60));
-    QRadialGradient g(QPointF(200, 150), 300);
-    g.setColorAt(0.0, QColor(255, 120, 130));
-    g.setColorAt(1.0, QColor(214, 30, 60));
+    fill(p, polygon({QPointF(256, 372), QPointF(274, 398), QPointF(238, 398)}), QColor(200, 40, 60));
+    const QRadialGradient g = radial(QPointF(200, 150), 300, QColor(255, 120, 130), QColor(214, 30, 60));
     fill(p, balloonBody(), g, QColor(180, 20, 50), 6);
     gleam(p, QPointF(176, 150), 30, 52, 20);
 }
@@ -696,17 +691,10 @@ void drawGift(QPainter &p)
 
 QPainterPath crownShape()
 {
-    QPainterPath path(QPointF(84, 390));
-    path.lineTo(60, 170);
-    path.lineTo(170, 260);
-    path.lineTo(256, 120);
-    path.lineTo(342, 260);
-    path.lineTo(452, 170);
-    path.lineTo(428, 390);
-    path.closeSubpath();
     QPainterPath all;
     all.setFillRule(Qt::WindingFill);
-    all.addPath(path);
+    all.addPath(polygon({QPointF(84, 390), QPointF(60, 170), QPointF(170, 260), QPointF(256, 120), QPointF(342, 260),
+                         QPointF(452, 170), QPointF(428, 390)}));
     all.addRoundedRect(QRectF(80, 372, 352, 64), 16, 16);
     for (const QPointF tip : {QPointF(60, 162), QPointF(256, 110), QPointF(452, 162)})
         all.addEllipse(tip, 26, 26);
@@ -715,9 +703,7 @@ QPainterPath crownShape()
 
 void drawCrown(QPainter &p)
 {
-    QLinearGradient gold(0, 110, 0, 436);
-    gold.setColorAt(0.0, QColor(255, 232, 110));
-    gold.setColorAt(1.0, QColor(234, 160, 30));
+    const QLinearGradient gold = vertical(110, 436, QColor(255, 232, 110), QColor(234, 160, 30));
     fill(p, crownShape(), gold, QColor(200, 120, 20), 7);
     QPainterPath band;
     band.addRoundedRect(QRectF(80, 372, 352, 64), 16, 16);
@@ -737,20 +723,13 @@ QPainterPath notesShape()
     path.addEllipse(QPointF(370, 346), 70, 54);
     path.addRect(QRectF(200, 120, 26, 270));
     path.addRect(QRectF(416, 80, 26, 270));
-    QPainterPath beam(QPointF(200, 110));
-    beam.lineTo(442, 64);
-    beam.lineTo(442, 134);
-    beam.lineTo(200, 180);
-    beam.closeSubpath();
-    path.addPath(beam);
+    path.addPath(polygon({QPointF(200, 110), QPointF(442, 64), QPointF(442, 134), QPointF(200, 180)}));
     return path.simplified();
 }
 
 void drawMusic(QPainter &p)
 {
-    QLinearGradient g(0, 64, 0, 440);
-    g.setColorAt(0.0, QColor(170, 110, 250));
-    g.setColorAt(1.0, QColor(96, 60, 200));
+    const QLinearGradient g = vertical(64, 440, QColor(170, 110, 250), QColor(96, 60, 200));
     p.save();
     p.translate(256, 256);
     p.rotate(-8);
@@ -778,13 +757,9 @@ QPainterPath flame(QPointF base, double height, double width)
 
 void drawFire(QPainter &p)
 {
-    QLinearGradient outer(0, 40, 0, 470);
-    outer.setColorAt(0.0, QColor(255, 120, 40));
-    outer.setColorAt(1.0, QColor(226, 40, 40));
+    const QLinearGradient outer = vertical(40, 470, QColor(255, 120, 40), QColor(226, 40, 40));
     fill(p, flame(QPointF(256, 470), 430, 360), outer, QColor(190, 30, 30), 6);
-    QLinearGradient middle(0, 160, 0, 470);
-    middle.setColorAt(0.0, QColor(255, 200, 60));
-    middle.setColorAt(1.0, QColor(255, 140, 40));
+    const QLinearGradient middle = vertical(160, 470, QColor(255, 200, 60), QColor(255, 140, 40));
     fill(p, flame(QPointF(256, 462), 300, 240), middle);
     fill(p, flame(QPointF(256, 454), 170, 130), QColor(255, 244, 170));
 }
@@ -814,9 +789,7 @@ QPainterPath wowShape()
 
 void drawWowWord(QPainter &p)
 {
-    QRadialGradient g(QPointF(256, 230), 240);
-    g.setColorAt(0.0, QColor(255, 246, 120));
-    g.setColorAt(1.0, QColor(255, 196, 40));
+    const QRadialGradient g = radial(QPointF(256, 230), 240, QColor(255, 246, 120), QColor(255, 196, 40));
     wordOn(p, wowShape(), g, QColor(236, 150, 30), QStringLiteral("WOW!"), 118, QColor(236, 48, 80),
            QColor(120, 20, 50), -8);
 }
@@ -828,9 +801,7 @@ QPainterPath lolShape()
 
 void drawLol(QPainter &p)
 {
-    QLinearGradient g(0, 96, 0, 360);
-    g.setColorAt(0.0, QColor(120, 220, 255));
-    g.setColorAt(1.0, QColor(60, 160, 240));
+    const QLinearGradient g = vertical(96, 360, QColor(120, 220, 255), QColor(60, 160, 240));
     wordOn(p, lolShape(), g, QColor(40, 120, 210), QStringLiteral("LOL"), 150, Qt::white, QColor(30, 70, 160), -4,
            QPointF(256, 226));
 }
@@ -842,9 +813,7 @@ QPainterPath omgShape()
 
 void drawOmg(QPainter &p)
 {
-    QRadialGradient g(QPointF(220, 200), 280);
-    g.setColorAt(0.0, QColor(200, 140, 255));
-    g.setColorAt(1.0, QColor(126, 70, 220));
+    const QRadialGradient g = radial(QPointF(220, 200), 280, QColor(200, 140, 255), QColor(126, 70, 220));
     wordOn(p, omgShape(), g, QColor(90, 50, 180), QStringLiteral("OMG"), 140, QColor(255, 236, 90), QColor(80, 30, 140),
            8);
     for (const QPointF s : {QPointF(140, 130), QPointF(380, 390)})
@@ -860,26 +829,15 @@ QPainterPath yesShape()
 
 void drawYes(QPainter &p)
 {
-    QLinearGradient g(0, 150, 0, 362);
-    g.setColorAt(0.0, QColor(120, 226, 130));
-    g.setColorAt(1.0, QColor(40, 170, 90));
+    const QLinearGradient g = vertical(150, 362, QColor(120, 226, 130), QColor(40, 170, 90));
     wordOn(p, yesShape(), g, QColor(30, 130, 70), QStringLiteral("YES!"), 136, Qt::white, QColor(20, 100, 60), -6);
 }
 
 QPainterPath boomShape()
 {
-    QPainterPath path;
-    for (int i = 0; i < 22; ++i) {
-        const double a = -kPi / 2 + i * kPi / 11;
-        const double r = i % 2 == 0 ? (i % 4 == 0 ? 238 : 206) : 150 + 14 * ((i * 7) % 3);
-        const QPointF at(256 + r * std::cos(a) * 1.04, 256 + r * std::sin(a) * 0.92);
-        if (i == 0)
-            path.moveTo(at);
-        else
-            path.lineTo(at);
-    }
-    path.closeSubpath();
-    return path;
+    return spikes(QPointF(256, 256), 11,
+                  [](int i) { return i % 2 == 0 ? (i % 4 == 0 ? 238.0 : 206.0) : 150.0 + 14 * ((i * 7) % 3); },
+                  QPointF(1.04, 0.92));
 }
 
 void drawBoom(QPainter &p)
@@ -915,9 +873,7 @@ QPainterPath coolShape()
 
 void drawCool(QPainter &p)
 {
-    QLinearGradient g(0, 150, 0, 362);
-    g.setColorAt(0.0, QColor(60, 70, 110));
-    g.setColorAt(1.0, QColor(24, 28, 52));
+    const QLinearGradient g = vertical(150, 362, QColor(60, 70, 110), QColor(24, 28, 52));
     wordOn(p, coolShape(), g, QColor(16, 18, 36), QStringLiteral("COOL"), 136, QColor(120, 230, 255), QColor(20, 80, 160),
            -7);
 }

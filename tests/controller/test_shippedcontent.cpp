@@ -7,6 +7,7 @@
 #include "compositor/effecttemplatecatalog.h"
 #include "compositor/framecompositor.h"
 #include "compositor/gpucompositor.h"
+#include "media/mediatestutil.h"
 #include "graphics/stickercatalog.h"
 #include "support/eventwait.h"
 #include "support/mediafixtures.h"
@@ -17,26 +18,11 @@
 
 using namespace tovel;
 using namespace tovel::test;
+using mediatest::meanDifference;
 
 namespace {
 
 constexpr TimeUs kSec = 1000000;
-
-// The mean difference over all colour channels, in 8-bit levels.
-double meanDifference(const QImage &a, const QImage &b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGBA8888);
-    const QImage y = b.convertToFormat(QImage::Format_RGBA8888);
-    double sum = 0.0;
-    for (int row = 0; row < x.height(); ++row) {
-        const uchar *p = x.constScanLine(row);
-        const uchar *q = y.constScanLine(row);
-        for (int i = 0; i < x.width() * 4; ++i)
-            if (i % 4 != 3)
-                sum += std::abs(int(p[i]) - int(q[i]));
-    }
-    return sum / (x.width() * x.height() * 3.0);
-}
 
 class ShippedContent : public ControllerTest {
 protected:
@@ -115,8 +101,10 @@ TEST_F(ShippedContent, EveryTemplateChangesThePictureAndPulsesOnTheMusic)
                 continue;
             const QList<TimeUs> keys = clip.effects[i].paramKeyframes.value(pulse.param).keyframes.keys();
             ASSERT_GE(keys.size(), 2) << "the pulses found their times in the music";
-            if (shipped.sync != QLatin1String("clip"))
-                EXPECT_GE(keys.size(), 6) << "a pulse on most beats or hits of six seconds";
+            // Six seconds hold twelve beats and hits and three bars; each pulse is a peak and a rest.
+            if (shipped.sync != QLatin1String("clip")) {
+                EXPECT_GE(keys.size(), shipped.sync == QLatin1String("bar") ? 4 : 12) << "pulses on the music";
+            }
             peak = keys[0];
             rest = std::min(keys[1], clip.timelineDurationUs - kSec / 25);
             break;
