@@ -158,10 +158,11 @@ QImage CardPictures::streetPicture(int s)
                                     wall.top() + (22 + row * 48) * u, 22 * u, 28 * u);
                 if (window.bottom() > 300 * u)
                     continue;
-                p.fillRect(window.adjusted(-3 * u, -3 * u, 3 * u, 3 * u), QColor(245, 240, 228));
+                const QColor frame(245, 240, 228);
+                p.fillRect(window.adjusted(-3 * u, -3 * u, 3 * u, 3 * u), frame);
                 p.fillRect(window, next() < 0.7 ? QColor(255, 214, 110) : QColor(40, 52, 80));
-                p.fillRect(QRectF(window.center().x() - 1 * u, window.top(), 2 * u, window.height()), QColor(245, 240, 228));
-                p.fillRect(QRectF(window.left(), window.center().y() - 1 * u, window.width(), 2 * u), QColor(245, 240, 228));
+                p.fillRect(QRectF(window.center().x() - 1 * u, window.top(), 2 * u, window.height()), frame);
+                p.fillRect(QRectF(window.left(), window.center().y() - 1 * u, window.width(), 2 * u), frame);
             }
         p.fillRect(QRectF(wall.center().x() - 12 * u, 282 * u, 24 * u, 38 * u), house.wall.darker(220));
     }

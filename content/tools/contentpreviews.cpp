@@ -1,6 +1,7 @@
 // Draws the card pictures of the shipped packages with the real renderer: a thumbnail for each
 // video effect (the effect on a painted sample picture, at the setting its card shows it at) and a
-// preview strip for each transition (ten moments of it between two painted pictures). Run by hand after a package changes:
+// preview strip for each transition (ten moments of it between two painted pictures). Run by hand
+// after a package changes:
 //   tovel_content_previews <content folder> [<more effect folders>...]
 #include "cardpictures.h"
 

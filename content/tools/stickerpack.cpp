@@ -413,7 +413,8 @@ void drawCloud(QPainter &p)
 QPainterPath drop(QPointF tip, double size)
 {
     QPainterPath path(tip);
-    path.cubicTo(tip + QPointF(size * 0.3, size * 0.5), tip + QPointF(size * 0.6, size * 0.9), tip + QPointF(0, size * 1.15));
+    path.cubicTo(tip + QPointF(size * 0.3, size * 0.5), tip + QPointF(size * 0.6, size * 0.9),
+                 tip + QPointF(0, size * 1.15));
     path.cubicTo(tip + QPointF(-size * 0.6, size * 0.9), tip + QPointF(-size * 0.3, size * 0.5), tip);
     return path;
 }
@@ -747,7 +748,8 @@ QPainterPath flame(QPointF base, double height, double width)
                  base + QPointF(-width * 0.36, -height * 0.62));
     path.cubicTo(base + QPointF(-width * 0.3, -height * 0.4), base + QPointF(-width * 0.12, -height * 0.42),
                  base + QPointF(-width * 0.12, -height * 0.58));
-    path.cubicTo(base + QPointF(-width * 0.2, -height * 0.8), base + QPointF(0, -height * 0.92), base + QPointF(width * 0.06, -height));
+    path.cubicTo(base + QPointF(-width * 0.2, -height * 0.8), base + QPointF(0, -height * 0.92),
+                 base + QPointF(width * 0.06, -height));
     path.cubicTo(base + QPointF(width * 0.1, -height * 0.78), base + QPointF(width * 0.62, -height * 0.58),
                  base + QPointF(width * 0.56, -height * 0.26));
     path.cubicTo(base + QPointF(width * 0.54, -height * 0.04), base + QPointF(width * 0.3, 0), base);

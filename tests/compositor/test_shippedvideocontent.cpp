@@ -337,6 +337,7 @@ TEST_F(ShippedVideoContentTest, EffectTemplatesAreMadeOfTheShippedEffectsAndUsab
     }
     EXPECT_GE(shipped, 6);
 
+    const QString shippedEffects = QDir(shippedFolder(QStringLiteral("effects"))).absolutePath();
     QSet<QString> syncs;
     int plain = 0;
     for (const EffectTemplate &t : templates) {
@@ -351,7 +352,7 @@ TEST_F(ShippedVideoContentTest, EffectTemplatesAreMadeOfTheShippedEffectsAndUsab
             SCOPED_TRACE(layer.effectId.toStdString());
             const std::shared_ptr<const EffectPackage> effect = EffectCatalog::find(layer.effectId);
             ASSERT_TRUE(effect);
-            EXPECT_TRUE(QDir(effect->pipeline.baseDir).absolutePath().startsWith(QDir(shippedFolder("effects")).absolutePath()));
+            EXPECT_TRUE(QDir(effect->pipeline.baseDir).absolutePath().startsWith(shippedEffects));
             EXPECT_FALSE(effect->thumbnailPath.isEmpty()) << "the template's card shows the effect's picture";
             const auto range = [&](const QString &key, double value) {
                 for (const PackageParameter &p : effect->parameters)
