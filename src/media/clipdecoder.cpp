@@ -252,6 +252,7 @@ void ClipDecoder::close()
     releaseVideoDecoder();
     av_packet_free(&m_packet);
     av_frame_free(&m_frame);
+    forgetHole();
     avcodec_free_context(&audioCodec);
     if (format)
         avformat_close_input(&format);
@@ -1100,13 +1101,39 @@ bool ClipDecoder::prepareResampler(const AVFrame *frame, int rate, qint64 &skip)
     return true;
 }
 
-void ClipDecoder::appendSilence(qint64 frames, qint64 &skip)
+void ClipDecoder::payHoleSilence(int frames, qint64 &skip)
 {
-    const qint64 dropped = std::min(skip, frames);
+    const qint64 dropped = std::min(skip, m_holeSilenceFrames);
     skip -= dropped;
+    m_holeSilenceFrames -= dropped;
     if (dropped > 0)
         advanceAudio(dropped);
-    pendingAudio.resize(pendingAudio.size() + (frames - dropped) * 2, 0.0f);
+    const qint64 wanted = std::max<qint64>(0, qint64(frames) - pendingAudio.size() / 2);
+    const qint64 made = std::min(wanted, m_holeSilenceFrames);
+    m_holeSilenceFrames -= made;
+    pendingAudio.resize(pendingAudio.size() + made * 2, 0.0f);
+}
+
+void ClipDecoder::forgetHole()
+{
+    m_holeSilenceFrames = 0;
+    av_frame_free(&m_afterHole);
+}
+
+bool ClipDecoder::convertAudioFrame(const AVFrame *frame, int rate, qint64 &skip)
+{
+    if (!prepareResampler(frame, rate, skip))
+        return false;
+    m_audioCountedUs += double(frame->nb_samples) * 1e6 / double(m_resamplerKey.rate);
+    const int room = swr_get_out_samples(resampler, frame->nb_samples);
+    if (room > 0) {
+        m_resampled.resize(size_t(room) * 2);
+        uint8_t *target = reinterpret_cast<uint8_t *>(m_resampled.data());
+        appendResampled(swr_convert(resampler, &target, room, const_cast<const uint8_t **>(frame->extended_data),
+                                    frame->nb_samples),
+                        skip);
+    }
+    return true;
 }
 
 void ClipDecoder::flushResampler(qint64 &skip)
@@ -1172,6 +1199,7 @@ int ClipDecoder::decodeAudio(TimeUs t, int n, int rate, float *out)
         swr_free(&resampler);
         pendingAudio.clear();
         m_overlapFrames = 0;
+        forgetHole();
         audioPositionValid = true;
         audioAwaitingFirstFrame = true;
         audioSeekUs = t;
@@ -1196,6 +1224,17 @@ int ClipDecoder::decodeAudio(TimeUs t, int n, int rate, float *out)
     const AVRational timeBase = format->streams[audioStream]->time_base;
     bool endOfInput = false;
     while (pendingAudio.size() < qsizetype(n) * 2) {
+        if (m_holeSilenceFrames > 0) {
+            payHoleSilence(n, skip);
+            continue; // the request is full, or the silence has all gone out
+        }
+        if (m_afterHole) {
+            const bool converted = convertAudioFrame(m_afterHole, rate, skip);
+            av_frame_free(&m_afterHole);
+            if (!converted)
+                break;
+            continue;
+        }
         const int received = avcodec_receive_frame(audioCodec, frame);
         if (received == AVERROR(EAGAIN)) {
             if (endOfInput)
@@ -1226,15 +1265,22 @@ int ClipDecoder::decodeAudio(TimeUs t, int n, int rate, float *out)
             // The samples count on from the first frame; a frame whose time lies past them (a hole in
             // the file's timestamps) has silence before it, one whose time lies before them (frames
             // that overlap) loses the overlap, so that reading on puts the sound where a seek does.
+            // The silence of a hole goes out as requests reach it, then the frame after it.
             const double gapUs = double(frameUs) - m_audioCountedUs;
-            if (gapUs > kAudioHoleUs && gapUs <= double(kForwardWindowUs)) {
+            if (gapUs > kAudioHoleUs) {
                 flushResampler(skip);
                 swr_free(&resampler);
                 av_channel_layout_uninit(&m_resamplerKey.layout);
                 m_resamplerKey = ResamplerKey();
+                av_frame_free(&m_afterHole);
+                m_afterHole = av_frame_clone(frame); // shares the samples, copies none
+                av_frame_unref(frame);
+                if (!m_afterHole)
+                    break;
                 const qint64 silence = std::llround(gapUs * rate / 1e6);
-                appendSilence(silence, skip);
                 m_audioCountedUs += double(silence) * 1e6 / rate;
+                m_holeSilenceFrames = silence;
+                continue;
             } else if (gapUs < -kAudioHoleUs && gapUs >= -double(kForwardWindowUs)) {
                 const qint64 overlap = std::llround(-gapUs * rate / 1e6);
                 m_overlapFrames += overlap;
@@ -1267,20 +1313,10 @@ int ClipDecoder::decodeAudio(TimeUs t, int n, int rate, float *out)
                 skip = audioSeekUs > frameUs ? framesIn(audioSeekUs - frameUs, rate) : 0;
             }
         }
-        if (!prepareResampler(frame, rate, skip)) {
-            av_frame_unref(frame);
-            break;
-        }
-        m_audioCountedUs += double(frame->nb_samples) * 1e6 / double(m_resamplerKey.rate);
-        const int room = swr_get_out_samples(resampler, frame->nb_samples);
-        if (room > 0) {
-            m_resampled.resize(size_t(room) * 2);
-            uint8_t *target = reinterpret_cast<uint8_t *>(m_resampled.data());
-            appendResampled(swr_convert(resampler, &target, room, const_cast<const uint8_t **>(frame->extended_data),
-                                        frame->nb_samples),
-                            skip);
-        }
+        const bool converted = convertAudioFrame(frame, rate, skip);
         av_frame_unref(frame);
+        if (!converted)
+            break;
     }
     av_packet_unref(packet);
 

@@ -205,8 +205,6 @@ private:
     Nv12ColorRange colorRangeOf(const AVFrame *frame) const;
     Nv12ColorMatrix colorMatrixOf(const AVFrame *frame) const;
     void advanceAudio(qint64 frames);
-    // Silence of frames at the output rate, appended after the skip.
-    void appendSilence(qint64 frames, qint64 &skip);
     // What the resampler still holds, appended after the skip.
     void flushResampler(qint64 &skip);
     // How far before a time the audio stream is sought, so that the sound at the time is whole.
@@ -214,6 +212,11 @@ private:
     bool ensureScratch();
     bool prepareResampler(const AVFrame *frame, int rate, qint64 &skip);
     void appendResampled(int got, qint64 &skip);
+    // One decoded frame through the resampler, appended after the skip.
+    bool convertAudioFrame(const AVFrame *frame, int rate, qint64 &skip);
+    // The hole's silence that the request of `frames` still needs (and what the skip drops).
+    void payHoleSilence(int frames, qint64 &skip);
+    void forgetHole();
 
     // The frames last decoded, in time order: the one given for the last request and the one after
     // it, which ends its span (after the end-of-file flush, every frame it gave); freed by every seek
@@ -244,6 +247,11 @@ private:
     double m_audioCountedUs = 0;
     // Frames of the resampler's output still to be dropped as overlap of the frame before.
     qint64 m_overlapFrames = 0;
+    // After a hole in the timestamps: the silence up to the frame after it, at the output rate, not
+    // yet delivered, and that frame, converted once the silence has gone out. Silence is made only as
+    // requests need it, so a hole of any length costs no memory.
+    qint64 m_holeSilenceFrames = 0;
+    AVFrame *m_afterHole = nullptr;
     // Kept from call to call, so that no decode allocates them; unreferenced after each use.
     AVPacket *m_packet = nullptr;
     AVFrame *m_frame = nullptr;

@@ -451,57 +451,74 @@ TEST_F(ClipDecoderAudioTest, SoundAndPictureShareOneTimeOrigin)
 
 namespace {
 
-// Sound whose timestamps jump ahead by 0.1 s at 1 s (the frames after it stamped 0.1 s later than
-// the samples before them reach): a quiet 440 Hz tone, and a click right after the hole, at 1.1 s.
-// Lossless, in Matroska, which keeps each block's time (an encoder that frames anew, as AAC's,
-// would close the hole).
-QString soundWithAHole()
+// Sound whose timestamps jump ahead by `hole` seconds at 1 s (the frames after it stamped that much
+// later than the samples before them reach): a quiet 440 Hz tone, and a click right after the hole,
+// at 1 s + hole, then another second of the tone. Lossless, in Matroska, which keeps each block's
+// time (an encoder that frames anew, as AAC's, would close the hole).
+QString soundWithAHole(double hole)
 {
-    const QString path = QDir(fixtureDirectory()).filePath(QStringLiteral("hole-100ms.mkv"));
+    const QString path =
+        QDir(fixtureDirectory()).filePath(QStringLiteral("hole-%1ms.mkv").arg(qRound(hole * 1000)));
     QString error;
     const QString made = makeWithFfmpeg(
         path,
         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
          QStringLiteral("aevalsrc=exprs='if(between(t,1,1.01),0.5*sin(2*PI*1000*t),0.05*sin(2*PI*440*t))':"
                         "s=48000:c=stereo:n=480:d=2"),
-         QStringLiteral("-af"), QStringLiteral("asetpts='PTS+if(gte(T,1),0.1/TB,0)'"),
+         QStringLiteral("-af"), QStringLiteral("asetpts='PTS+if(gte(T,1),%1/TB,0)'").arg(hole),
          QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")},
         &error);
     EXPECT_FALSE(made.isEmpty()) << error.toStdString();
     return made;
 }
 
+float loudestIn(const std::vector<float> &stereo, double fromSeconds, double toSeconds)
+{
+    float loudest = 0;
+    for (qint64 i = qint64(fromSeconds * 48000); i < qint64(toSeconds * 48000) && size_t(i) * 2 < stereo.size(); ++i)
+        loudest = std::max(loudest, std::abs(stereo[size_t(i) * 2]));
+    return loudest;
+}
+
 } // namespace
 
 // Read on from the start, the sound after a hole in the file's timestamps lies at its timestamp, with
-// silence in the hole, as it does when read after a seek: the two reads are equal.
+// silence in the hole, as it does when read after a seek into the hole or into the sound after it:
+// the reads are equal, for a hole shorter and longer than the distance that decodes on instead of
+// seeking.
 TEST_F(ClipDecoderAudioTest, SoundAfterATimestampHoleIsInPlaceReadOnAsAfterASeek)
 {
-    {
-        const QString path = soundWithAHole();
+    for (const double hole : {0.1, 1.5, 3.0, 10.0}) {
+        SCOPED_TRACE(testing::Message() << hole << " s hole");
+        const QString path = soundWithAHole(hole);
         ASSERT_FALSE(path.isEmpty());
+        const double end = 1.0 + hole; // where the sound after the hole begins
         ClipDecoder onward;
         ASSERT_TRUE(onward.open(path));
-        const std::vector<float> read = blocks(onward, 0, 1024, 56, 48000); // 1.19 s
+        const int blockCount = int(std::ceil((end + 0.3) * 48000 / 1024));
+        const std::vector<float> read = blocks(onward, 0, 1024, blockCount, 48000);
         const qint64 click = mediatest::onsetOf(read, 0.2f);
         ASSERT_GE(click, 0);
-        EXPECT_NEAR(double(click), 1.1 * 48000, 6.0) << "read on"; // the click reaches the threshold in 4 samples
-        float hole = 0;
-        for (qint64 i = qint64(1.003 * 48000); i < qint64(1.097 * 48000); ++i)
-            hole = std::max(hole, std::abs(read[size_t(i) * 2]));
-        EXPECT_LT(hole, 1e-6f) << "silence in the hole";
+        EXPECT_NEAR(double(click), end * 48000, 6.0) << "read on"; // the click reaches the threshold in 4 samples
+        EXPECT_GT(loudestIn(read, 0.5, 0.99), 0.04f) << "the tone before the hole";
+        EXPECT_LT(loudestIn(read, 1.003, end - 0.003), 1e-6f) << "silence in the hole";
+        EXPECT_GT(loudestIn(read, end + 0.1, end + 0.3), 0.04f) << "the tone after the hole";
 
-        const tovel::TimeUs from = 1'050'000;
-        ClipDecoder sought;
-        ASSERT_TRUE(sought.open(path));
-        const std::vector<float> after = blocks(sought, from, 1024, 4, 48000);
-        const qint64 offset = from * 48000 / 1'000'000;
-        const qint64 clickAfter = mediatest::onsetOf(after, 0.2f);
-        ASSERT_GE(clickAfter, 0);
-        EXPECT_EQ(clickAfter + offset, click) << "after a seek";
-        double largest = 0;
-        for (size_t i = 0; i < after.size() && size_t(offset) * 2 + i < read.size(); ++i)
-            largest = std::max(largest, double(std::abs(after[i] - read[size_t(offset) * 2 + i])));
-        EXPECT_LT(largest, 1e-6);
+        for (const double from : {end - 0.05, end + 0.1}) {
+            SCOPED_TRACE(testing::Message() << "after a seek to " << from << " s");
+            ClipDecoder sought;
+            ASSERT_TRUE(sought.open(path));
+            const tovel::TimeUs fromUs = tovel::TimeUs(std::llround(from * 1e6));
+            const std::vector<float> after = blocks(sought, fromUs, 1024, 4, 48000);
+            const qint64 offset = fromUs * 48000 / 1'000'000;
+            ASSERT_LE(size_t(offset) * 2 + after.size(), read.size());
+            double largest = 0;
+            for (size_t i = 0; i < after.size(); ++i)
+                largest = std::max(largest, double(std::abs(after[i] - read[size_t(offset) * 2 + i])));
+            EXPECT_LT(largest, 1e-6);
+            if (from < end) {
+                EXPECT_EQ(mediatest::onsetOf(after, 0.2f) + offset, click);
+            }
+        }
     }
 }
