@@ -16,8 +16,21 @@ extern "C" {
 
 namespace {
 
+constexpr float kScale8 = 1.0f / 128.0f;
 constexpr float kScale16 = 1.0f / 32768.0f;
 constexpr float kScale32 = 1.0f / 2147483648.0f;
+constexpr double kScale64 = 1.0 / 9223372036854775808.0;
+
+// Unsigned 8-bit samples are centred on 128.
+float magnitude8(uint8_t sample)
+{
+    return float(std::abs(int(sample) - 128)) * kScale8;
+}
+
+float magnitude64(int64_t sample)
+{
+    return float(std::abs(double(sample)) * kScale64); // the most negative sample too
+}
 
 // The first audio stream of a file with its decoder; frees everything it made on failure. The rate
 // is the one the stream declares: a frame may have another, and a channel count of its own.
@@ -113,20 +126,28 @@ float sampleMagnitude(const AVFrame *frame, int channelCount, int channel, int s
 {
     const qsizetype interleaved = qsizetype(sampleIndex) * channelCount + channel;
     switch (frame->format) {
+    case AV_SAMPLE_FMT_U8:
+        return magnitude8(frame->data[0][interleaved]);
     case AV_SAMPLE_FMT_S16:
         return float(std::abs(int(reinterpret_cast<const int16_t *>(frame->data[0])[interleaved]))) * kScale16;
     case AV_SAMPLE_FMT_S32:
         return float(std::llabs(qint64(reinterpret_cast<const int32_t *>(frame->data[0])[interleaved]))) * kScale32;
     case AV_SAMPLE_FMT_FLT:
         return std::abs(reinterpret_cast<const float *>(frame->data[0])[interleaved]);
+    case AV_SAMPLE_FMT_S64:
+        return magnitude64(reinterpret_cast<const int64_t *>(frame->data[0])[interleaved]);
     case AV_SAMPLE_FMT_DBL:
         return float(std::abs(reinterpret_cast<const double *>(frame->data[0])[interleaved]));
+    case AV_SAMPLE_FMT_U8P:
+        return magnitude8(frame->extended_data[channel][sampleIndex]);
     case AV_SAMPLE_FMT_S16P:
         return float(std::abs(int(reinterpret_cast<const int16_t *>(frame->extended_data[channel])[sampleIndex]))) *
                kScale16;
     case AV_SAMPLE_FMT_S32P:
         return float(std::llabs(qint64(reinterpret_cast<const int32_t *>(frame->extended_data[channel])[sampleIndex]))) *
                kScale32;
+    case AV_SAMPLE_FMT_S64P:
+        return magnitude64(reinterpret_cast<const int64_t *>(frame->extended_data[channel])[sampleIndex]);
     case AV_SAMPLE_FMT_FLTP:
         return std::abs(reinterpret_cast<const float *>(frame->extended_data[channel])[sampleIndex]);
     case AV_SAMPLE_FMT_DBLP:

@@ -10,10 +10,12 @@
 #include <QFile>
 
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/frame.h>
 }
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace tovel::test;
@@ -182,8 +184,9 @@ TEST(WaveformPeaks, SampleMagnitudeOfEveryFormat)
         {AV_SAMPLE_FMT_S16P, -16384, 0.5f},         {AV_SAMPLE_FMT_S32, -2147483648.0, 1.0f},
         {AV_SAMPLE_FMT_S32P, 1073741824.0, 0.5f},   {AV_SAMPLE_FMT_FLT, -1.25, 1.25f},
         {AV_SAMPLE_FMT_FLTP, 0.5, 0.5f},            {AV_SAMPLE_FMT_DBL, -0.75, 0.75f},
-        {AV_SAMPLE_FMT_DBLP, 0.25, 0.25f},          {AV_SAMPLE_FMT_U8, 255, 0.0f},
-        {AV_SAMPLE_FMT_S64, 1e15, 0.0f},
+        {AV_SAMPLE_FMT_DBLP, 0.25, 0.25f},          {AV_SAMPLE_FMT_U8, 0, 1.0f},
+        {AV_SAMPLE_FMT_U8, 255, 127.0f / 128.0f},   {AV_SAMPLE_FMT_U8P, 64, 0.5f},
+        {AV_SAMPLE_FMT_S64, -9223372036854775808.0, 1.0f}, {AV_SAMPLE_FMT_S64P, 4611686018427387904.0, 0.5f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.format);
@@ -193,9 +196,10 @@ TEST(WaveformPeaks, SampleMagnitudeOfEveryFormat)
         av_channel_layout_default(&frame->ch_layout, 2);
         ASSERT_GE(av_frame_get_buffer(frame, 0), 0);
         const bool planar = av_sample_fmt_is_planar(c.format);
-        // Channel 1, sample 2 carries the value; everything else is zero.
+        // Channel 1, sample 2 carries the value; everything else is silence (128 in unsigned 8-bit).
+        const bool unsigned8 = av_get_packed_sample_fmt(c.format) == AV_SAMPLE_FMT_U8;
         for (int p = 0; p < (planar ? 2 : 1); ++p)
-            memset(frame->extended_data[p], 0, size_t(frame->linesize[0]));
+            memset(frame->extended_data[p], unsigned8 ? 128 : 0, size_t(frame->linesize[0]));
         const int position = planar ? 2 : 2 * 2 + 1;
         uint8_t *plane = frame->extended_data[planar ? 1 : 0];
         switch (av_get_packed_sample_fmt(c.format)) {
@@ -204,12 +208,60 @@ TEST(WaveformPeaks, SampleMagnitudeOfEveryFormat)
         case AV_SAMPLE_FMT_FLT: reinterpret_cast<float *>(plane)[position] = float(c.value); break;
         case AV_SAMPLE_FMT_DBL: reinterpret_cast<double *>(plane)[position] = c.value; break;
         case AV_SAMPLE_FMT_U8: reinterpret_cast<uint8_t *>(plane)[position] = uint8_t(c.value); break;
-        case AV_SAMPLE_FMT_S64: reinterpret_cast<int64_t *>(plane)[position] = int64_t(c.value); break;
+        case AV_SAMPLE_FMT_S64:
+            reinterpret_cast<int64_t *>(plane)[position] =
+                c.value < -9.2e18 ? std::numeric_limits<int64_t>::min() : int64_t(c.value);
+            break;
         default: FAIL();
         }
         EXPECT_FLOAT_EQ(sampleMagnitude(frame, 2, 1, 2), c.magnitude);
         EXPECT_EQ(sampleMagnitude(frame, 2, 0, 2), 0.0f);
         av_frame_free(&frame);
+    }
+}
+
+// Every sample format that FFmpeg's decoders give draws its waveform: a tone at half scale on the
+// left for half a second, then at a quarter on the right, in files made by the ffmpeg command with
+// the encoder whose decoder gives that format. The dense peaks and the blocks show both halves.
+TEST_F(WaveformPeaksTest, EveryDecodedSampleFormatDrawsItsTone)
+{
+    struct Case { const char *encoder; const char *container; AVSampleFormat decoded; float tolerance; };
+    const Case cases[] = {
+        {"pcm_u8", "wav", AV_SAMPLE_FMT_U8, 0.01f},           {"pcm_s8_planar", "nut", AV_SAMPLE_FMT_U8P, 0.01f},
+        {"pcm_s16le", "wav", AV_SAMPLE_FMT_S16, 0.001f},      {"pcm_s16le_planar", "nut", AV_SAMPLE_FMT_S16P, 0.001f},
+        {"pcm_s32le", "wav", AV_SAMPLE_FMT_S32, 0.001f},      {"pcm_s32le_planar", "nut", AV_SAMPLE_FMT_S32P, 0.001f},
+        {"pcm_s64le", "wav", AV_SAMPLE_FMT_S64, 0.001f},      {"pcm_f32le", "wav", AV_SAMPLE_FMT_FLT, 0.001f},
+        {"aac", "m4a", AV_SAMPLE_FMT_FLTP, 0.05f},            {"pcm_f64le", "wav", AV_SAMPLE_FMT_DBL, 0.001f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.encoder);
+        QString error;
+        const QString path = makeWithFfmpeg(
+            QDir(fixtureDirectory()).filePath(QStringLiteral("waveform-tone-%1.%2").arg(QLatin1String(c.encoder),
+                                                                                        QLatin1String(c.container))),
+            {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("aevalsrc=exprs='if(lt(t,0.5),0.5*sin(2*PI*440*t),0)|if(lt(t,0.5),0,0.25*sin(2*PI*440*t))':"
+                            "s=48000:d=1"),
+             QStringLiteral("-c:a"), QLatin1String(c.encoder)},
+            &error);
+        ASSERT_FALSE(path.isEmpty()) << error.toStdString();
+        AVFormatContext *format = nullptr;
+        ASSERT_GE(avformat_open_input(&format, path.toUtf8().constData(), nullptr, nullptr), 0);
+        ASSERT_GE(avformat_find_stream_info(format, nullptr), 0);
+        EXPECT_EQ(format->streams[0]->codecpar->format, c.decoded) << "the decoder's format";
+        avformat_close_input(&format);
+
+        const MediaWaveform::Dense dense = extractWaveformPeaks(path, 100, 1'048'576);
+        const QList<float> block = decodeWaveformBlock(path, 0.0, 1.0, 100);
+        for (const QList<float> &peaks : {dense.peaks, block}) {
+            ASSERT_GE(peaks.size(), 95); // NUT declares the time of its last packet as the length
+            // Away from the ends and the change, where an encoder that frames the sound blurs it.
+            for (int slot = 5; slot < 95; ++slot) {
+                if (slot >= 45 && slot < 55)
+                    continue;
+                ASSERT_NEAR(peaks[slot], slot < 50 ? 0.5f : 0.25f, c.tolerance) << slot;
+            }
+        }
     }
 }
 
