@@ -1,6 +1,9 @@
 #include "app/tovelimageprovider.h"
 
+#include "media/stillimagereader.h"
+
 #include <QFileInfo>
+#include <QImageReader>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -34,15 +37,19 @@ QImage TovelImageProvider::requestImage(const QString &id, QSize *size, const QS
     else if (!path.startsWith(QLatin1String(":/")) && !QFileInfo::exists(path))
         return QImage();
 
-    QImage image(path);
+    const bool tile = count >= 1 && frame >= 0;
+    const bool sized = requestedSize.isValid() && requestedSize.width() > 0 && requestedSize.height() > 0;
+    // A whole picture is read at the size asked for, so that a large one reads at all.
+    QImageReader reader(path);
+    QImage image = readStillImage(reader, sized && !tile ? requestedSize : QSize(), Qt::KeepAspectRatioByExpanding);
     if (image.isNull())
         return QImage();
 
-    if (count >= 1 && frame >= 0 && image.width() >= count) {
+    if (tile && image.width() >= count) {
         const int tileWidth = image.width() / count;
         image = image.copy(std::min(frame, count - 1) * tileWidth, 0, tileWidth, image.height());
     }
-    if (requestedSize.isValid() && requestedSize.width() > 0 && requestedSize.height() > 0)
+    if (sized)
         image = image.scaled(requestedSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     if (image.hasAlphaChannel())
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);

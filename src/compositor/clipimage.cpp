@@ -8,6 +8,7 @@
 #include "compositor/packageparameter.h"
 #include "graphics/shapegeometry.h"
 #include "media/clipreaderregistry.h"
+#include "media/stillimagereader.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -81,7 +82,9 @@ QImage cachedStillImage(const QString &path, int maxW, int maxH)
     reader.setDecideFormatFromContent(true);
     // Photos are often stored turned, with an orientation tag saying how to show them.
     reader.setAutoTransform(true);
-    QImage image = reader.read();
+    // One larger than the canvas is read at the canvas's size: a camera's photo at full size is past
+    // Qt's allocation limit.
+    QImage image = readStillImage(reader, QSize(maxW, maxH));
     if (image.isNull())
         return QImage();
     image = image.convertToFormat(QImage::Format_RGBA8888);

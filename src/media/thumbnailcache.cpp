@@ -3,6 +3,7 @@
 #include "media/clipdecoder.h"
 #include "media/mediaprobe.h"
 #include "media/mediatimeorigin.h"
+#include "media/stillimagereader.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -326,7 +327,8 @@ QString thumbnailFor(const QString &path, const QString &kind)
     if (kind == QLatin1String("image")) {
         QImageReader reader(absolute);
         reader.setAutoTransform(true);
-        QImage image = reader.read();
+        // Read at the thumbnail's size: a camera's photo at full size is past Qt's allocation limit.
+        QImage image = readStillImage(reader, QSize(kThumbnailSide, kThumbnailSide));
         if (image.isNull())
             return {};
         // Palette and 1-bit pictures are scaled in full colour: scaled as they are, their pixels only

@@ -4,6 +4,7 @@
 #include "app/tovelimageprovider.h"
 #include "graphics/styledtextrenderer.h"
 #include "model/textstylepresets.h"
+#include "support/mediafixtures.h"
 #include "support/tempdirtest.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,17 @@ TEST_F(TovelImageProviderTest, SizesAndFormats)
     // The tile is cropped before scaling: a 40 x 30 tile covering 80 x 80.
     EXPECT_EQ(request(tovelId(stripPath, QStringLiteral("?frame=2&count=8")), nullptr, QSize(80, 80)).size(),
               QSize(106, 80));
+
+    // A picture past Qt's allocation limit (a camera's photo) is read at the size asked for.
+    QString error;
+    const QString photo = makeLargePicture(8000, 6000, QStringLiteral("jpg"), &error);
+    ASSERT_FALSE(photo.isEmpty()) << error.toStdString();
+    QSize photoSize;
+    const QImage shown = request(tovelId(photo), &photoSize, QSize(200, 200));
+    EXPECT_EQ(shown.size(), QSize(266, 200));
+    EXPECT_EQ(photoSize, QSize(266, 200));
+    EXPECT_GT(qRed(shown.pixel(100, 75)), 180); // the red square over the blue field
+    EXPECT_GT(qBlue(shown.pixel(200, 150)), 160);
 
     const QImage opaque = request(tovelId(wide));
     EXPECT_FALSE(opaque.hasAlphaChannel());

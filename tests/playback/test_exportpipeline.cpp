@@ -1,10 +1,12 @@
 // Whole exports of a generated 2 s project, checked with ffprobe and against the compositor's own
 // pictures; effects on the exported frames, cancellation, validation, an export without OpenGL and
 // the final replacement of the target.
+#include "compositor/clipimage.h"
 #include "compositor/effectcatalog.h"
 #include "compositor/frametestutil.h"
 #include "compositor/framecompositor.h"
 #include "compositor/gpucompositor.h"
+#include "media/thumbnailcache.h"
 #include "playback/exportpipeline.h"
 #include "playback/timelineaudiomixer.h"
 #include "support/framecounter.h"
@@ -686,6 +688,65 @@ TEST_F(ExportPipelineTest, FlatColoursComeBackThroughTheReaderWithTheirTags)
             const int off = std::max({std::abs(shown.red() - wanted.red()), std::abs(shown.green() - wanted.green()),
                                       std::abs(shown.blue() - wanted.blue())});
             EXPECT_LE(off, 2) << wanted.name().toStdString() << " came back as " << shown.name().toStdString();
+        }
+    }
+}
+
+// Photos past Qt's image allocation limit (a 48-megapixel phone photo, a 12000 x 12000 picture) show
+// wherever stills are read: in the compositor's picture at the canvas size, in the thumbnail and in
+// every exported frame, as the whole picture (its red square in its place on the blue field).
+TEST_F(ExportPipelineTest, LargePhotosShowInTheCompositorTheThumbnailAndTheExport)
+{
+    const QColor red(0xe0, 0x20, 0x20), blue(0x30, 0x80, 0xc0);
+    const auto near = [](const QColor &shown, const QColor &wanted) {
+        return std::max({std::abs(shown.red() - wanted.red()), std::abs(shown.green() - wanted.green()),
+                         std::abs(shown.blue() - wanted.blue())}) <= 24;
+    };
+    // The square at three eighths of each side, the field at three quarters.
+    const auto showsThePicture = [&](const QImage &image) {
+        return !image.isNull() && near(image.pixelColor(image.width() * 3 / 8, image.height() * 3 / 8), red) &&
+               near(image.pixelColor(image.width() * 3 / 4, image.height() * 3 / 4), blue);
+    };
+    struct Case { int width, height; const char *format; QSize canvas, thumbnail; };
+    const Case cases[] = {{8000, 6000, "jpg", QSize(1440, 1080), QSize(320, 240)},
+                          {12000, 12000, "png", QSize(1080, 1080), QSize(320, 320)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format);
+        QString error;
+        const QString photo = test::makeLargePicture(c.width, c.height, QString::fromLatin1(c.format), &error);
+        ASSERT_FALSE(photo.isEmpty()) << error.toStdString();
+
+        const QImage composited = cachedStillImage(photo, 1920, 1080);
+        EXPECT_EQ(composited.size(), c.canvas);
+        EXPECT_TRUE(showsThePicture(composited)) << "the compositor's reader";
+
+        const QString thumbnail = thumbnailFor(photo, QStringLiteral("image"));
+        ASSERT_FALSE(thumbnail.isEmpty()) << "the thumbnail maker";
+        EXPECT_EQ(QImage(thumbnail).size(), c.thumbnail);
+        EXPECT_TRUE(showsThePicture(QImage(thumbnail))) << "the thumbnail maker";
+
+        Clip clip;
+        clip.id = QStringLiteral("photo");
+        clip.type = ClipType::Image;
+        clip.path = photo;
+        clip.timelineDurationUs = 200000;
+        Track track;
+        track.clips = {clip};
+        Project project;
+        project.width = c.canvas.width() / 6;
+        project.height = c.canvas.height() / 6;
+        project.fps = 25;
+        project.tracks = {track};
+        ExportSettings settings = defaultExportSettings();
+        settings.videoPreset = QStringLiteral("ultrafast");
+        const QString path = tempPath(QStringLiteral("photo-%1.mp4").arg(QLatin1String(c.format)));
+        ASSERT_TRUE(exportProjectVideo(project, settings, path, &error, {})) << error.toStdString();
+        for (int n : {0, 4}) {
+            const QByteArray rgb = rawFrame(path, n, "rgb24");
+            ASSERT_EQ(rgb.size(), project.width * project.height * 3);
+            const QImage frame(reinterpret_cast<const uchar *>(rgb.constData()), project.width, project.height,
+                               project.width * 3, QImage::Format_RGB888);
+            EXPECT_TRUE(showsThePicture(frame)) << "exported frame " << n;
         }
     }
 }

@@ -385,6 +385,22 @@ QString makeImage(int width, int height, const QString &format, QString *error)
     return produce(path, in, out, error);
 }
 
+QString makeLargePicture(int width, int height, const QString &format, QString *error)
+{
+    const QString path = keyed(QStringLiteral("large-%1x%2").arg(width).arg(height),
+                               QStringLiteral("l1|%1|%2|%3").arg(width).arg(height).arg(format), format);
+    const QStringList in{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                         QStringLiteral("color=c=0x3080c0:s=%1x%2,drawbox=x=%3:y=%4:w=%3:h=%4:c=0xe02020:t=fill")
+                             .arg(width).arg(height).arg(width / 4).arg(height / 4)};
+    QStringList out{QStringLiteral("-frames:v"), QStringLiteral("1")};
+    // Quick to write: the flat picture compresses well anyway.
+    if (format == QLatin1String("jpg"))
+        out << QStringLiteral("-q:v") << QStringLiteral("5");
+    else
+        out << QStringLiteral("-compression_level") << QStringLiteral("1");
+    return produce(path, in, out, error);
+}
+
 } // namespace tovel::test
 
 namespace tovel::test {

@@ -66,6 +66,11 @@ QString makeImage(int width, int height, const QString &format = QStringLiteral(
 // turned 270).
 QString makeOrientedJpeg(int width, int height, int orientation, QString *error = nullptr);
 
+// A large picture that stays small on disk, as the photos of cameras are large: a blue field
+// (#3080c0) with a red square (#e02020) over its second quarter across and down (from a quarter to
+// half of each side); format "png" or "jpg".
+QString makeLargePicture(int width, int height, const QString &format, QString *error = nullptr);
+
 // Runs `ffmpeg` with the given arguments (after "-hide_banner -loglevel error -nostdin -y").
 bool runFfmpeg(const QStringList &arguments, QString *error = nullptr);
 

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 
 using namespace tovel::test;
@@ -91,6 +92,32 @@ TEST_F(MediaFixturesTest, AudioAndImagesInEveryFormat)
         const QString path = makeImage(64, 48, QString::fromLatin1(format), &error);
         ASSERT_FALSE(path.isEmpty()) << error.toStdString();
         EXPECT_EQ(QImage(path).size(), QSize(64, 48));
+    }
+}
+
+// Large pictures are stored at their full size (past Qt's image allocation limit, as camera photos
+// are), with the red square where the makers' note says, as the ffmpeg command decodes them.
+TEST_F(MediaFixturesTest, LargePicturesHoldTheirSizeAndSquare)
+{
+    const std::pair<QSize, const char *> cases[] = {{QSize(8000, 6000), "jpg"}, {QSize(12000, 12000), "png"}};
+    for (const auto &[size, format] : cases) {
+        SCOPED_TRACE(format);
+        QString error;
+        const QString path = makeLargePicture(size.width(), size.height(), QString::fromLatin1(format), &error);
+        ASSERT_FALSE(path.isEmpty()) << error.toStdString();
+        EXPECT_EQ(QImageReader(path).size(), size);
+        EXPECT_LT(QFileInfo(path).size(), 4 * 1024 * 1024);
+        const QString png = tempPath(QStringLiteral("small-%1.png").arg(QLatin1String(format)));
+        ASSERT_TRUE(runFfmpeg({QStringLiteral("-i"), path, QStringLiteral("-vf"), QStringLiteral("scale=80:80"), png},
+                              &error))
+            << error.toStdString();
+        const QImage small(png);
+        ASSERT_EQ(small.size(), QSize(80, 80));
+        const QColor square = small.pixelColor(30, 30), field = small.pixelColor(60, 60);
+        EXPECT_GT(square.red(), 200);
+        EXPECT_LT(square.blue(), 60);
+        EXPECT_LT(field.red(), 80);
+        EXPECT_GT(field.blue(), 160);
     }
 }
 
