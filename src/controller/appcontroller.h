@@ -640,6 +640,9 @@ public:
     Q_INVOKABLE void exportWithPreset(const QUrl &outputUrl, const QString &presetId);
     Q_INVOKABLE void exportWithSettings(const QUrl &outputUrl, const QVariantMap &settings);
     Q_INVOKABLE void cancelExport();
+    // The sentence naming the project's media files that are gone, shown before an export starts
+    // (their clips export as black and silent); empty when every file is there.
+    Q_INVOKABLE QString missingMediaWarning() const;
 
 
 signals:
@@ -1046,6 +1049,9 @@ private:
     void fillMissingFilmstripPaths();
     void reportMissingCatalogItems();
     void reportMissingAddons(const QList<ProjectAddonRef> &refs);
+    // Names, in one message after the open's own, the media files that are gone or shorter than the
+    // clips using them; measured on the pool, dropped when another project came meanwhile.
+    void reportChangedMedia(int generation);
 
     // ---- autosave.cpp
     void autosaveTick();

@@ -1,6 +1,7 @@
 #include "controller/appcontroller.h"
 
 #include "controller/joblink.h"
+#include "controller/mediaproblems.h"
 #include "playback/exportpipeline.h"
 #include "playback/exportsettings.h"
 
@@ -105,6 +106,11 @@ void AppController::exportWithSettings(const QUrl &outputUrl, const QVariantMap 
         });
         link->post([this, ok, error] { finishExport(ok, error); });
     });
+}
+
+QString AppController::missingMediaWarning() const
+{
+    return missingMediaExportWarning(findMediaProblems(projectMediaUses(m_project), false));
 }
 
 void AppController::cancelExport()

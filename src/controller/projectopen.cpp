@@ -3,6 +3,7 @@
 #include "compositor/effectcatalog.h"
 #include "compositor/transitioncatalog.h"
 #include "controller/joblink.h"
+#include "controller/mediaproblems.h"
 #include "controller/projectmediafolders.h"
 #include "files/installedaddonregistry.h"
 #include "files/projectcontainer.h"
@@ -113,6 +114,23 @@ void AppController::finishProjectLoad(const ProjectLoadRequest &request, const Q
                            .arg(version));
     }
     reportMissingAddons(request.manifest.addons);
+    reportChangedMedia(request.generation);
+}
+
+void AppController::reportChangedMedia(int generation)
+{
+    const QList<MediaUse> uses = projectMediaUses(m_project);
+    if (uses.isEmpty())
+        return;
+    QThreadPool::globalInstance()->start([this, link = m_jobLink, uses, generation, id = m_project.id] {
+        const QList<MediaProblem> problems = findMediaProblems(uses, true);
+        if (problems.isEmpty())
+            return;
+        link->post([this, problems, generation, id] {
+            if (generation == m_loadGeneration && id == m_project.id)
+                setLastMessage(openedMediaMessage(problems), true);
+        });
+    });
 }
 
 bool AppController::applyProjectJson(const QByteArray &json, QString *error)

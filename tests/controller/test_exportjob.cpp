@@ -184,6 +184,71 @@ TEST_F(ExportJob, ACancelledExportLeavesNoFile)
     EXPECT_TRUE(finished.at(0).at(0).toBool()) << c->lastMessage().toStdString();
 }
 
+// Before an export starts, the dialog shows which media files are gone (their clips export as black
+// and silent); the user may export anyway, and the export runs to its end.
+TEST_F(ExportJob, MissingMediaAreNamedBeforeTheExportAndItMayGoOn)
+{
+    VideoFixture spec;
+    spec.seconds = 0.4;
+    QString error;
+    const QString fixture = makeVideo(spec, &error);
+    ASSERT_FALSE(fixture.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(QFile::copy(fixture, tempPath("shot.mp4")));
+    Project p = ProjectBuilder().canvas(320, 180, 25).track(TrackType::Video).clip(0, 0.4, "shot").build();
+    p.tracks[0].clips[0].path = tempPath("shot.mp4");
+    p.tracks[0].clips[0].assetId.clear();
+    p.assets.clear();
+    p.assetOrder.clear();
+    AppControllerTestAccess::loadProject(*c, p);
+    EXPECT_EQ(c->missingMediaWarning(), QString());
+
+    struct Case {
+        QStringList gone; // pictures on a track of their own, besides the shot
+        bool shotGone;
+        QString warning;
+    };
+    const Case cases[] = {
+        {{}, true, QString::fromUtf8("\u201cshot.mp4\u201d is missing: its clips export as black and silent")},
+        {{"a.png"}, true,
+         QString::fromUtf8("\u201cshot.mp4\u201d and \u201ca.png\u201d are missing: their clips export as black and silent")},
+        {{"a.png", "b.png", "c.png"}, false,
+         QString::fromUtf8("\u201ca.png\u201d, \u201cb.png\u201d and \u201cc.png\u201d are missing: their clips export "
+                           "as black and silent")},
+        {{"a.png", "b.png", "c.png"}, true,
+         QString::fromUtf8("\u201cshot.mp4\u201d, \u201ca.png\u201d, \u201cb.png\u201d and 1 more are missing: their "
+                           "clips export as black and silent")},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.warning.toStdString());
+        Project q = p;
+        if (k.shotGone)
+            q.tracks[0].clips[0].path = tempPath("gone.mp4");
+        Track pictures;
+        pictures.type = TrackType::Shape;
+        for (const QString &name : k.gone) {
+            Clip picture;
+            picture.id = newId();
+            picture.type = ClipType::Image;
+            picture.path = tempPath(name);
+            picture.timelineDurationUs = 400000;
+            pictures.clips.append(picture);
+        }
+        q.tracks.append(pictures);
+        AppControllerTestAccess::loadProject(*c, q);
+        EXPECT_EQ(c->missingMediaWarning(), QString(k.warning).replace("shot.mp4", "gone.mp4"));
+    }
+
+    // Going on exports the project as it is.
+    ASSERT_TRUE(QFile::remove(tempPath("shot.mp4")));
+    AppControllerTestAccess::loadProject(*c, p);
+    ASSERT_FALSE(c->missingMediaWarning().isEmpty());
+    QSignalSpy finished(c.get(), &AppController::exportFinished);
+    c->exportWithSettings(url("anyway.mp4"), {{"videoPreset", "ultrafast"}});
+    ASSERT_TRUE(waitForEnd(finished));
+    EXPECT_TRUE(finished.at(0).at(0).toBool()) << c->lastMessage().toStdString();
+    EXPECT_TRUE(probeMedia(tempPath("anyway.mp4")).ok);
+}
+
 TEST_F(ExportJob, FailuresArriveAsTheirMessagesWithTheFinishedSignal)
 {
     // No location: refused at once, without the busy flag.

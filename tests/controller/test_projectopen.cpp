@@ -7,6 +7,7 @@
 #include "media/denoisecache.h"
 #include "model/projectdocument.h"
 #include "support/eventwait.h"
+#include "support/mediafixtures.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -437,6 +438,90 @@ TEST_F(ProjectOpen, AddonsTheProjectWasMadeWithAreReportedWhenMissing)
     missing.clear();
     c->loadProject(url("plain.tovel"));
     EXPECT_TRUE(missing.isEmpty());
+}
+
+// Media that went away or were replaced by a shorter file since the project was saved are named
+// in one message after "Project loaded" (the clips of the one preview black, those of the other
+// hold its last frame); files that are still as they were are not named. A report that comes after
+// another project was opened is dropped.
+TEST_F(ProjectOpen, MediaThatWentMissingOrShorterAreNamedInOneMessage)
+{
+    const auto copied = [this](const QString &fixture, const QString &name) {
+        EXPECT_FALSE(fixture.isEmpty());
+        QFile::remove(tempPath(name));
+        EXPECT_TRUE(QFile::copy(fixture, tempPath(name)));
+        return tempPath(name);
+    };
+    VideoFixture shot;
+    shot.seconds = 2.0;
+    shot.withAudio = true;
+    AudioFixture tone;
+    tone.seconds = 2.0;
+    AudioFixture shortTone = tone;
+    shortTone.seconds = 0.5;
+    const auto mediaClip = [](ClipType type, const QString &path, double seconds) {
+        Clip clip;
+        clip.id = newId();
+        clip.type = type;
+        clip.path = path;
+        clip.timelineDurationUs = TimeUs(seconds * 1e6);
+        clip.srcOutUs = type == ClipType::Image ? 0 : clip.timelineDurationUs;
+        return clip;
+    };
+    const auto projectOf = [&] {
+        Project p = ProjectBuilder().track(TrackType::Video).track(TrackType::Audio).track(TrackType::Shape).build();
+        p.tracks[0].clips = {mediaClip(ClipType::Video, tempPath("deleted.mp4"), 2.0)};
+        p.tracks[1].clips = {mediaClip(ClipType::Audio, tempPath("shortened.wav"), 2.0),
+                             mediaClip(ClipType::Audio, tempPath("kept.wav"), 1.5)};
+        p.tracks[2].clips = {mediaClip(ClipType::Image, tempPath("photo.png"), 2.0)};
+        Asset library;
+        library.path = tempPath("kept.wav");
+        library.kind = AssetKind::Audio;
+        addAsset(p, library);
+        return p;
+    };
+    const auto putBack = [&] {
+        copied(makeVideo(shot), "deleted.mp4");
+        copied(makeAudio(tone), "shortened.wav");
+        copied(makeAudio(tone), "kept.wav");
+        copied(makeImage(64, 36), "photo.png");
+    };
+    const auto settle = [] {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    };
+    putBack();
+    saveElsewhere(projectOf(), "changed.tovel");
+    Project intact = ProjectBuilder().track(TrackType::Audio).build();
+    intact.tracks[0].clips = {mediaClip(ClipType::Audio, tempPath("kept.wav"), 1.5)};
+    saveElsewhere(intact, "intact.tovel");
+
+    ASSERT_TRUE(QFile::remove(tempPath("deleted.mp4")));
+    copied(makeAudio(shortTone), "shortened.wav");
+    messages.clear();
+    c->loadProject(url("changed.tovel"));
+    EXPECT_EQ(messages, QStringList{"Project loaded"});
+    const QString named = QString::fromUtf8("This project\u2019s media changed: \u201cdeleted.mp4\u201d is missing; "
+                                            "\u201cshortened.wav\u201d is shorter than its clips");
+    ASSERT_TRUE(waitUntil([&] { return messages.size() == 2; }));
+    EXPECT_EQ(messages.at(1), named);
+    EXPECT_TRUE(c->lastMessageIsError());
+
+    // A report that arrives after the next project opened is dropped.
+    messages.clear();
+    c->loadProject(url("changed.tovel"));
+    c->loadProject(url("intact.tovel"));
+    settle();
+    EXPECT_EQ(messages, QStringList{"Project loaded"});
+    EXPECT_EQ(c->lastMessage(), "Project loaded");
+
+    // With every file as it was, the open's own message stays.
+    putBack();
+    AppControllerTestAccess::refuse(*c, QString());
+    messages.clear();
+    c->loadProject(url("changed.tovel"));
+    settle();
+    EXPECT_EQ(messages, QStringList{"Project loaded"});
 }
 
 TEST_F(ProjectOpen, ClipsWithoutAFilmstripTakeTheirAssetsOrTheirThumbnail)

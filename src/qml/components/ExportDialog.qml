@@ -19,6 +19,9 @@ ThemedDialog {
     property string audioCodecId: "aac"
     property int audioBitrateKbps: 192
     property bool advancedOpen: false
+    // The media files that are gone, named by the controller when the dialog opens; the export may
+    // still go on.
+    property string mediaWarning: ""
     property var videoCodecs: []
     property var audioCodecs: []
     property var scaleOptions: []
@@ -129,6 +132,7 @@ ThemedDialog {
         videoPreset = defaults.videoPreset ? defaults.videoPreset : "medium"
         audioBitrateKbps = defaults.audioBitrateKbps ? defaults.audioBitrateKbps : 192
         advancedOpen = false
+        mediaWarning = EditorState.missingMediaWarning()
         if (scaleOptions.length > 0) {
             scaleId = scaleOptions[0].id
             targetHeight = scaleOptions[0].targetHeight
@@ -202,6 +206,40 @@ ThemedDialog {
             size: "sm"
             wrapMode: Text.WordWrap
             text: qsTr("Saves what you see in the preview. Pick a size — the picture shape stays the same.")
+        }
+
+        Rectangle {
+            objectName: "mediaWarning"
+            width: parent.width
+            visible: root.mediaWarning.length > 0
+            height: visible ? mediaWarningText.implicitHeight + 2 * Theme.spacingLg : 0
+            radius: Theme.radiusMd
+            color: Qt.rgba(Theme.warning.r, Theme.warning.g, Theme.warning.b, 0.12)
+            border.width: Theme.borderWidth
+            border.color: Qt.rgba(Theme.warning.r, Theme.warning.g, Theme.warning.b, 0.55)
+
+            IconGlyph {
+                id: mediaWarningIcon
+                anchors.left: parent.left
+                anchors.leftMargin: Theme.spacingLg
+                anchors.top: parent.top
+                anchors.topMargin: Theme.spacingLg + 1
+                glyph: Theme.icons.warning
+                iconSize: Theme.iconSizeMd
+                iconColor: Theme.warning
+            }
+            ThemedLabel {
+                id: mediaWarningText
+                objectName: "mediaWarningText"
+                anchors.left: mediaWarningIcon.right
+                anchors.leftMargin: Theme.spacingMd
+                anchors.right: parent.right
+                anchors.rightMargin: Theme.spacingLg
+                anchors.verticalCenter: parent.verticalCenter
+                tone: "default"
+                size: "sm"
+                text: qsTr("%1. You can export anyway, or put the files back first.").arg(root.mediaWarning)
+            }
         }
 
         ThemedLabel {

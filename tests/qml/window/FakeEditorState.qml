@@ -146,6 +146,7 @@ QtObject {
         subtitleGenProgress = 0
         subtitleGenStatus = ""
         unavailableCodecs = []
+        missingMedia = ""
         exportProjectWidth = 1920
         setupSuggestion = ({ width: 1080, height: 1920, fps: 25, aspect: "9:16", name: "walk.mp4" })
         exportProjectHeight = 1080
@@ -259,6 +260,9 @@ QtObject {
     function exportSaveFilters(container) { _record("exportSaveFilters", arguments); return ExportTables.saveFilters(container) }
     function exportDefaultSuffix(container) { return ExportTables.defaultSuffix(container) }
     function exportWithSettings(url, settings) { _record("exportWithSettings", arguments) }
+    // The controller's sentence naming the media that are gone ("" when none is).
+    property string missingMedia: ""
+    function missingMediaWarning() { return missingMedia }
     function cancelExport() { _record("cancelExport", arguments) }
     function cancelSubtitleGeneration() { _record("cancelSubtitleGeneration", arguments) }
 

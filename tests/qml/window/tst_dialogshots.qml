@@ -37,6 +37,12 @@ Item {
             shoot(exportDialog, "export-dialog-advanced-" + data.tag + ".png")
             exportDialog.close()
             tryCompare(exportDialog, "visible", false)
+            EditorState.missingMedia = "“Harbour at dawn.mp4” and “Gulls.wav” are missing: their clips export as black and silent"
+            exportDialog.openDialog()
+            shoot(exportDialog, "export-dialog-missing-media-" + data.tag + ".png")
+            exportDialog.close()
+            tryCompare(exportDialog, "visible", false)
+            EditorState.missingMedia = ""
 
             EditorState.exportInProgress = true
             EditorState.exportProgress = 0.42

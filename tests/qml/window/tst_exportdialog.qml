@@ -268,6 +268,32 @@ Item {
             tryCompare(dialog, "visible", false)
         }
 
+        // Media that are gone are named above the settings when the dialog opens; the export still
+        // starts, and an opening after the files came back shows nothing.
+        function test_missingMediaAreNamedAndTheExportMayGoOn() {
+            openIt()
+            compare(item("mediaWarning").visible, false)
+            compare(item("mediaWarning").height, 0)
+            mouseClick(rejectButton(dialog))
+            tryCompare(dialog, "visible", false)
+
+            EditorState.missingMedia = "“shot.mp4” is missing: its clips export as black and silent"
+            FileDialogs.answers = ["file:///tmp/out.mp4"]
+            openIt()
+            compare(item("mediaWarning").visible, true)
+            verify(item("mediaWarning").height > item("mediaWarningText").implicitHeight)
+            compare(item("mediaWarningText").text,
+                    "“shot.mp4” is missing: its clips export as black and silent. You can export anyway, or put the files back first.")
+            mouseClick(acceptButton(dialog))
+            compare(EditorState.callsTo("exportWithSettings").length, 1)
+            compare(toastTexts(), ["info: Export started…"])
+            tryCompare(dialog, "visible", false)
+
+            EditorState.missingMedia = ""
+            openIt()
+            compare(item("mediaWarning").visible, false)
+        }
+
         function test_aCancelledSaveDialogExportsNothing() {
             openIt()
             mouseClick(acceptButton(dialog))
