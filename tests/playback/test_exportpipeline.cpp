@@ -68,6 +68,24 @@ Project twoSecondProject(int width = 64, int height = 36)
     return project;
 }
 
+// A project of 0.2 s at 25 fps showing one still picture.
+Project stillProject(const QString &picture, int width, int height)
+{
+    Clip clip;
+    clip.id = QStringLiteral("still");
+    clip.type = ClipType::Image;
+    clip.path = picture;
+    clip.timelineDurationUs = 200000;
+    Track track;
+    track.clips = {clip};
+    Project project;
+    project.width = width;
+    project.height = height;
+    project.fps = 25;
+    project.tracks = {track};
+    return project;
+}
+
 QJsonObject probe(const QString &path)
 {
     QProcess ffprobe;
@@ -631,18 +649,7 @@ TEST_F(ExportPipelineTest, FlatColoursComeBackThroughTheReaderWithTheirTags)
             containerFileSuffix(preferredContainer(c.video, audio)));
         SCOPED_TRACE(file.toStdString());
         // The still's rows of flat colour, scaled up to fill the picture.
-        Clip clip;
-        clip.id = QStringLiteral("still");
-        clip.type = ClipType::Image;
-        clip.path = stillPath;
-        clip.timelineDurationUs = 200000;
-        Track track;
-        track.clips = {clip};
-        Project project;
-        project.width = c.width;
-        project.height = c.height;
-        project.fps = 25;
-        project.tracks = {track};
+        const Project project = stillProject(stillPath, c.width, c.height);
 
         ExportSettings settings = defaultExportSettings();
         settings.videoCodecId = c.video;
@@ -725,18 +732,7 @@ TEST_F(ExportPipelineTest, LargePhotosShowInTheCompositorTheThumbnailAndTheExpor
         EXPECT_EQ(QImage(thumbnail).size(), c.thumbnail);
         EXPECT_TRUE(showsThePicture(QImage(thumbnail))) << "the thumbnail maker";
 
-        Clip clip;
-        clip.id = QStringLiteral("photo");
-        clip.type = ClipType::Image;
-        clip.path = photo;
-        clip.timelineDurationUs = 200000;
-        Track track;
-        track.clips = {clip};
-        Project project;
-        project.width = c.canvas.width() / 6;
-        project.height = c.canvas.height() / 6;
-        project.fps = 25;
-        project.tracks = {track};
+        const Project project = stillProject(photo, c.canvas.width() / 6, c.canvas.height() / 6);
         ExportSettings settings = defaultExportSettings();
         settings.videoPreset = QStringLiteral("ultrafast");
         const QString path = tempPath(QStringLiteral("photo-%1.mp4").arg(QLatin1String(c.format)));
