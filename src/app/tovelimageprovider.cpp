@@ -39,9 +39,15 @@ QImage TovelImageProvider::requestImage(const QString &id, QSize *size, const QS
 
     const bool tile = count >= 1 && frame >= 0;
     const bool sized = requestedSize.isValid() && requestedSize.width() > 0 && requestedSize.height() > 0;
-    // A whole picture is read at the size asked for, so that a large one reads at all.
+    // Read at the size asked for (a strip at its tiles' size), so that a large picture reads at all.
+    QSize readSize;
+    if (sized) {
+        readSize = requestedSize;
+        if (tile)
+            readSize.setWidth(int(std::min<qint64>(qint64(requestedSize.width()) * count, 1 << 24)));
+    }
     QImageReader reader(path);
-    QImage image = readStillImage(reader, sized && !tile ? requestedSize : QSize(), Qt::KeepAspectRatioByExpanding);
+    QImage image = readStillImage(reader, readSize, Qt::KeepAspectRatioByExpanding);
     if (image.isNull())
         return QImage();
 

@@ -160,6 +160,11 @@ TEST_F(TovelImageProviderTest, SizesAndFormats)
     EXPECT_EQ(photoSize, QSize(266, 200));
     EXPECT_GT(qRed(shown.pixel(100, 75)), 180); // the red square over the blue field
     EXPECT_GT(qBlue(shown.pixel(200, 150)), 160);
+    // As a strip of four tiles, the second (a quarter to half across) at its tiles' size.
+    const QImage tile = request(tovelId(photo, QStringLiteral("?frame=1&count=4")), nullptr, QSize(100, 100));
+    EXPECT_EQ(tile.size(), QSize(100, 300));
+    EXPECT_GT(qRed(tile.pixel(50, 112)), 180);
+    EXPECT_GT(qBlue(tile.pixel(50, 250)), 160);
 
     const QImage opaque = request(tovelId(wide));
     EXPECT_FALSE(opaque.hasAlphaChannel());
