@@ -44,6 +44,19 @@ using namespace tovel;
 
 namespace {
 
+// A project at 25 fps of one track holding the clip.
+Project oneClipProject(const Clip &clip, int width, int height)
+{
+    Track track;
+    track.clips = {clip};
+    Project project;
+    project.width = width;
+    project.height = height;
+    project.fps = 25;
+    project.tracks = {track};
+    return project;
+}
+
 Project twoSecondProject(int width = 64, int height = 36)
 {
     test::VideoFixture spec;
@@ -58,17 +71,10 @@ Project twoSecondProject(int width = 64, int height = 36)
     clip.path = video;
     clip.timelineDurationUs = 2000000;
     clip.srcOutUs = 2000000;
-    Track track;
-    track.clips = {clip};
-    Project project;
-    project.width = width;
-    project.height = height;
-    project.fps = 25;
-    project.tracks = {track};
-    return project;
+    return oneClipProject(clip, width, height);
 }
 
-// A project of 0.2 s at 25 fps showing one still picture.
+// A project of 0.2 s showing one still picture.
 Project stillProject(const QString &picture, int width, int height)
 {
     Clip clip;
@@ -76,14 +82,7 @@ Project stillProject(const QString &picture, int width, int height)
     clip.type = ClipType::Image;
     clip.path = picture;
     clip.timelineDurationUs = 200000;
-    Track track;
-    track.clips = {clip};
-    Project project;
-    project.width = width;
-    project.height = height;
-    project.fps = 25;
-    project.tracks = {track};
-    return project;
+    return oneClipProject(clip, width, height);
 }
 
 QJsonObject probe(const QString &path)
