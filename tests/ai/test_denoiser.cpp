@@ -90,6 +90,9 @@ struct SteeredReference {
     static constexpr double kGainSlope = 2.0;
     static constexpr double kFeatureSlope = 0.5;
     static constexpr double kTaps[5] = {0.15, -0.1, 1.0, 0.05, 0.2};
+    // The gains also follow the mean feature of the frame and the 300 frames before it.
+    static constexpr double kMemorySlope = 1.0;
+    static constexpr long kMemoryFrames = 300;
 
     // Output samples for the frames in [first, last); others stay 0.
     static std::vector<double> run(const std::vector<float> &x, const Auxiliary &aux,
@@ -107,7 +110,7 @@ struct SteeredReference {
         }
         using C = std::complex<double>;
         std::vector<C> spectra(frames * 481);
-        std::vector<double> gains(frames * 32);
+        std::vector<double> features(frames * 32);
         std::vector<C> coefBase(frames * 96);
         std::vector<double> mean(32), magnitude(96);
         for (int b = 0; b < 32; ++b)
@@ -137,12 +140,23 @@ struct SteeredReference {
                     p += std::norm(S[k]) * aux.filterbank[k * 32 + b];
                 const double d = 10.0 * std::log10(p + 1e-10);
                 mean[b] = mean[b] * 0.99 + d * 0.01;
-                gains[f * 32 + b] = 1.0 + kGainSlope * std::tanh((d - mean[b]) / 40.0);
+                features[f * 32 + b] = (d - mean[b]) / 40.0;
             }
             for (int k = 0; k < 96; ++k) {
                 magnitude[k] = std::abs(S[k]) * 0.01 + magnitude[k] * 0.99;
                 const double q = std::sqrt(std::max(magnitude[k], 1e-12));
                 coefBase[f * 96 + k] = C(1.0 + kFeatureSlope * S[k].real() / q, kFeatureSlope * S[k].imag() / q);
+            }
+        }
+        std::vector<double> gains(frames * 32);
+        for (long f = 0; f < frames; ++f) {
+            for (int b = 0; b < 32; ++b) {
+                double remembered = 0.0;
+                for (long g = std::max(0L, f - kMemoryFrames); g <= f; ++g)
+                    remembered += features[g * 32 + b];
+                remembered /= double(kMemoryFrames + 1);
+                gains[f * 32 + b] = 1.0 + kGainSlope * std::tanh(features[f * 32 + b])
+                    + kMemorySlope * std::tanh(remembered);
             }
         }
         std::vector<double> out((frames + 1) * 480, 0.0);
@@ -189,7 +203,9 @@ TEST_F(DenoiserTest, SteeredStandInMatchesOneUninterruptedPassAcrossChunks)
     const std::vector<float> y = engine.process(x, {});
     ASSERT_EQ(y.size(), n) << engine.lastError().toStdString();
 
-    // The start, both sides of the chunk boundaries at frames 2000 and 4000, and the end.
+    // The start, both sides of the chunk boundaries at frames 2000 and 4000, and the end. The
+    // stand-in's gains remember the 300 frames before each frame, so a chunk's first frames come out
+    // as in one pass only when its whole left context went through the model with it.
     const std::vector<std::pair<long, long>> ranges{{0, 12}, {1985, 2015}, {3985, 4015}, {frames - 12, frames}};
     const std::vector<double> reference = SteeredReference::run(x, readAuxiliary(QStringLiteral("deepfilternet3-steered")), ranges);
     for (const auto &[first, last] : ranges) {
@@ -206,6 +222,23 @@ TEST_F(DenoiserTest, SteeredStandInMatchesOneUninterruptedPassAcrossChunks)
         EXPECT_LT(worst, 3e-7) << "frames " << first << " to " << last; // float rounding; a slip is 2e-6
         EXPECT_GT(largest, 0.01) << "frames " << first << " to " << last;
     }
+}
+
+TEST_F(DenoiserTest, EverySignalStartsFromTheInitialStates)
+{
+    // A, then a louder B, then A again: nothing of one signal reaches the next, so A comes out the
+    // same to the last bit.
+    useModel(standinModelDir(QStringLiteral("deepfilternet3-steered")));
+    Denoiser engine;
+    ASSERT_TRUE(engine.ensureLoaded()) << engine.lastError().toStdString();
+    const std::vector<float> a = testSignal(samplesForFrames(2100), 31);
+    std::vector<float> b = testSignal(samplesForFrames(600), 32);
+    for (float &v : b)
+        v *= 3.0f;
+    const std::vector<float> first = engine.process(a, {});
+    ASSERT_EQ(first.size(), a.size()) << engine.lastError().toStdString();
+    ASSERT_EQ(engine.process(b, {}).size(), b.size());
+    EXPECT_EQ(engine.process(a, {}), first);
 }
 
 TEST_F(DenoiserTest, LoadFailuresGiveTheirMessageForGood)

@@ -172,11 +172,13 @@ def denoise_auxiliary():
 
 
 def denoise_graph(g, gain_slope=0.0, taps=(0.0, 0.0, 1.0, 0.0, 0.0), feature_slope=0.0,
-                  gain_frames_short=0, extra_output=False):
-    """ERB gains 1 + gain_slope * tanh(erb feature); tap j of the deep filter
-    taps[j] * (1 + feature_slope * re) + i * taps[j] * feature_slope * im, with re and im the
-    frame's complex features of the bin. gain_frames_short drops that many frames from the end of the
-    gains; extra_output adds a third output."""
+                  memory_slope=0.0, memory_frames=0, gain_frames_short=0, extra_output=False):
+    """ERB gains 1 + gain_slope * tanh(erb feature) + memory_slope * tanh(m), m the mean of the band's
+    erb feature over the frame and the memory_frames fed before it (frames before the first fed
+    count as 0): a model with memory, whose output depends on what it was fed earlier in the run;
+    tap j of the deep filter taps[j] * (1 + feature_slope * re) + i * taps[j] * feature_slope * im,
+    with re and im the frame's complex features of the bin. gain_frames_short drops that many frames
+    from the end of the gains; extra_output adds a third output."""
     erb = g.input("feat_erb", [1, 1, "T", ERB_BANDS])
     spec = g.input("feat_spec", [1, 2, "T", DF_BINS])
 
@@ -185,6 +187,10 @@ def denoise_graph(g, gain_slope=0.0, taps=(0.0, 0.0, 1.0, 0.0, 0.0), feature_slo
         erb_used = g.op("Slice", erb, g.const([0], np.int64), g.const([-gain_frames_short], np.int64),
                         g.const([2], np.int64))
     gains = g.op("Add", g.const(1.0), g.op("Mul", g.const(gain_slope), g.op("Tanh", erb_used)))
+    if memory_frames:
+        window = np.full((1, 1, memory_frames + 1, 1), 1.0 / (memory_frames + 1), dtype=np.float32)
+        remembered = g.op("Conv", erb_used, g.const(window), pads=[memory_frames, 0, 0, 0])
+        gains = g.op("Add", gains, g.op("Mul", g.const(memory_slope), g.op("Tanh", remembered)))
     # A zero slope still ties the output's shape to the input.
     gains = g.op("Add", gains, g.op("Mul", erb_used, g.const(0.0)))
     gain_frames = "T" if not gain_frames_short else "T_short"
@@ -222,9 +228,11 @@ def denoise_identity(folder):
 
 @standin("deepfilternet3-steered")
 def denoise_steered(folder):
-    # Gains and every tap depend on the frame's own features (see denoise_graph), so the result shows
-    # each feature value, each tap's frame and the gain mapping.
-    denoise_folder(folder, gain_slope=2.0, taps=(0.15, -0.1, 1.0, 0.05, 0.2), feature_slope=0.5)
+    # Gains and every tap depend on the frame's own features, and the gains also on the features of
+    # the 300 frames before it (see denoise_graph), so the result shows each feature value, each
+    # tap's frame, the gain mapping and how far back the model was fed.
+    denoise_folder(folder, gain_slope=2.0, taps=(0.15, -0.1, 1.0, 0.05, 0.2), feature_slope=0.5,
+                   memory_slope=1.0, memory_frames=300)
 
 
 @standin("deepfilternet3-three-outputs")
