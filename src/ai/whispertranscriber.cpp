@@ -204,7 +204,10 @@ struct WhisperTranscriber::Impl {
             if (token == kEndOfText)
                 break;
             if (whisper::isTimestamp(token)) {
-                minTimestamp = tokens.empty() || whisper::isTimestamp(tokens.back()) ? token : token + 1;
+                // A segment may open where the one before closed, but closes after it opened: a
+                // segment of no length would lose its words, and the decoder could stay on one time.
+                const bool opening = tokens.empty() || whisper::isTimestamp(tokens.back());
+                minTimestamp = opening ? token + 1 : token;
                 repeatToken = -1;
                 repeatCount = 0;
             } else if (token == repeatToken) {

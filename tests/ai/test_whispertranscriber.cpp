@@ -301,6 +301,8 @@ TEST_F(WhisperTest, ScriptedWindowsThroughTheDecodingRules)
         QString windowLine;
         int rejected;
     };
+    // Where a rule forbids the script's token, the stand-in's second choice is the script's next
+    // timestamp and then it loses the thread (see the stand-in script).
     const std::vector<Case> cases{
         // Two segments, then a silent window from 3 s.
         {"two segments", 4000.0,
@@ -308,6 +310,28 @@ TEST_F(WhisperTest, ScriptedWindowsThroughTheDecodingRules)
          QStringLiteral("[whisper] window 0 tokens 6 cues so far 2"), 0},
         {"repeat limit", 5000.0, {}, QStringLiteral("[whisper] window 0 tokens 8 cues so far 0"), 6},
         {"step limit", 6500.0, {}, QStringLiteral("[whisper] window 0 tokens 224 cues so far 0"), 6},
+        // The first token comes from the prompt's last row, whose first timestamp is 0.4 s.
+        {"first token from the last row", 750.0, {{400'000, 2'000'000, QStringLiteral("Hello world")}},
+         QStringLiteral("[whisper] window 0 tokens 4 cues so far 1"), 0},
+        // A segment may open where the one before closed...
+        {"touching segments", 1000.0,
+         {{0, 1'000'000, QStringLiteral("Hello")}, {1'000'000, 2'000'000, QStringLiteral("world")}},
+         QStringLiteral("[whisper] window 0 tokens 6 cues so far 2"), 0},
+        // ...but must close after it opened: the closing 1.5 s becomes 1.52 s, and the words stay.
+        {"no segment of no length", 1250.0,
+         {{0, 1'000'000, QStringLiteral("Hello")}, {1'500'000, 1'520'000, QStringLiteral("world")}},
+         QStringLiteral("[whisper] window 0 tokens 6 cues so far 2"), 0},
+        // The configuration's suppressed symbol is never chosen: the segment closes without it.
+        {"suppressed token", 1750.0, {{0, 2'000'000, QStringLiteral("Hello world")}},
+         QStringLiteral("[whisper] window 0 tokens 4 cues so far 1"), 0},
+        // Nor is the no-timestamps token.
+        {"no-timestamps token", 2500.0, {{0, 3'000'000, QStringLiteral("Hello world")}},
+         QStringLiteral("[whisper] window 0 tokens 4 cues so far 1"), 0},
+        // Four repeats before a timestamp and four after it: the count starts again at the timestamp.
+        {"repeats counted per segment", 3500.0,
+         {{0, 2'000'000, QStringLiteral("This is a test again again again again")},
+          {2'000'000, 4'000'000, QStringLiteral("again again again again and more bonjour le monde")}},
+         QStringLiteral("[whisper] window 0 tokens 21 cues so far 2"), 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -272,15 +272,22 @@ def denoise_four_taps(folder):
 # - Each row of the first-step decoder rates the script's language: 5 in a row fed the start of
 #   transcript (language detection), -5 in a row fed any other token, so that detection run from
 #   another token never finds the spoken language.
+# - Each row of the first-step decoder rates the token that follows the ids fed up to it: the
+#   prompt's own next id in every row but the last, the script's first token in the last.
+# - Beside the script's token at 40, each step rates the script's next timestamp at 20 (its second
+#   choice): where the rules forbid the scripted token, the segment closes at its scripted time.
 # - The cache decoder at step k must be fed the script's token k - 1, the one it gave last; fed
 #   anything else it loses the thread and gives end of text, so the window's text stops there.
-# The script travels in the cache ("present.0.decoder.key"); a step counter ("present.1.decoder.key")
-# must agree with "cache_position", or the run fails.
+# The script and its second choices travel in the cache ("present.0.decoder.key", the script's
+# tokens followed by as many second choices); a step counter ("present.1.decoder.key") must agree
+# with "cache_position", or the run fails.
 
 WHISPER_VOCAB = {
     "Hello": 0, "\u0120world": 1, ",": 2, ".": 3, "\u0120again": 4, "\u0120This": 5, "\u0120is": 6, "\u0120a": 7,
     "\u0120test": 8, "\u0120caf": 9, "\u00c3": 10, "\u00a9": 11, "\u0120la": 12, "\u0120bonjour": 13,
-    "\u0120word": 14, "\u0120and": 15, "\u0120more": 16, "\u0120le": 17, "\u0120monde": 18, "\u0120": 220,
+    "\u0120word": 14, "\u0120and": 15, "\u0120more": 16, "\u0120le": 17, "\u0120monde": 18,
+    # " \u266a", a symbol that "suppress_tokens" names.
+    "\u0120\u00e2\u013b\u00aa": 100, "\u0120": 220,
 }
 WHISPER_LANGUAGES = {"<|en|>": 50259, "<|de|>": 50261, "<|fr|>": 50265, "<|ja|>": 50266, "<|haw|>": 50352,
                      "<|jw|>": 50356}
@@ -319,6 +326,21 @@ WHISPER_SCRIPTS = {
     5000: ([ts(0.0)] + [word("\u0120word")] * 12 + [ts(5.0), 50257], 50259),
     # Text that never stops: the step limit ends every attempt.
     6500: ([ts(0.0)] + [word("\u0120and"), word("\u0120more"), word("\u0120again")] * 100 + [50257], 50259),
+    # Speech from 0.4 s: the first timestamp is not the window's start.
+    750: ([ts(0.4), word("Hello"), word("\u0120world"), ts(2.0), 50257], 50259),
+    # Two segments that touch: the second opens where the first closed.
+    1000: ([ts(0.0), word("Hello"), ts(1.0), ts(1.0), word("\u0120world"), ts(2.0), 50257], 50259),
+    # A segment the script closes where it opened, at 1.5 s.
+    1250: ([ts(0.0), word("Hello"), ts(1.0), ts(1.5), word("\u0120world"), ts(1.5), 50257], 50259),
+    # A symbol that the model's configuration suppresses, before the segment's end.
+    1750: ([ts(0.0), word("Hello"), word("\u0120world"), 100, ts(2.0), 50257], 50259),
+    # The no-timestamps token in the middle of a segment.
+    2500: ([ts(0.0), word("Hello"), word("\u0120world"), 50363, word("\u0120again"), ts(3.0), 50257], 50259),
+    # One word four times at the end of a segment and four times at the start of the next.
+    3500: ([ts(0.0), word("\u0120This"), word("\u0120is"), word("\u0120a"), word("\u0120test")]
+           + [word("\u0120again")] * 4 + [ts(2.0), ts(2.0)] + [word("\u0120again")] * 4
+           + [word("\u0120and"), word("\u0120more"), word("\u0120bonjour"), word("\u0120le"), word("\u0120monde"), ts(4.0),
+              50257], 50259),
 }
 
 
@@ -353,6 +375,17 @@ WHISPER_START = 50258
 WHISPER_TRANSCRIBE = 50359
 WHISPER_END = 50257
 WHISPER_LANGUAGE_RANGE = (50259, 50357)
+# An id no logits row holds: a one-hot of it is all zeros.
+WHISPER_NO_CHOICE = 1_000_000
+
+
+def second_choices(tokens, length):
+    """Per position the first timestamp after it in the script, else no choice."""
+    out = []
+    for k in range(length):
+        later = [t for t in tokens[k + 1:] if t >= ts(0.0)]
+        out.append(later[0] if later else WHISPER_NO_CHOICE)
+    return out
 
 
 def whisper_decoders(folder, scripts, rows, extra_past_input=False, failing_past=False):
@@ -362,17 +395,24 @@ def whisper_decoders(folder, scripts, rows, extra_past_input=False, failing_past
     order = list(scripts)
     length = max(len(t) for entry in scripts.values() for t in (entry[0], *entry[2:])) + 1
     # Per script its tokens as spoken, its tokens for a prompt in another language, its language; the
-    # last row of the tables is the empty window of a prompt the decoder cannot follow.
-    spoken = np.full((len(order) + 1, length), WHISPER_END, dtype=np.int64)
-    other = np.full((len(order) + 1, length), WHISPER_END, dtype=np.int64)
+    # last row of the tables is the empty window of a prompt the decoder cannot follow. A row of the
+    # token tables holds the tokens and then their second choices, `length` of each.
+    spoken = np.full((len(order) + 1, 2 * length), WHISPER_END, dtype=np.int64)
+    other = np.full((len(order) + 1, 2 * length), WHISPER_END, dtype=np.int64)
     languages = np.zeros(len(order), dtype=np.int64)
+
+    def fill(table, i, tokens):
+        table[i, :len(tokens)] = tokens
+        table[i, length:] = second_choices(tokens, length)
+
     for i, f in enumerate(order):
         tokens, language = scripts[f][:2]
         translated = scripts[f][2] if len(scripts[f]) > 2 else tokens
-        spoken[i, :len(tokens)] = tokens
-        other[i, :len(translated)] = translated
+        fill(spoken, i, tokens)
+        fill(other, i, translated)
         languages[i] = language
-    spoken[-1, 0] = other[-1, 0] = ts(0.0)
+    fill(spoken, len(order), [ts(0.0), WHISPER_END])
+    fill(other, len(order), [ts(0.0), WHISPER_END])
     # Every band picks the script of the nearest tone band; band 0 (silence) its own when given.
     rowmap = np.zeros(80, dtype=np.int64)
     for b in range(80):
@@ -416,22 +456,29 @@ def whisper_decoders(folder, scripts, rows, extra_past_input=False, failing_past
     in_spoken = dec.op("Equal", head[1], language)
     chosen = dec.op("Where", followed, index, dec.ints(len(order)))                          # [1]
     script = dec.op("Where", in_spoken, dec.op("Gather", dec.const(spoken, np.int64), chosen, axis=0),
-                    dec.op("Gather", dec.const(other, np.int64), chosen, axis=0))            # [1, L]
+                    dec.op("Gather", dec.const(other, np.int64), chosen, axis=0))            # [1, 2 L]
     first_token = dec.op("Gather", script, dec.ints(0), axis=1)                              # [1, 1]
+    first_second = dec.op("Gather", script, dec.ints(length), axis=1)                        # [1, 1]
+    # Row i rates the id after the first i + 1 fed: the prompt's next id, the script's token last.
+    later_ids = dec.op("Slice", ids, dec.ints(1), dec.ints(1 << 30), dec.ints(1))             # [1, n - 1]
+    next_ids = dec.op("Concat", later_ids, first_token, axis=1)                              # [1, n]
+    no_choice = dec.op("Add", dec.op("Mul", later_ids, dec.ints(0)), dec.ints(WHISPER_NO_CHOICE))
+    second_ids = dec.op("Concat", no_choice, first_second, axis=1)                           # [1, n]
     # The language rating of every row: +5 after the start of transcript, -5 after any other id.
     sign = dec.op("Sub", dec.op("Mul", dec.op("Cast", equal(dec, ids, WHISPER_START), to=TensorProto.FLOAT),
                                 dec.const(10.0)), dec.const(5.0))                            # [1, n]
     rating = dec.op("Mul", dec.op("Unsqueeze", sign, dec.ints(2)),
                     one_hot(dec, dec.op("Reshape", language, dec.ints(1, 1)), 1.0))          # [1, n, V]
-    dec.output(dec.op("Add", one_hot(dec, first_token, 40.0), rating), "logits", [1, "n", rows])
-    dec.output(dec.op("Cast", script, to=TensorProto.FLOAT), "present.0.decoder.key", [1, length])
+    choices = dec.op("Add", one_hot(dec, next_ids, 40.0), one_hot(dec, second_ids, 20.0))
+    dec.output(dec.op("Add", choices, rating), "logits", [1, "n", rows])
+    dec.output(dec.op("Cast", script, to=TensorProto.FLOAT), "present.0.decoder.key", [1, 2 * length])
     dec.output(dec.const([0.0]), "present.1.decoder.key", [1])
     dec.save(folder / "decoder_model_fp16.onnx")
 
     past = Graph("decoder_with_past")
     pids = past.input("input_ids", [1, 1], TensorProto.INT64)
     position = past.input("cache_position", [1], TensorProto.INT64)
-    past_script = past.input("past_key_values.0.decoder.key", [1, length])
+    past_script = past.input("past_key_values.0.decoder.key", [1, 2 * length])
     counter = past.input("past_key_values.1.decoder.key", [1])
     if extra_past_input:
         past.input("past_key_values.9.decoder.key", [1])
@@ -444,10 +491,12 @@ def whisper_decoders(folder, scripts, rows, extra_past_input=False, failing_past
         index = past.op("Add", index, past.ints(100000))
     tokens = past.op("Cast", past_script, to=TensorProto.INT64)
     scripted = past.op("Gather", tokens, index, axis=1)                                    # [1, 1]
+    second = past.op("Gather", tokens, past.op("Add", index, past.ints(length)), axis=1)   # [1, 1]
     # Fed anything but the token it gave last, the decoder ends the text.
     fed_back = past.op("Equal", pids, past.op("Gather", tokens, done, axis=1))
     token = past.op("Where", fed_back, scripted, past.const([[WHISPER_END]], np.int64))
-    past.output(one_hot(past, token, 40.0), "logits", [1, 1, rows])
+    second = past.op("Where", fed_back, second, past.const([[WHISPER_NO_CHOICE]], np.int64))
+    past.output(past.op("Add", one_hot(past, token, 40.0), one_hot(past, second, 20.0)), "logits", [1, 1, rows])
     past.output(past.op("Add", counter, past.const([1.0])), "present.1.decoder.key", [1])
     past.save(folder / "decoder_with_past_model_fp16.onnx")
 
