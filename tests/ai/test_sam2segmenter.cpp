@@ -178,6 +178,61 @@ TEST_F(Sam2Test, TheMaskIsCutAtOneHalfAndEmptyWhenTheObjectIsAbsent)
     }
 }
 
+TEST_F(Sam2Test, AnUpscaledMaskFollowsTheInterpolatedProbabilities)
+{
+    // On a frame larger than the decoder's 1024 x 1024 mask, each frame pixel takes the probability
+    // interpolated between the four mask pixels around it, so the edge runs between mask pixels
+    // rather than in steps of whole ones.
+    useModel(modelCopy(QStringLiteral("model")));
+    Sam2Segmenter engine;
+    ASSERT_TRUE(engine.ensureLoaded()) << engine.lastError().toStdString();
+    const QSize size(2560, 1440);
+    const QPointF click(1000.3, 700.6);
+    const Sam2MaskResult result = engine.predict(sam2fixtures::syntheticEmbedding(0, size), {{click}, {1}});
+    ASSERT_TRUE(result.valid) << result.error.toStdString();
+    ASSERT_EQ(result.mask.size(), size);
+
+    // The probability bytes of the stand-in's disc logits, as the engine makes them.
+    const double sx = 1024.0 / size.width();
+    const double sy = 1024.0 / size.height();
+    const float cx = float(click.x() * sx);
+    const float cy = float(click.y() * sy);
+    const auto probability = [&](int mx, int my) {
+        mx = std::clamp(mx, 0, 1023);
+        my = std::clamp(my, 0, 1023);
+        const float dx = float(mx) + 0.5f - cx;
+        const float dy = float(my) + 0.5f - cy;
+        const float r = float(kDiscRadius);
+        const float logit = (r * r - (dx * dx + dy * dy)) / (2.0f * r);
+        return std::clamp(std::trunc(255.0f / (1.0f + std::exp(-logit)) + 0.5f), 0.0f, 255.0f);
+    };
+    // Rounding inside the scaler moves a value by a level or two; a frame pixel whose interpolated
+    // value is that close to the cut may go either way.
+    const double ambiguous = 3.0;
+    int edge = 0;
+    int wrong = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        const double my = (y + 0.5) * sy - 0.5;
+        const int y0 = int(std::floor(my));
+        const double fy = my - y0;
+        const uchar *line = result.mask.constScanLine(y);
+        for (int x = 0; x < size.width(); ++x) {
+            const double mx = (x + 0.5) * sx - 0.5;
+            const int x0 = int(std::floor(mx));
+            const double fx = mx - x0;
+            const double v = (1 - fy) * ((1 - fx) * probability(x0, y0) + fx * probability(x0 + 1, y0))
+                + fy * ((1 - fx) * probability(x0, y0 + 1) + fx * probability(x0 + 1, y0 + 1));
+            if (std::abs(v - 127.5) > 64.0)
+                continue;
+            ++edge;
+            if (std::abs(v - 127.5) > ambiguous && (line[x] != 0) != (v > 127.5))
+                ++wrong;
+        }
+    }
+    EXPECT_GT(edge, 2000);
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(Sam2Test, PredictionsNeedAValidEmbeddingAndMatchingPoints)
 {
     useModel(modelCopy(QStringLiteral("model")));
