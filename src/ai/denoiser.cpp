@@ -5,7 +5,6 @@
 #include "ai/ortruntime.h"
 #include "ai/ortsessionoptions.h"
 #include "ai/sessionionames.h"
-#include "files/resourcesearchpaths.h"
 
 #include <onnxruntime_cxx_api.h>
 
@@ -62,9 +61,7 @@ constexpr std::array<ConfigKey, 8> kConfig{{{"sample_rate", 48000},
 
 QString findModelDir()
 {
-    const QStringList dirs = resourceSearchPaths(QStringLiteral("TOVEL_DENOISE_MODEL_DIR"),
-                                                 QStringLiteral("models/deepfilternet3"), QStringLiteral("denoise-model"));
-    for (const QString &dir : dirs) {
+    for (const QString &dir : Denoiser::modelFolderSearch().paths()) {
         const QDir d(dir);
         if (QFileInfo::exists(d.filePath(QLatin1String(kModelFile)))
             && QFileInfo::exists(d.filePath(QLatin1String(kAuxiliaryFile)))
@@ -150,6 +147,13 @@ Denoiser::StageTimes Denoiser::lastStageTimes() const
 bool Denoiser::isModelInstalled()
 {
     return !findModelDir().isEmpty();
+}
+
+ModelFolderSearch Denoiser::modelFolderSearch()
+{
+    return {QStringLiteral("TOVEL_DENOISE_MODEL_DIR"), QStringLiteral("models/deepfilternet3"),
+            QStringLiteral("denoise-model"),
+            {QLatin1String(kModelFile), QLatin1String(kAuxiliaryFile), QLatin1String(kConfigFile)}};
 }
 
 bool Denoiser::load()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ai/modelfoldersearch.h"
+
 #include <QString>
 
 #include <functional>
@@ -48,6 +50,8 @@ public:
 
     // Whether a model folder is found; loads nothing.
     static bool isModelInstalled();
+    // Where model folders are looked for.
+    static ModelFolderSearch modelFolderSearch();
     static int sampleRate() { return 48000; }
 
 private:

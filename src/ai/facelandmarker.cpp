@@ -4,7 +4,6 @@
 #include "ai/ortruntime.h"
 #include "ai/ortsessionoptions.h"
 #include "ai/sessionionames.h"
-#include "files/resourcesearchpaths.h"
 
 #include <onnxruntime_cxx_api.h>
 
@@ -140,9 +139,7 @@ bool FaceLandmarker::isModelInstalled()
 
 QString FaceLandmarker::findModelDir()
 {
-    const QStringList dirs = resourceSearchPaths(QStringLiteral("TOVEL_FACE_MODEL_DIR"), QStringLiteral("models/face"),
-                                                 QStringLiteral("face-model"));
-    for (const QString &dir : dirs) {
+    for (const QString &dir : modelFolderSearch().paths()) {
         const QDir folder(dir);
         if (QFileInfo::exists(folder.filePath(QLatin1String(kConstantsFile)))
             && QFileInfo::exists(folder.filePath(QLatin1String(kDetectorFile)))
@@ -150,6 +147,12 @@ QString FaceLandmarker::findModelDir()
             return dir;
     }
     return QString();
+}
+
+ModelFolderSearch FaceLandmarker::modelFolderSearch()
+{
+    return {QStringLiteral("TOVEL_FACE_MODEL_DIR"), QStringLiteral("models/face"), QStringLiteral("face-model"),
+            {QLatin1String(kDetectorFile), QLatin1String(kLandmarkFile), QLatin1String(kConstantsFile)}};
 }
 
 bool FaceLandmarker::ensureLoaded()

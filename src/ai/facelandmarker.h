@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/facelandmarks.h"
+#include "ai/modelfoldersearch.h"
 
 #include <QImage>
 #include <QList>
@@ -55,6 +56,8 @@ public:
     // Whether a model folder is found; loads nothing.
     static bool isModelInstalled();
     static QString findModelDir();
+    // Where model folders are looked for.
+    static ModelFolderSearch modelFolderSearch();
 
     bool ensureLoaded();
     QString lastError() const;

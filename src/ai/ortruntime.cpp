@@ -218,12 +218,16 @@ bool probeRuntimeDir(const QString &directory, RuntimeCandidate *candidate)
     return true;
 }
 
+ModelFolderSearch runtimeFolderSearch()
+{
+    return {QString::fromLatin1(kRuntimeEnv), QStringLiteral("onnxruntime"), QStringLiteral("onnxruntime"),
+            {QStringLiteral("lib/") + runtimeLibraryNames().constLast()}};
+}
+
 QList<RuntimeCandidate> findRuntimes()
 {
     QList<RuntimeCandidate> candidates;
-    const QStringList dirs = resourceSearchPaths(QString::fromLatin1(kRuntimeEnv), QStringLiteral("onnxruntime"),
-                                                 QStringLiteral("onnxruntime"));
-    for (const QString &dir : dirs) {
+    for (const QString &dir : runtimeFolderSearch().paths()) {
         RuntimeCandidate candidate;
         if (probeRuntimeDir(dir, &candidate))
             candidates.append(candidate);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ai/modelfoldersearch.h"
+
 #include <onnxruntime_cxx_api.h>
 
 #include <QList>
@@ -90,6 +92,9 @@ QStringList availableVariants();
 QList<ProviderAddon> registeredProviders();
 // The execution-provider name of the first registered add-on of that variant, else empty.
 QString registeredProviderName(const QString &variant);
+
+// Where runtime builds are looked for (an extracted release, its library in "lib" or at its top).
+ModelFolderSearch runtimeFolderSearch();
 
 // The steps behind the functions above, in the order they are used.
 QList<RuntimeCandidate> findRuntimes();

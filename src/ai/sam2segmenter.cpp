@@ -6,7 +6,6 @@
 #include "ai/sam2segmenterimpl.h"
 #include "ai/sam2tracker.h"
 #include "ai/sessionionames.h"
-#include "files/resourcesearchpaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -461,9 +460,7 @@ QString Sam2Segmenter::modelVariant()
 
 QString Sam2Segmenter::findModelDir()
 {
-    const QStringList dirs = resourceSearchPaths(QStringLiteral("TOVEL_SAM2_MODEL_DIR"), QStringLiteral("models/sam2"),
-                                                 QStringLiteral("sam2-model"));
-    for (const QString &dir : dirs) {
+    for (const QString &dir : modelFolderSearch().paths()) {
         if (!QFileInfo::exists(QDir(dir).filePath(QLatin1String(kConstantsFile))))
             continue;
         const QDir files(onnxFileDir(dir));
@@ -472,6 +469,14 @@ QString Sam2Segmenter::findModelDir()
             return dir;
     }
     return QString();
+}
+
+ModelFolderSearch Sam2Segmenter::modelFolderSearch()
+{
+    QStringList files{QLatin1String(kConstantsFile)};
+    for (const char *file : kModelFiles)
+        files.append(QLatin1String(file));
+    return {QStringLiteral("TOVEL_SAM2_MODEL_DIR"), QStringLiteral("models/sam2"), QStringLiteral("sam2-model"), files};
 }
 
 QString Sam2Segmenter::onnxFileDir(const QString &directory)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ai/modelfoldersearch.h"
+
 #include <QImage>
 #include <QList>
 #include <QPointF>
@@ -79,6 +81,8 @@ public:
 
     // The model search and its files.
     static QString findModelDir();
+    // Where model folders are looked for (the .onnx files may also lie in an "onnx" folder there).
+    static ModelFolderSearch modelFolderSearch();
     static QString onnxFileDir(const QString &directory);
     static QString readModelName(const QString &directory);
 

@@ -5,7 +5,6 @@
 #include "ai/whisperdecoding.h"
 #include "ai/whisperfrontend.h"
 #include "ai/whispertokenizer.h"
-#include "files/resourcesearchpaths.h"
 #include "model/subtitlecues.h"
 
 #include <onnxruntime_cxx_api.h>
@@ -293,13 +292,19 @@ QString WhisperTranscriber::lastError() const
 
 QString WhisperTranscriber::findModelDir()
 {
-    const QStringList dirs = resourceSearchPaths(QStringLiteral("TOVEL_WHISPER_MODEL_DIR"),
-                                                 QStringLiteral("models/whisper-small"), QStringLiteral("whisper-model"));
-    for (const QString &dir : dirs) {
+    for (const QString &dir : modelFolderSearch().paths()) {
         if (QFile::exists(QDir(dir).filePath(QLatin1String(kEncoderFile))))
             return dir;
     }
     return QString();
+}
+
+ModelFolderSearch WhisperTranscriber::modelFolderSearch()
+{
+    return {QStringLiteral("TOVEL_WHISPER_MODEL_DIR"), QStringLiteral("models/whisper-small"),
+            QStringLiteral("whisper-model"),
+            {QLatin1String(kEncoderFile), QLatin1String(kDecoderFile), QLatin1String(kDecoderWithPastFile),
+             QStringLiteral("vocab.json"), QStringLiteral("generation_config.json")}};
 }
 
 bool WhisperTranscriber::load()

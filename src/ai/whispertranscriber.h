@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/modelfoldersearch.h"
 #include "model/project.h"
 
 #include <QList>
@@ -49,6 +50,8 @@ public:
     QVariantList languages();
 
     static QString findModelDir();
+    // Where model folders are looked for.
+    static ModelFolderSearch modelFolderSearch();
 
 private:
     struct Impl;

@@ -17,6 +17,11 @@ WhisperSpeechEngine::WhisperSpeechEngine(std::unique_ptr<tovel::WhisperTranscrib
 {
 }
 
+bool WhisperSpeechEngine::isModelInstalled()
+{
+    return !tovel::WhisperTranscriber::findModelDir().isEmpty();
+}
+
 bool WhisperSpeechEngine::ensureLoaded()
 {
     return m_engine->ensureLoaded();

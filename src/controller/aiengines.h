@@ -25,6 +25,8 @@ class FaceLandmarker;
 class SpeechEngine {
 public:
     virtual ~SpeechEngine() = default;
+    // Whether a model is found; loads nothing.
+    virtual bool isModelInstalled() = 0;
     // Loads the models on first use; false (with lastError) when they are missing or broken.
     virtual bool ensureLoaded() = 0;
     virtual QString lastError() const = 0;
@@ -43,6 +45,7 @@ public:
     WhisperSpeechEngine();
     explicit WhisperSpeechEngine(std::unique_ptr<tovel::WhisperTranscriber> own);
 
+    bool isModelInstalled() override;
     bool ensureLoaded() override;
     QString lastError() const override;
     QVariantList languages() override;

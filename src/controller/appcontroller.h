@@ -56,7 +56,7 @@ class QTimer;
 // transitionmaps.cpp, transitions.cpp, keyframes.cpp, livegestures.cpp, clipmasks.cpp, canvascrop.cpp,
 // speedcurvesession.cpp, subtitlegeneration.cpp, subtitleediting.cpp,
 // beatanalysis.cpp, waveforms.cpp, freezeframe.cpp, projectsave.cpp, projectopen.cpp, autosave.cpp,
-// exportjob.cpp, cutoutsession.cpp, cutoutjob.cpp, facedetection.cpp, noiseremoval.cpp,
+// exportjob.cpp, cutoutsession.cpp, cutoutjob.cpp, facedetection.cpp, noiseremoval.cpp, aimodelfolders.cpp,
 // effecttemplates.cpp, textstyles.cpp, shapes.cpp, clipeffects.cpp and catalogentries.cpp.
 class AppController : public QObject {
     Q_OBJECT
@@ -543,6 +543,12 @@ public:
     Q_INVOKABLE void cancelDenoise();
     Q_INVOKABLE bool denoiseAvailable() const;
 
+    // ---- where the AI tools find their files (aimodelfolders.cpp)
+    // For the kind "onnxruntime" or a model's add-on kind ("denoise-model", "whisper-model",
+    // "face-model", "sam2-model"): {"variable", "folders" (in search order), "files"}; empty for
+    // another kind.
+    Q_INVOKABLE QVariantMap aiModelFolders(const QString &kind) const;
+
     // ---- effect templates (effecttemplates.cpp)
     Q_INVOKABLE void applyEffectTemplate(int trackIndex, int clipIndex, const QString &templateId);
 
@@ -579,6 +585,8 @@ public:
     Q_INVOKABLE void generateSubtitlesForClip(int trackIndex, int clipIndex);
     Q_INVOKABLE void cancelSubtitleGeneration();
     Q_INVOKABLE QVariantList whisperLanguages() const;
+    // Whether the speech engine finds a model; loads nothing.
+    Q_INVOKABLE bool whisperAvailable() const;
 
     // ---- subtitle cues and SubRip files (subtitleediting.cpp)
     Q_INVOKABLE void setSubtitleCues(int trackIndex, int clipIndex, const QVariantList &cues);

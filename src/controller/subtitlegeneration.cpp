@@ -179,6 +179,11 @@ QVariantList AppController::whisperLanguages() const
     return rows;
 }
 
+bool AppController::whisperAvailable() const
+{
+    return m_ai.speech->isModelInstalled();
+}
+
 void AppController::onSubtitleGenProgress(double progress, const QString &status)
 {
     setJobProgress(m_subtitleGen, progress, status, kSubtitleGenSignals);

@@ -35,6 +35,7 @@ public:
     bool holdUntilStopped = false;
     QList<SubtitleCue> cues;
 
+    bool isModelInstalled() override { return true; }
     bool ensureLoaded() override { return loads; }
     QString lastError() const override { return error; }
     QVariantList languages() override

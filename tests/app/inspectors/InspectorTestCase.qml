@@ -31,6 +31,8 @@ TestCase {
     function init() {
         InspectorFixtures.setRuntimeInstalled(false)
         InspectorFixtures.setModelsInstalled(false, false, false)
+        InspectorFixtures.setSpeechModelFound(false)
+        InspectorFixtures.setStoreAvailable(true)
         InspectorFixtures.load(layout)
         EditorState.autoKeyEnabled = false
         EditorState.playheadSeconds = 0
@@ -66,6 +68,22 @@ TestCase {
                 mouseMove(slider, pointAt(slider, from + (to - from) * s / 4), y)
         }
         mouseRelease(slider, pointAt(slider, values[values.length - 1]), y)
+    }
+
+    // A folder guide in place of a download: where the files of `kind` go, as the controller says
+    // the engines search for them, every folder shown as plain text.
+    function verifyFolderGuide(guide, kind) {
+        verify(guide.visible, "the folder guide shows")
+        compare(guide.kind, kind)
+        const search = EditorState.aiModelFolders(kind)
+        verify(search.folders.length >= 2)
+        const paths = children(guide, "folderGuidePath")
+        compare(paths.map(p => p.text), search.folders)
+        for (const p of paths)
+            compare(p.length, p.text.length, "shown as typed: " + p.text)
+        verify(children(guide, "folderGuideVariable")[0].text.indexOf(search.variable) >= 0)
+        for (const file of search.files)
+            verify(children(guide, "folderGuideFiles")[0].text.indexOf(file) >= 0, file)
     }
 
     function children(parent, name) {

@@ -22,13 +22,15 @@
 
 namespace {
 
-// What the AI tools find installed, switched by the tests. Nothing here runs a model: the pages
-// only ask whether one is there.
+// What the AI tools find installed, and whether the build has a store, switched by the tests.
+// Nothing here runs a model: the pages only ask whether one is there.
 struct Installed {
     bool runtime = false;
     bool faces = false;
     bool cutout = false;
     bool denoise = false;
+    bool speech = false;
+    bool store = true;
 };
 Installed &installed()
 {
@@ -55,6 +57,19 @@ public:
     std::unique_ptr<CutoutTracker> createTracker() override { return nullptr; }
 };
 
+class InstalledSpeech : public SpeechEngine {
+public:
+    bool isModelInstalled() override { return installed().speech; }
+    bool ensureLoaded() override { return false; }
+    QString lastError() const override { return QStringLiteral("no speech model in the inspector tests"); }
+    QVariantList languages() override { return {}; }
+    tovel::WhisperResult transcribe(const std::vector<float> &, const std::function<bool(double, const QString &)> &,
+                                    const QString &) override
+    {
+        return {};
+    }
+};
+
 class InstalledDenoise : public DenoiseEngine {
 public:
     bool isModelInstalled() override { return installed().denoise; }
@@ -69,15 +84,18 @@ public:
 // shown; the answers here are the tests' own, and the signal is the one an install sends.
 class InstalledAddons : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool storeAvailable READ storeAvailable NOTIFY storeAvailableChanged)
 
 public:
     using QObject::QObject;
+    bool storeAvailable() const { return installed().store; }
     Q_INVOKABLE bool runtimeAvailable() const { return installed().runtime; }
     // Only the registry counts for hasKind, and nothing is installed through it here.
     Q_INVOKABLE bool hasKind(const QString &) const { return false; }
 
 signals:
     void kindChanged(const QString &kind);
+    void storeAvailableChanged();
 };
 
 InstalledAddons &addons()
@@ -202,6 +220,9 @@ public:
         installed().cutout = cutout;
         installed().denoise = denoise;
     }
+    // A speech model that the speech engine finds in its folders (not an installed add-on).
+    Q_INVOKABLE void setSpeechModelFound(bool found) const { installed().speech = found; }
+    Q_INVOKABLE void setStoreAvailable(bool available) const;
     Q_INVOKABLE void announceKind(const QString &kind) const;
 
 private:
@@ -254,6 +275,14 @@ void InspectorFixtures::announceKind(const QString &kind) const
     emit addons().kindChanged(kind);
 }
 
+void InspectorFixtures::setStoreAvailable(bool available) const
+{
+    if (installed().store == available)
+        return;
+    installed().store = available;
+    emit addons().storeAvailableChanged();
+}
+
 void registerInspectorObjects()
 {
     writeAudioEffects();
@@ -269,6 +298,7 @@ void registerInspectorObjects()
     engines.faces = std::make_shared<InstalledFaces>();
     engines.cutout = std::make_shared<InstalledCutout>();
     engines.denoise = std::make_shared<InstalledDenoise>();
+    engines.speech = std::make_shared<InstalledSpeech>();
     editor().setAiEngines(engines);
     qmlRegisterSingletonInstance("Tovel", 1, 0, "Addons", &addons());
     qmlRegisterSingletonInstance("TovelInspectorTest", 1, 0, "InspectorFixtures", &fixtures);

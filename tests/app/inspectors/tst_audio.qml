@@ -253,6 +253,51 @@ InspectorTestCase {
         compare(host.calls, [["openAddonManager", data.speechKind]])
     }
 
+    // Without a store neither entry offers a download: each names where the files go, the AI
+    // engine's first; a speech model that the speech engine finds in a folder makes captions ready.
+    function test_withoutStore_data() {
+        return [
+            { tag: "nothing", runtime: false, denoise: false, speech: false, noise: "onnxruntime", captions: "onnxruntime" },
+            { tag: "models without runtime", runtime: false, denoise: true, speech: true, noise: "onnxruntime",
+              captions: "onnxruntime" },
+            { tag: "runtime only", runtime: true, denoise: false, speech: false, noise: "denoise-model",
+              captions: "whisper-model" },
+            { tag: "everything found", runtime: true, denoise: true, speech: true, noise: "", captions: "" }
+        ]
+    }
+
+    function test_withoutStore(data) {
+        InspectorFixtures.setStoreAvailable(false)
+        select(1, 0)
+        InspectorFixtures.setRuntimeInstalled(data.runtime)
+        InspectorFixtures.setModelsInstalled(false, false, data.denoise)
+        InspectorFixtures.setSpeechModelFound(data.speech)
+        InspectorFixtures.announceKind("denoise-model")
+        InspectorFixtures.announceKind("onnxruntime")
+        settle()
+        verify(!findChild(page, "denoiseInstallButton").visible)
+        verify(!findChild(page, "speechInstallButton").visible)
+        const remove = findChild(page, "removeNoiseButton")
+        const caption = findChild(page, "captionButton")
+        compare(remove.visible, data.noise === "")
+        compare(caption.visible, data.captions === "")
+        compare(findChild(page, "subtitleLanguageBox").visible, data.captions === "")
+        if (data.noise !== "")
+            verifyFolderGuide(findChild(page, "denoiseFolderGuide"), data.noise)
+        else
+            verify(!findChild(page, "denoiseFolderGuide").visible)
+        if (data.captions !== "") {
+            verifyFolderGuide(findChild(page, "speechFolderGuide"), data.captions)
+        } else {
+            verify(!findChild(page, "speechFolderGuide").visible)
+            verify(caption.enabled)
+        }
+        if (data.noise === "") {
+            mouseClick(remove)
+            compare(host.calls, [["openDenoise", 1, 0, 8]])
+        }
+    }
+
     function test_captionProgress_data() {
         return [
             { tag: "idle", generating: false, progress: 0.5, text: "Create captions from speech" },

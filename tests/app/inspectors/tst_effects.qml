@@ -195,24 +195,35 @@ InspectorTestCase {
             { tag: "ready, not scanned", runtime: true, model: true, track: false, shown: ["faceHint", "detectFacesButton"],
               detect: "Detect faces…", variant: "secondary" },
             { tag: "ready, scanned", runtime: true, model: true, track: true, shown: ["detectFacesButton", "clearFaceTrackButton"],
-              detect: "Re-detect faces", variant: "ghost" }
+              detect: "Re-detect faces", variant: "ghost" },
+            // Without a store: where the files go instead of a download, the engine's first.
+            { tag: "no store, no engine", store: false, runtime: false, model: true, track: false, shown: ["faceFolderGuide"],
+              guide: "onnxruntime" },
+            { tag: "no store, engine without model", store: false, runtime: true, model: false, track: false,
+              shown: ["faceFolderGuide"], guide: "face-model" },
+            { tag: "no store, ready", store: false, runtime: true, model: true, track: false, shown: ["faceHint", "detectFacesButton"],
+              detect: "Detect faces…", variant: "secondary" }
         ]
     }
 
     function test_faceStates(data) {
         if (data.track)
             InspectorFixtures.attachFaceTrack(0, 0)
+        InspectorFixtures.setStoreAvailable(data.store !== false)
         select(0, 0)
         InspectorFixtures.setRuntimeInstalled(data.runtime)
         InspectorFixtures.setModelsInstalled(data.model, false, false)
         InspectorFixtures.announceKind("face-model")
         settle()
-        const names = ["faceHint", "detectFacesButton", "clearFaceTrackButton", "faceStatus", "cancelFacesButton", "faceInstallButton"]
+        const names = ["faceHint", "detectFacesButton", "clearFaceTrackButton", "faceStatus", "cancelFacesButton", "faceInstallButton",
+                       "faceFolderGuide"]
         compare(names.filter(n => findChild(page, n).visible), data.shown)
         if (data.install) {
             compare(findChild(page, "faceInstallButton").text, data.install)
             mouseClick(findChild(page, "faceInstallButton"))
             compare(host.calls, [["openAddonManager", data.kind]])
+        } else if (data.guide) {
+            verifyFolderGuide(findChild(page, "faceFolderGuide"), data.guide)
         } else {
             const detect = findChild(page, "detectFacesButton")
             compare([detect.text, detect.variant], [data.detect, data.variant])

@@ -316,18 +316,32 @@ InspectorTestCase {
             { tag: "nothing", runtime: false, model: false, text: "Install AI engine first", call: ["openAddonManager", "onnxruntime"] },
             { tag: "model only", runtime: false, model: true, text: "Install AI engine first", call: ["openAddonManager", "onnxruntime"] },
             { tag: "runtime only", runtime: true, model: false, text: "Download cutout AI (about 190 MB)", call: ["openAddonManager", "sam2-model"] },
-            { tag: "both", runtime: true, model: true, text: "Cut out subject…", call: ["openSegmentation", 0, 0, 0, 6] }
+            { tag: "both", runtime: true, model: true, text: "Cut out subject…", call: ["openSegmentation", 0, 0, 0, 6] },
+            // Without a store: where the files go instead of a download, the engine's first.
+            { tag: "no store, nothing", store: false, runtime: false, model: false, guide: "onnxruntime" },
+            { tag: "no store, model only", store: false, runtime: false, model: true, guide: "onnxruntime" },
+            { tag: "no store, runtime only", store: false, runtime: true, model: false, guide: "sam2-model" },
+            { tag: "no store, both", store: false, runtime: true, model: true, text: "Cut out subject…",
+              call: ["openSegmentation", 0, 0, 0, 6] }
         ]
     }
 
     function test_subjectGating(data) {
         usePage(masksComponent)
+        InspectorFixtures.setStoreAvailable(data.store !== false)
         select(0, 0)
         InspectorFixtures.setRuntimeInstalled(data.runtime)
         InspectorFixtures.setModelsInstalled(false, data.model, false)
         InspectorFixtures.announceKind("sam2-model")
         InspectorFixtures.announceKind("onnxruntime")
         settle()
+        compare(findChild(page, "cutOutFolderGuide").visible, !!data.guide)
+        if (data.guide) {
+            verify(!findChild(page, "cutOutInstallButton").visible)
+            verify(!findChild(page, "cutOutButton").visible)
+            verifyFolderGuide(findChild(page, "cutOutFolderGuide"), data.guide)
+            return
+        }
         const button = data.runtime && data.model ? findChild(page, "cutOutButton") : findChild(page, "cutOutInstallButton")
         verify(button.visible)
         compare(button.text, data.text)

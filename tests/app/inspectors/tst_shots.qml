@@ -39,6 +39,10 @@ InspectorTestCase {
         } else if (name === "audio") {
             EditorState.addAudioEffect(1, 0, "test_echo")
             EditorState.selectClip(1, 0)
+        } else if (name === "audio-without-store") {
+            // No store and no AI engine: both tools say where the engine goes.
+            InspectorFixtures.setStoreAvailable(false)
+            EditorState.selectClip(1, 0)
         } else if (name === "speed") {
             EditorState.setClipSpeed(0, 0, 2)
             EditorState.setClipFade(0, 0, 0.5, 1)
@@ -65,7 +69,7 @@ InspectorTestCase {
     }
 
     function test_shots_data() {
-        const pages = [["transform", transformPage], ["audio", audioPage], ["speed", speedPage],
+        const pages = [["transform", transformPage], ["audio", audioPage], ["audio-without-store", audioPage], ["speed", speedPage],
                        ["transition", transitionPage], ["crossfade", transitionPage], ["blending", blendingPage], ["shape", shapePage],
                        ["masks", masksPage], ["effects", effectsPage]]
         const rows = []

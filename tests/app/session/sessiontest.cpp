@@ -245,6 +245,16 @@ public:
         });
         return found;
     }
+    // The visible items of that name inside root, in the order they stand.
+    QList<QQuickItem *> children(QQuickItem *root, const QString &name) const
+    {
+        QList<QQuickItem *> found;
+        walk(root, [&](QQuickItem *i) {
+            if (i->objectName() == name && i->isVisible())
+                found.append(i);
+        });
+        return found;
+    }
     // The scene point at that time on a track's row, at the row's middle.
     QPoint onRow(int track, double seconds) const
     {
@@ -918,6 +928,39 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
             s.click(toggle);
         }
         s.click(s.item(QStringLiteral("tab_media")));
+        return {};
+    }});
+    list.append({QStringLiteral("see where the noise removal's files go"), {}, [](Session &s) -> QString {
+        const int video = s.videoTrack();
+        QQuickItem *first = s.clipItem(video, 0);
+        if (!first)
+            return QStringLiteral("no first clip");
+        s.click(first);
+        if (!s.waitFor([&] { return s.state("selectedClip").toInt() == 0 && s.state("selectedTrack").toInt() == video; }))
+            return QStringLiteral("a click did not select the first clip");
+        s.click(s.item(QStringLiteral("tabButton_audio")));
+        QQuickItem *guide = nullptr;
+        const bool offered = s.waitFor([&] {
+            guide = s.item(QStringLiteral("denoiseFolderGuide"));
+            return guide || s.item(QStringLiteral("denoiseInstallButton")) || s.item(QStringLiteral("removeNoiseButton"));
+        });
+        if (!offered)
+            return QStringLiteral("the audio page offers no noise removal");
+        // A build with a store offers the download, and a found model the tool: nothing to tell then.
+        if (!guide)
+            return {};
+        if (s.item(QStringLiteral("denoiseInstallButton")))
+            return QStringLiteral("a build without a store offers a download");
+        QVariantMap search;
+        QMetaObject::invokeMethod(s.editor(), "aiModelFolders", Q_RETURN_ARG(QVariantMap, search),
+                                  Q_ARG(QString, guide->property("kind").toString()));
+        QStringList shown;
+        for (QQuickItem *path : s.children(guide, QStringLiteral("folderGuidePath")))
+            shown << path->property("text").toString();
+        if (shown.isEmpty() || shown != search.value(QStringLiteral("folders")).toStringList())
+            return QStringLiteral("the guide names %1, the program searches %2")
+                .arg(shown.join(QStringLiteral(", ")), search.value(QStringLiteral("folders")).toStringList().join(QStringLiteral(", ")));
+        s.themedShots(QStringLiteral("noise-removal-folders"));
         return {};
     }});
     list.append({QStringLiteral("keyframe the title's opacity from the inspector"), {}, [](Session &s) -> QString {

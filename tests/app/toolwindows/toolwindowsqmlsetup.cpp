@@ -4,7 +4,9 @@
 // fixture maker, switches the models on and off, and reads what QML cannot: the undo stack, the
 // matte folder and the pixels of the cut-out mask.
 #include "ai/denoiser.h"
+#include "ai/facelandmarker.h"
 #include "ai/sam2segmenter.h"
+#include "ai/whispertranscriber.h"
 #include "app/startup.h"
 #include "controller/aiengines.h"
 #include "controller/appcontrollertestaccess.h"
@@ -73,22 +75,29 @@ public:
     // Fresh engines, on the stand-in models or on none (nothing of an earlier load carries over).
     Q_INVOKABLE void useModels(bool installed) const
     {
-        if (installed) {
-            qputenv("TOVEL_SAM2_MODEL_DIR", QFile::encodeName(tovel::test::standinModelDir(QStringLiteral("sam2"))));
-            qputenv("TOVEL_DENOISE_MODEL_DIR",
-                    QFile::encodeName(tovel::test::standinModelDir(QStringLiteral("deepfilternet3"))));
-        } else {
-            // An empty folder, so that no installed copy elsewhere is found either.
-            static const QString none = QDir::temp().filePath(
-                QStringLiteral("tovel-no-models-%1").arg(QCoreApplication::applicationPid()));
-            QDir().mkpath(none);
-            qputenv("TOVEL_SAM2_MODEL_DIR", QFile::encodeName(none));
-            qputenv("TOVEL_DENOISE_MODEL_DIR", QFile::encodeName(none));
-        }
+        const std::pair<const char *, const char *> models[] = {{"TOVEL_SAM2_MODEL_DIR", "sam2"},
+                                                               {"TOVEL_DENOISE_MODEL_DIR", "deepfilternet3"},
+                                                               {"TOVEL_FACE_MODEL_DIR", "face"},
+                                                               {"TOVEL_WHISPER_MODEL_DIR", "whisper-scripted"}};
+        // An empty folder, so that no installed copy elsewhere is found either.
+        static const QString none = QDir::temp().filePath(
+            QStringLiteral("tovel-no-models-%1").arg(QCoreApplication::applicationPid()));
+        QDir().mkpath(none);
+        for (const auto &[variable, standin] : models)
+            qputenv(variable, QFile::encodeName(installed ? tovel::test::standinModelDir(QLatin1String(standin)) : none));
         AiEngines engines;
         engines.cutout = std::make_shared<Sam2CutoutEngine>(std::make_unique<Sam2Segmenter>());
         engines.denoise = std::make_shared<DeepFilterDenoiseEngine>(std::make_unique<Denoiser>());
+        engines.faces = std::make_shared<LandmarkerFaceEngine>(std::make_unique<FaceLandmarker>());
+        engines.speech = std::make_shared<WhisperSpeechEngine>(std::make_unique<tovel::WhisperTranscriber>());
         g_editor->setAiEngines(engines);
+    }
+    // One more folder at the end of a search variable, as a user would add it.
+    Q_INVOKABLE void addSearchFolder(const QString &variable, const QString &folder) const
+    {
+        const QByteArray name = variable.toUtf8();
+        const QString value = QString::fromLocal8Bit(qgetenv(name.constData()));
+        qputenv(name.constData(), (value.isEmpty() ? folder : value + QDir::listSeparator() + folder).toLocal8Bit());
     }
 
     // The add-on manager's announcement that content of a kind was installed or removed.

@@ -14,6 +14,7 @@ QtObject {
         calls = []
         kinds = []
         runtime = false
+        storeAvailable = true
     }
     function refresh(force) { calls = calls.concat([{ name: "refresh", args: [force] }]) }
     function install(id) { calls = calls.concat([{ name: "install", args: [id] }]) }

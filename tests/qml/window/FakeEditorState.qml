@@ -174,6 +174,8 @@ QtObject {
         stickerCategoryRows = []
         emojiRows = []
         languageRows = [{ code: "", label: "Auto-detect" }]
+        whisperFound = false
+        modelFolders = ({})
         snapEnabled = true
         bookmarks = []
         selection = []
@@ -879,6 +881,11 @@ QtObject {
     function denoiseAvailable() { return false }
     function segmentationAvailable() { return false }
     function faceDetectionAvailable() { return false }
+    // What the speech engine finds, and the folders each AI kind names, as a test scripts them.
+    property bool whisperFound: false
+    property var modelFolders: ({})
+    function whisperAvailable() { return whisperFound }
+    function aiModelFolders(kind) { return modelFolders[kind] !== undefined ? modelFolders[kind] : ({}) }
     function cancelFaceDetection() { _record("cancelFaceDetection", arguments) }
     function clearClipSpeedCurve(track, clip) { _record("clearClipSpeedCurve", arguments) }
     function clearFaceTrack(track, clip, index) { _record("clearFaceTrack", arguments) }

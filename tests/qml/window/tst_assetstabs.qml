@@ -111,6 +111,58 @@ Item {
             verify(find("autoCaptionButton", tab).visible)
         }
 
+        // Without a store the section names where the files go instead of offering a download, the
+        // AI engine's folders first; a speech model the speech engine finds in a folder starts
+        // captions as an installed one does. Paths are shown as they are, markup and all.
+        function test_captionWithoutStore_data() {
+            return [
+                { tag: "nothing found", runtime: false, found: false, guide: "onnxruntime" },
+                { tag: "model found, no runtime", runtime: false, found: true, guide: "onnxruntime" },
+                { tag: "runtime, no model", runtime: true, found: false, guide: "whisper-model" },
+                { tag: "runtime and a model in a folder", runtime: true, found: true, guide: "" }
+            ]
+        }
+
+        function test_captionWithoutStore(data) {
+            Addons.storeAvailable = false
+            Addons.runtime = data.runtime
+            EditorState.whisperFound = data.found
+            EditorState.modelFolders = {
+                "onnxruntime": { variable: "TOVEL_ONNXRUNTIME_DIR", files: ["lib/libonnxruntime.so"],
+                                 folders: ["/opt/tovel/onnxruntime", "/home/<b>me</b>/.local/share/Tovel/onnxruntime"] },
+                "whisper-model": { variable: "TOVEL_WHISPER_MODEL_DIR", files: ["encoder_model_fp16.onnx", "vocab.json"],
+                                   folders: ["/opt/tovel/models/whisper-small", "/home/me/.local/share/Tovel/models/whisper-small"] }
+            }
+            EditorState.selectedTrack = 1
+            EditorState.selectedClip = 2
+            EditorState.selectedClipData = { kind: "video" }
+            const tab = createTemporaryObject(textTab, root)
+            verify(!find("captionDownloadButton", tab).visible)
+            const guide = find("captionFolderGuide", tab)
+            compare(guide.visible, data.guide !== "")
+            compare(find("autoCaptionButton", tab).visible, data.guide === "")
+            if (data.guide === "") {
+                find("autoCaptionButton", tab).clicked()
+                compare(EditorState.callsTo("generateSubtitlesForClip").map(c => c.args), [[1, 2, ""]])
+                return
+            }
+            const search = EditorState.modelFolders[data.guide]
+            const paths = []
+            const walk = item => {
+                for (let i = 0; i < item.children.length; ++i) {
+                    if (item.children[i].objectName === "folderGuidePath")
+                        paths.push(item.children[i])
+                    walk(item.children[i])
+                }
+            }
+            walk(guide)
+            compare(paths.map(p => p.text), search.folders)
+            for (const p of paths)
+                compare(p.length, p.text.length, "shown as typed: " + p.text)
+            verify(find("folderGuideVariable", guide).text.indexOf(search.variable) >= 0)
+            compare(find("folderGuideFiles", guide).text, "The folder holds " + search.files.join(", ") + ".")
+        }
+
         function test_captionProgress() {
             Addons.kinds = ["whisper-model"]
             Addons.runtime = true

@@ -4,13 +4,16 @@ import Tovel
 
 // Text and subtitles: a text clip (typed, or empty to type on the preview), an empty subtitle clip,
 // a SubRip file as a subtitle clip, and captions from the selected clip's speech once the speech
-// model and the AI runtime are installed.
+// model and the AI runtime are installed (where the build has no store, once they are found in
+// their folders, which the tab names).
 Item {
     id: root
 
     readonly property real contentWidth: Math.max(0, width - 2 * Theme.pagePadding)
     property bool runtimeReady: false
     property bool whisperReady: false
+    // Nothing can be downloaded: a model the speech engine finds in its folders counts as installed.
+    readonly property bool storeMissing: Addons.storeAvailable === false
     readonly property string captionClipKind: EditorState.selectedClipData && EditorState.selectedClipData.kind
                                               ? EditorState.selectedClipData.kind : ""
     readonly property bool captionTargetReady: captionClipKind === "video" || captionClipKind === "audio"
@@ -18,7 +21,7 @@ Item {
 
     function _readReadiness() {
         runtimeReady = Addons.runtimeAvailable()
-        whisperReady = runtimeReady && Addons.hasKind("whisper-model")
+        whisperReady = runtimeReady && (storeMissing ? EditorState.whisperAvailable() : Addons.hasKind("whisper-model"))
     }
 
     Component.onCompleted: _readReadiness()
@@ -186,7 +189,7 @@ Item {
             ThemedButton {
                 objectName: "captionDownloadButton"
                 width: root.contentWidth
-                visible: !root.whisperReady
+                visible: !root.whisperReady && !root.storeMissing
                 variant: "primary"
                 glyph: Theme.icons.download
                 text: root.runtimeReady ? qsTr("Download speech recognition (about 670 MB)") : qsTr("Install AI engine first")
@@ -198,6 +201,12 @@ Item {
                     if (window && typeof window.openAddonManager === "function")
                         window.openAddonManager(root.runtimeReady ? "whisper-model" : "onnxruntime")
                 }
+            }
+            AiFolderGuide {
+                objectName: "captionFolderGuide"
+                width: root.contentWidth
+                visible: !root.whisperReady && root.storeMissing
+                kind: root.runtimeReady ? "whisper-model" : "onnxruntime"
             }
         }
     }

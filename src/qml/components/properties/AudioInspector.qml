@@ -5,7 +5,8 @@ import "effectrows.js" as EffectRows
 
 // The sound of the selected clip: its volume as a keyframe row, the audio effects applied to it
 // with their parameters, and the noise-removal and caption tools, each replaced by an install
-// button while the AI engine or its model is missing.
+// button while the AI engine or its model is missing, or where the build has no store by where to
+// put their files.
 Item {
     id: root
 
@@ -22,6 +23,8 @@ Item {
     // Read when the page is made and when hasAudio changes, not at every selection change.
     property var audioFxCatalog: []
     readonly property var propVolume: ({ key: "volume", label: "Volume", def: 1.0, decimals: 2 })
+    // Nothing can be downloaded: the AI tools say where their files go instead.
+    readonly property bool storeMissing: Addons.storeAvailable === false
 
     // The cards shown: the controller's list, except that from the press of a parameter slider to
     // its release the cards stay as they were, so that the pressed slider is not destroyed.
@@ -109,7 +112,12 @@ Item {
         width: root.width
         spacing: Theme.spacingXl
 
-        property bool whisperReady: Addons.hasKind("whisper-model") && Addons.runtimeAvailable()
+        // Without a store, a model the speech engine finds in its folders counts as installed.
+        function speechModelFound() {
+            return root.storeMissing ? EditorState.whisperAvailable() : Addons.hasKind("whisper-model")
+        }
+
+        property bool whisperReady: speechModelFound() && Addons.runtimeAvailable()
         property bool runtimeReady: Addons.runtimeAvailable()
 
         Connections {
@@ -118,7 +126,7 @@ Item {
                 if (kind !== "whisper-model" && kind !== "onnxruntime")
                     return
                 audioTabColumn.runtimeReady = Addons.runtimeAvailable()
-                audioTabColumn.whisperReady = Addons.hasKind("whisper-model") && audioTabColumn.runtimeReady
+                audioTabColumn.whisperReady = audioTabColumn.speechModelFound() && audioTabColumn.runtimeReady
             }
         }
 
@@ -185,9 +193,16 @@ Item {
                 objectName: "denoiseInstallButton"
                 width: parent.width
                 variant: "primary"
-                visible: !denoiseSection.denoiseReady || !denoiseSection.runtimeReady
+                visible: (!denoiseSection.denoiseReady || !denoiseSection.runtimeReady) && !root.storeMissing
                 text: denoiseSection.runtimeReady ? qsTr("Download noise removal (about 9 MB)") : qsTr("Install AI engine first")
                 onClicked: root._mainWindow().openAddonManager(denoiseSection.runtimeReady ? "denoise-model" : "onnxruntime")
+            }
+
+            AiFolderGuide {
+                objectName: "denoiseFolderGuide"
+                width: parent.width
+                visible: (!denoiseSection.denoiseReady || !denoiseSection.runtimeReady) && root.storeMissing
+                kind: denoiseSection.runtimeReady ? "denoise-model" : "onnxruntime"
             }
         }
 
@@ -426,11 +441,18 @@ Item {
             objectName: "speechInstallButton"
             width: parent.width
             variant: "primary"
-            visible: !audioTabColumn.whisperReady && root.hasAudio
+            visible: !audioTabColumn.whisperReady && root.hasAudio && !root.storeMissing
             text: audioTabColumn.runtimeReady ? qsTr("Download speech recognition (about 670 MB)") : qsTr("Install AI engine first")
             // A narrow pane drops the size from the label; the tooltip then gives it whole.
             shortText: audioTabColumn.runtimeReady ? qsTr("Download speech recognition") : ""
             onClicked: root._mainWindow().openAddonManager(audioTabColumn.runtimeReady ? "whisper-model" : "onnxruntime")
+        }
+
+        AiFolderGuide {
+            objectName: "speechFolderGuide"
+            width: parent.width
+            visible: !audioTabColumn.whisperReady && root.hasAudio && root.storeMissing
+            kind: audioTabColumn.runtimeReady ? "whisper-model" : "onnxruntime"
         }
     }
 }

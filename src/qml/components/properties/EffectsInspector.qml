@@ -17,6 +17,8 @@ Item {
     readonly property bool hasSelection: !!clipData && Object.keys(clipData).length > 0
     readonly property string clipKind: hasSelection && clipData.kind ? String(clipData.kind) : ""
     readonly property var selectedEffects: visible ? EditorState.selectedClipEffects : []
+    // Nothing can be downloaded: the face scan says where its files go instead.
+    readonly property bool storeMissing: Addons.storeAvailable === false
 
     // The cards shown: the controller's list, held from the press of a parameter's slider to its
     // release so that the pressed row is not destroyed under the pointer.
@@ -163,9 +165,16 @@ Item {
                 objectName: "faceInstallButton"
                 width: parent.width
                 variant: "primary"
-                visible: !faceSection.faceReady
+                visible: !faceSection.faceReady && !root.storeMissing
                 text: faceSection.runtimeReady ? qsTr("Download face detection (about 5 MB)") : qsTr("Install AI engine first")
                 onClicked: root._mainWindow().openAddonManager(faceSection.runtimeReady ? "face-model" : "onnxruntime")
+            }
+
+            AiFolderGuide {
+                objectName: "faceFolderGuide"
+                width: parent.width
+                visible: !faceSection.faceReady && root.storeMissing
+                kind: faceSection.runtimeReady ? "face-model" : "onnxruntime"
             }
         }
 

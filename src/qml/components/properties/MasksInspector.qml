@@ -2,8 +2,8 @@ import QtQuick
 import Tovel
 
 // Cutting the selected clip out: the AI subject cut-out for video clips (in a window of its own,
-// installed through the add-on manager when missing) and a parametric mask shape for every visual
-// clip. Every edit sends the whole mask with one key changed.
+// installed through the add-on manager when missing, or told where its files go where the build has
+// no store) and a parametric mask shape for every visual clip. Every edit sends the whole mask with one key changed.
 Item {
     id: root
 
@@ -14,6 +14,8 @@ Item {
     readonly property bool hasSelection: !!clipData && Object.keys(clipData).length > 0
     readonly property string clipKind: hasSelection && clipData.kind ? String(clipData.kind) : ""
     readonly property bool _maskable: clipKind !== "audio" && clipKind !== "text" && clipKind !== "subtitle"
+    // Nothing can be downloaded: the cut-out says where its files go instead.
+    readonly property bool storeMissing: Addons.storeAvailable === false
     readonly property var _mask: hasSelection && clipData.mask ? clipData.mask : null
     readonly property string currentShape: _mask && _mask.shape ? String(_mask.shape) : "none"
     readonly property var shapeIds: ["none", "rectangle", "ellipse", "star", "heart", "bars", "freeform"]
@@ -123,9 +125,16 @@ Item {
                 objectName: "cutOutInstallButton"
                 width: parent.width
                 variant: "primary"
-                visible: !segmentSection.segmentReady || !segmentSection.runtimeReady
+                visible: (!segmentSection.segmentReady || !segmentSection.runtimeReady) && !root.storeMissing
                 text: segmentSection.runtimeReady ? qsTr("Download cutout AI (about 190 MB)") : qsTr("Install AI engine first")
                 onClicked: root._mainWindow().openAddonManager(segmentSection.runtimeReady ? "sam2-model" : "onnxruntime")
+            }
+
+            AiFolderGuide {
+                objectName: "cutOutFolderGuide"
+                width: parent.width
+                visible: (!segmentSection.segmentReady || !segmentSection.runtimeReady) && root.storeMissing
+                kind: segmentSection.runtimeReady ? "sam2-model" : "onnxruntime"
             }
         }
 
