@@ -273,6 +273,18 @@ public:
         }
         return -1;
     }
+    // Clicks the video track's first clip and waits until it is selected; why not, or empty.
+    QString selectFirstVideoClip() const
+    {
+        const int video = videoTrack();
+        QQuickItem *first = clipItem(video, 0);
+        if (!first)
+            return QStringLiteral("no first clip");
+        click(first);
+        if (!waitFor([&] { return state("selectedClip").toInt() == 0 && state("selectedTrack").toInt() == video; }))
+            return QStringLiteral("a click did not select the first clip");
+        return {};
+    }
     // The first title on the timeline, as (track, clip); (-1, -1) without one.
     QPair<int, int> titleAt() const
     {
@@ -834,12 +846,8 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
     }});
     list.append({QStringLiteral("add a video effect to a clip and an audio effect to its sound"), {}, [](Session &s) -> QString {
         const int video = s.videoTrack();
-        QQuickItem *first = s.clipItem(video, 0);
-        if (!first)
-            return QStringLiteral("no first clip");
-        s.click(first);
-        if (!s.waitFor([&] { return s.state("selectedClip").toInt() == 0 && s.state("selectedTrack").toInt() == video; }))
-            return QStringLiteral("a click did not select the first clip");
+        if (const QString failure = s.selectFirstVideoClip(); !failure.isEmpty())
+            return failure;
         const auto countOf = [&](const char *key) { return s.clip(video, 0).value(QLatin1String(key)).toList().size(); };
         const qsizetype effects = countOf("effects");
         s.click(s.item(QStringLiteral("tab_effects")));
@@ -931,13 +939,8 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
         return {};
     }});
     list.append({QStringLiteral("see where the noise removal's files go"), {}, [](Session &s) -> QString {
-        const int video = s.videoTrack();
-        QQuickItem *first = s.clipItem(video, 0);
-        if (!first)
-            return QStringLiteral("no first clip");
-        s.click(first);
-        if (!s.waitFor([&] { return s.state("selectedClip").toInt() == 0 && s.state("selectedTrack").toInt() == video; }))
-            return QStringLiteral("a click did not select the first clip");
+        if (const QString failure = s.selectFirstVideoClip(); !failure.isEmpty())
+            return failure;
         s.click(s.item(QStringLiteral("tabButton_audio")));
         QQuickItem *guide = nullptr;
         const bool offered = s.waitFor([&] {
