@@ -310,7 +310,8 @@ TEST_F(WhisperTest, ScriptedWindowsThroughTheDecodingRules)
          QStringLiteral("[whisper] window 0 tokens 6 cues so far 2"), 0},
         {"repeat limit", 5000.0, {}, QStringLiteral("[whisper] window 0 tokens 8 cues so far 0"), 6},
         {"step limit", 6500.0, {}, QStringLiteral("[whisper] window 0 tokens 224 cues so far 0"), 6},
-        // The first token comes from the prompt's last row, whose first timestamp is 0.4 s.
+        // The first token is read from the prompt's last row (the rows before it rate the prompt's
+        // own next ids, which leave the lowest timestamp): this script starts at 0.4 s.
         {"first token from the last row", 750.0, {{400'000, 2'000'000, QStringLiteral("Hello world")}},
          QStringLiteral("[whisper] window 0 tokens 4 cues so far 1"), 0},
         // A segment may open where the one before closed...
