@@ -26,8 +26,9 @@ bool isMode(const QString &value)
 
 } // namespace
 
-PlaybackEngine::PlaybackEngine(QObject *parent)
+PlaybackEngine::PlaybackEngine(QObject *parent, PlaybackClock::TimeSource pacingClock)
     : QObject(parent)
+    , m_pacingClock(pacingClock ? std::move(pacingClock) : PlaybackClock::TimeSource(&PlaybackClock::nowNs))
     , m_audio(
           m_clock,
           [this](TimeUs startUs, int frames, int sampleRate, float *out) {
@@ -46,8 +47,11 @@ PlaybackEngine::PlaybackEngine(QObject *parent)
 
     m_uiTimer.setTimerType(Qt::PreciseTimer);
     m_frameTimer.setTimerType(Qt::PreciseTimer);
+    m_qualityTimer.setTimerType(Qt::PreciseTimer);
+    m_qualityTimer.setSingleShot(true);
     connect(&m_uiTimer, &QTimer::timeout, this, &PlaybackEngine::interfaceTick);
     connect(&m_frameTimer, &QTimer::timeout, this, &PlaybackEngine::frameTick);
+    connect(&m_qualityTimer, &QTimer::timeout, this, &PlaybackEngine::qualityStep);
     connect(&m_compositor, &CompositorService::frameReady, this, &PlaybackEngine::storeFrame);
     connect(&m_compositor, &CompositorService::compositeFinished, this, &PlaybackEngine::qualityStep);
 }
@@ -57,6 +61,7 @@ PlaybackEngine::~PlaybackEngine()
     m_playing.store(false);
     m_uiTimer.stop();
     m_frameTimer.stop();
+    m_qualityTimer.stop();
     m_clock.stopAndClear();
     m_audio.stop();
     // The output (sink and audio thread), the read-ahead thread and the compositor's thread end
@@ -108,6 +113,14 @@ void PlaybackEngine::setPlayheadUs(TimeUs us)
     if (!m_playing.load()) {
         m_compositor.invalidateSnapshot();
         requestComposite(m_playheadUs);
+        return;
+    }
+    // Quality playback goes on from the new place at once, its frames' times counted from here.
+    restartQualityPacing();
+    if (!m_compositor.isBusy()) {
+        m_qualityTimer.stop();
+        m_qualityRequestUs = m_playheadUs;
+        requestComposite(m_playheadUs);
     }
 }
 
@@ -139,6 +152,7 @@ void PlaybackEngine::play()
     m_playing.store(true);
     if (!fast) {
         emit playingChanged();
+        restartQualityPacing();
         m_qualityRequestUs = m_playheadUs;
         requestComposite(m_playheadUs);
         return;
@@ -161,6 +175,7 @@ void PlaybackEngine::pause()
     m_playing.store(false);
     m_uiTimer.stop();
     m_frameTimer.stop();
+    m_qualityTimer.stop();
     m_clock.stop();
     if (m_playbackMode == QLatin1String("fast"))
         m_playheadUs = m_clock.position();
@@ -354,6 +369,12 @@ void PlaybackEngine::frameTick()
 {
     if (!m_playing.load() || !m_project)
         return;
+    // Quality playback does not run the clock: its picture is the playhead's.
+    if (m_playbackMode == QLatin1String("quality")) {
+        m_qualityRequestUs = m_playheadUs;
+        requestComposite(m_playheadUs);
+        return;
+    }
     requestComposite(m_clock.position());
 }
 
@@ -369,17 +390,49 @@ void PlaybackEngine::endTest(TimeUs t)
     QMetaObject::invokeMethod(this, &PlaybackEngine::pause, Qt::QueuedConnection);
 }
 
+void PlaybackEngine::restartQualityPacing()
+{
+    m_qualityOriginNs = m_pacingClock();
+    m_qualityOriginUs = m_playheadUs;
+}
+
 void PlaybackEngine::qualityStep()
 {
     if (!m_playing.load() || !m_project || m_playbackMode != QLatin1String("quality"))
         return;
-    if (m_qualityRequestUs == m_playheadUs) {
-        m_playheadUs += 1000000 / std::max(1, m_project->fps);
-        emit playheadUsChanged(qulonglong(m_playheadUs));
-        endTest(m_playheadUs);
-        if (m_playheadUs >= tovel::projectDurationUs(*m_project))
-            return;
+    // The composite in flight is the one to wait for; its end comes back here.
+    if (m_compositor.isBusy())
+        return;
+    if (m_qualityRequestUs != m_playheadUs) {
+        // The playhead was moved meanwhile: the new place is rendered without advancing.
+        m_qualityRequestUs = m_playheadUs;
+        requestComposite(m_playheadUs);
+        return;
     }
+    qualityAdvance();
+}
+
+void PlaybackEngine::qualityAdvance()
+{
+    const TimeUs periodUs = 1000000 / std::max(1, m_project->fps);
+    const TimeUs next = m_playheadUs + periodUs;
+    const std::int64_t dueNs = m_qualityOriginNs + (next - m_qualityOriginUs) * 1000;
+    const std::int64_t now = m_pacingClock();
+    if (now < dueNs) {
+        m_qualityTimer.start(int(std::max<std::int64_t>(1, (dueNs - now + 999999) / 1000000)));
+        return;
+    }
+    // Past its time by more than a frame (the frame before was heavy): the frames after it count
+    // from now, so that playback goes on at its pace instead of rushing to make up the delay.
+    if (now - dueNs > periodUs * 1000) {
+        m_qualityOriginNs = now;
+        m_qualityOriginUs = next;
+    }
+    m_playheadUs = next;
+    emit playheadUsChanged(qulonglong(m_playheadUs));
+    endTest(m_playheadUs);
+    if (m_playheadUs >= tovel::projectDurationUs(*m_project))
+        return;
     m_qualityRequestUs = m_playheadUs;
     requestComposite(m_playheadUs);
 }

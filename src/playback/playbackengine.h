@@ -22,8 +22,10 @@
 // the user edits. "fast" mode (the default): sound through the audio output, the playhead following
 // the clock that the output drives, pictures requested on a frame timer at the clock's time (late
 // ones skipped, the scale adapting). "quality" mode: no sound; every frame is rendered and the
-// playhead moves one frame on after each finished composite. Preview qualities "full", "half" and
-// "quarter" set the render scale; quality and mode persist in the settings.
+// playhead moves one frame on after each finished composite, but never before that frame's time has
+// come on the steady clock since Play: heavy frames make it slower than real time, light ones never
+// faster. Preview qualities "full", "half" and "quarter" set the render scale; quality and mode
+// persist in the settings.
 //
 // The mixer and the compositor only ever see immutable snapshots of the project; the audio output's
 // thread only copies sound that the mixer made ahead on a thread of its own.
@@ -36,7 +38,9 @@ class PlaybackEngine : public QObject {
     Q_PROPERTY(QString previewQuality READ previewQuality WRITE setPreviewQuality NOTIFY previewQualityChanged)
     Q_PROPERTY(QString playbackMode READ playbackMode WRITE setPlaybackMode NOTIFY playbackModeChanged)
 public:
-    explicit PlaybackEngine(QObject *parent = nullptr);
+    // `pacingClock` is the steady clock that quality mode times its frames by (PlaybackClock::nowNs
+    // when empty); tests of that pacing pass their own.
+    explicit PlaybackEngine(QObject *parent = nullptr, PlaybackClock::TimeSource pacingClock = {});
     ~PlaybackEngine() override;
 
     // The live project (owned by the caller); the mixer and the compositor get copies of it.
@@ -96,6 +100,10 @@ private:
     void frameTick();
     void endTest(tovel::TimeUs t);
     void qualityStep();
+    // Moves the quality playhead one frame on once that frame's time has come, or waits for it.
+    void qualityAdvance();
+    // The quality frames' times count from here: the steady clock's reading and the playhead then.
+    void restartQualityPacing();
     void storeFrame(GpuFrameTexture frame);
     void requestComposite(tovel::TimeUs t);
     void snapshotForSound();
@@ -112,6 +120,10 @@ private:
     TimelineAudioMixer m_mixer;
     QTimer m_uiTimer;
     QTimer m_frameTimer;
+    QTimer m_qualityTimer; // single shot: the next quality frame's time
+    PlaybackClock::TimeSource m_pacingClock;
+    std::int64_t m_qualityOriginNs = 0;
+    tovel::TimeUs m_qualityOriginUs = 0;
     mutable QMutex m_frameMutex; // guards m_frame
     GpuFrameTexture m_frame;
     tovel::TimeUs m_playheadUs = 0;

@@ -1,8 +1,9 @@
 // The playback engine under Xvfb (OpenGL through llvmpipe) with the private sound server's null
 // output, recorded through its monitor: fast mode plays picture and sound in real time and pauses
 // at the end, a seek while playing is heard at the new place at once and from its first frame,
-// quality mode steps one frame per finished composite, a project at another rate plays
-// at its own speed and pitch, and settings, render options and frame periods as tables.
+// quality mode steps one frame per finished composite and never before its time, a project at
+// another rate plays at its own speed and pitch, and settings, render options and frame periods as
+// tables.
 #include "mixtestutil.h"
 #include "outputrecorder.h"
 
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <vector>
@@ -529,6 +531,73 @@ TEST_F(PlaybackEngineTest, QualityModeStepsOneFramePerFinishedComposite)
     EXPECT_EQ(engine.playheadUs(), 500000);
     EXPECT_GE(frames.count() - framesBefore, 15) << "every step showed its frame";
     EXPECT_EQ(engine.audioUnderruns(), 0u);
+}
+
+// Quality playback against a steady clock that moves only when the test moves it: a frame whose
+// composite has finished waits for its time since Play and comes once that time has come; a frame
+// past its time by more than a frame (the one before was heavy) comes at once and the frames after
+// it count from then, without rushing; a seek while playing renders the new place at once and
+// counts from there; the end pauses as before.
+TEST_F(PlaybackEngineTest, QualityModeShowsNoFrameBeforeItsTime)
+{
+    constexpr TimeUs kPeriodUs = 33333;
+    constexpr std::int64_t kPlayNs = 5000000000;
+    Project project = videoProject(0.5, 48000, 30);
+    std::atomic<std::int64_t> clockNs{kPlayNs};
+    PlaybackEngine engine(nullptr, [&] { return clockNs.load(); });
+    engine.setProject(&project);
+    engine.setPlaybackMode("quality");
+    ASSERT_TRUE(waitUntil([&] { return engine.hasFrame() && !engine.compositorService().isBusy(); }));
+
+    // Each playhead announced, with the clock's reading then.
+    std::vector<std::pair<TimeUs, std::int64_t>> moves;
+    QObject::connect(&engine, &PlaybackEngine::playheadUsChanged,
+                     [&](qulonglong us) { moves.emplace_back(TimeUs(us), clockNs.load()); });
+    int shown = 0;
+    QObject::connect(&engine, &PlaybackEngine::currentFrameChanged, [&] { ++shown; });
+    // The composite for the playhead has been shown and none is in flight: the engine now waits
+    // for the clock alone.
+    const auto shownAndWaiting = [&] {
+        const int before = shown;
+        return waitUntil([&] { return shown > before && !engine.compositorService().isBusy(); });
+    };
+    const auto advanceTo = [&](TimeUs playhead) {
+        return waitUntil([&] { return engine.playheadUs() == playhead; }) && shownAndWaiting();
+    };
+
+    engine.play();
+    ASSERT_TRUE(shownAndWaiting());
+    for (int frame = 1; frame <= 3; ++frame) {
+        EXPECT_EQ(engine.playheadUs(), TimeUs(frame - 1) * kPeriodUs) << "frame " << frame << " waits for its time";
+        clockNs = kPlayNs + TimeUs(frame) * kPeriodUs * 1000;
+        ASSERT_TRUE(advanceTo(TimeUs(frame) * kPeriodUs)) << "frame " << frame;
+    }
+    ASSERT_EQ(moves.size(), 3u);
+    for (std::size_t i = 0; i < moves.size(); ++i)
+        EXPECT_GE(moves[i].second, kPlayNs + moves[i].first * 1000) << "frame " << i + 1 << " came before its time";
+
+    // Five frames late: the next comes at once, the one after it a frame later.
+    clockNs += 5 * kPeriodUs * 1000;
+    ASSERT_TRUE(advanceTo(4 * kPeriodUs));
+    EXPECT_EQ(engine.playheadUs(), 4 * kPeriodUs) << "the frames after a late one do not rush";
+    clockNs += kPeriodUs * 1000;
+    ASSERT_TRUE(advanceTo(5 * kPeriodUs));
+
+    // A seek while playing: the new place at once, the frame after it one period later.
+    engine.setPlayheadUs(300000);
+    ASSERT_TRUE(shownAndWaiting());
+    EXPECT_EQ(engine.playheadUs(), 300000);
+    clockNs += kPeriodUs * 1000;
+    ASSERT_TRUE(advanceTo(300000 + kPeriodUs));
+
+    // On to the end, a frame's time at a time.
+    while (engine.playheadUs() < 500000) {
+        const std::size_t before = moves.size();
+        clockNs += kPeriodUs * 1000;
+        ASSERT_TRUE(waitUntil([&] { return moves.size() > before; }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return !engine.isPlaying(); }));
+    EXPECT_EQ(engine.playheadUs(), 500000);
 }
 
 // A project set before the preview has its size: waiting, every frame is made at the preview's
