@@ -12,6 +12,10 @@ namespace {
 // Without any report from the output, the position stands still this long after a start (the
 // output is still opening), then runs on the steady clock that much behind.
 constexpr std::int64_t kStartGraceNs = 500000000;
+// A report this far behind the picture means an output that took no sound for a while (a sound
+// server that holds a new stream back for seconds, a stall): the sound is brought to the picture.
+// Less than that is waited for.
+constexpr tovel::TimeUs kCatchUpUs = 120000;
 
 } // namespace
 
@@ -195,8 +199,16 @@ void PlaybackClock::updateFromDevice(std::int64_t processedUs)
     // A report between a seek and the run's first block is about the sound before the seek.
     if (m_basePending.load())
         return;
+    const bool running = m_running.load();
+    // Where the picture is, before this report.
+    const TimeUs pictureUs = running ? std::max(m_lastReportedUs, candidate(stamp)) : 0;
     m_deviceProcessedUs = std::max<std::int64_t>(0, processedUs);
     m_deviceStampNs = stamp;
+    const TimeUs startUs = m_startUs.load();
+    if (running && pictureUs - std::max(startUs, reported(startUs, stamp)) > kCatchUpUs) {
+        catchUp(pictureUs);
+        return;
+    }
     // The start is over once the reports keep the output's own pace: over at least half a block,
     // three quarters of the time passed or more counted as played. The first reports of a
     // starting output claim a block at once and then stand still.
@@ -210,6 +222,21 @@ void PlaybackClock::updateFromDevice(std::int64_t processedUs)
             m_paceProcessedUs = m_deviceProcessedUs;
         }
     }
+}
+
+void PlaybackClock::catchUp(TimeUs pictureUs)
+{
+    // The picture goes on from where it is, as the output's count goes on from this report; the
+    // next block is the sound of the place the picture will be at when the output has played
+    // what it holds now.
+    const int rate = m_sampleRate.load();
+    const TimeUs handedUs = TimeUs(m_outputFrames.load()) * 1000000 / rate;
+    const TimeUs holdsUs = std::max<TimeUs>(0, handedUs - m_deviceProcessedUs);
+    m_startUs.store(pictureUs);
+    m_baseUs = m_deviceProcessedUs;
+    m_framesWritten.store(std::uint64_t(holdsUs * rate / 1000000));
+    m_lastReportedUs = pictureUs;
+    m_startSettled = true;
 }
 
 bool PlaybackClock::isRunning() const

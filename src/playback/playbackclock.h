@@ -29,6 +29,11 @@
 // the position is held a block behind that time as well: the sound server takes each block a
 // block ahead of playing it, so the run's first frame is heard a block after it was handed over,
 // as every later one is, while the first reports count that block as played already.
+//
+// An output that stops taking sound for a while (a sound server may hold a new stream back for up
+// to two seconds, a stall) sends no reports, and the position runs on from its last one. When its
+// reports come again far behind the picture, the picture does not wait for them: it keeps its
+// time, and the sound is brought to it, the sound the output was too late for being left out.
 class PlaybackClock {
 public:
     // A monotonic clock in nanoseconds.
@@ -75,6 +80,9 @@ private:
     void clearRunStart();
     // What the reports alone give, before the hold of a starting output; with the mutex held.
     tovel::TimeUs reported(tovel::TimeUs startUs, std::int64_t nowNs) const;
+    // Moves the sound to the picture at pictureUs after the output fell behind; with the mutex
+    // held, on the audio thread.
+    void catchUp(tovel::TimeUs pictureUs);
 
     std::atomic<tovel::TimeUs> m_startUs{0};
     std::atomic<tovel::TimeUs> m_heldUs{0};

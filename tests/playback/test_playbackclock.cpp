@@ -1,10 +1,12 @@
 // The playback clock against an injected steady clock: the picture position from the output's
 // reports (and without them), the frame position of the sound, stopping and holding, a seek while
-// playing against an output that counts on as a real one does, and seeks while an audio thread runs.
+// playing against an output that counts on as a real one does, an output that stalls, and seeks
+// while an audio thread runs.
 #include "playback/playbackclock.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -65,19 +67,37 @@ TEST(PlaybackClock, Positions)
              return c.position();
          },
          1050000},
-        {"a late first report holds the position until it catches up",
+        {"a late first report: the picture keeps its time and the sound comes to it",
          [](PlaybackClock &c, FakeTime &t) {
              c.reset(0, 48000);
              c.start();
+             c.addFrames(1920);
              t.ns += 800 * kMs;
              EXPECT_EQ(c.position(), 300000);
              c.updateFromDevice(20000);
+             EXPECT_EQ(c.position(), 300000);
+             EXPECT_EQ(c.framePosition(), 320000) << "after the 20 ms the output still holds";
              t.ns += 100 * kMs;
-             EXPECT_EQ(c.position(), 300000) << "20 ms + 100 ms is still behind";
+             EXPECT_EQ(c.position(), 400000);
+             c.updateFromDevice(120000);
              t.ns += 200 * kMs;
              return c.position();
          },
-         320000},
+         600000},
+        {"a first report a little late is waited for",
+         [](PlaybackClock &c, FakeTime &t) {
+             c.reset(0, 48000);
+             c.start();
+             t.ns += 600 * kMs;
+             EXPECT_EQ(c.position(), 100000);
+             c.updateFromDevice(20000);
+             EXPECT_EQ(c.framePosition(), 0) << "the sound is not moved";
+             t.ns += 40 * kMs;
+             EXPECT_EQ(c.position(), 100000) << "20 ms + 40 ms is still behind";
+             t.ns += 60 * kMs;
+             return c.position();
+         },
+         120000},
         {"a report of more played than time has passed since the first frame was handed over",
          [](PlaybackClock &c, FakeTime &t) {
              // As an output that is starting reports: 10 ms played a tenth of a millisecond after
@@ -306,6 +326,84 @@ TEST(PlaybackClock, FollowsTheSoundAfterASeekWhilePlaying)
     EXPECT_EQ(stopped.position(), 120000);
     EXPECT_EQ(stopped.sampleRate(), 44100);
     EXPECT_FALSE(stopped.isRunning());
+}
+
+TEST(PlaybackClock, KeepsTheTimeOfAnOutputThatStalls)
+{
+    // A sound server that plays in real time and asks for a 20 ms block whenever it holds less
+    // than 60 ms, except while it stalls: then it plays nothing, asks for nothing and reports
+    // nothing (as a server that holds a new stream back for two seconds, or one that stops). A
+    // long stall: the picture runs on through it and after it, and once the server has played what
+    // it held, what is heard is what the picture shows, the sound it was too late for left out. A
+    // short one is waited for: the picture holds, the sound goes on where it was.
+    struct Case {
+        const char *name;
+        TimeUs stallAtUs;
+        TimeUs stallForUs;
+        bool soundMoves;
+    };
+    const Case cases[] = {
+        {"held back two seconds at the start", 0, 2000000, true},
+        {"held back 300 ms at the start", 0, 300000, true},
+        {"stalling 500 ms a second in", 1000000, 500000, true},
+        {"stalling 60 ms a second in", 1000000, 60000, false},
+    };
+    constexpr TimeUs kBlockUs = 20000;
+    constexpr TimeUs kStartUs = 2000000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeTime time;
+        PlaybackClock clock(time.source());
+        clock.reset(kStartUs, 48000);
+        clock.start();
+        struct Block {
+            TimeUs handedFromUs; // the server's count where the block begins
+            TimeUs atUs;         // the block's place on the timeline
+        };
+        std::vector<Block> blocks;
+        TimeUs handedUs = 0;
+        TimeUs playedUs = 0;
+        TimeUs lastPosition = -1;
+        TimeUs stillSinceUs = 0;
+        TimeUs longestStillUs = 0;
+        const TimeUs endUs = c.stallAtUs + c.stallForUs + 1000000;
+        for (TimeUs us = 0; us <= endUs; us += 1000) {
+            time.ns = 1000 * kMs + us * 1000;
+            const bool stalled = us > c.stallAtUs && us <= c.stallAtUs + c.stallForUs;
+            if (!stalled && us > 0)
+                playedUs = std::min(handedUs, playedUs + 1000);
+            while (!stalled && handedUs - playedUs < 3 * kBlockUs) {
+                blocks.push_back({handedUs, clock.framePosition()});
+                clock.addFrames(960);
+                handedUs += kBlockUs;
+                clock.updateFromDevice(playedUs);
+            }
+            const TimeUs position = clock.position();
+            if (position == lastPosition) {
+                longestStillUs = std::max(longestStillUs, us - stillSinceUs);
+            } else {
+                lastPosition = position;
+                stillSinceUs = us;
+            }
+            // What is heard: the block the server plays now, once it has played what it held when
+            // the stall ended.
+            if (us < c.stallAtUs + c.stallForUs + 4 * kBlockUs + 100000)
+                continue;
+            const auto block = std::find_if(blocks.rbegin(), blocks.rend(),
+                                            [&](const Block &b) { return b.handedFromUs <= playedUs; });
+            ASSERT_NE(block, blocks.rend());
+            const TimeUs heardUs = block->atUs + playedUs - block->handedFromUs;
+            ASSERT_NEAR(double(position), double(heardUs), 3000.0) << us << " us in";
+        }
+        EXPECT_GT(clock.position(), kStartUs + endUs - 200000) << "the picture kept its time";
+        if (c.soundMoves) {
+            EXPECT_LE(longestStillUs, kBlockUs + 1000) << "the picture never waited for the output";
+        } else {
+            EXPECT_GE(longestStillUs, c.stallForUs / 2) << "the picture waited for the sound";
+            for (std::size_t i = 1; i < blocks.size(); ++i)
+                ASSERT_EQ(blocks[i].atUs - blocks[i - 1].atUs, kBlockUs) << "block " << i << " follows the one before";
+        }
+    }
 }
 
 TEST(PlaybackClock, SeeksWhileTheAudioThreadRuns)
