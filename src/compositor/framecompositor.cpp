@@ -156,6 +156,16 @@ bool FrameCompositor::buildScene(tovel::TimeUs timeUs, const RenderOptions &opti
     readers.ensureReaders(paths.video, paths.audio);
     readers.setReadAheadUs(options.readAheadUs);
     readers.prefetchVideoNv12(frameRequestsAt(timeUs, W, H));
+    if (options.readAheadUs > 0) {
+        // The clips that come within the read-ahead have their files opened and their first frame
+        // decoded before the playback reaches them, so that a cut does not wait for a file to open.
+        const QList<VideoFrameRequest> upcoming = upcomingFrameRequests(timeUs, options.readAheadUs, W, H);
+        QSet<QString> upcomingPaths;
+        for (const VideoFrameRequest &request : upcoming)
+            upcomingPaths.insert(request.path);
+        readers.ensureReaders(upcomingPaths, {});
+        readers.prefetchVideoNv12(upcoming);
+    }
 
     if (width)
         *width = W;
@@ -211,6 +221,26 @@ QList<VideoFrameRequest> FrameCompositor::frameRequestsAt(tovel::TimeUs t, int w
                                  width, height});
             if (clip.type == tovel::ClipType::Video && !clip.path.isEmpty())
                 requests.append({clip.path, clipFrameSourceUsAt(clip, t), width, height});
+        }
+    }
+    return requests;
+}
+
+QList<VideoFrameRequest> FrameCompositor::upcomingFrameRequests(tovel::TimeUs t, tovel::TimeUs withinUs, int width,
+                                                                 int height) const
+{
+    QList<VideoFrameRequest> requests;
+    if (!project)
+        return requests;
+    const QSet<QString> shown = mediaPathsAt(t).video;
+    for (const tovel::Track &track : project->tracks) {
+        if (track.hidden || track.type == tovel::TrackType::Audio)
+            continue;
+        for (const tovel::Clip &clip : track.clips) {
+            if (clip.type != tovel::ClipType::Video || clip.path.isEmpty() || shown.contains(clip.path)
+                || clip.timelineStartUs <= t || clip.timelineStartUs > t + withinUs)
+                continue;
+            requests.append({clip.path, clipFrameSourceUsAt(clip, clip.timelineStartUs), width, height});
         }
     }
     return requests;

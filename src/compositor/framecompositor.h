@@ -63,6 +63,10 @@ public:
     };
     MediaPaths mediaPathsAt(tovel::TimeUs t) const;
     QList<VideoFrameRequest> frameRequestsAt(tovel::TimeUs t, int width, int height) const;
+    // The first frames of the video clips that begin after t and no later than t + withinUs, each
+    // from a file that no clip shows at t (whose reader would otherwise be taken from its place).
+    QList<VideoFrameRequest> upcomingFrameRequests(tovel::TimeUs t, tovel::TimeUs withinUs, int width,
+                                                   int height) const;
     static double clipOpacityAt(const tovel::Clip &clip, tovel::TimeUs t);
     static int karaokeWordIndexAt(const tovel::Clip &clip, tovel::TimeUs t);
 

@@ -552,6 +552,53 @@ TEST(FrameCompositorReaders, RequestsAndPathsForTheVisibleClipsAtATime)
     EXPECT_TRUE(compositor.mediaPathsAt(1500000).video.isEmpty());
 }
 
+TEST(FrameCompositorReaders, UpcomingClipsAreAskedForTheirFirstFrame)
+{
+    // On the first track a clip at 0-1 s, then one of another file from 1.5 s (its source from
+    // 0.25 s) and one of the first clip's file from 3 s; below, a still and a clip on a hidden track
+    // from 1.2 s, and a sound from 1.1 s.
+    tovel::Clip first = clipOf(ClipType::Video, QStringLiteral("first"), 0, 1000000, QStringLiteral("/m/a.mp4"));
+    tovel::Clip next = clipOf(ClipType::Video, QStringLiteral("next"), 1500000, 1000000, QStringLiteral("/m/b.mp4"));
+    next.srcInUs = 250000;
+    next.srcOutUs = 1250000;
+    tovel::Clip again = clipOf(ClipType::Video, QStringLiteral("again"), 3000000, 1000000, QStringLiteral("/m/a.mp4"));
+    tovel::Clip still = clipOf(ClipType::Image, QStringLiteral("still"), 1200000, 1000000, QStringLiteral("/m/s.png"));
+    tovel::Clip unseen = clipOf(ClipType::Video, QStringLiteral("unseen"), 1200000, 1000000, QStringLiteral("/m/h.mp4"));
+    tovel::Clip sound = clipOf(ClipType::Audio, QStringLiteral("sound"), 1100000, 1000000, QStringLiteral("/m/s.wav"));
+    tovel::Track hidden = trackOf(TrackType::Video, {unseen});
+    hidden.hidden = true;
+    const tovel::Project project = projectOf(
+        640, 360, {trackOf(TrackType::Video, {first, next, again}), trackOf(TrackType::Video, {still}), hidden,
+                   trackOf(TrackType::Audio, {sound})});
+    FrameCompositor compositor;
+    compositor.project = &project;
+
+    struct Case {
+        const char *name;
+        tovel::TimeUs t;
+        tovel::TimeUs within;
+        QStringList expected; // path@sourceUs
+    };
+    const Case cases[] = {
+        {"the next clip within reach", 600000, 1000000, {"/m/b.mp4@250000"}},
+        {"its start just within reach", 500000, 1000000, {"/m/b.mp4@250000"}},
+        {"its start just beyond", 499999, 1000000, {}},
+        {"two ahead", 1000000, 2000000, {"/m/b.mp4@250000", "/m/a.mp4@0"}},
+        {"a file shown now is left to its clip", 600000, 3000000, {"/m/b.mp4@250000"}},
+        {"a clip under way is not upcoming", 1600000, 1000000, {}},
+        {"no reach", 1400000, 0, {}},
+    };
+    for (const Case &c : cases) {
+        QStringList got;
+        for (const VideoFrameRequest &request : compositor.upcomingFrameRequests(c.t, c.within, 320, 180)) {
+            got << QStringLiteral("%1@%2").arg(request.path).arg(request.sourceUs);
+            EXPECT_EQ(request.maxWidth, 320) << c.name;
+            EXPECT_EQ(request.maxHeight, 180) << c.name;
+        }
+        EXPECT_EQ(got, c.expected) << c.name;
+    }
+}
+
 TEST_F(FrameCompositorTest, AnimatedTextBecomesOneLayerPerWord)
 {
     tovel::Clip clip = clipOf(ClipType::Text, QStringLiteral("words"), 0, 3000000);
