@@ -198,17 +198,24 @@ Item {
                 tryCompare(d, "visible", false)
         }
 
-        // Return in a number field: the typed value is committed, once, before the dialog reads it.
-        function test_returnCommitsTheFocusedField_data() {
+        // However the dialog is accepted while a number field holds typed text (Return, Enter, a
+        // click on the accept button, Space on it after Tab), the typed value is committed, once,
+        // before the dialog reads it.
+        function test_acceptCommitsTheFocusedField_data() {
             return [
                 { tag: "Return", key: Qt.Key_Return, typed: "25", seen: 25, edits: 1 },
                 { tag: "Enter", key: Qt.Key_Enter, typed: "25", seen: 25, edits: 1 },
                 { tag: "clamped", key: Qt.Key_Return, typed: "250", seen: 100, edits: 1 },
-                { tag: "nothing typed", key: Qt.Key_Return, typed: "", seen: 10, edits: 0 }
+                { tag: "nothing typed", key: Qt.Key_Return, typed: "", seen: 10, edits: 0 },
+                { tag: "a click on the accept button", click: true, typed: "25", seen: 25, edits: 1 },
+                { tag: "clamped, a click", click: true, typed: "250", seen: 100, edits: 1 },
+                { tag: "unreadable, a click", click: true, typed: "abc", seen: 10, edits: 0 },
+                { tag: "nothing typed, a click", click: true, typed: "", seen: 10, edits: 0 },
+                { tag: "Space on the accept button", tabs: 2, key: Qt.Key_Space, typed: "25", seen: 25, edits: 1 }
             ]
         }
 
-        function test_returnCommitsTheFocusedField(data) {
+        function test_acceptCommitsTheFocusedField(data) {
             const d = createTemporaryObject(numberDialogComponent, root)
             d.open()
             tryCompare(d, "opened", true)
@@ -219,7 +226,14 @@ Item {
                 for (const ch of data.typed)
                     keyClick(ch)
             }
-            keyClick(data.key)
+            for (let i = 0; i < (data.tabs || 0); ++i)
+                keyClick(Qt.Key_Tab)
+            if (data.tabs)
+                verify(accept(d).activeFocus, "Tab reached the accept button")
+            if (data.click)
+                mouseClick(accept(d))
+            else
+                keyClick(data.key)
             tryCompare(d, "visible", false)
             compare(d.seen, data.seen)
             compare(d.seenEdits, data.edits)

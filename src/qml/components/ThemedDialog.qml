@@ -27,6 +27,19 @@ Dialog {
     padding: Theme.spacing2xl
     width: parent ? Math.min(preferredWidth, parent.width - Theme.dialogMargin) : preferredWidth
 
+    // Every way of accepting comes here. The focused field commits what was typed when it loses
+    // the focus, so the accept button takes it first (a click leaves it where it was), or the
+    // dialog itself where the footer is hidden: the dialog then reads what its fields show, not
+    // what they held before the typing.
+    function _acceptWhatTheFieldsShow() {
+        if (acceptButton.visible)
+            acceptButton.forceActiveFocus()
+        else
+            root.forceActiveFocus()
+        if (acceptButton.enabled)
+            root.accept()
+    }
+
     onOpened: {
         if (showAccept) {
             acceptButton.forceActiveFocus()
@@ -107,7 +120,7 @@ Dialog {
                 text: root.acceptText
                 variant: root.acceptVariant
                 visible: root.showAccept
-                onClicked: root.accept()
+                onClicked: root._acceptWhatTheFieldsShow()
             }
         }
     }
@@ -130,11 +143,6 @@ Dialog {
     Shortcut {
         sequences: ["Return", "Enter"]
         enabled: root.visible && root.acceptOnReturn && root.showAccept && acceptButton.enabled
-        onActivated: {
-            // The focused field commits what was typed when it loses the focus: before the dialog
-            // reads it, not after.
-            acceptButton.forceActiveFocus()
-            root.accept()
-        }
+        onActivated: root._acceptWhatTheFieldsShow()
     }
 }

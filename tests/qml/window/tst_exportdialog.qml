@@ -310,16 +310,24 @@ Item {
             compare(toastTexts(), [])
         }
 
-        // Return accepts with what the focused field holds typed, not with the value before it.
-        function test_returnCommitsTheTypedBitrate_data() {
-            return [
+        // Export accepts with what the focused field holds typed, not with the value before it,
+        // however it is accepted: Return, Enter or the Export button.
+        function test_acceptTakesTheTypedBitrate_data() {
+            const typed = [
                 { tag: "video", field: "videoBitrateField", key: "videoBitrateKbps", keys: [Qt.Key_5, Qt.Key_0, Qt.Key_0, Qt.Key_0], value: 5000 },
                 { tag: "video clamped", field: "videoBitrateField", key: "videoBitrateKbps", keys: [Qt.Key_5, Qt.Key_0], value: 100 },
                 { tag: "audio", field: "audioBitrateField", key: "audioBitrateKbps", keys: [Qt.Key_3, Qt.Key_2, Qt.Key_0], value: 320 }
             ]
+            const rows = []
+            for (const t of typed) {
+                rows.push(Object.assign({}, t, { accept: Qt.Key_Return }))
+                rows.push(Object.assign({}, t, { tag: t.tag + ", Enter", accept: Qt.Key_Enter }))
+                rows.push(Object.assign({}, t, { tag: t.tag + ", the Export button", click: true }))
+            }
+            return rows
         }
 
-        function test_returnCommitsTheTypedBitrate(data) {
+        function test_acceptTakesTheTypedBitrate(data) {
             FileDialogs.answers = ["file:///tmp/out.mp4"]
             openIt()
             openAdvanced()
@@ -329,7 +337,10 @@ Item {
             field.selectAll()
             for (const key of data.keys)
                 keyClick(key)
-            keyClick(Qt.Key_Return)
+            if (data.click)
+                mouseClick(acceptButton(dialog))
+            else
+                keyClick(data.accept)
             compare(exportedSettings()[data.key], data.value)
             compare(exportedSettings().rateControl, "bitrate")
         }

@@ -4,8 +4,8 @@ import QtTest
 import Tovel
 
 // The project setup for the first picture: the suggestion at opening (a rotated video too), the
-// aspect chips and fields keeping or leaving a ratio, Reset, and Create running the held-back
-// addition while Cancel drops it.
+// aspect chips and fields keeping or leaving a ratio, Reset, Create running the held-back addition
+// while Cancel drops it, and Create taking what a field shows typed.
 Item {
     id: root
     width: 1280
@@ -130,6 +130,41 @@ Item {
             if (data.runs > 0)
                 compare(Array.prototype.slice.call(EditorState.callsTo("setProjectSetup")[0].args), [1080, 1920, 25])
             compare(dialog.pendingRunner, null)
+        }
+
+        // A value still being typed in a field (its field keeps the focus) is what Create takes,
+        // however the dialog is accepted: the Create button, Return or Enter.
+        function test_createTakesTheTypedValue_data() {
+            const rows = []
+            const typed = [
+                { field: "widthField", text: "1280", args: [1280, 720, 30] },
+                { field: "heightField", text: "700", args: [1920, 700, 30] },
+                { field: "fpsField", text: "25", args: [1920, 1080, 25] },
+                { field: "fpsField", text: "500", args: [1920, 1080, 240] }
+            ]
+            for (const t of typed) {
+                for (const act of ["Create", "Return", "Enter"])
+                    rows.push(Object.assign({ tag: t.field + " " + t.text + ", " + act, act: act }, t))
+            }
+            return rows
+        }
+
+        function test_createTakesTheTypedValue(data) {
+            openWith({ width: 1920, height: 1080, fps: 30, aspect: "16:9", name: "walk.mp4" })
+            const f = item(data.field)
+            f.forceActiveFocus()
+            f.selectAll()
+            for (const ch of data.text)
+                keyClick(ch)
+            verify(f.activeFocus)
+            if (data.act === "Create")
+                mouseClick(acceptButton(dialog))
+            else
+                keyClick(data.act === "Return" ? Qt.Key_Return : Qt.Key_Enter)
+            tryCompare(dialog, "visible", false)
+            compare(runs, 1)
+            compare(EditorState.callsTo("setProjectSetup").length, 1)
+            compare(Array.prototype.slice.call(EditorState.callsTo("setProjectSetup")[0].args), data.args)
         }
 
         // Return commits the width still being typed before Create reads it.
