@@ -1201,6 +1201,78 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
             return QStringLiteral("the exported frame at %1 s differs from the preview's by %2 of 255").arg(shown).arg(difference);
         return {};
     }});
+
+    list.append({QStringLiteral("start a project whose layout waits, type its size and rate in the first clip's set-up and click Create"),
+                 {}, [=](Session &s) -> QString {
+        s.click(s.item(QStringLiteral("projectsButton")));
+        QQuickItem *newProject = nullptr;
+        if (!s.waitFor([&] { return (newProject = s.item(QStringLiteral("newProjectAction"))) != nullptr; }))
+            return QStringLiteral("the project switcher did not open");
+        s.click(newProject);
+        if (!s.waitFor([&] { return s.clipCount() == 0 && !s.popupShown(QStringLiteral("recentPopup")); }))
+            return QStringLiteral("New project kept the clips");
+        QQuickItem *later = nullptr;
+        if (!s.waitFor([&] {
+                return s.openPopup(QStringLiteral("layoutChooserDialog")) && (later = s.item(QStringLiteral("dialogReject")));
+            }))
+            return QStringLiteral("the new project did not ask for its layout");
+        s.click(later);
+        if (!s.waitFor([&] { return !s.popupShown(QStringLiteral("layoutChooserDialog")); }))
+            return QStringLiteral("\"Decide later\" left the layout chooser open");
+
+        s.click(s.item(QStringLiteral("tab_media")));
+        QQuickItem *import = nullptr;
+        if (!s.waitFor([&] { return (import = s.item(QStringLiteral("importButton"))) != nullptr; }))
+            return QStringLiteral("the media tab has no Import button");
+        s.answerFileDialog(QFileInfo(video1).absolutePath(), {QFileInfo(video1).fileName()});
+        s.click(import);
+        QQuickItem *card = nullptr;
+        if (!s.waitFor([&] {
+                const QList<QQuickItem *> cards = s.items(QStringLiteral("mediaCard"));
+                card = cards.size() == 1 && !cards.first()->property("reading").toBool() ? cards.first() : nullptr;
+                return card != nullptr;
+            }))
+            return QStringLiteral("the imported clip is not in the library");
+        QQuickItem *panel = s.item(QStringLiteral("timelinePanel"));
+        const QPoint at = s.onRow(0, 0.1);
+        if (!s.platformDrag(card, {at + QPoint(40, -60), at + QPoint(10, 0), at},
+                            [panel] { return panel && panel->property("dropTrackIndex").toInt() == 0; }))
+            return QStringLiteral("the card's drag did not run");
+        if (!s.waitFor([&] { return s.openPopup(QStringLiteral("projectSetupDialog")) != nullptr; }))
+            return QStringLiteral("the first clip of a project whose layout waits opened no set-up");
+
+        // Typed as a person types: a click into the field, its text selected and replaced, and the
+        // last field left holding the focus when Create is clicked.
+        const auto type = [&](const QString &field, const QString &text) -> bool {
+            QQuickItem *input = s.item(field);
+            if (!input)
+                return false;
+            s.click(input);
+            s.key(Qt::Key_A, Qt::ControlModifier);
+            for (const QChar ch : text)
+                QTest::keyClick(s.window(), ch.toLatin1());
+            return input->property("text").toString() == text;
+        };
+        if (!type(QStringLiteral("widthField"), QStringLiteral("1280")) || !type(QStringLiteral("fpsField"), QStringLiteral("25")))
+            return QStringLiteral("the set-up's fields did not take the typing");
+        QQuickItem *create = nullptr;
+        for (QQuickItem *candidate : s.items(QStringLiteral("dialogAccept"))) {
+            if (candidate->property("text").toString() == QStringLiteral("Create"))
+                create = candidate;
+        }
+        if (!create)
+            return QStringLiteral("the set-up has no Create button");
+        s.click(create);
+        if (!s.waitFor([&] { return s.clipCount() == 1 && !s.popupShown(QStringLiteral("projectSetupDialog")); }))
+            return QStringLiteral("Create did not place the clip");
+        int width = 0, height = 0;
+        QMetaObject::invokeMethod(s.editor(), "projectWidth", Q_RETURN_ARG(int, width));
+        QMetaObject::invokeMethod(s.editor(), "projectHeight", Q_RETURN_ARG(int, height));
+        if (s.projectFps() != 25 || width != 1280 || height != 720)
+            return QStringLiteral("the project is %1x%2 at %3 fps, not the 1280x720 at 25 fps typed")
+                .arg(width).arg(height).arg(s.projectFps());
+        return {};
+    }});
     return list;
 }
 
