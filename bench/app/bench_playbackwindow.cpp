@@ -13,13 +13,12 @@
 // scripts/test runs the tests, e.g. xvfb-run -a build/test/bin/bench_playbackwindow with the
 // private sound server of scripts/test running. The machine's load shows in the gaps: compare runs
 // made side by side.
+#include "probeprocess.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,26 +27,9 @@ namespace {
 
 QJsonObject runProbe(const QString &mode)
 {
-    QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Another build's probe may be named, to compare two builds on one machine at one time.
     const QString probe = qEnvironmentVariable("TOVEL_PLAYBACK_WINDOW_PROBE", QStringLiteral(TOVEL_PLAYBACK_WINDOW_PROBE));
-    process.start(probe, {QStringLiteral("--mode"), mode});
-    if (!process.waitForFinished(180000) || process.exitCode() != 0)
-        return {};
-    QJsonObject report;
-    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
-        if (line.startsWith('{'))
-            report = QJsonDocument::fromJson(line).object();
-    }
-    return report;
+    return tovel::bench::runProbeProcess(probe, {QStringLiteral("--mode"), mode}, 180000);
 }
 
 struct Figures {

@@ -3,12 +3,11 @@
 // frame), and its resident memory once the window has stood idle with an empty project; each beside
 // a bare Qt Quick window measured the same way in the same run. Each run is a fresh process with
 // private user folders: a user's first start; the memory is measured at a later start too. Needs a display: run it under xvfb-run.
+#include "probeprocess.h"
+
 #include <benchmark/benchmark.h>
 
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -21,28 +20,7 @@ constexpr int kIdleMs = 3000;
 // user's first does: the graphics driver's compiled shaders are then read from its disk cache.
 QJsonObject runProbe(const char *program, const QStringList &arguments, bool laterStart = false)
 {
-    QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
-    QProcess process;
-    process.setProcessEnvironment(env);
-    if (laterStart) {
-        process.start(QString::fromUtf8(program), {});
-        if (!process.waitForFinished(60000) || process.exitCode() != 0)
-            return {};
-    }
-    process.start(QString::fromUtf8(program), arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return {};
-    QJsonObject report;
-    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
-        if (line.startsWith('{'))
-            report = QJsonDocument::fromJson(line).object();
-    }
-    return report;
+    return tovel::bench::runProbeProcess(QString::fromUtf8(program), arguments, 60000, laterStart);
 }
 
 // The time from main to the first swapped frame, as the process itself counts it; and for the
