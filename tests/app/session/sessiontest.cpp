@@ -1271,6 +1271,15 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
         if (s.projectFps() != 25 || width != 1280 || height != 720)
             return QStringLiteral("the project is %1x%2 at %3 fps, not the 1280x720 at 25 fps typed")
                 .arg(width).arg(height).arg(s.projectFps());
+        // The preview shows the placed clip on the new canvas.
+        QQuickItem *canvas = s.item(QStringLiteral("previewCanvas"));
+        if (!canvas)
+            return QStringLiteral("no preview canvas");
+        const QRect area = canvas->mapRectToScene(QRectF(0, 0, canvas->width(), canvas->height())).toRect();
+        QImage black(area.size(), QImage::Format_RGB32);
+        black.fill(Qt::black);
+        if (!s.waitFor([&] { return pictureDifference(s.grab().copy(area), black) > 20.0; }, 20000))
+            return QStringLiteral("the preview shows no picture of the placed clip");
         return {};
     }});
     return list;
