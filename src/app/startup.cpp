@@ -24,11 +24,36 @@
 #include <QSGRendererInterface>
 #include <QTimer>
 
+#include <utility>
+
 namespace tovel::startup {
 
 namespace {
 
 const char *const kModule = "Tovel";
+
+// The application's QML-facing objects, made once in this order and destroyed in the reverse order
+// (each owner of a thread joins it in its destructor). The views the controller drives are made
+// before it and so outlive it.
+struct Singletons {
+    AssetLibrary assets;
+    ShellViews views;
+    EditorState editor{&assets};
+    FileDialogs dialogs;
+    AddonManager addons;
+    UpdateChecker updates;
+};
+
+Singletons *g_singletons = nullptr;
+
+// A post routine: the objects go as the application object goes, after the engine and before the
+// static destructors. A thread that drew text (the compositor's, for titles) frees its font caches
+// as it ends, which reaches static objects of Qt; those first made after ours (by the first text
+// drawn) would be destroyed before ours among the static destructors.
+void destroySingletons()
+{
+    delete std::exchange(g_singletons, nullptr);
+}
 
 } // namespace
 
@@ -98,17 +123,12 @@ int runApplication(int argc, char **argv, const Hooks &hooks)
     runStartupScans();
     registerQmlTypes();
 
-    // Created once, in this order, and destroyed after this function has returned, in the reverse
-    // order (each owner of a thread joins it in its destructor). The views the controller drives are
-    // made before it and so outlive it.
-    static AssetLibrary assets;
-    static ShellViews views;
-    static EditorState editor(&assets);
-    static FileDialogs dialogs;
-    static AddonManager addons;
-    static UpdateChecker updates;
-    editor.setViews(&views);
-    registerQmlObjects(&assets, &editor, &dialogs, &addons, &updates);
+    g_singletons = new Singletons;
+    qAddPostRoutine(destroySingletons);
+    EditorState &editor = g_singletons->editor;
+    editor.setViews(&g_singletons->views);
+    registerQmlObjects(&g_singletons->assets, &editor, &g_singletons->dialogs, &g_singletons->addons,
+                       &g_singletons->updates);
 
     int result = 0;
     {

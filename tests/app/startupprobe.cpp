@@ -17,7 +17,8 @@
 // crossfade, on the top track; once on the second; the first sound on the third) with two bookmarks
 // before the screenshot.
 // The report's "codecLibrariesMapped" and "cryptoLibraryMapped" tell whether FFmpeg's codec library
-// and OpenSSL's crypto library had been opened when the event loop ended.
+// and OpenSSL's crypto library had been opened when the event loop ended; "soundServerClient"
+// whether the sound server's client ran then (the process then ends without its static destructors).
 // --idle waits that long after the first frame (instead of quitting at it) and reports the resident
 // memory then, in kB: "idleResidentKb", with its anonymous and file-backed parts.
 // --scripted leaves the ending to the root, which reports what it saw in its property
@@ -274,6 +275,7 @@ int main(int argc, char **argv)
             const QByteArray maps = mapsFile.open(QIODevice::ReadOnly) ? mapsFile.readAll() : QByteArray();
             report["codecLibrariesMapped"] = maps.contains("libavcodec.so");
             report["cryptoLibraryMapped"] = maps.contains("libcrypto.so");
+            report["soundServerClient"] = tovel::soundServerClientRuns();
             if (scripted && !engine.rootObjects().isEmpty())
                 report["scenario"] = QJsonDocument::fromJson(
                     engine.rootObjects().constFirst()->property("scenarioReport").toString().toUtf8()).object();

@@ -36,6 +36,8 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        if (withoutSoundServer)
+            env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent"));
         return env;
     }
 
@@ -62,6 +64,8 @@ protected:
 
     QString home;
     QString errors;
+    // A machine with no sound server to reach.
+    bool withoutSoundServer = false;
 };
 
 } // namespace
@@ -294,6 +298,20 @@ TEST_F(StartupTest, QuittingDuringAnExportStopsItBeforeTheEngineGoes)
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
 }
 
+// Without a sound server the program ends through the static destructors, after its compositor's
+// thread drew a title: it ends cleanly all the same.
+TEST_F(StartupTest, TheProgramEndsCleanlyWithoutASoundServerAfterATitleWasDrawn)
+{
+    withoutSoundServer = true;
+    int exitCode = -5;
+    const QString scenario = QUrl::fromLocalFile(QStringLiteral(TOVEL_SHUTDOWN_SCENARIO)).toString();
+    const QJsonObject report = probe({QStringLiteral("--root"), scenario, QStringLiteral("--scripted")}, &exitCode);
+    ASSERT_TRUE(report.value("scenario").toObject().value("done").toBool())
+        << "no picture came\n" << errors.toStdString();
+    ASSERT_FALSE(report.value("soundServerClient").toBool()) << "the static destructors were not run";
+    EXPECT_EQ(exitCode, 0) << errors.toStdString();
+}
+
 TEST_F(StartupTest, TheProgramItselfStarts)
 {
     // The program has no hooks: it runs until it is stopped. It must still be running after its
@@ -347,10 +365,9 @@ TEST_F(StartupTest, ThePreviewShowsPlaysAndEditsTheRealComposite)
         // A session of its own, so that the second run is not offered the first one's autosave.
         home = tempPath(QStringLiteral("home-") + mode);
         ASSERT_TRUE(QDir().mkpath(home));
-        // The exit status is not checked: a process that drew a title ends with its GL thread's
-        // font cache torn down after the application object's (the report is written before).
         int exitCode = -1;
         const QJsonObject report = probe(arguments, &exitCode);
+        EXPECT_EQ(exitCode, 0) << errors.toStdString();
         const QJsonObject seen = report.value("scenario").toObject();
         ASSERT_TRUE(seen.value("done").toBool()) << QJsonDocument(seen).toJson().toStdString() << errors.toStdString();
         EXPECT_FALSE(seen.contains("timedOut")) << seen.value("timedOut").toString().toStdString();
