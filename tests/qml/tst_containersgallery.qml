@@ -117,7 +117,7 @@ Item {
         name: "ContainersGallery"
 
         function shoot(file) {
-            waitForRendering(root, 2000)
+            TestSupport.waitForFrame(root, 2000)
             wait(Theme.durationBase + 300)
             const shot = grabImage(root.Window.window.contentItem)
             shot.save(TestSupport.outputDir + "/" + file)

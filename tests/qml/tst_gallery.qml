@@ -240,7 +240,7 @@ Item {
         name: "Gallery"
 
         function shoot(file) {
-            waitForRendering(root, 2000)
+            TestSupport.waitForFrame(root, 2000)
             wait(Theme.durationBase + 200)
             const shot = grabImage(root)
             shot.save(TestSupport.outputDir + "/" + file)

@@ -80,7 +80,7 @@ Item {
             compare(glyph.implicitWidth, data.iconSize, "keeps its size")
             compare(glyph.status, data.glyph === "no-such-icon" ? TintedIcon.Error : TintedIcon.Null)
             compare(glyph.decodedSize, 0, "decodes nothing")
-            waitForRendering(glyph)
+            TestSupport.waitForFrame(glyph)
             compare(redPixels(grabImage(glyph), Math.max(1, data.iconSize), Math.max(1, data.iconSize), "#ff0000"), 0,
                     "draws nothing")
         }
@@ -105,7 +105,7 @@ Item {
         function test_grabShowsTint(data) {
             const glyph = createTemporaryObject(glyphComponent, root, { glyph: "square", iconSize: 48, iconColor: data.colour })
             tryCompare(glyph, "status", TintedIcon.Ready)
-            waitForRendering(glyph)
+            TestSupport.waitForFrame(glyph)
             const shot = grabImage(glyph)
             verify(redPixels(shot, 48, 48, data.colour) > 100, "pixels in the tint")
             // The middle of the square is empty: the window's background shows.
@@ -115,10 +115,10 @@ Item {
         function test_colourChangeRepaintsSameShape() {
             const glyph = createTemporaryObject(glyphComponent, root, { glyph: "x", iconSize: 32, iconColor: "#ff0000" })
             tryCompare(glyph, "status", TintedIcon.Ready)
-            waitForRendering(glyph)
+            TestSupport.waitForFrame(glyph)
             const before = redPixels(grabImage(glyph), 32, 32, "#ff0000")
             glyph.iconColor = "#0000ff"
-            waitForRendering(glyph)
+            TestSupport.waitForFrame(glyph)
             const shot = grabImage(glyph)
             compare(redPixels(shot, 32, 32, "#0000ff"), before, "same coverage in the new colour, at once")
             compare(redPixels(shot, 32, 32, "#ff0000"), 0)
@@ -129,7 +129,7 @@ Item {
             const glyph = createTemporaryObject(glyphComponent, root,
                                                 { glyph: "square", iconSize: 16, width: 64, height: 40, iconColor: "#ff0000" })
             tryCompare(glyph, "status", TintedIcon.Ready)
-            waitForRendering(glyph)
+            TestSupport.waitForFrame(glyph)
             const shot = grabImage(glyph)
             let left = 64, right = -1, top = 40, bottom = -1
             for (let y = 0; y < 40; ++y)

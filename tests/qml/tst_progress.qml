@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Tovel
+import TovelTest
 
 // The progress bar and rings: the fraction drawn and clamped, the eased arc and fill, the turning
 // arc of an indeterminate ring and when it turns, and the percentage of the large ring.
@@ -78,7 +79,7 @@ Item {
             const ring = createTemporaryObject(ringComponent, root)
             ring.value = data.value
             tryCompare(ring, "value", data.value)
-            waitForRendering(ring)
+            TestSupport.waitForFrame(ring)
             tryVerify(() => JSON.stringify(ringPixels(ring)) === JSON.stringify(data.pixels), 3000,
                       "drawn: " + ringPixels(ring))
         }
@@ -116,7 +117,7 @@ Item {
             compare(canvas.spin, last)
             // The turning arc is 108 degrees long wherever it stands.
             ring.indeterminate = true
-            waitForRendering(ring)
+            TestSupport.waitForFrame(ring)
             tryVerify(() => ringPixels(ring).filter(p => p === "arc").length >= 1)
         }
 

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJSEngine>
 #include <QMimeData>
 #include <QPointingDevice>
 #include <QQuickItem>
@@ -42,6 +43,28 @@ QString QuickTestSupport::outputDir() const
 {
     QDir().mkpath(m_outputDir);
     return m_outputDir;
+}
+
+bool QuickTestSupport::waitForFrame(QQuickItem *item, int timeout)
+{
+    QQuickWindow *window = item ? item->window() : nullptr;
+    if (!window) {
+        if (QJSEngine *engine = qjsEngine(this))
+            engine->throwError(QStringLiteral("waitForFrame: the item is in no window"));
+        return false;
+    }
+    std::shared_ptr<std::atomic<quint64>> &counted = m_swaps[window];
+    if (!counted) {
+        counted = std::make_shared<std::atomic<quint64>>(0);
+        // The swap is reported on the render thread and touches only the shared counter. The
+        // connection goes with the window, once its render thread reports no more swaps; a wait
+        // that ends meanwhile leaves nothing behind that a report could reach.
+        connect(window, &QQuickWindow::frameSwapped, window, [swaps = counted] { ++*swaps; }, Qt::DirectConnection);
+        connect(window, &QObject::destroyed, this, [this, window] { m_swaps.remove(window); });
+    }
+    const std::shared_ptr<std::atomic<quint64>> swaps = counted;
+    const quint64 before = swaps->load();
+    return QTest::qWaitFor([&] { return swaps->load() > before; }, timeout);
 }
 
 QString QuickTestSupport::makeVideo(double seconds) const

@@ -1,21 +1,25 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
+#include <atomic>
 #include <memory>
 
 class QMimeData;
 class QQuickItem;
+class QQuickWindow;
 class QWindow;
 
 namespace tovel::test {
 
 // What QML tests cannot do themselves, as the singleton "TestSupport" of the module "TovelTest":
 // events that Quick Test's own helpers cannot send, accessibility actions, a look into image files
-// and resource folders, and the folder where tests write their screenshots.
+// and resource folders, the folder where tests write their screenshots, and a wait for a rendered
+// frame that is safe with the threaded render loop.
 class QuickTestSupport : public QObject
 {
     Q_OBJECT
@@ -27,6 +31,12 @@ public:
 
     // The folder for this binary's screenshots, created on first read.
     QString outputDir() const;
+
+    // Waits, handling events, until the item's window has swapped a new frame or the time (ms) is
+    // up; whether one came. Stands for Quick Test's waitForRendering, whose signal spy on Qt 6.4
+    // is written by the render thread while this one reads and destroys it, which now and then
+    // corrupts the heap. An item in no window throws a script error, which fails the test.
+    Q_INVOKABLE bool waitForFrame(QQuickItem *item, int timeout = 5000);
 
     // A wheel event at (x, y) in the item's coordinates, delivered through its window, with an
     // angle delta and a pixel delta (Quick Test's mouseWheel sends no pixel delta). True when an
@@ -67,6 +77,8 @@ public:
 
 private:
     QString m_outputDir;
+    // Frames swapped by each window, counted on its render thread for as long as the window lives.
+    QHash<QQuickWindow *, std::shared_ptr<std::atomic<quint64>>> m_swaps;
     std::unique_ptr<QMimeData> m_dragData;
     QWindow *m_dragWindow = nullptr;
 };

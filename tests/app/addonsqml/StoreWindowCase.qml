@@ -42,7 +42,7 @@ TestCase {
     // Colour changes ease over the theme's durations: the picture waits for them to end.
     function shoot(file) {
         wait(Theme.durationBase + 60)
-        waitForRendering(window.contentItem)
+        TestSupport.waitForFrame(window.contentItem)
         grabImage(window.contentItem).save(TestSupport.outputDir + "/" + file)
     }
 }

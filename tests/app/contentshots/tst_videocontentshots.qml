@@ -44,7 +44,7 @@ TestCase {
     }
 
     function save(window, dark, page, category) {
-        waitForRendering(window.contentItem)
+        TestSupport.waitForFrame(window.contentItem)
         wait(120)
         grabImage(window.contentItem).save(TestSupport.outputDir + "/content-" + (dark ? "dark" : "light") + "-"
                                           + page + "-" + category + ".png")

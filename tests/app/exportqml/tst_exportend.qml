@@ -42,7 +42,7 @@ TestCase {
         window = createTemporaryObject(component, null, { width: 1280, height: 800 })
         verify(window !== null)
         tryCompare(window, "visible", true)
-        waitForRendering(window.contentItem)
+        TestSupport.waitForFrame(window.contentItem)
         Toasts.clear()
         FileDialogs.reset()
     }

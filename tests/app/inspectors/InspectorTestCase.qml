@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Tovel
 import TovelInspectorTest
+import TovelTest
 
 // The shared frame of the inspector tests: a host window made once and activated (keys go to the
 // active window, and without a window manager it has to be asked for), the page made anew for each
@@ -48,7 +49,7 @@ TestCase {
     }
 
     function settle() {
-        waitForRendering(host.contentItem, 2000)
+        TestSupport.waitForFrame(host.contentItem, 2000)
     }
 
     // A drag from one value to the others in one press, with the pointer over each value's place.

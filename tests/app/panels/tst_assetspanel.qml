@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Tovel
 import TovelPanelTest
+import TovelTest
 
 // The assets panel over the real controller and media library: generated files imported through
 // the scripted dialog and dropped from the desktop show their real thumbnails, a click puts the
@@ -230,7 +231,7 @@ Item {
             search.text = "grinning face"
             const grid = findChild(picker.contentItem, "emojiGrid")
             tryVerify(() => grid.count > 0)
-            waitForRendering(grid)
+            TestSupport.waitForFrame(grid)
             const first = picker.visibleEmoji[0]
             mouseClick(grid, grid.cellWidth / 2, grid.cellHeight / 2)
             tryVerify(() => !picker.opened)

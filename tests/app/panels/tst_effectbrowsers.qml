@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Tovel
 import TovelPanelTest
+import TovelTest
 
 // The effect browsers in the real main window over the real controller and engine: a click or "+"
 // on an effect card puts the effect on the selected clip in one undo step and the preview shows it;
@@ -76,7 +77,7 @@ TestCase {
         browser.activeCategory = row.category
         const card = namedChildren(findChild(browser, "effectGrid"), "effectCard").find(c => c.modelData.id === id)
         verify(card !== undefined)
-        waitForRendering(window.contentItem)
+        TestSupport.waitForFrame(window.contentItem)
         return card
     }
 
@@ -122,7 +123,7 @@ TestCase {
         compare(cards.slice(0, 3).map(c => c.modelData.id), ["echo_room", "radio", "echo"])
         tryVerify(() => findChild(cards[0], "audioEffectThumbnail").status === Image.Ready, 20000)
         compare(findChild(cards[1], "audioEffectIcon").glyph, "audio-lines")
-        waitForRendering(window.contentItem)
+        TestSupport.waitForFrame(window.contentItem)
         const steps = PanelFixtures.undoCount(EditorState)
         mouseClick(cards[1].square, 30, 80)
         compare(selectedClipMap().audioEffects.length, 1)
@@ -147,7 +148,7 @@ TestCase {
         compare(cards.map(c => c.modelData.id), ["tint_now", "glow_cut"])
         compare(cards.map(c => findChild(c, "templateCountText").text), ["1", "1"], "one distinct effect with a thumbnail each")
         compare(cards.map(c => findChild(c, "templateCutoutBadge").visible), [false, true])
-        waitForRendering(window.contentItem)
+        TestSupport.waitForFrame(window.contentItem)
         const steps = PanelFixtures.undoCount(EditorState)
         const card = cards.find(c => c.modelData.id === data.id)
         mouseClick(card.square, 30, 80)

@@ -57,7 +57,7 @@ Item {
             graph = createTemporaryObject(graphComponent, root)
             verify(graph !== null)
             tryVerify(() => graph.visible && graph.allSeries.length === 2)
-            waitForRendering(graph)
+            TestSupport.waitForFrame(graph)
         }
 
         function cleanup() {
@@ -68,7 +68,7 @@ Item {
 
         // The row lays out its new chips before the next frame.
         function clickChip(prop) {
-            waitForRendering(graph)
+            TestSupport.waitForFrame(graph)
             mouseClick(chip(prop))
         }
         function keys(prop) { return EditorState.clipKeyframes(0, 0, prop) }

@@ -71,7 +71,7 @@ TestCase {
         EditorState.playheadSeconds = 0.5
         EditorState.clearSelection()
         tryVerify(() => box(titleTrack) && box(videoTrack), 5000)
-        waitForRendering(window.contentItem)
+        TestSupport.waitForFrame(window.contentItem)
     }
 
     function box(track) { return findChild(overlay, "transformBox_" + track + ":0") }
@@ -237,7 +237,7 @@ TestCase {
         EditorState.selectClip(titleTrack, 0)
         const title = box(titleTrack)
         tryVerify(() => title.x > 0 && Math.abs(title.width - 640 * title.sx) < 0.5 && findChild(title, "cornerHandle3"), 3000)
-        waitForRendering(window.contentItem)
+        TestSupport.waitForFrame(window.contentItem)
         const start = previewRow(titleTrack)
         const video = JSON.stringify(previewRow(videoTrack))
         const steps = PanelFixtures.undoSteps(EditorState)
@@ -312,7 +312,7 @@ TestCase {
         EditorState.selectClip(videoTrack, 0)
         const grip = findChild(box(videoTrack), "rotationGrip")
         tryVerify(() => grip && grip.visible, 3000)
-        waitForRendering(window.contentItem)
+        TestSupport.waitForFrame(window.contentItem)
         const c = grip.mapToItem(outer, grip.width / 2, grip.height / 2)
         verify(c.x >= grip.width / 2 && c.x <= outer.width - grip.width / 2
                && c.y >= grip.height / 2 && c.y <= outer.height - grip.height / 2,

@@ -101,7 +101,7 @@ TestCase {
         waitForItemPolished(find("tabColumn"))
         const y = item.mapToItem(flick.contentItem, 0, 0).y
         flick.contentY = Math.max(0, Math.min(y - 40, flick.contentHeight - flick.height))
-        waitForRendering(flick)
+        TestSupport.waitForFrame(flick)
         return item
     }
 
@@ -121,7 +121,7 @@ TestCase {
         const canvas = find("previewCanvas")
         // The title shows at the playhead.
         EditorState.playheadSeconds = 0.5
-        waitForRendering(canvas)
+        TestSupport.waitForFrame(canvas)
         wait(300)
         const before = grabImage(canvas)
         const depth = undoDepth()
@@ -314,13 +314,13 @@ TestCase {
             }
             return true
         }, 20000, "the cards are drawn")
-        waitForRendering(window.contentItem)
+        TestSupport.waitForFrame(window.contentItem)
         wait(300)
         grabImage(window.contentItem).save(TestSupport.outputDir + "/properties-" + data.width + "x" + data.height + "-"
                                           + (data.dark ? "dark" : "light") + "-text.png")
         const flick = find("tabFlick")
         flick.contentY = Math.max(0, flick.contentHeight - flick.height)
-        waitForRendering(window.contentItem)
+        TestSupport.waitForFrame(window.contentItem)
         wait(120)
         grabImage(window.contentItem).save(TestSupport.outputDir + "/properties-" + data.width + "x" + data.height + "-"
                                           + (data.dark ? "dark" : "light") + "-text-end.png")
@@ -329,7 +329,7 @@ TestCase {
         EditorState.selectClip(videoTrack, 0)
         mouseClick(find("tabButton_general", find("propertiesPanel")))
         waitForItemPolished(find("tabColumn"))
-        waitForRendering(window.contentItem)
+        TestSupport.waitForFrame(window.contentItem)
         verify(!flick.interactive, "the general tab fits: no dragging, no scroll bar")
         wait(120)
         grabImage(window.contentItem).save(TestSupport.outputDir + "/properties-" + data.width + "x" + data.height + "-"
@@ -353,17 +353,17 @@ TestCase {
         EditorState.selectClip(titleTrack, titleClip)
         panel.activeTab = panel.tabIndexOf("text")
         const flick = find("tabFlick", panel)
-        waitForRendering(flick)
+        TestSupport.waitForFrame(flick)
         verify(flick.contentHeight > flick.height + 300, "the text page is taller than the panel")
         flick.contentY = 300
         // What a click on the clip in the timeline calls.
         EditorState.selectClip(second[0], second[1])
         compare(EditorState.selectedClip, second[1])
         compare(panel.currentTabId, "text")
-        waitForRendering(flick)
+        TestSupport.waitForFrame(flick)
         compare(flick.contentY, 300, "another title keeps the page where it was")
         EditorState.selectClip(titleTrack, titleClip)
-        waitForRendering(flick)
+        TestSupport.waitForFrame(flick)
         compare(flick.contentY, 300)
 
         flick.contentY = 0

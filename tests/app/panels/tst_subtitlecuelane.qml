@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Tovel
 import TovelPanelTest
+import TovelTest
 
 // The subtitle cue lane over the real controller: when it shows, its blocks and grips, a block
 // drag or an edge drag as one "Adjust subtitle timing" step held between the neighbours, taps that
@@ -59,7 +60,7 @@ Item {
             lane = createTemporaryObject(laneComponent, root)
             verify(lane !== null)
             tryCompare(lane, "height", 46)
-            waitForRendering(lane)
+            TestSupport.waitForFrame(lane)
         }
 
         function cleanup() {
@@ -215,7 +216,7 @@ Item {
             compare(wave.x, 3000, "it sits over the view")
             compare(wave.width, viewport.width)
             tryVerify(() => wave.peaks.length > 0, 20000, "the new count's peaks arrive")
-            waitForRendering(lane)
+            TestSupport.waitForFrame(lane)
             lane.contentX = 7600
             compare(wave.width, 400, "only the rest of the medium")
         }

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Tovel
 import TovelPanelTest
+import TovelTest
 
 // The subtitle editor over the real controller, hosted as the properties panel hosts it: SubRip
 // export and import through the scripted dialogs, the cue operations and selection rules, and the
@@ -66,7 +67,7 @@ Item {
         }
         // Rows and panels lay out before the next frame; a click goes where the user sees things.
         function click(item) {
-            waitForRendering(editor)
+            TestSupport.waitForFrame(editor)
             mouseClick(item)
         }
         function focusField(name) {
@@ -259,7 +260,7 @@ Item {
             editor.height = data.height
             EditorState.playheadSeconds = 6.5
             EditorState.selectedSubtitleCue = 1
-            waitForRendering(editor)
+            TestSupport.waitForFrame(editor)
             const list = findChild(editor, "cueList")
             const panel = findChild(editor, "cueEditorPanel")
             const scroller = findChild(editor, "cueEditorScroller")

@@ -329,7 +329,7 @@ Item {
             tryVerify(() => !strip.loading, 20000, "the first coarse frame loads")
             // The on-demand frames of the tile cache arrive and cover the coarse ones.
             tryVerify(() => strip.preciseTilesShown > 0, 30000, "an on-demand tile shows")
-            waitForRendering(video)
+            TestSupport.waitForFrame(video)
             const shot = grabImage(root)
             const origin = video.mapToItem(root, 0, video.headerBandHeight + (video.height - video.headerBandHeight) / 2)
             const y = Math.round(origin.y)

@@ -131,7 +131,7 @@ TestCase {
         // The snap guide at the joint, its time label clear of the first row.
         timeline.snapGuideSeconds = 6
         wait(1500)
-        waitForRendering(window.contentItem)
+        TestSupport.waitForFrame(window.contentItem)
         const label = findChild(timeline, "snapGuideLabel")
         verify(label.visible)
         const firstRow = findChild(timeline, "trackRow0")
@@ -143,7 +143,7 @@ TestCase {
         const bar = findChild(timeline, "timelineHorizontalBar")
         verify(lastRow.mapToItem(bar, 0, lastRow.height).y <= 0, "the last row ends above the scroll bar")
         flick.contentY = 0
-        waitForRendering(window.contentItem)
+        TestSupport.waitForFrame(window.contentItem)
         const name = "timelineclips-" + data.width + "x" + data.height + "-" + (data.dark ? "dark" : "light")
         grabImage(window.contentItem).save(TestSupport.outputDir + "/" + name + ".png")
         // Zoomed out and in, and zoomed in after the view went away and came back: the items near
@@ -151,14 +151,14 @@ TestCase {
         for (const zoom of [0.5, 2.5]) {
             timeline.zoom = zoom
             flick.contentX = 0
-            waitForRendering(window.contentItem)
+            TestSupport.waitForFrame(window.contentItem)
             grabImage(window.contentItem).save(TestSupport.outputDir + "/" + name + "-zoom" + zoom + ".png")
         }
         flick.contentX = Math.max(0, flick.contentWidth - flick.width)
-        waitForRendering(window.contentItem)
+        TestSupport.waitForFrame(window.contentItem)
         timeline.zoom = 1.5
         flick.contentX = 0
-        waitForRendering(window.contentItem)
+        TestSupport.waitForFrame(window.contentItem)
         verify(region.visible && Math.abs(region.x - region.regionStart * timeline.pxPerSecond) < 1e-6, "the region follows the zoom")
         grabImage(window.contentItem).save(TestSupport.outputDir + "/" + name + "-zoom1.5-back.png")
         timeline.zoom = 1

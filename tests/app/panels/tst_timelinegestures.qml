@@ -429,7 +429,7 @@ Item {
             verify(subtitleTrack >= 0)
             EditorState.clearSelection()
             panel.propertiesTab = "transform"
-            waitForRendering(panel)
+            TestSupport.waitForFrame(panel)
             const before = rowTops()
             const graph = findChild(panel, "keyframeGraph")
             verify(!graph.visible)
@@ -440,20 +440,20 @@ Item {
             EditorState.setClipKeyframe(video, 0, "opacity", 0.5, 0.4)
             tryVerify(() => graph.visible && graph.height > 0, 5000, "the keyframe lane opens")
             // The layout settles before the frame.
-            waitForRendering(panel)
+            TestSupport.waitForFrame(panel)
             compare(rowTops(), before, "with the keyframe lane")
 
             EditorState.subtitleEditing = true
             EditorState.selectClip(subtitleTrack, 0)
             const lane = findChild(panel, "subtitleCueLane")
             tryVerify(() => lane.visible && lane.height > 0, 5000, "the subtitle lane opens")
-            waitForRendering(panel)
+            TestSupport.waitForFrame(panel)
             compare(rowTops(), before, "with the subtitle lane")
 
             EditorState.subtitleEditing = false
             EditorState.clearSelection()
             tryVerify(() => !lane.visible && !graph.visible)
-            waitForRendering(panel)
+            TestSupport.waitForFrame(panel)
             compare(rowTops(), before, "with both closed")
         }
 

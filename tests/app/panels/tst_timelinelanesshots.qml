@@ -97,7 +97,7 @@ TestCase {
         graph.focusedProp = "opacity"
         tryVerify(() => graph.visible && graph.hasGrid && graph.tangentHandles.length > 0)
         EditorState.playheadSeconds = 1.2
-        waitForRendering(window.contentItem)
+        TestSupport.waitForFrame(window.contentItem)
         wait(150)
         grabImage(window.contentItem).save(TestSupport.outputDir + name + "-keyframes.png")
 
@@ -112,7 +112,7 @@ TestCase {
         verify(host !== null)
         EditorState.selectedSubtitleCue = 1
         tryVerify(() => findChild(lane, "voiceWaveform").peaks.length > 0, 20000, "the voice waveform arrives")
-        waitForRendering(window.contentItem)
+        TestSupport.waitForFrame(window.contentItem)
         wait(150)
         grabImage(window.contentItem).save(TestSupport.outputDir + name + "-subtitles.png")
         host.destroy()

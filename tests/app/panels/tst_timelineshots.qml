@@ -41,7 +41,7 @@ TestCase {
     }
 
     function save(window, name) {
-        waitForRendering(window.contentItem)
+        TestSupport.waitForFrame(window.contentItem)
         wait(150)
         grabImage(window.contentItem).save(TestSupport.outputDir + "/" + name + ".png")
     }

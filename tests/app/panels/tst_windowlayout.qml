@@ -87,7 +87,7 @@ TestCase {
     }
 
     function save(item, name, data) {
-        waitForRendering(item)
+        TestSupport.waitForFrame(item)
         grabImage(item).save(TestSupport.outputDir + "/layout-" + data.width + "x" + data.height + "-"
                              + (data.dark ? "dark" : "light") + "-" + name + ".png")
     }
@@ -228,7 +228,7 @@ TestCase {
             assets.showTab(name === "effectsPage" ? "effects" : "templates")
             const button = descendants(find(name, assets), []).find(i => i.objectName === "cardAddButton" && shown(i))
             verify(button !== undefined, name + ": a card shows")
-            waitForRendering(w.contentItem)
+            TestSupport.waitForFrame(w.contentItem)
             // The window's picture: a grab of an item inside a panel comes from the wrong place.
             const image = grabImage(w.contentItem)
             const lightness = c => 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b
@@ -276,7 +276,7 @@ TestCase {
         save(w.contentItem, "export", data)
         checkPage(exportDialog.contentItem, "export dialog", data)
         exportDialog.advancedOpen = true
-        waitForRendering(w.contentItem)
+        TestSupport.waitForFrame(w.contentItem)
         save(w.contentItem, "export-advanced", data)
         checkPage(exportDialog.contentItem, "export dialog, advanced", data)
         // The dialog fits in the window, its content scrolling where it is taller.

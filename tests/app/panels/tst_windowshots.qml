@@ -73,7 +73,7 @@ TestCase {
             effects.activeCategory = pictured.category
         for (const tab of panel.tabIds) {
             panel.showTab(tab)
-            waitForRendering(window.contentItem)
+            TestSupport.waitForFrame(window.contentItem)
             if (tab === "media") {
                 const grid = findChild(panel, "mediaGrid")
                 tryVerify(() => {
@@ -96,7 +96,7 @@ TestCase {
                 const picker = findChild(panel, "emojiPicker")
                 picker.open()
                 tryVerify(() => picker.opened)
-                waitForRendering(window.contentItem)
+                TestSupport.waitForFrame(window.contentItem)
                 wait(200)
                 grabImage(window.contentItem).save(TestSupport.outputDir + "/window-" + data.width + "x" + data.height + "-"
                                                   + (data.dark ? "dark" : "light") + "-emoji.png")
@@ -108,7 +108,7 @@ TestCase {
             const media = findChild(panel, "mediaPage")
             panel.showTab("media")
             findChild(panel, "listViewButton").clicked()
-            waitForRendering(window.contentItem)
+            TestSupport.waitForFrame(window.contentItem)
             wait(120)
             grabImage(window.contentItem).save(TestSupport.outputDir + "/window-" + data.width + "x" + data.height + "-"
                                               + (data.dark ? "dark" : "light") + "-media-list.png")

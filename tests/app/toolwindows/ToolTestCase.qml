@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Tovel
 import TovelToolTest
+import TovelTest
 
 // The main window over the real controller, made once per file, with the helpers the tool-window
 // tests share: a fresh project holding generated media, the toasts shown, screenshots.
@@ -87,7 +88,7 @@ TestCase {
 
     // A screenshot of the window's content under the build's test output, to be looked at.
     function shoot(window, name) {
-        waitForRendering(window.contentItem)
+        TestSupport.waitForFrame(window.contentItem)
         const image = grabImage(window.contentItem)
         image.save(ToolFixtures.outputDir() + "/" + name + ".png")
     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Tovel
 import TovelToolTest
+import TovelTest
 
 // The speed-curve window opened through the main window's opener over the real controller and its
 // audition of generated clips: the axis mapping and the curve's evaluation, drags of knobs, handles
@@ -140,7 +141,7 @@ ToolTestCase {
         verify(wave.visible)
         verify(child(win, "audioOnlyLabel").visible)
         tryVerify(() => wave.peaks.length > 0, 20000, "the tone's peaks arrive")
-        waitForRendering(wave)
+        TestSupport.waitForFrame(wave)
         const image = grabImage(wave)
         // The tone at 0.4 of full scale fills the middle row and leaves the top row empty.
         const mid = image.pixel(Math.floor(wave.width / 2), Math.floor(wave.height / 2))
@@ -312,7 +313,7 @@ ToolTestCase {
         Object.assign(next[1], { inDx: -data.handlePx / w, inDy: 0, outDx: data.handlePx / w, outDy: 0, corner: true })
         win.points = next
         win.selectedPoint = 1
-        waitForRendering(plot())
+        TestSupport.waitForFrame(plot())
         const before = win.points[1]
         const x = before.pos * w + data.handlePx
         const y = win.yForSpeed(before.speed, h)

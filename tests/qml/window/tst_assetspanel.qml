@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtTest
 import Tovel
 import "qrc:/qt/qml/Tovel/components/assets/assetslogic.js" as AssetsLogic
+import TovelTest
 
 // The assets panel against the recording controller, library and dialogs: its ten tabs, the import
 // and its one toast, and the media tab's grid and list.
@@ -297,7 +298,7 @@ Item {
             verify(!find("transitionCategoryEmpty", p).visible)
             const chip = find("transitionChip_glitch", p)
             activate(root.Window.window)
-            waitForRendering(chip)
+            TestSupport.waitForFrame(chip)
             mouseClick(chip)
             compare(kinds(), ["glitchy"])
             compare(transitionCards(p)[0].Drag.mimeData["application/x-tovel-transition"], "glitchy")

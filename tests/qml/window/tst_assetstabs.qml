@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtTest
 import Tovel
 import "qrc:/qt/qml/Tovel/components/assets/assetslogic.js" as AssetsLogic
+import TovelTest
 
 // The text, settings and shortcuts pages of the assets panel against the recording controller.
 Item {
@@ -258,7 +259,7 @@ Item {
             const slider = find("blurSlider", tab)
             verify(slider.visible)
             verify(!find("colorRow", tab).visible)
-            waitForRendering(slider)
+            TestSupport.waitForFrame(slider)
             const handleX = slider.handle.x + slider.handle.width / 2
             mousePress(slider, handleX, slider.height / 2)
             mouseRelease(slider, handleX, slider.height / 2)
@@ -494,7 +495,7 @@ Item {
             search.text = "wales"
             const grid = find("emojiGrid", picker.contentItem)
             tryVerify(() => grid.count === 1)
-            waitForRendering(grid)
+            TestSupport.waitForFrame(grid)
             mouseClick(grid, grid.cellWidth / 2, grid.cellHeight / 2)
             compare(EditorState.callsTo("addEmojiClip").map(c => c.args), [["🏴", "flag: wales", -1]])
             tryVerify(() => !picker.opened)

@@ -14,7 +14,7 @@ Item {
 
         function shoot(dialog, file) {
             tryCompare(dialog, "opened", true)
-            waitForRendering(window.contentItem)
+            TestSupport.waitForFrame(window.contentItem)
             grabImage(window.contentItem).save(TestSupport.outputDir + "/" + file)
         }
 

@@ -3,6 +3,7 @@ import QtQuick.Window
 import QtTest
 import Tovel
 import "qrc:/qt/qml/Tovel/components/assets/assetslogic.js" as AssetsLogic
+import TovelTest
 
 // The video effect, audio effect and effect template browsers against the recording controller:
 // columns, categories, apply by click and by "+", drags, thumbnails and their fall-backs, the
@@ -183,7 +184,7 @@ Item {
             compare(plus.enabled, data.selected)
             compare(plus.tooltip, "Apply to selected clip")
             activate(root.Window.window)
-            waitForRendering(card)
+            TestSupport.waitForFrame(card)
             if (data.gesture === "click")
                 mouseClick(card.square, 30, 80)
             else if (data.gesture === "plus")
@@ -254,7 +255,7 @@ Item {
             pick(browser, data.kind, "a")
             const card = cardsOf(browser, data.kind)[0]
             activate(root.Window.window)
-            waitForRendering(card)
+            TestSupport.waitForFrame(card)
             // The platform drag may end at once under a bare X server: the look is recorded as it
             // changes rather than sampled while the drag lasts.
             const frame = findChild(card, "cardFrame")
@@ -476,7 +477,7 @@ Item {
             compare(cards.map(c => findChild(c, "templateCutoutBadge").visible), [true, false, false])
             compare(findChild(cards[0], "templateCutoutBadge").children[0].text, "Needs cutout")
             activate(root.Window.window)
-            waitForRendering(cards[0])
+            TestSupport.waitForFrame(cards[0])
             const badge = findChild(cards[0], "templateCutoutBadge")
             mouseClick(badge)
             mouseClick(findChild(cards[0], "templateCountBadge"))
@@ -517,7 +518,7 @@ Item {
             EditorState.selectedTrack = 0
             EditorState.selectedClip = 3
             const card = cardsOf(find("templatesPage", main), "templates")[0]
-            waitForRendering(main.contentItem)
+            TestSupport.waitForFrame(main.contentItem)
             findChild(card, "cardAddButton").clicked()
             compare(EditorState.callsTo("applyEffectTemplate").map(c => c.args), [[0, 3, "glow"]])
             settle()

@@ -229,7 +229,7 @@ Item {
             find("exportProgressDialog").close()
             window.close()
             tryCompare(find("jobQuitDialog"), "opened", true)
-            waitForRendering(window.contentItem)
+            TestSupport.waitForFrame(window.contentItem)
             grabImage(window.contentItem).save(TestSupport.outputDir + "/quit-during-export-" + data.tag + ".png")
             mouseClick(acceptButton(find("jobQuitDialog")))
             // The controller's completion of a cancelled export.
@@ -237,7 +237,7 @@ Item {
             EditorState.lastMessage = "Export cancelled"
             EditorState.exportFinished(false)
             tryCompare(unsavedDialog(), "opened", true)
-            waitForRendering(window.contentItem)
+            TestSupport.waitForFrame(window.contentItem)
             grabImage(window.contentItem).save(TestSupport.outputDir + "/quit-unsaved-" + data.tag + ".png")
             mouseClick(find("cancelButton", unsavedDialog().contentItem))
         }

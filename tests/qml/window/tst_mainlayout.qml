@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtTest
 import Tovel
+import TovelTest
 
 // The main window's split layout: the constraints of the panes at the opening size, at the minimum
 // size and on the first pass at 0 x 0, the laid-out panes, the handles, the panel wiring and the
@@ -128,7 +129,7 @@ Item {
             tryVerify(() => handlesOf(inner).length === 2 && handlesOf(outer).length === 1)
             const across = handlesOf(outer)[0]
             tryVerify(() => across.y > 300, 5000, "the outer handle is placed")
-            waitForRendering(window.contentItem)
+            TestSupport.waitForFrame(window.contentItem)
             near(across.width, 1256, "outer handle length")
             near(across.height, 6, "outer handle thickness")
             const upright = handlesOf(inner)[0]

@@ -128,7 +128,7 @@ Item {
             root.sent = []
             const control = createTemporaryObject(data.component, root, { x: 20, y: 20 })
             verify(control)
-            waitForRendering(control)
+            TestSupport.waitForFrame(control)
             edit(data.kind, control)
             compare(JSON.stringify(root.sent), JSON.stringify([data.sent]), "the edit is sent")
             if (data.answers) {

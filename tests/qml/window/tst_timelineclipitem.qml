@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Tovel
+import TovelTest
 
 // One timeline clip item and one filmstrip against the recording EditorState, in a panel made of
 // the members the item uses: the name band, the waveform slice over the viewport and the peaks it
@@ -171,7 +172,7 @@ Item {
         // body as it is: fade-in from the start's top corner, fade-out from the end's.
         function test_fadeRampsDimTheirTriangle() {
             const item = openClip("text", { name: "", duration: 4, fadeIn: 1, fadeOut: 1 }, 65)
-            waitForRendering(item)
+            TestSupport.waitForFrame(item)
             const w = item.width
             const shade = (x, y) => {
                 const at = item.mapToItem(root, x, y)
@@ -296,7 +297,7 @@ Item {
             EditorState.waveformLevel = 1
             const item = openClip("audio", { path: "/sound.wav" }, 50)
             const canvas = find("waveformCanvas", item)
-            waitForRendering(item)
+            TestSupport.waitForFrame(item)
             tryVerify(() => {
                 // Middle of the waveform strip: white bars over the purple body.
                 const at = item.mapToItem(root, 50, 20 + 27 / 2)
