@@ -133,7 +133,7 @@ TestCase {
         compare(toastTexts().filter(t => t.indexOf(file) >= 0), ["error: " + text.text], toastTexts().join(", "))
         verify(toastTexts().indexOf("success: Export finished.") < 0)
         verify(!ExportCheck.exists(file))
-        waitForRendering(window.contentItem)
+        TestSupport.waitForFrame(window.contentItem)
         grabImage(window.contentItem).save(TestSupport.outputDir + "/failed-export-" + data.kind + ".png")
     }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Tovel
+import TovelTest
 import TovelToolTest
 
 // The places of the main window that offer an AI tool, in a build without a store (the real add-on
@@ -77,7 +78,7 @@ ToolTestCase {
         mouseClick(tab)
         tryVerify(() => (place.panel === "assets" ? panel.currentTab : panel.currentTabId) === place.tab, 5000,
                   "the " + place.tab + " page shows")
-        waitForRendering(main.contentItem)
+        TestSupport.waitForFrame(main.contentItem)
         return panel
     }
 
@@ -91,14 +92,14 @@ ToolTestCase {
         const top = item.mapToItem(flick.contentItem, 0, 0).y
         if (top < flick.contentY || top + item.height > flick.contentY + flick.height)
             flick.contentY = Math.max(0, Math.min(top - Theme.spacingXl, flick.contentHeight - flick.height))
-        waitForRendering(main.contentItem)
+        TestSupport.waitForFrame(main.contentItem)
     }
 
     // The pointer travels to the item as a user's does, by way of an empty spot of the timeline:
     // the tooltip of the control it was resting on goes, and cannot take the next press.
     function pointAt(item) {
         mouseMove(main.contentItem, main.width / 2, main.height - Theme.spacing2xl)
-        waitForRendering(main.contentItem)
+        TestSupport.waitForFrame(main.contentItem)
         mouseMove(item)
         tryVerify(() => item.hovered, 5000, "the pointer is over " + item.objectName)
     }
@@ -140,7 +141,7 @@ ToolTestCase {
             // palette change ease in.
             mouseMove(main.contentItem, main.width / 2, main.height - Theme.spacing2xl)
             inBothPalettes(dark => {
-                waitForRendering(main.contentItem)
+                TestSupport.waitForFrame(main.contentItem)
                 wait(Theme.durationBase + 100)
                 shoot(main, "aiplace-" + place.name + "-" + (dark ? "dark" : "light"))
             })
