@@ -242,24 +242,36 @@ ApplicationWindow {
     // ---- the controller's outcomes
 
     // A job's end sets the status line just before its finished signal, whose toast tells the same
-    // outcome: the status toast waits for the end of the pass, and a finished signal in that pass
-    // drops it, so that each outcome is shown once.
-    property string _pendingStatus: ""
-    property bool _pendingStatusIsError: false
+    // outcome: the status toasts wait for the end of the pass, and a finished signal in that pass
+    // drops those that tell its outcome, so that each outcome is shown once. Every other status text
+    // of the pass (a project loaded, then a warning about it) is shown, in order, with its own
+    // severity.
+    property var _pendingStatus: []
 
     function _statusIsError(text) {
         return /fail|error|could not|unable|invalid|denied|isn['’]t valid|too short|no longer exists|no audio decoded/i.test(text)
     }
 
+    function _queueStatus(text, isError) {
+        _pendingStatus = _pendingStatus.concat([{ text: text, error: isError }])
+        Qt.callLater(window._showPendingStatus)
+    }
+
+    // Drops the pending status texts that a finished signal tells itself: the status line the job
+    // has just set, and the signal's own message.
+    function _dropPendingStatus(texts) {
+        _pendingStatus = _pendingStatus.filter(s => texts.indexOf(s.text) < 0)
+    }
+
     function _showPendingStatus() {
-        const text = _pendingStatus
-        _pendingStatus = ""
-        if (text.length === 0)
-            return
-        if (_pendingStatusIsError)
-            Toasts.error(text)
-        else
-            Toasts.info(text)
+        const pending = _pendingStatus
+        _pendingStatus = []
+        for (const status of pending) {
+            if (status.error)
+                Toasts.error(status.text)
+            else
+                Toasts.info(status.text)
+        }
     }
 
     Connections {
@@ -281,7 +293,7 @@ ApplicationWindow {
                 window.dialog("subtitleProgressDialog").open()
         }
         function onExportFinished(success) {
-            window._pendingStatus = ""
+            window._dropPendingStatus([EditorState.lastMessage])
             if (success)
                 Toasts.success(qsTr("Export finished."))
             else if (EditorState.lastMessage === "Export cancelled")
@@ -292,14 +304,14 @@ ApplicationWindow {
                 Toasts.error(qsTr("Export failed. Check the save location and free space on your disk."))
         }
         function onPackageFinished(ok, message) {
-            window._pendingStatus = ""
+            window._dropPendingStatus([EditorState.lastMessage, message])
             if (ok)
                 Toasts.success(message)
             else
                 Toasts.error(qsTr("Couldn't create the shareable copy: %1").arg(message))
         }
         function onSubtitleGenerationFinished(ok, message) {
-            window._pendingStatus = ""
+            window._dropPendingStatus([EditorState.lastMessage, message])
             if (ok)
                 Toasts.success(message.length > 0 ? message : qsTr("Captions created."))
             else if (message.length > 0)
@@ -314,10 +326,7 @@ ApplicationWindow {
             // The wording tells the severity; the controller flags the failures it does not tell.
             // Refusals worded without a failure word ("isn’t valid", "too short", "no longer exists",
             // "No audio decoded") are errors too.
-            window._pendingStatus = text
-            window._pendingStatusIsError = window._statusIsError(text)
-                                           || EditorState.lastMessageIsError === true
-            Qt.callLater(window._showPendingStatus)
+            window._queueStatus(text, window._statusIsError(text) || EditorState.lastMessageIsError === true)
         }
         function onTransformBlocked(reason) {
             Toasts.warning(reason)

@@ -116,6 +116,47 @@ Item {
             compare(toastTexts(), data.toasts.concat(["info: Clip added"]))
         }
 
+        // Several status texts in one pass, as the controller sets them while it opens a project:
+        // each is its own toast, in order, with its own severity. A finished signal in the pass
+        // drops only the texts that tell its outcome; its toast comes at once, the status texts at
+        // the end of the pass. statuses: [text, flagged as an error by the controller].
+        function test_statusTextsOfOnePass_data() {
+            const newer = "“film.tovel” was saved by a newer version of Tovel (project version 4): what this version "
+                        + "does not know is not shown, and saving over the file leaves it out"
+            const media = "This project’s media changed: take.mp4 is missing"
+            return [
+                { tag: "loaded, then a newer version", statuses: [["Project loaded"], [newer]],
+                  toasts: ["info: Project loaded", "info: " + newer] },
+                { tag: "loaded, then its media changed", statuses: [["Project loaded"], [media, true]],
+                  toasts: ["info: Project loaded", "error: " + media] },
+                { tag: "three, an error first", statuses: [["Could not read subtitle file"], ["Clip added"], ["Project saved"]],
+                  toasts: ["error: Could not read subtitle file", "info: Clip added", "info: Project saved"] },
+                { tag: "a text, another, the first again", statuses: [["Clip added"], ["Project saved"], ["Clip added"]],
+                  toasts: ["info: Clip added", "info: Project saved", "info: Clip added"] },
+                { tag: "an export's end after another text", statuses: [["Project saved"], ["Export complete"]],
+                  emit: ["exportFinished", true], toasts: ["success: Export finished.", "info: Project saved"] },
+                { tag: "a failed copy after another text", statuses: [["Project loaded"], ["No space left on device", true]],
+                  emit: ["packageFinished", false, "No space left on device"],
+                  toasts: ["error: Couldn't create the shareable copy: No space left on device", "info: Project loaded"] },
+                { tag: "captions after another text", statuses: [["Clip added"], ["Subtitles generated"]],
+                  emit: ["subtitleGenerationFinished", true, "Subtitles generated"],
+                  toasts: ["success: Subtitles generated", "info: Clip added"] }
+            ]
+        }
+
+        function test_statusTextsOfOnePass(data) {
+            for (const status of data.statuses) {
+                EditorState.lastMessageIsError = !!status[1]
+                EditorState.lastMessage = status[0]
+            }
+            if (data.emit) {
+                const signal = EditorState[data.emit[0]]
+                signal.apply(EditorState, data.emit.slice(1))
+            }
+            settle()
+            compare(toastTexts(), data.toasts)
+        }
+
         // A finished signal with the status text unchanged (a second export that ends alike) hides
         // no later status text.
         function test_aFinishedSignalAloneHidesNothingLater() {
