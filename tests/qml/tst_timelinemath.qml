@@ -2,7 +2,8 @@ import QtQuick
 import QtTest
 import "qrc:/qt/qml/Tovel/components/timeline/TimelineMath.js" as TimelineMath
 
-// The timeline's rule of which spans are near enough to the view to be laid out and shown.
+// The timeline's rule of which spans are near enough to the view to be laid out and shown, and the
+// names its joints give their transitions.
 TestCase {
     name: "TimelineMath"
 
@@ -26,6 +27,26 @@ TestCase {
     function test_spanInView(data) {
         const viewWidth = "viewWidth" in data ? data.viewWidth : 800
         compare(TimelineMath.spanInView(data.x, data.width, 1000, viewWidth, 100), data.inView)
+    }
+
+    // The name a joint shows for its transition: the built-in crossfade by its own name, a package's
+    // transition by its label.
+    function test_transitionName_data() {
+        return [
+            { tag: "built-in crossfade, labelled with its kind", transition: { kind: "crossfade", label: "crossfade" },
+              name: "Crossfade" },
+            { tag: "built-in crossfade without a label", transition: { kind: "crossfade", label: "" }, name: "Crossfade" },
+            { tag: "no kind is the crossfade", transition: { id: "t1" }, name: "Crossfade" },
+            { tag: "a crossfade package's label", transition: { kind: "crossfade", label: "Soft Blend" }, name: "Soft Blend" },
+            { tag: "a package", transition: { kind: "wipe", label: "Wipe" }, name: "Wipe" },
+            { tag: "a removed package shows its kind", transition: { kind: "swirl", label: "swirl" }, name: "swirl" },
+            { tag: "a package without a label", transition: { kind: "push", label: "" }, name: "push" },
+            { tag: "no transition", transition: ({}), name: "" },
+            { tag: "nothing", transition: undefined, name: "" }
+        ]
+    }
+    function test_transitionName(data) {
+        compare(TimelineMath.transitionName(data.transition, "Crossfade"), data.name)
     }
 
     // The row of clips at 0-2, 2-4 (butt joint), 3.5-6 (overlapping the second) and 8-9.

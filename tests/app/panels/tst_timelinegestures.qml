@@ -209,6 +209,30 @@ Item {
             compare(EditorState.tracks[0].transitions.length, 0)
         }
 
+        // A transition of each kind dropped on the joint: the region and its tooltip name it as the
+        // inspector's list does, the built-in crossfade too. kind: what is dropped; stored: the kind
+        // the controller keeps.
+        function test_aJointNamesItsTransition_data() {
+            return [
+                { tag: "the built-in crossfade", kind: "crossfade", stored: "crossfade", name: "Crossfade" },
+                { tag: "an unknown kind is the crossfade", kind: "no_such_kind", stored: "crossfade", name: "Crossfade" },
+                { tag: "a package", kind: "wipe", stored: "wipe", name: "Wipe" },
+                { tag: "another package", kind: "push", stored: "push", name: "Push" }
+            ]
+        }
+
+        function test_aJointNamesItsTransition(data) {
+            const region = findChild(findChild(panel, "trackRow0"), "transitionRegion0")
+            compare(findChild(region, "transitionLabel").text, "≫")
+            const at = region.mapToItem(content, region.width / 2, region.height / 2)
+            TestSupport.dragTo(content, at.x, at.y, { "application/x-tovel-transition": data.kind })
+            compare(TestSupport.dropAt(content, at.x, at.y), Qt.CopyAction)
+            compare(EditorState.tracks[0].transitions.map(t => t.kind), [data.stored])
+            compare(region.transitionName, data.name)
+            compare(findChild(region, "transitionLabel").text, data.name.charAt(0))
+            compare(findChild(region, "transitionToolTip").text, data.name)
+        }
+
         // A press at the joint of the clips at 0-2 s and 2-4 s, `offset` px into one of them; the
         // region of the joint shows and lies over both ends.
         function pressAtJoint(zoom, offset) {

@@ -173,6 +173,19 @@ function regionSpan(left, partner, transition) {
     }
 }
 
+// The name a transition shows: its package's label; the built-in crossfade (kind "crossfade", or
+// none), which no package may draw and whose label is then its kind, is called `crossfadeName`; any
+// other kind without a label shows as itself. Empty for no transition.
+function transitionName(transition, crossfadeName) {
+    if (!transition || Object.keys(transition).length === 0)
+        return ""
+    const kind = transition.kind ? String(transition.kind) : "crossfade"
+    const label = transition.label ? String(transition.label) : ""
+    if (kind === "crossfade" && (label.length === 0 || label === kind))
+        return crossfadeName
+    return label.length > 0 ? label : kind
+}
+
 // A clip's start snapped by both its edges: `snap` maps a time to its snapped time. The start edge
 // wins when only it moved, or when it moved no further than the end edge; moves of half a
 // millisecond or less are the controller's rounding, not snaps. The guide is the snapped edge's

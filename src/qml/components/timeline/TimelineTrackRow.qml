@@ -268,6 +268,7 @@ Rectangle {
             }
             readonly property bool hasTransition: transitionData !== null && transitionData !== undefined
                                                   && Object.keys(transitionData).length > 0
+            readonly property string transitionName: TimelineMath.transitionName(transitionData, qsTr("Crossfade"))
             readonly property bool transitionSelected: trackRow.selectedTransitionLeftClip === leftClipIndex
             readonly property var span: TimelineMath.regionSpan(leftClip, rightClip, transitionData)
             readonly property real regionStart: span.start
@@ -346,10 +347,10 @@ Rectangle {
                 }
                 // Not a Text: see ClipLabel.
                 ClipLabel {
+                    objectName: "transitionLabel"
                     anchors.centerIn: parent
                     visible: regionBody.width >= 28
-                    text: transitionRegion.hasTransition && transitionRegion.transitionData.label
-                          ? String(transitionRegion.transitionData.label).charAt(0) : "≫"
+                    text: transitionRegion.transitionName.length > 0 ? transitionRegion.transitionName.charAt(0) : "≫"
                     color: Theme.onMedia
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontSizeTiny
@@ -428,7 +429,7 @@ Rectangle {
                 objectName: "transitionToolTip"
                 delay: 400
                 shown: transitionRegion.containsMouse && transitionRegion.hasTransition
-                text: transitionRegion.transitionData.label || transitionRegion.transitionData.kind || ""
+                text: transitionRegion.transitionName
             }
         }
     }
