@@ -100,6 +100,9 @@ void AppController::splitAtPlayhead()
         setLastMessage(tr("Nothing to split here \u2014 move to a clip first"), true);
         return;
     }
+    // The right parts come after their clips: what was selected stays selected, not what now
+    // holds its index.
+    m_session.keepSelectionByIdentity(before);
     pushUndoSnapshot(before, QStringLiteral("Split at current time"));
     finishEdit();
 }
@@ -113,6 +116,7 @@ void AppController::splitClipAt(int trackIndex, int clipIndex, double seconds)
     const tovel::Project before = m_project;
     if (splitInPlace(trackIndex, clipIndex, t) < 0)
         return;
+    m_session.keepSelectionByIdentity(before);
     pushUndoSnapshot(before, QStringLiteral("Split clip"));
     finishEdit();
 }

@@ -4,10 +4,12 @@
 #include "model/timelineedits.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUndoStack>
 
 #include <functional>
+#include <optional>
 
 // The project being edited with its undo history and clip selection, and the one path by which a
 // change of the project is recorded and committed: an edit changes the project, becomes one undo
@@ -51,14 +53,33 @@ public:
     void pushStep(const tovel::Project &before, const QString &undoText);
     void commitEdit();
 
+    // An undo or a redo keeps the selection on the clips and the transition it held.
     void undo();
     void redo();
+    // The next commit finds the selection, as it stood in `before`, again by the identity of its
+    // clips and its transition, for a change that moves clips to other indices (a split puts its right parts after the cut
+    // clips) and would otherwise leave it on whatever clips then hold its indices.
+    void keepSelectionByIdentity(const tovel::Project &before);
     // No commit from here on: the owner is going away.
     void detach();
 
 private:
+    // The selection by identity, and what the project held when it was taken: a clip or transition
+    // gone from the project leaves its address selected only where what now stands there is new.
+    struct SelectionIdentity {
+        Selection was;
+        QString primary;
+        QList<QString> pairs;
+        QString transition;
+        // The selected transition selected its left clip alone, which then goes with it.
+        bool clipsGoWithTransition = false;
+        QSet<QString> clipIds;
+        QSet<QString> transitionIds;
+    };
+
     void keepTransitionsInSync();
     void onIndexChanged();
+    void findSelectionAgain();
 
     Commit m_commit;
     StackChanged m_stackChanged;
@@ -71,4 +92,5 @@ private:
     Selection m_selection;
     bool m_pushingStep = false;
     bool m_stepPending = false;
+    std::optional<SelectionIdentity> m_selectionToFind;
 };

@@ -335,6 +335,106 @@ TEST_F(Split, AtATimeAndKeepingOneSide)
     }
 }
 
+// A split puts its right parts after their clips, so that the clips behind move to higher indices:
+// the selection stays on the clips and the transition it held, through the split, its undo and
+// its redo. Clips are named by name and start ("b@3"), transitions by id.
+TEST_F(Split, TheSelectionStaysOnItsClipsAndItsTransition)
+{
+    // Track 0: a 0-2, b 2-4, c 4-6 with transitions a to b and b to c; track 1: d 1-5, f 5-6;
+    // track 2 (sound): e 0-6.
+    Project p = ProjectBuilder()
+                    .track(TrackType::Video).clip(0, 2, "a").clip(2, 2, "b").clip(4, 2, "c")
+                    .track(TrackType::Video).clip(1, 4, "d").clip(5, 1, "f")
+                    .track(TrackType::Audio).clip(0, 6, "e")
+                    .build();
+    const auto between = [&p](const QString &id, const QString &from, const QString &to) {
+        Transition t;
+        t.id = id;
+        t.fromClipId = clipNamed(p, from).id;
+        t.toClipId = clipNamed(p, to).id;
+        t.durationUs = 500000;
+        return t;
+    };
+    p.tracks[0].transitions = {between("ab", "a", "b"), between("bc", "b", "c")};
+    const auto nameAt = [this](int track, int clip) {
+        if (track < 0 || clip < 0)
+            return QString("-");
+        const Clip &at = c->project().tracks.at(track).clips.at(clip);
+        return QStringLiteral("%1@%2").arg(at.name).arg(double(at.timelineStartUs) / kSec);
+    };
+    // The primary clip, the selected set and the selected transition.
+    const auto selected = [&] {
+        QStringList pairs;
+        for (const QVariant &ref : c->selection())
+            pairs.append(nameAt(ref.toMap().value("track").toInt(), ref.toMap().value("clip").toInt()));
+        return QStringList{nameAt(c->selectedTrack(), c->selectedClip()), pairs.join(','),
+                           c->selectedTransitionData().value("id").toString()};
+    };
+
+    struct Row {
+        const char *what;
+        std::function<void(AppController &)> select;
+        std::function<void(AppController &)> split;
+        QStringList before, after;
+    };
+    const Row rows[] = {
+        {"the selected clip split: its left part", [](AppController &a) { a.selectClip(0, 1); },
+         [](AppController &a) { a.splitClipAt(0, 1, 3.0); }, {"b@2", "b@2", ""}, {"b@2", "b@2", ""}},
+        {"an earlier clip split: a later clip", [](AppController &a) { a.selectClip(0, 2); },
+         [](AppController &a) { a.splitClipAt(0, 0, 1.0); }, {"c@4", "c@4", ""}, {"c@4", "c@4", ""}},
+        {"an earlier clip split: a later transition", [](AppController &a) { a.selectTransition(0, 1); },
+         [](AppController &a) { a.splitClipAt(0, 0, 1.0); }, {"b@2", "b@2", "bc"}, {"b@2", "b@2", "bc"}},
+        {"the transition's left clip split: the transition goes to the right part, and its clip with it",
+         [](AppController &a) { a.selectTransition(0, 1); }, [](AppController &a) { a.splitClipAt(0, 1, 3.0); },
+         {"b@2", "b@2", "bc"}, {"b@3", "b@3", "bc"}},
+        {"a transition and another clip: each kept",
+         [](AppController &a) {
+             a.selectTransition(0, 1);
+             a.addToSelection(0, 2);
+         },
+         [](AppController &a) { a.splitClipAt(0, 0, 1.0); }, {"c@4", "b@2,c@4", "bc"}, {"c@4", "b@2,c@4", "bc"}},
+        {"at the playhead across tracks: later clips of two tracks",
+         [](AppController &a) { a.setSelection(clipRefs({{0, 2}, {1, 1}})); },
+         [](AppController &a) {
+             a.setPlayheadSeconds(1.5);
+             a.splitAtPlayhead();
+         },
+         {"f@5", "c@4,f@5", ""}, {"f@5", "c@4,f@5", ""}},
+        {"at the playhead across tracks: a clip that is cut and a later clip of another track",
+         [](AppController &a) {
+             a.selectClip(2, 0);
+             a.addToSelection(1, 1);
+         },
+         [](AppController &a) {
+             a.setPlayheadSeconds(3.0);
+             a.splitAtPlayhead();
+         },
+         {"f@5", "e@0,f@5", ""}, {"f@5", "e@0,f@5", ""}},
+        {"at the playhead: the selected transition's left clip cut",
+         [](AppController &a) { a.selectTransition(0, 0); },
+         [](AppController &a) {
+             a.setPlayheadSeconds(1.0);
+             a.splitAtPlayhead();
+         },
+         {"a@0", "a@0", "ab"}, {"a@1", "a@1", "ab"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        load(p);
+        c->clearSelection();
+        row.select(*c);
+        ASSERT_EQ(selected(), row.before);
+        const int steps = AppControllerTestAccess::undoStack(*c).count();
+        row.split(*c);
+        ASSERT_EQ(AppControllerTestAccess::undoStack(*c).count(), steps + 1) << "split";
+        EXPECT_EQ(selected(), row.after);
+        c->undo();
+        EXPECT_EQ(selected(), row.before) << "undone";
+        c->redo();
+        EXPECT_EQ(selected(), row.after) << "redone";
+    }
+}
+
 class Merge : public Split {
 protected:
     // Three pieces of one file, listed out of time order: c3 (4-6 s), c1 (0-2 s), c2 (2-4 s).
