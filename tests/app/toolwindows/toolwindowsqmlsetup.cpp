@@ -1,8 +1,8 @@
 // The tool windows' Quick Tests against the real editor: the controller with the AI engines on the
 // stand-in models (real ONNX Runtime), the media library and the add-on manager as the start-up
 // makes them. The singleton "ToolFixtures" of the module "TovelToolTest" makes media with the
-// fixture maker, switches the models on and off, and reads what QML cannot: the undo stack, the
-// matte folder and the pixels of the cut-out mask.
+// fixture maker and project files of a later version, switches the models on and off, and reads
+// what QML cannot: the undo stack, the matte folder and the pixels of the cut-out mask.
 #include "ai/denoiser.h"
 #include "ai/facelandmarker.h"
 #include "ai/sam2segmenter.h"
@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "controller/aiengines.h"
 #include "controller/appcontrollertestaccess.h"
+#include "files/projectcontainer.h"
 #include "support/editorobjects.h"
 #include "support/mediafixtures.h"
 #include "support/standinmodels.h"
@@ -19,6 +20,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonObject>
+#include <QUuid>
 #include <QKeyEvent>
 #include <QWindow>
 #include <QQmlEngine>
@@ -63,6 +66,21 @@ public:
         const QString target = QDir(dir).filePath(QStringLiteral("take #%1 ?x.%2").arg(++n).arg(suffix));
         QFile::remove(target);
         return QFile::copy(path, target) ? target : QString();
+    }
+
+    // A project file as a later version of the program writes it: its document carries that
+    // version. The path, empty when it could not be written.
+    Q_INVOKABLE QString newerProject(const QString &name, int version) const
+    {
+        const QString dir = QDir::temp().filePath(QStringLiteral("tovel-tool-%1").arg(QCoreApplication::applicationPid()));
+        QDir().mkpath(dir);
+        ProjectSaveRequest request;
+        request.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        request.title = name;
+        request.document = QJsonObject{{QStringLiteral("version"), version}, {QStringLiteral("name"), name}};
+        const QString path = QDir(dir).filePath(name + QStringLiteral(".tovel"));
+        QString error;
+        return ProjectContainer::save(path, request, {}, &error) ? path : QString();
     }
 
     Q_INVOKABLE void addImageProviders(QObject *inEngine) const
