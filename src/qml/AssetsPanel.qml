@@ -543,32 +543,16 @@ PanelFrame {
                             font.pixelSize: Theme.fontSizeXs
                         }
 
-                        Flickable {
+                        ChipStrip {
+                            objectName: "transitionStrip"
                             width: parent.width
                             height: 34
-                            clip: true
-                            flickableDirection: Flickable.HorizontalFlick
-                            boundsBehavior: Flickable.StopAtBounds
-                            contentWidth: chipRow.width + Theme.spacing3xl
-                            contentHeight: height
-
-                            Row {
-                                id: chipRow
-                                x: Theme.pagePadding
-                                anchors.verticalCenter: parent.verticalCenter
-                                spacing: Theme.spacingMd
-                                Repeater {
-                                    model: transitionsBrowser.categories
-                                    delegate: ThemedChip {
-                                        required property var modelData
-                                        objectName: "transitionChip_" + modelData.id
-                                        text: modelData.label
-                                        variant: "secondary"
-                                        selected: transitionsBrowser.activeCategory === modelData.id
-                                        onClicked: transitionsBrowser.activeCategory = modelData.id
-                                    }
-                                }
-                            }
+                            sidePadding: Theme.pagePadding
+                            chipSpacing: Theme.spacingMd
+                            categories: transitionsBrowser.categories
+                            activeId: transitionsBrowser.activeCategory
+                            chipNamePrefix: "transitionChip_"
+                            onPicked: (categoryId) => transitionsBrowser.activeCategory = categoryId
                         }
 
                         // Sized through its implicit height: Qt never released a binding of the height

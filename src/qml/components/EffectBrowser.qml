@@ -58,33 +58,14 @@ Column {
         font.pixelSize: Theme.fontSizeXs
     }
 
-    Flickable {
+    ChipStrip {
+        objectName: "effectStrip"
         width: root.width
         height: 34
-        clip: true
-        flickableDirection: Flickable.HorizontalFlick
-        boundsBehavior: Flickable.StopAtBounds
-        contentWidth: chipRow.width + 24
-        contentHeight: height
-
-        Row {
-            id: chipRow
-            x: 12
-            height: parent.height
-            spacing: 6
-            Repeater {
-                model: root.categories
-                delegate: ThemedChip {
-                    required property var modelData
-                    objectName: "effectChip_" + modelData.id
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: modelData.label
-                    variant: "secondary"
-                    selected: root.activeCategory === modelData.id
-                    onClicked: root.activeCategory = modelData.id
-                }
-            }
-        }
+        categories: root.categories
+        activeId: root.activeCategory
+        chipNamePrefix: "effectChip_"
+        onPicked: (categoryId) => root.activeCategory = categoryId
     }
 
     Flickable {
@@ -97,7 +78,7 @@ Column {
         boundsBehavior: Flickable.StopAtBounds
         contentWidth: width
         contentHeight: grid.height + 24
-        ScrollBar.vertical: AppScrollBar {}
+        ScrollBar.vertical: AppScrollBar { policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
 
         EmptyState {
             objectName: "effectCategoryEmpty"

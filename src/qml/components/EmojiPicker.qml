@@ -97,33 +97,19 @@ Popup {
             }
         }
 
-        Flickable {
+        ChipStrip {
             id: groupStrip
             visible: root.available && root.query.length === 0
             anchors.top: searchField.bottom
             anchors.topMargin: Theme.spacingMd
             width: parent.width
             height: Theme.controlHeightSm
-            clip: true
-            flickableDirection: Flickable.HorizontalFlick
-            boundsBehavior: Flickable.StopAtBounds
-            contentWidth: groupRow.width
-            contentHeight: height
-
-            Row {
-                id: groupRow
-                spacing: Theme.spacingSm
-                Repeater {
-                    model: root.groups
-                    delegate: ThemedChip {
-                        required property string modelData
-                        text: modelData
-                        variant: "secondary"
-                        selected: modelData === root.activeGroup
-                        onClicked: root.activeGroup = modelData
-                    }
-                }
-            }
+            sidePadding: 0
+            chipSpacing: Theme.spacingSm
+            categories: root.groups.map(group => ({ id: group, label: group }))
+            activeId: root.activeGroup
+            chipNamePrefix: "emojiGroupChip_"
+            onPicked: (group) => root.activeGroup = group
         }
 
         GridView {
@@ -140,7 +126,7 @@ Popup {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: root.visibleEmoji
-            ScrollBar.vertical: AppScrollBar {}
+            ScrollBar.vertical: AppScrollBar { policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
 
             delegate: Item {
                 id: cell

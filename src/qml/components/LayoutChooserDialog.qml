@@ -158,73 +158,63 @@ ThemedDialog {
                   : qsTr("Pick a category, then a template and quality. You can change this anytime in Settings → Choose layout.")
         }
 
-        Flickable {
+        ChipStrip {
             id: categoryFlick
             objectName: "categoryFlick"
             width: parent.width
             height: 34
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            contentWidth: categoryRow.width
-            contentHeight: height
+            sidePadding: 0
+            categories: root.categories
+            activeId: root.activeCategory
+            chipDelegate: Component {
+                AbstractButton {
+                    id: categoryButton
+                    required property var modelData
+                    readonly property bool selected: root.activeCategory === modelData.id
+                    readonly property color fg: selected ? Theme.panelSecondaryForeground : Theme.panelForeground
 
-            Row {
-                id: categoryRow
-                height: parent.height
-                spacing: 6
+                    objectName: "category_" + modelData.id
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: 32
+                    width: categoryContent.implicitWidth + 16
+                    hoverEnabled: true
+                    focusPolicy: Qt.TabFocus
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.label
+                    onClicked: root.selectCategory(modelData.id)
 
-                Repeater {
-                    model: root.categories
+                    HoverHandler { cursorShape: Qt.PointingHandCursor }
 
-                    AbstractButton {
-                        id: categoryButton
-                        required property var modelData
-                        readonly property bool selected: root.activeCategory === modelData.id
-                        readonly property color fg: selected ? Theme.panelSecondaryForeground : Theme.panelForeground
+                    background: Rectangle {
+                        radius: Theme.radiusSm
+                        border.width: Theme.borderWidth
+                        color: categoryButton.selected ? Theme.panelSecondaryBg
+                             : categoryButton.down ? Theme.panelMuted
+                             : categoryButton.hovered ? Theme.popoverHover
+                             : Theme.panelAccent
+                        border.color: categoryButton.selected ? Theme.panelSecondaryBorder : Theme.panelBorder
+                        FocusRing { shown: categoryButton.visualFocus }
+                    }
+                    contentItem: Item {
+                        Row {
+                            id: categoryContent
+                            anchors.centerIn: parent
+                            spacing: 6
 
-                        objectName: "category_" + modelData.id
-                        anchors.verticalCenter: parent.verticalCenter
-                        height: 32
-                        width: categoryContent.implicitWidth + 16
-                        hoverEnabled: true
-                        focusPolicy: Qt.TabFocus
-                        Accessible.role: Accessible.Button
-                        Accessible.name: modelData.label
-                        onClicked: root.selectCategory(modelData.id)
-
-                        HoverHandler { cursorShape: Qt.PointingHandCursor }
-
-                        background: Rectangle {
-                            radius: Theme.radiusSm
-                            border.width: Theme.borderWidth
-                            color: categoryButton.selected ? Theme.panelSecondaryBg
-                                 : categoryButton.down ? Theme.panelMuted
-                                 : categoryButton.hovered ? Theme.popoverHover
-                                 : Theme.panelAccent
-                            border.color: categoryButton.selected ? Theme.panelSecondaryBorder : Theme.panelBorder
-                            FocusRing { shown: categoryButton.visualFocus }
-                        }
-                        contentItem: Item {
-                            Row {
-                                id: categoryContent
-                                anchors.centerIn: parent
-                                spacing: 6
-
-                                IconGlyph {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    glyph: Theme.icons[categoryButton.modelData.icon]
-                                    iconSize: 14
-                                    iconColor: categoryButton.fg
-                                }
-                                Text {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    textFormat: Text.PlainText
-                                    text: categoryButton.modelData.label
-                                    color: categoryButton.fg
-                                    font.family: Theme.fontFamily
-                                    font.pixelSize: Theme.fontSizeXs
-                                    font.weight: categoryButton.selected ? Font.Medium : Font.Normal
-                                }
+                            IconGlyph {
+                                anchors.verticalCenter: parent.verticalCenter
+                                glyph: Theme.icons[categoryButton.modelData.icon]
+                                iconSize: 14
+                                iconColor: categoryButton.fg
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                textFormat: Text.PlainText
+                                text: categoryButton.modelData.label
+                                color: categoryButton.fg
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.fontSizeXs
+                                font.weight: categoryButton.selected ? Font.Medium : Font.Normal
                             }
                         }
                     }
@@ -257,7 +247,7 @@ ThemedDialog {
                 model: root.categoryTemplates
                 interactive: contentHeight > height
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: AppScrollBar {}
+                ScrollBar.vertical: AppScrollBar { policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
 
                 delegate: ItemDelegate {
                     id: templateRow

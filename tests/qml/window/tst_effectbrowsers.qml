@@ -533,6 +533,64 @@ Item {
             }
         }
 
+        // Whether a chip stands whole inside the visible part of its strip.
+        function chipInView(strip, chip) {
+            const x = chip.mapToItem(strip, 0, 0).x
+            return x >= 0 && x + chip.width <= strip.width
+        }
+
+        // A category row wider than a narrow browser keeps the active chip in view: when the
+        // category changes from outside, when the browser is laid out with one chosen while hidden,
+        // and back at the first; the wheel slides it, upright or sideways, and stops at its ends.
+        function test_chipStrip_data() {
+            const rows = []
+            const strips = { effects: "effectStrip", audio: "audioEffectStrip", templates: "templateStrip" }
+            for (const kind of ["effects", "audio", "templates"])
+                for (const how of ["set", "shown", "back to first"])
+                    rows.push({ tag: kind + " " + how, kind: kind, strip: strips[kind], how: how })
+            return rows
+        }
+        function test_chipStrip(data) {
+            const k = kinds()[data.kind]
+            const cats = []
+            for (let i = 0; i < 8; ++i)
+                cats.push({ id: "c" + i, label: "Category number " + i })
+            EditorState[k.cats] = data.kind === "effects" ? EditorState._fixedEffectCategories().concat(cats) : cats
+            EditorState[k.rows] = [{ id: "p", label: "P", category: "c7", thumbnailPath: "" }]
+            const browser = create(data.kind, { width: data.how === "shown" ? 0 : 260 })
+            const strip = find(data.strip, browser)
+            verify(strip.contentWidth > 2 * 260, "the chips overflow the strip")
+            compare(strip.contentX, 0)
+            browser.activeCategory = "c7"
+            if (data.how === "shown")
+                browser.width = 260
+            const last = find(k.chip + "c7", browser)
+            tryVerify(() => chipInView(strip, last), 5000, "the active chip slid into view")
+            verify(last.selected)
+            if (data.how === "back to first") {
+                const first = browser.categories[0].id
+                browser.activeCategory = first
+                tryVerify(() => chipInView(strip, find(k.chip + first, browser)), 5000, "the first chip slid back into view")
+                compare(strip.contentX, 0)
+                return
+            }
+            // Wheel up and left go back towards the start, down and right onwards.
+            const end = strip.contentWidth - strip.width
+            compare(strip.contentX, end)
+            mouseWheel(strip, 100, 17, 0, -120)
+            compare(strip.contentX, end, "a turn past the end stays there")
+            mouseWheel(strip, 100, 17, 0, 120)
+            verify(strip.contentX < end, "an upright turn slides the row back")
+            const afterUp = strip.contentX
+            mouseWheel(strip, 100, 17, 120, 0)
+            verify(strip.contentX < afterUp, "a sideways turn slides it too")
+            for (let i = 0; i < 40 && strip.contentX > 0; ++i)
+                mouseWheel(strip, 100, 17, 0, 120)
+            compare(strip.contentX, 0)
+            mouseWheel(strip, 100, 17, 0, -120)
+            verify(strip.contentX > 0, "a turn down slides the row onwards")
+        }
+
         // Preview strips are decoded at the size shown, never wider than the texture limit.
         function test_stripDecodeSize_data() {
             return [
