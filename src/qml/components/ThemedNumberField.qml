@@ -133,6 +133,7 @@ ThemedTextField {
     }
 
     ThemedToolTip {
+        objectName: "rangeHintTip"
         text: control.rangeHint
         visible: control.rangeHint.length > 0 && control._flashMessage.length === 0
                  && (control.hovered || control.activeFocus)

@@ -116,6 +116,7 @@ Slider {
         // Hung on the handle, so that it travels with it; at once while pressed.
         ThemedToolTip {
             id: valueTip
+            anchorItem: control
             visible: control.showValueTooltip && (control.pressed || control.hovered)
             delay: control.pressed ? 0 : Theme.tooltipDelay
             text: control.valueFormatter(control.value)
