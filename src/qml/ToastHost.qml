@@ -31,6 +31,7 @@ Item {
 
     Column {
         id: column
+        objectName: "toastColumn"
 
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
@@ -99,6 +100,7 @@ Item {
                     }
 
                     Text {
+                        objectName: "toastMessage"
                         textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         width: toastRow.width - 2 * toastRow.spacing - Theme.iconSizeBase - dismissButton.width

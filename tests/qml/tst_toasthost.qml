@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Tovel
+import "qrc:/qt/qml/Tovel/components/assets/assetslogic.js" as AssetsLogic
 
 Item {
     id: root
@@ -217,6 +218,43 @@ Item {
             compare(text.lineCount, 3)
             verify(text.truncated, "the last line is elided")
             compare(cards()[0].height, text.implicitHeight + 2 * Theme.spacingXl)
+        }
+
+        // An import's report with long file names still shows every file it names and each reason
+        // within the card's three lines: the names give way in the middle.
+        function test_importReportReadsWhole_data() {
+            const longName = "2026-06-14 wedding reception, second camera, take 14 (final colour grade) export"
+            const unread = "Invalid data found when processing input"
+            return [
+                { tag: "one long name", added: 1, failures: [{ name: longName + ".mp4", reason: "no such file" }] },
+                { tag: "two long names", added: 1, failures: [{ name: longName + ".mp4", reason: "no such file" },
+                                                             { name: longName + ".mov", reason: "no such file" }] },
+                { tag: "three long names", added: 0, failures: [{ name: longName + ".mp4", reason: "no such file" },
+                                                               { name: longName + ".mov", reason: "not a local file" },
+                                                               { name: longName + ".mkv", reason: "no such file" }] },
+                { tag: "five long names with long reasons", added: 2,
+                  failures: [0, 1, 2, 3, 4].map(i => ({ name: longName + i + ".mp4", reason: unread })) },
+                { tag: "names without spaces", added: 1,
+                  failures: [0, 1, 2].map(i => ({ name: "A".repeat(70) + i + ".wav", reason: "no such file" })) }
+            ]
+        }
+        function test_importReportReadsWhole(data) {
+            const entries = data.added + data.failures.length
+            const outcome = AssetsLogic.importOutcome(entries, data.added, 0, data.failures)
+            Toasts.post(outcome.severity, outcome.text)
+            tryCompare(column.children, "length", 2)
+            const text = messageText(cards()[0])
+            verify(!text.truncated, "the whole report shows: " + outcome.text)
+            verify(text.lineCount <= 3)
+            const shown = Math.min(3, data.failures.length)
+            let named = 0
+            for (const f of data.failures)
+                if (outcome.text.indexOf(f.reason) >= 0 && outcome.text.indexOf(f.name.slice(-5)) >= 0)
+                    ++named
+            verify(named >= 1, "at least one file with its reason")
+            if (data.failures.length > named)
+                verify(outcome.text.indexOf(qsTr("and %n more", "", data.failures.length - named)) >= 0,
+                       "the files not named are counted")
         }
 
         function test_pushedOutCardGoesAtOnce() {

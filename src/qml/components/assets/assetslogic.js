@@ -29,20 +29,52 @@ function localPath(url) {
 // How many failed files an import's toast names before it only counts the rest.
 const namedFailures = 3
 
+// Characters an import's toast holds in its three lines; file names give way to keep within it.
+const toastCharacters = 150
+// The shortest a named file is cut to, whatever room is left.
+const shortestName = 16
+
+// `text` cut to at most `maxLength` characters (code points) by taking out its middle, where an
+// ellipsis stands: the start and the end (a file's extension) stay. Text that fits is left whole.
+function elideMiddle(text, maxLength) {
+    // By code points, so that a character outside the basic plane is never cut in two.
+    const chars = String(text).match(/[\uD800-\uDBFF][\uDC00-\uDFFF]|[\s\S]/g) || []
+    if (chars.length <= maxLength)
+        return chars.join("")
+    if (maxLength <= 1)
+        return maxLength === 1 ? "\u2026" : ""
+    const kept = maxLength - 1
+    const tail = Math.floor(kept / 2)
+    return chars.slice(0, kept - tail).join("") + "\u2026" + chars.slice(chars.length - tail).join("")
+}
+
 // The files an import could not read, as "name: reason" for the first few, then "and N more";
-// `failures` holds { name, reason }. "" for none.
-function failureList(failures) {
+// `failures` holds { name, reason }. Within `room` characters (none given: no limit) it names as
+// many as fit with their reasons, at least one, and shortens their names in the middle to share
+// what is left. "" for none.
+function failureList(failures, room) {
     if (!failures || failures.length === 0)
         return ""
-    const named = failures.slice(0, namedFailures).map(f => {
-        const reason = String(f.reason || "").trim().replace(/\.+$/, "")
-        return reason.length > 0 ? f.name + ": " + reason : f.name
-    })
-    let text = named.join("; ")
-    const more = failures.length - named.length
-    if (more > 0)
-        text += " " + qsTr("and %n more", "", more)
-    return text + "."
+    const all = failures.map(f => ({ name: String(f.name), reason: String(f.reason || "").trim().replace(/\.+$/, "") }))
+    let named = []
+    let tail = ""
+    let fixed = 0
+    for (let count = Math.min(namedFailures, all.length); count >= 1; --count) {
+        named = all.slice(0, count)
+        const more = all.length - count
+        tail = (more > 0 ? " " + qsTr("and %n more", "", more) : "") + "."
+        fixed = tail.length + 2 * (count - 1)
+        for (const f of named)
+            fixed += f.reason.length > 0 ? f.reason.length + 2 : 0
+        if (room === undefined || fixed + count * shortestName <= room)
+            break
+    }
+    const limit = room === undefined ? Infinity
+                                     : Math.max(shortestName, Math.floor((room - fixed) / named.length))
+    return named.map(f => {
+        const name = elideMiddle(f.name, limit)
+        return f.reason.length > 0 ? name + ": " + f.reason : name
+    }).join("; ") + tail
 }
 
 // The one toast of an import: `entries` asked for, `added` new rows that stayed, `duplicates`
@@ -65,7 +97,8 @@ function importOutcome(entries, added, duplicates, failures) {
         outcome = { severity: "error", text: qsTr("Could not import that file — the format may be unsupported.") }
     else
         outcome = { severity: "error", text: qsTr("Could not import any of the %n selected file(s).", "", fresh) }
-    const failed = skipped > 0 ? failureList(failures) : ""
+    const room = toastCharacters - outcome.text.length - 1 - (already.length > 0 ? already.length + 1 : 0)
+    const failed = skipped > 0 ? failureList(failures, room) : ""
     if (failed.length > 0)
         outcome.text += " " + failed
     if (already.length > 0)
