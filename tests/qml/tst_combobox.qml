@@ -12,6 +12,14 @@ Item {
         id: comboComponent
         ThemedComboBox { x: 20; y: 20; width: 200 }
     }
+    Component {
+        id: dialogComponent
+        ThemedDialog {
+            property alias combo: dialogCombo
+            title: "Export"
+            ThemedComboBox { id: dialogCombo; width: 200 }
+        }
+    }
     Rectangle { id: elsewhere; x: 700; y: 560; width: 20; height: 20 }
 
     ListModel {
@@ -106,6 +114,47 @@ Item {
             combo.popup.close()
             tryCompare(combo.popup, "visible", false)
             compare(list(combo).count, 0, "rows released when closed")
+        }
+
+        // The open list takes the wheel also over a modal dialog, and stays inside the window: below
+        // the field where it fits, above it where only that fits, else as tall as the room.
+        function test_wheelAndRoom_data() {
+            return [
+                { tag: "in the window", dialog: false, y: 20, n: 20, below: true },
+                { tag: "near the window's bottom", dialog: false, y: 540, n: 20, below: false },
+                { tag: "short list near the bottom", dialog: false, y: 560, n: 2, below: false },
+                { tag: "in a modal dialog", dialog: true, n: 20, below: true }
+            ]
+        }
+        function test_wheelAndRoom(data) {
+            const entries = []
+            for (let i = 0; i < data.n; ++i)
+                entries.push("Entry " + i)
+            let combo
+            if (data.dialog) {
+                const dialog = createTemporaryObject(dialogComponent, root)
+                dialog.open()
+                tryCompare(dialog, "opened", true)
+                combo = dialog.combo
+                combo.model = entries
+            } else {
+                combo = createTemporaryObject(comboComponent, root, { model: entries, y: data.y })
+            }
+            combo.popup.open()
+            tryCompare(combo.popup, "opened", true)
+            const popupItem = combo.popup.contentItem.parent
+            const top = popupItem.mapToItem(root, 0, 0).y
+            const fieldTop = combo.mapToItem(root, 0, 0).y
+            verify(top >= 0 && top + combo.popup.height <= root.height,
+                   "the list lies inside the window: " + top + " + " + combo.popup.height)
+            compare(top > fieldTop, data.below, "below the field")
+            if (list(combo).contentHeight > list(combo).height) {
+                waitForItemPolished(list(combo))
+                mouseWheel(list(combo), 50, 30, 0, -240)
+                tryVerify(() => list(combo).contentY > 0, 1000, "the wheel scrolls the open list")
+            }
+            combo.popup.close()
+            tryCompare(combo.popup, "visible", false)
         }
 
         function test_fieldBorder() {

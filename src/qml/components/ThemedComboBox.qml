@@ -60,6 +60,17 @@ ComboBox {
         Behavior on rotation { NumberAnimation { duration: Theme.durationBase; easing.type: Theme.easing } }
     }
 
+    // The themed dialog the field stands in, found through its background; null outside one.
+    function _hostDialog() {
+        for (let item = control.parent; item; item = item.parent) {
+            for (let i = 0; i < item.children.length; ++i) {
+                if (item.children[i].hostedDialog !== undefined)
+                    return item.children[i].hostedDialog
+            }
+        }
+        return null
+    }
+
     LazyToolTip {
         text: control.tooltip
         shown: !control.popup.visible && (control.hovered || control.visualFocus)
@@ -72,6 +83,31 @@ ComboBox {
         width: control.width
         padding: 1
         implicitHeight: Math.min(240, list.implicitHeight + 2)
+        // Kept inside the window: a list that does not fit below the field opens above it, or
+        // shrinks to the room there is and scrolls.
+        margins: Theme.spacingSm
+        // Modal without dimming: a press outside the open list only closes it.
+        modal: true
+        dim: false
+
+        // While a modal dialog is open the overlay keeps every wheel event from the popups above
+        // it, this list included: the dialog lets go of its modality while the list is open (its
+        // dimming stays, and this list, modal itself, still keeps presses from the window).
+        property var _loosenedDialog: null
+        function _restoreDialog() {
+            if (_loosenedDialog)
+                _loosenedDialog.modal = true
+            _loosenedDialog = null
+        }
+        onAboutToShow: {
+            const dialog = control._hostDialog()
+            if (dialog && dialog.modal) {
+                dialog.modal = false
+                _loosenedDialog = dialog
+            }
+        }
+        onClosed: _restoreDialog()
+        Component.onDestruction: _restoreDialog()
 
         background: Rectangle {
             radius: Theme.radiusSm

@@ -50,7 +50,12 @@ Dialog {
         }
     }
 
+    // Set, so that the dimming stays while a combo box's list lifts the modality for a moment.
+    dim: true
+
     background: Rectangle {
+        // How a combo box inside finds its dialog.
+        readonly property var hostedDialog: root
         color: Theme.panelBackground
         border.width: Theme.borderWidth
         border.color: Theme.panelBorder
