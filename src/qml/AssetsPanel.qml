@@ -587,7 +587,7 @@ PanelFrame {
                                 boundsBehavior: Flickable.StopAtBounds
                                 contentWidth: width
                                 contentHeight: transitionGrid.height + Theme.spacing3xl
-                                ScrollBar.vertical: AppScrollBar {}
+                                ScrollBar.vertical: AppScrollBar { policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
 
                                 EmptyState {
                                     objectName: "transitionCategoryEmpty"

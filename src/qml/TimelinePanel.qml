@@ -460,7 +460,7 @@ PanelFrame {
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.horizontal: AppScrollBar { id: horizontalBar; objectName: "timelineHorizontalBar"; policy: ScrollBar.AlwaysOn }
-                    ScrollBar.vertical: AppScrollBar {}
+                    ScrollBar.vertical: AppScrollBar { policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
 
                     Item {
                         id: timelineContent

@@ -257,7 +257,7 @@ ThemedDialog {
             clip: true
             spacing: 8
             model: root.listedEntries
-            ScrollBar.vertical: AppScrollBar {}
+            ScrollBar.vertical: AppScrollBar { policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
 
             Column {
                 objectName: "addonSkeleton"

@@ -341,7 +341,7 @@ Item {
         highlightFollowsCurrentItem: true
         highlight: Item {}
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: AppScrollBar {}
+        ScrollBar.vertical: AppScrollBar { policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
 
         // A new model resets the current row; it goes back to the active cue.
         function followActive() {
@@ -522,7 +522,7 @@ Item {
             contentWidth: width
             contentHeight: editor._panelFullHeight - 1
             interactive: contentHeight > height
-            ScrollBar.vertical: AppScrollBar {}
+            ScrollBar.vertical: AppScrollBar { policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
 
             Column {
                 id: panelCol

@@ -64,7 +64,7 @@ ThemedDialog {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             visible: notes.text.length > 0
-            ScrollBar.vertical: AppScrollBar {}
+            ScrollBar.vertical: AppScrollBar { policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
 
             ThemedLabel {
                 id: notes
