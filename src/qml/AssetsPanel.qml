@@ -125,12 +125,20 @@ PanelFrame {
             }
             const added = batch.ids.filter(id => AssetLibrary.indexOfId(id) >= 0).length
             const failures = batch.failures.slice().sort((a, b) => (batch.order[a.name] ?? urlsEnd) - (batch.order[b.name] ?? urlsEnd))
-            const outcome = AssetsLogic.importOutcome(batch.entries, added, batch.duplicates, failures)
+            const outcome = AssetsLogic.importOutcome(batch.entries, added, batch.duplicates, failures,
+                                                      t => toastMetrics.advanceWidth(t))
             if (outcome)
                 Toasts.post(outcome.severity, outcome.text)
         }
         _batches = open
         importing = open.length > 0
+    }
+
+    // The toast's font: an import report is worded to read whole in the card.
+    FontMetrics {
+        id: toastMetrics
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.fontSizeSm
     }
 
     Connections {

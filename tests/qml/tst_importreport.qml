@@ -28,34 +28,68 @@ TestCase {
     function test_failureList_data() {
         const f = (name, reason) => ({ name: name, reason: reason })
         return [
-            { tag: "no room given names whole", room: undefined,
-              failures: [f("a very long file name indeed.mp4", "no such file")],
+            { tag: "names whole", failures: [f("a very long file name indeed.mp4", "no such file")],
               result: "a very long file name indeed.mp4: no such file." },
-            { tag: "short names are left whole", room: 100,
-              failures: [f("a.mp4", "no such file."), f("b.mov", "")],
+            { tag: "reasons lose their full stop, an empty one goes", failures: [f("a.mp4", "no such file."), f("b.mov", "")],
               result: "a.mp4: no such file; b.mov." },
-            { tag: "one long name takes the room", room: 40,
-              failures: [f("0123456789012345678901234567890123456789.mp4", "no such file")],
-              result: "012345678901\u202623456789.mp4: no such file." },
-            { tag: "names share the room", room: 70,
-              failures: [f("first-very-long-name-of-a-clip.mp4", "no such file"), f("second-very-long-name-of-a-clip.mov", "no such file")],
-              result: "first-ver\u2026-clip.mp4: no such file; second-ve\u2026-clip.mov: no such file." },
-            { tag: "a second name that does not fit is counted", room: 60,
-              failures: [f("first-very-long-name-of-a-clip.mp4", "no such file"), f("second-very-long-name-of-a-clip.mov", "no such file")],
-              result: "first-very-long-name-of-a-clip.mp4: no such file and 1 more." },
-            { tag: "never shorter than sixteen", room: 10,
-              failures: [f("0123456789012345678901234567890123456789.mp4", "no such file")],
-              result: "01234567\u2026789.mp4: no such file." },
-            { tag: "fewer named where the reasons fill the room", room: 70,
-              failures: [f("a.mp4", "Invalid data found when processing input"), f("b.mp4", "Invalid data found when processing input"),
-                         f("c.mp4", "Invalid data found when processing input")],
-              result: "a.mp4: Invalid data found when processing input and 2 more." },
-            { tag: "more than three", room: undefined,
-              failures: [f("a", "x"), f("b", "x"), f("c", "x"), f("d", "x"), f("e", "x")],
+            { tag: "names cut in the middle", length: 12, failures: [f("first-very-long-name.mp4", "no such file"), f("b.mov", "x")],
+              result: "first-\u2026e.mp4: no such file; b.mov: x." },
+            { tag: "fewer named, the rest counted", count: 1, failures: [f("a", "x"), f("b", "x"), f("c", "x")],
+              result: "a: x and 2 more." },
+            { tag: "at most three named", failures: [f("a", "x"), f("b", "x"), f("c", "x"), f("d", "x"), f("e", "x")],
               result: "a: x; b: x; c: x and 2 more." }
         ]
     }
     function test_failureList(data) {
-        compare(AssetsLogic.failureList(data.failures, data.room), data.result)
+        compare(AssetsLogic.failureList(data.failures, data.length, data.count), data.result)
+    }
+
+    // Lines of text wrapped at its spaces into lines 10 wide, each character 1 wide.
+    function test_wrappedLines_data() {
+        return [
+            { tag: "empty", text: "", lines: 0 },
+            { tag: "one line", text: "ab cd", lines: 1 },
+            { tag: "exactly a line", text: "abcd efghi", lines: 1 },
+            { tag: "one over", text: "abcd efghij", lines: 2 },
+            { tag: "three lines", text: "aaaa bbbb cccc dddd eeee", lines: 3 },
+            { tag: "a word longer than a line", text: "ab abcdefghijk", lines: Infinity }
+        ]
+    }
+    function test_wrappedLines(data) {
+        compare(AssetsLogic.wrappedLines(data.text, 10, t => t.length), data.lines)
+    }
+
+    // The report names every file it can with its reason within three lines, cutting the names
+    // as little as needed, and fewer files where even the shortest names do not fit.
+    function test_importOutcomeFits_data() {
+        const longName = "2026-06-14 wedding reception, second camera, take 14 (final colour grade) export"
+        const f = (name, reason) => ({ name: name, reason: reason })
+        return [
+            { tag: "short names stay whole", entries: 3, added: 1,
+              failures: [f("a.mp4", "no such file"), f("b.mov", "no such file")],
+              text: "Imported 1 of 3 files. 2 could not be read. a.mp4: no such file; b.mov: no such file.", named: 2 },
+            { tag: "three long names all named", entries: 3, added: 0,
+              failures: [f(longName + ".mp4", "no such file"), f(longName + ".mov", "not a local file"), f(longName + ".mkv", "no such file")], named: 3 },
+            { tag: "long names with long reasons name fewer", entries: 7, added: 2,
+              failures: [0, 1, 2, 3, 4].map(i => f(longName + i + ".mp4", "Invalid data found when processing input")), named: 1 },
+            { tag: "names without spaces", entries: 4, added: 1,
+              failures: [0, 1, 2].map(i => f("A".repeat(70) + i + ".wav", "no such file")), named: 3 },
+            { tag: "already in the library stays at the end", entries: 3, added: 0, duplicates: 1,
+              failures: [f(longName + ".mp4", "no such file"), f(longName + ".mov", "no such file")], named: 2,
+              ends: "1 file(s) already in the library." }
+        ]
+    }
+    function test_importOutcomeFits(data) {
+        const outcome = AssetsLogic.importOutcome(data.entries, data.added, data.duplicates || 0, data.failures)
+        verify(AssetsLogic.wrappedLines(outcome.text, AssetsLogic.toastLineWidth) <= AssetsLogic.toastLines, outcome.text)
+        if (data.text)
+            compare(outcome.text, data.text)
+        let named = 0
+        for (const f of data.failures)
+            if (outcome.text.indexOf(f.name.slice(-5) + ": " + f.reason) >= 0)
+                ++named
+        compare(named, data.named, outcome.text)
+        if (data.ends)
+            verify(outcome.text.endsWith(data.ends), outcome.text)
     }
 }

@@ -24,6 +24,9 @@ Item {
         ToastHost { id: host }
     }
 
+    // The toast's font, as the assets panel measures its import report with.
+    FontMetrics { id: toastMetrics; font.family: Theme.fontFamily; font.pixelSize: Theme.fontSizeSm }
+
     ThemedTestCase {
         name: "ToastHost"
 
@@ -240,7 +243,7 @@ Item {
         }
         function test_importReportReadsWhole(data) {
             const entries = data.added + data.failures.length
-            const outcome = AssetsLogic.importOutcome(entries, data.added, 0, data.failures)
+            const outcome = AssetsLogic.importOutcome(entries, data.added, 0, data.failures, t => toastMetrics.advanceWidth(t))
             Toasts.post(outcome.severity, outcome.text)
             tryCompare(column.children, "length", 2)
             const text = messageText(cards()[0])

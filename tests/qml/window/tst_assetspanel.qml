@@ -149,8 +149,11 @@ Item {
                   toast: "error: Could not import that file — the format may be unsupported. 0.mp4: no such file." },
                 { tag: "two unreadable", answers: ["bad", "none"], rows: 0,
                   toast: "error: Could not import any of the 2 selected file(s). 0.mp4: Invalid data found when processing input; 1.mp4: no such file." },
-                { tag: "five unreadable: the first three named", answers: ["bad", "bad", "bad", "none", "none", "ok"], rows: 1,
-                  toast: "warning: Imported 1 of 6 files. 5 could not be read. 0.mp4: Invalid data found when processing input; 1.mp4: Invalid data found when processing input; 2.mp4: Invalid data found when processing input and 2 more." },
+                { tag: "five unreadable: the first three named", answers: ["bad", "bad", "none", "none", "none", "ok"], rows: 1,
+                  toast: "warning: Imported 1 of 6 files. 5 could not be read. 0.mp4: Invalid data found when processing input; 1.mp4: Invalid data found when processing input; 2.mp4: no such file and 2 more." },
+                // Three long reasons would take a fourth line of the card: the third file is counted.
+                { tag: "five unreadable with long reasons: as many named as fit", answers: ["bad", "bad", "bad", "none", "none", "ok"], rows: 1,
+                  toast: "warning: Imported 1 of 6 files. 5 could not be read. 0.mp4: Invalid data found when processing input; 1.mp4: Invalid data found when processing input and 3 more." },
                 { tag: "already in the library", answers: ["dup"], rows: 0,
                   toast: "info: 1 file(s) already in the library." },
                 { tag: "one new, one already there", answers: ["ok", "dup"], rows: 1,

@@ -559,7 +559,7 @@ Item {
             EditorState[k.rows] = [{ id: "p", label: "P", category: "c7", thumbnailPath: "" }]
             const browser = create(data.kind, { width: data.how === "shown" ? 0 : 260 })
             const strip = find(data.strip, browser)
-            verify(strip.contentWidth > 2 * 260, "the chips overflow the strip")
+            tryVerify(() => strip.contentWidth > 2 * 260, 3000, "the chips overflow the strip")
             compare(strip.contentX, 0)
             browser.activeCategory = "c7"
             if (data.how === "shown")

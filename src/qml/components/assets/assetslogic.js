@@ -29,10 +29,42 @@ function localPath(url) {
 // How many failed files an import's toast names before it only counts the rest.
 const namedFailures = 3
 
-// Characters an import's toast holds in its three lines; file names give way to keep within it.
-const toastCharacters = 150
+// An import's toast shows three lines of its message, each 380 px wide (the card's 460 less its
+// margins, icon and dismiss button): file names give way to keep within them.
+const toastLines = 3
+const toastLineWidth = 380
+// The width of a text where no font is at hand to measure it: 6.5 px a character, about the
+// widest average of 12 px interface text.
+function roughWidth(text) {
+    return String(text).length * 6.5
+}
 // The shortest a named file is cut to, whatever room is left.
 const shortestName = 16
+
+// Lines `text` takes when wrapped at its spaces into lines `lineWidth` wide, with `measure` giving
+// a text's width (roughWidth when none is given); a word wider than a line cannot be wrapped and
+// counts as too long (Infinity).
+function wrappedLines(text, lineWidth, measure) {
+    const width = measure || roughWidth
+    const words = String(text).split(" ").filter(w => w.length > 0)
+    if (words.length === 0)
+        return 0
+    let lines = 1
+    let line = ""
+    for (const word of words) {
+        if (width(word) > lineWidth)
+            return Infinity
+        // Whole lines are measured, as the text lays them out (kerning across the space).
+        const longer = line.length > 0 ? line + " " + word : word
+        if (width(longer) <= lineWidth) {
+            line = longer
+        } else {
+            ++lines
+            line = word
+        }
+    }
+    return lines
+}
 
 // `text` cut to at most `maxLength` characters (code points) by taking out its middle, where an
 // ellipsis stands: the start and the end (a file's extension) stay. Text that fits is left whole.
@@ -49,38 +81,42 @@ function elideMiddle(text, maxLength) {
 }
 
 // The files an import could not read, as "name: reason" for the first few, then "and N more";
-// `failures` holds { name, reason }. Within `room` characters (none given: no limit) it names as
-// many as fit with their reasons, at least one, and shortens their names in the middle to share
-// what is left. "" for none.
-function failureList(failures, room) {
+// `failures` holds { name, reason }, names cut in the middle to `nameLength` characters (none
+// given: whole), the first `count` named (none given: as many as are named at most). "" for none.
+function failureList(failures, nameLength, count) {
     if (!failures || failures.length === 0)
         return ""
-    const all = failures.map(f => ({ name: String(f.name), reason: String(f.reason || "").trim().replace(/\.+$/, "") }))
-    let named = []
-    let tail = ""
-    let fixed = 0
-    for (let count = Math.min(namedFailures, all.length); count >= 1; --count) {
-        named = all.slice(0, count)
-        const more = all.length - count
-        tail = (more > 0 ? " " + qsTr("and %n more", "", more) : "") + "."
-        fixed = tail.length + 2 * (count - 1)
-        for (const f of named)
-            fixed += f.reason.length > 0 ? f.reason.length + 2 : 0
-        if (room === undefined || fixed + count * shortestName <= room)
-            break
+    const named = failures.slice(0, Math.max(1, Math.min(count === undefined ? namedFailures : count, namedFailures)))
+    const text = named.map(f => {
+        const reason = String(f.reason || "").trim().replace(/\.+$/, "")
+        const name = nameLength === undefined ? String(f.name) : elideMiddle(f.name, nameLength)
+        return reason.length > 0 ? name + ": " + reason : name
+    }).join("; ")
+    const more = failures.length - named.length
+    return text + (more > 0 ? " " + qsTr("and %n more", "", more) : "") + "."
+}
+
+// The longest wording of `head` followed by the failure list that the toast shows whole: every
+// file named as far as the lines allow, with the names cut no more than needed, else fewer files
+// named; at the least one file at the shortest name. `measure` as for wrappedLines.
+function fittedFailures(head, failures, tail, measure) {
+    const join = (list) => [head, list, tail].filter(t => t.length > 0).join(" ")
+    const longest = failures.slice(0, namedFailures).reduce((m, f) => Math.max(m, elideMiddle(f.name, Infinity).length), 0)
+    for (let count = Math.min(namedFailures, failures.length); count >= 1; --count) {
+        for (let length = longest; length >= Math.min(shortestName, longest); --length) {
+            const text = join(failureList(failures, length, count))
+            if (wrappedLines(text, toastLineWidth, measure) <= toastLines)
+                return text
+        }
     }
-    const limit = room === undefined ? Infinity
-                                     : Math.max(shortestName, Math.floor((room - fixed) / named.length))
-    return named.map(f => {
-        const name = elideMiddle(f.name, limit)
-        return f.reason.length > 0 ? name + ": " + f.reason : name
-    }).join("; ") + tail
+    return join(failureList(failures, shortestName, 1))
 }
 
 // The one toast of an import: `entries` asked for, `added` new rows that stayed, `duplicates`
 // entries naming a file already in the library, `failures` ({ name, reason }) the files that could
-// not be read. Returns { severity, text }, or null when nothing was asked.
-function importOutcome(entries, added, duplicates, failures) {
+// not be read. Returns { severity, text }, or null when nothing was asked. `measure` gives the
+// width of a text in the toast's font (roughly by its characters when not given).
+function importOutcome(entries, added, duplicates, failures, measure) {
     if (entries <= 0)
         return null
     const fresh = entries - duplicates
@@ -97,11 +133,9 @@ function importOutcome(entries, added, duplicates, failures) {
         outcome = { severity: "error", text: qsTr("Could not import that file — the format may be unsupported.") }
     else
         outcome = { severity: "error", text: qsTr("Could not import any of the %n selected file(s).", "", fresh) }
-    const room = toastCharacters - outcome.text.length - 1 - (already.length > 0 ? already.length + 1 : 0)
-    const failed = skipped > 0 ? failureList(failures, room) : ""
-    if (failed.length > 0)
-        outcome.text += " " + failed
-    if (already.length > 0)
+    if (skipped > 0 && failures && failures.length > 0)
+        outcome.text = fittedFailures(outcome.text, failures, already, measure)
+    else if (already.length > 0)
         outcome.text += " " + already
     return outcome
 }
