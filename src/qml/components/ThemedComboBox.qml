@@ -126,6 +126,8 @@ ComboBox {
         contentItem: ListView {
             id: list
             clip: true
+            // The wheel stops at the ends rather than running past them.
+            boundsBehavior: Flickable.StopAtBounds
             implicitHeight: contentHeight
             // Rows exist only while the list is open, however long the model.
             model: control.popup.visible ? control.delegateModel : null

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Controls.impl
 import QtQuick.Templates as T
 import Tovel
 
@@ -50,8 +51,12 @@ Dialog {
         }
     }
 
-    // Set, so that the dimming stays while a combo box's list lifts the modality for a moment.
+    // Set, so that the dimming stays while a combo box's list lifts the modality for a moment,
+    // and in the same shade: the modeless dimming looks like the modal one.
     dim: true
+    T.Overlay.modeless: Rectangle {
+        color: Color.transparent(root.palette.shadow, 0.5)
+    }
 
     background: Rectangle {
         // How a combo box inside finds its dialog.
