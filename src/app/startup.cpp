@@ -12,6 +12,7 @@
 #include "app/textstylepreviewimageprovider.h"
 #include "app/tovelimageprovider.h"
 #include "app/updatechecker.h"
+#include "app/windowfit.h"
 #include "graphics/emojicatalog.h"
 #include "graphics/fontcatalog.h"
 #include "media/denoisecache.h"
@@ -22,6 +23,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QScreen>
 #include <QTimer>
 
 #include <utility>
@@ -54,6 +56,41 @@ void destroySingletons()
 {
     delete std::exchange(g_singletons, nullptr);
 }
+
+// Fits the window into its screen's free area (with `onlyWhenOutside`, only when its frame runs past
+// that area); false when nothing was moved.
+bool fitIntoScreen(QQuickWindow *window, bool onlyWhenOutside = false)
+{
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return false;
+    const QRect available = screen->availableGeometry();
+    if (onlyWhenOutside && available.contains(window->frameGeometry()))
+        return false;
+    const QRect fitted = fitWindowToArea(window->size(), window->minimumSize(), available, window->frameMargins());
+    if (!fitted.isValid() || fitted == window->geometry())
+        return false;
+    window->setGeometry(fitted);
+    return true;
+}
+
+// The first window shown is the main window: it opens at its own size where the screen has room
+// for it, and smaller and centred on a smaller screen. The show event comes before the window is
+// mapped, so it never appears at a size that runs off the screen.
+class FirstWindowFit : public QObject
+{
+public:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && object->isWindowType()) {
+            if (auto *window = qobject_cast<QQuickWindow *>(object)) {
+                QCoreApplication::instance()->removeEventFilter(this);
+                fitIntoScreen(window);
+            }
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -142,12 +179,22 @@ int runApplication(int argc, char **argv, const Hooks &hooks)
         // The program's own window shows its first frame before it makes its panels, which then
         // follow in the next frames.
         const bool ownRoot = hooks.rootUrl == Hooks().rootUrl;
+        FirstWindowFit windowFit;
         if (ownRoot) {
+            app.installEventFilter(&windowFit);
             engine.setInitialProperties({{QStringLiteral("panelsDeferred"), true}});
-            QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &engine, [](QObject *root) {
+            QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &engine, [&app, &windowFit](QObject *root) {
+                // However the creation went, no later window is taken for the main one.
+                app.removeEventFilter(&windowFit);
                 auto *window = qobject_cast<QQuickWindow *>(root);
                 if (!window)
                     return;
+                // A window manager draws its frame once the window is mapped: a window that the
+                // frame takes past the screen's free area is fitted again, frame and all.
+                QObject::connect(
+                    window, &QQuickWindow::frameSwapped, window,
+                    [window] { QTimer::singleShot(0, window, [window] { fitIntoScreen(window, true); }); },
+                    Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
                 // Swaps are reported from the render thread: the panels are made on this one, once,
                 // behind whatever else waited for the first frame.
                 QObject::connect(

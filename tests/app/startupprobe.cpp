@@ -25,6 +25,7 @@
 // `scenarioReport` (a JSON object as text), given under "scenario"; a path the root writes to its
 // property `shotRequest` gets a screenshot of the window, and the property is emptied once saved.
 #include "residentmemory.h"
+#include "bindingloops.h"
 
 #include "app/startup.h"
 #include "graphics/fontcatalog.h"
@@ -44,6 +45,7 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSettings>
 #include <QSize>
 #include <QStandardPaths>
@@ -71,6 +73,11 @@ public:
         return false;
     }
 };
+
+QJsonArray rectArray(const QRectF &rect)
+{
+    return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
 
 QVariant evaluate(QObject *scope, const QString &script)
 {
@@ -256,11 +263,13 @@ int main(int argc, char **argv)
     }
 
     ShowCounter counter;
+    tovel::test::BindingLoops bindingLoops;
     QJsonObject report;
     std::atomic<bool> panelsSynced{false};
     std::atomic<bool> panelsSwapped{false};
     hooks.engineCreated = [&](QQmlApplicationEngine &engine) {
         qApp->installEventFilter(&counter);
+        bindingLoops.watch(&engine);
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] {
             report["windowsShown"] = counter.shown;
             report["settingsFile"] = QSettings().fileName();
@@ -276,6 +285,15 @@ int main(int argc, char **argv)
             report["codecLibrariesMapped"] = maps.contains("libavcodec.so");
             report["cryptoLibraryMapped"] = maps.contains("libcrypto.so");
             report["soundServerClient"] = tovel::soundServerClientRuns();
+            report["bindingLoops"] = QJsonArray::fromStringList(bindingLoops.seen());
+            if (auto *window = engine.rootObjects().isEmpty() ? nullptr
+                                   : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst())) {
+                report["windowFrame"] = rectArray(window->frameGeometry());
+                if (window->screen())
+                    report["screenAvailable"] = rectArray(window->screen()->availableGeometry());
+                if (auto *bar = window->findChild<QQuickItem *>(QStringLiteral("timelineHorizontalBar")))
+                    report["timelineBar"] = rectArray(bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height())));
+            }
             if (scripted && !engine.rootObjects().isEmpty())
                 report["scenario"] = QJsonDocument::fromJson(
                     engine.rootObjects().constFirst()->property("scenarioReport").toString().toUtf8()).object();

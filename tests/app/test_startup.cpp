@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRect>
 #include <QUrl>
 
 using namespace tovel::test;
@@ -32,6 +33,8 @@ protected:
     QProcessEnvironment environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
         env.insert(QStringLiteral("HOME"), home);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
@@ -56,13 +59,20 @@ protected:
         *exitCode = ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1000;
         const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
         for (const QByteArray &line : lines) {
-            if (line.startsWith('{'))
-                return QJsonDocument::fromJson(line).object();
+            if (!line.startsWith('{'))
+                continue;
+            const QJsonObject report = QJsonDocument::fromJson(line).object();
+            // Whatever a run checks, the window it showed reported no binding loop.
+            const QJsonArray loops = report.value("bindingLoops").toArray();
+            EXPECT_TRUE(loops.isEmpty()) << QJsonDocument(loops).toJson().toStdString();
+            return report;
         }
         return QJsonObject();
     }
 
     QString home;
+    // The X display the probe runs on; empty: the test's own.
+    QString display;
     QString errors;
     // A machine with no sound server to reach.
     bool withoutSoundServer = false;
@@ -99,6 +109,101 @@ TEST_F(StartupTest, TheWindowOpensWithTheApplicationsNamesAndFolders)
     // Nothing was written under another name.
     EXPECT_EQ(QDir(home + QStringLiteral("/.local/share")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("Pelmark Tovel")});
+}
+
+namespace {
+
+// An X server of this test's own with one screen of a given size and no window manager (so the
+// screen's free area is the whole screen), stopped with the object.
+class OwnScreen {
+public:
+    explicit OwnScreen(const QString &size)
+    {
+        endWithThisProcess(m_server);
+        // The server picks a free display number and writes it on its output once it takes clients.
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                QStringLiteral("0"), size + QStringLiteral("x24"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        if (!m_server.waitForStarted(10000))
+            return;
+        QByteArray out;
+        while (!out.contains('\n') && m_server.waitForReadyRead(20000))
+            out += m_server.readAllStandardOutput();
+        bool ok = false;
+        const int number = out.trimmed().toInt(&ok);
+        if (ok)
+            display = QStringLiteral(":%1").arg(number);
+    }
+    ~OwnScreen()
+    {
+        m_server.terminate();
+        finishOrKill(m_server, 10000);
+    }
+    OwnScreen(const OwnScreen &) = delete;
+    OwnScreen &operator=(const OwnScreen &) = delete;
+
+    QString display;
+
+private:
+    QProcess m_server;
+};
+
+QRect rectOf(const QJsonValue &value)
+{
+    const QJsonArray a = value.toArray();
+    return a.size() == 4 ? QRect(a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt()) : QRect();
+}
+
+} // namespace
+
+// The window opens inside the screen it opens on: at its own size and centred where the screen is
+// larger, as large as the screen's free area where that is smaller; the timeline's scroll bar, at
+// the bottom of the window, is on screen too.
+TEST_F(StartupTest, TheWindowOpensInsideTheScreen)
+{
+    QString error;
+    VideoFixture spec;
+    spec.withAudio = true;
+    const QString video = makeVideo(spec, &error);
+    ASSERT_FALSE(video.isEmpty()) << error.toStdString();
+    QDir().mkpath(QStringLiteral(TOVEL_TEST_OUTPUT_DIR));
+    const struct {
+        const char *screen;
+        QRect window;
+    } cases[] = {
+        {"1366x768", QRect(43, 0, 1280, 768)},
+        {"1024x600", QRect(0, 0, 1024, 600)},
+        {"1920x1080", QRect(320, 140, 1280, 800)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.screen);
+        const QString size = QString::fromLatin1(c.screen);
+        OwnScreen screen(size);
+        ASSERT_FALSE(screen.display.isEmpty()) << "no X server of that size started";
+        display = screen.display;
+        // A first start on each screen: no autosave of the previous run is offered.
+        home = tempPath(QStringLiteral("home-") + size);
+        ASSERT_TRUE(QDir().mkpath(home));
+        const QString shot = QStringLiteral(TOVEL_TEST_OUTPUT_DIR "/window-on-%1.png").arg(size);
+        QFile::remove(shot);
+        int exitCode = -5;
+        const QJsonObject report =
+            probe({QStringLiteral("--import"), video, QStringLiteral("--screenshot"), shot}, &exitCode);
+        EXPECT_EQ(exitCode, 0) << errors.toStdString();
+        const QList<QByteArray> extent = QByteArray(c.screen).split('x');
+        const QRect available = rectOf(report.value("screenAvailable"));
+        EXPECT_EQ(available, QRect(0, 0, extent[0].toInt(), extent[1].toInt()));
+        const QRect frame = rectOf(report.value("windowFrame"));
+        EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        EXPECT_EQ(frame, c.window);
+        // The bar lies in the window and on the screen, with its whole height.
+        const QRect bar = rectOf(report.value("timelineBar"));
+        ASSERT_TRUE(bar.isValid()) << "no timeline scroll bar";
+        EXPECT_TRUE(QRect(QPoint(0, 0), frame.size()).contains(bar)) << bar.y() << "+" << bar.height();
+        EXPECT_TRUE(available.contains(bar.translated(frame.topLeft()))) << bar.y() << "+" << bar.height();
+        EXPECT_EQ(QImage(shot).size(), c.window.size());
+    }
+    display.clear();
 }
 
 TEST_F(StartupTest, ABrokenRootComponentExitsWithMinusOneAndNoWindow)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -33,4 +34,9 @@ inline void PrintTo(const QSize &s, std::ostream *os)
 inline void PrintTo(const QRectF &r, std::ostream *os)
 {
     *os << "QRectF(" << r.x() << ", " << r.y() << ' ' << r.width() << 'x' << r.height() << ')';
+}
+
+inline void PrintTo(const QRect &r, std::ostream *os)
+{
+    *os << "QRect(" << r.x() << ", " << r.y() << ' ' << r.width() << 'x' << r.height() << ')';
 }
