@@ -56,7 +56,6 @@ Column {
     }
     Drag.hotSpot.x: width / 2
     Drag.hotSpot.y: Theme.assetCardWidth / 2
-    Drag.active: squareDrag.active
 
     Rectangle {
         id: square
@@ -139,6 +138,13 @@ Column {
             acceptedButtons: Qt.LeftButton
             enabled: card.dragKey.length > 0
             target: null
+            // Started here rather than bound to the handler: the platform drag runs inside this
+            // assignment and takes the pointer from the handler, which a binding would read back
+            // while it is still being written. The drag ends its own activity.
+            onActiveChanged: {
+                if (active)
+                    card.Drag.active = true
+            }
         }
     }
 

@@ -6,6 +6,7 @@
 // skipped with the reason.
 #include "app/startup.h"
 #include "playback/processend.h"
+#include "support/bindingloops.h"
 #include "support/mediafixtures.h"
 #include "support/packagefixtures.h"
 #include "support/testenvironment.h"
@@ -1285,8 +1286,10 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
     return list;
 }
 
-// Runs the steps once the window is up and ends the event loop with the number of failed steps.
-void drive(QQmlApplicationEngine &engine, const QString &outputDir, const QString &workDir, const QStringList &media)
+// Runs the steps once the window is up and ends the event loop with the number of failed steps; the
+// binding loops that the window reported fail the session too.
+void drive(QQmlApplicationEngine &engine, const QString &outputDir, const QString &workDir, const QStringList &media,
+           const tovel::test::BindingLoops &bindingLoops)
 {
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window) {
@@ -1327,6 +1330,10 @@ void drive(QQmlApplicationEngine &engine, const QString &outputDir, const QStrin
         }
         std::printf("PASS  step %d, %s\n", index, qPrintable(step.name));
     }
+    for (const QString &loop : bindingLoops.seen()) {
+        ++failures;
+        std::printf("FAIL  a binding loop: %s\n", qPrintable(loop));
+    }
     std::printf("%s: %d step(s) skipped\n", failures ? "FAILED" : "PASSED", skipped);
     std::fflush(stdout);
     QCoreApplication::exit(failures);
@@ -1349,7 +1356,9 @@ int main(int argc, char **argv)
 
     tovel::startup::Hooks hooks;
     QStringList media;
+    tovel::test::BindingLoops bindingLoops;
     hooks.engineCreated = [&](QQmlApplicationEngine &engine) {
+        bindingLoops.watch(&engine);
         // Media for the session, made before the window opens, copied into one folder as a person's
         // files would be.
         tovel::test::VideoFixture spec;
@@ -1370,11 +1379,11 @@ int main(int argc, char **argv)
             media << target;
         }
         QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &engine,
-                         [&engine, &media, workDir](QObject *object, const QUrl &) {
+                         [&engine, &media, &bindingLoops, workDir](QObject *object, const QUrl &) {
                              if (!object)
                                  return;
-                             QTimer::singleShot(0, &engine, [&engine, &media, workDir] {
-                                 drive(engine, QStringLiteral(TOVEL_SESSION_OUTPUT_DIR), workDir, media);
+                             QTimer::singleShot(0, &engine, [&engine, &media, &bindingLoops, workDir] {
+                                 drive(engine, QStringLiteral(TOVEL_SESSION_OUTPUT_DIR), workDir, media, bindingLoops);
                              });
                          });
     };

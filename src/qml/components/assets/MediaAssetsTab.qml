@@ -73,7 +73,6 @@ Item {
                     Drag.proposedAction: Qt.CopyAction
                     Drag.keys: ["text/plain"]
                     Drag.mimeData: ({ "text/plain": String(assetIndex) })
-                    Drag.active: dragHandler.active
 
                     Rectangle {
                         id: frame
@@ -150,9 +149,14 @@ Item {
                         acceptedButtons: Qt.LeftButton
                         target: null
                         onActiveChanged: {
-                            if (active)
+                            if (active) {
                                 EditorState.draggingAssetIndex = card.assetIndex
-                            else
+                                // Started here rather than bound to the handler: the platform drag
+                                // runs inside this assignment and takes the pointer from the handler,
+                                // which a binding would read back while it is still being written.
+                                // The drag ends its own activity when it is dropped or cancelled.
+                                card.Drag.active = true
+                            } else
                                 Qt.callLater(() => {
                                     if (!dragHandler.active)
                                         EditorState.draggingAssetIndex = -1

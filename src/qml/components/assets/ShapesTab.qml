@@ -74,7 +74,6 @@ Item {
                     Drag.proposedAction: Qt.CopyAction
                     Drag.keys: ["application/x-tovel-shape"]
                     Drag.mimeData: ({ "application/x-tovel-shape": modelData.id })
-                    Drag.active: shapeDrag.active
 
                     Rectangle {
                         width: Theme.assetCardWidth
@@ -100,6 +99,13 @@ Item {
                             id: shapeDrag
                             acceptedButtons: Qt.LeftButton
                             target: null
+                            // Started, not bound: the platform drag runs inside the assignment and
+                            // takes the pointer from the handler, whose activity a binding would
+                            // read back while writing it.
+                            onActiveChanged: {
+                                if (active)
+                                    card.Drag.active = true
+                            }
                         }
                         ThemedToolTip {
                             visible: shapeHover.hovered && !shapeDrag.active
