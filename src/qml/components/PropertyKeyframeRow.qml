@@ -186,8 +186,12 @@ Column {
     // ---- Header: diamond, label, easing chips ------------------------------------------------
 
     Item {
+        id: header
+        // The chips go under the label, at its left edge, when the name and the chips at their
+        // own widths do not fit beside each other: neither is cut to a letter or two.
+        readonly property bool wrapped: diamond.width + label.implicitWidth + 2 + chips.naturalWidth + 2 * 6 > root.width
         width: root.width
-        height: headerRow.height
+        height: wrapped ? headerRow.height + 4 + chips.height : headerRow.height
 
         Row {
             id: headerRow
@@ -209,7 +213,8 @@ Column {
             Item {
                 id: labelZone
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(24, root.width - diamond.width - (chips.width - 2 * 6) - 4 * 6)
+                width: header.wrapped ? Math.max(24, root.width - diamond.width - 6)
+                                      : Math.max(24, root.width - diamond.width - chips.width - 2 * 6)
                 height: label.height
 
                 Text {
@@ -229,53 +234,57 @@ Column {
                     font.weight: live ? Font.Medium : Font.Normal
                 }
             }
+        }
 
-            // The chips in a row of their own, spaced as the header: its width is what the label
-            // zone leaves them.
-            Row {
-                id: chips
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 6
+        // Beside the label at the header's right end, or on a line of their own under it.
+        Row {
+            id: chips
+            x: header.wrapped ? labelZone.x : root.width - width
+            y: header.wrapped ? headerRow.height + 4 : (headerRow.height - height) / 2
+            spacing: 6
 
-                // A chip's width for its label in either weight.
-                function needed(label) {
-                    return Math.ceil(chipMetrics.advanceWidth(label)) + 2 * Theme.spacingSm + 1
-                }
-                readonly property real room: root.width - diamond.width - 24 - 4 * 6 - 2 * spacing
-                readonly property real scale: Math.min(1, room / (needed(qsTr("Straight")) + needed(qsTr("Ease"))
-                                                                  + needed(qsTr("Jump"))))
+            // A chip's width for its label in either weight.
+            function needed(label) {
+                return Math.ceil(chipMetrics.advanceWidth(label)) + 2 * Theme.spacingSm + 1
+            }
+            readonly property var setWidths: [28, 36, 34]
+            readonly property var labels: [qsTr("Straight"), qsTr("Ease"), qsTr("Jump")]
+            readonly property real naturalWidth: Math.max(setWidths[0], needed(labels[0]))
+                                                 + Math.max(setWidths[1], needed(labels[1]))
+                                                 + Math.max(setWidths[2], needed(labels[2])) + 2 * spacing
+            // Only a row too narrow even for the chips alone squeezes them.
+            readonly property real room: root.width - (header.wrapped ? labelZone.x : 0)
+            readonly property real scale: Math.min(1, (room - 2 * spacing) / (naturalWidth - 2 * spacing))
 
-                FontMetrics {
-                    id: chipMetrics
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontSizeXs
-                    font.weight: Font.Medium
-                }
+            FontMetrics {
+                id: chipMetrics
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontSizeXs
+                font.weight: Font.Medium
+            }
 
-                Repeater {
-                    model: [
-                        { mode: "linear", text: qsTr("Straight"), width: 28,
-                          tip: qsTr("Straight — changes at a steady rate between keyframes") },
-                        { mode: "ease", text: qsTr("Ease"), width: 36,
-                          tip: qsTr("Ease — accelerates out and decelerates in") },
-                        { mode: "hold", text: qsTr("Jump"), width: 34,
-                          tip: qsTr("Jump — holds the value until the next keyframe") }
-                    ]
-                    delegate: ThemedChip {
-                        required property var modelData
-                        objectName: "easingChip_" + modelData.mode
-                        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                        text: modelData.text
-                        tooltip: modelData.tip
-                        // The set width where the label fits in it, else the label's: the label zone
-                        // gives way, down to its least; past that the chips share what is left.
-                        width: Math.max(modelData.width, Math.floor(chips.scale * chips.needed(text)))
-                        chipHeight: 18
-                        horizontalPadding: Theme.spacingSm
-                        enabled: root.activeKey !== null
-                        selected: root.interpolationMode === modelData.mode
-                        onClicked: root.setInterpolation(modelData.mode)
-                    }
+            Repeater {
+                model: [
+                    { mode: "linear", text: qsTr("Straight"), width: 28,
+                      tip: qsTr("Straight — changes at a steady rate between keyframes") },
+                    { mode: "ease", text: qsTr("Ease"), width: 36,
+                      tip: qsTr("Ease — accelerates out and decelerates in") },
+                    { mode: "hold", text: qsTr("Jump"), width: 34,
+                      tip: qsTr("Jump — holds the value until the next keyframe") }
+                ]
+                delegate: ThemedChip {
+                    required property var modelData
+                    objectName: "easingChip_" + modelData.mode
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    text: modelData.text
+                    tooltip: modelData.tip
+                    // The set width where the label fits in it, else the label's.
+                    width: Math.floor(chips.scale * Math.max(modelData.width, chips.needed(text)))
+                    chipHeight: 18
+                    horizontalPadding: Theme.spacingSm
+                    enabled: root.activeKey !== null
+                    selected: root.interpolationMode === modelData.mode
+                    onClicked: root.setInterpolation(modelData.mode)
                 }
             }
         }

@@ -231,12 +231,22 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.margins: 12
+        anchors.topMargin: editor.compactPanel ? 8 : 12
         spacing: 4
 
+        // In the tight layout the import and export buttons stand in this line, as icons.
         Item {
             id: titleRow
             width: parent.width
-            height: titleText.height
+            height: editor.compactPanel ? Math.max(titleText.height, importButton.height) : titleText.height
+
+            Item {
+                id: titleButtons
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: 2 * (importButton.height + 8) + 4
+                height: importButton.height
+            }
 
             Text {
                 id: titleText
@@ -251,7 +261,8 @@ Item {
             }
             Text {
                 objectName: "cueCount"
-                anchors.right: parent.right
+                anchors.right: editor.compactPanel ? titleButtons.left : parent.right
+                anchors.rightMargin: editor.compactPanel ? 8 : 0
                 anchors.verticalCenter: parent.verticalCenter
                 textFormat: Text.PlainText
                 text: qsTr("%1 captions").arg(editor.cues.length)
@@ -266,8 +277,9 @@ Item {
             id: listHint
             objectName: "subtitleHint"
             width: parent.width
-            visible: editor.height - header.y - titleRow.height - importRow.height - 2 * header.spacing - implicitHeight
-                     - listView.anchors.topMargin - editor.minimumListHeight - editor._panelMinimum >= 0
+            visible: !editor.compactPanel
+                     && editor.height - header.y - titleRow.height - importRow.height - 2 * header.spacing - implicitHeight
+                        - listView.anchors.topMargin - editor.minimumListHeight - editor._panelMinimum >= 0
             textFormat: Text.PlainText
             text: qsTr("Play the timeline — the line on screen lights up. Click any line to jump to it and edit it below.")
             wrapMode: Text.WordWrap
@@ -282,12 +294,14 @@ Item {
         Item {
             id: importRow
             width: parent.width
-            height: importButton.height
+            height: editor.compactPanel ? 0 : importButton.height
+            visible: !editor.compactPanel
 
             ThemedButton {
                 id: importButton
                 objectName: "importSubtitlesButton"
-                width: (parent.width - 6) / 2
+                parent: editor.compactPanel ? titleButtons : importRow
+                width: editor.compactPanel ? height + 8 : (importRow.width - 6) / 2
                 variant: "secondary"
                 text: qsTr("Import")
                 glyph: Theme.icons.upload
@@ -301,8 +315,9 @@ Item {
             }
             ThemedButton {
                 objectName: "exportSubtitlesButton"
-                x: importButton.width + 6
-                width: (parent.width - 6) / 2
+                parent: editor.compactPanel ? titleButtons : importRow
+                x: importButton.width + (editor.compactPanel ? 4 : 6)
+                width: editor.compactPanel ? height + 8 : (importRow.width - 6) / 2
                 variant: "secondary"
                 text: qsTr("Export")
                 glyph: Theme.icons.save
@@ -323,7 +338,7 @@ Item {
         id: listView
         objectName: "cueList"
         anchors.top: header.bottom
-        anchors.topMargin: 8
+        anchors.topMargin: editor.compactPanel ? 4 : 8
         anchors.bottom: editorPanel.top
         anchors.left: parent.left
         anchors.right: parent.right
@@ -334,8 +349,11 @@ Item {
         model: editor.cues
         currentIndex: editor.activeCueIndex
         highlightRangeMode: ListView.ApplyRange
-        preferredHighlightBegin: height * 0.4
-        preferredHighlightEnd: height * 0.6
+        // A row taller than the band (the selected one with its add row) stands centred, so that a
+        // short list keeps a whole neighbour on either side of it.
+        readonly property real _currentHeight: currentItem ? currentItem.height : 0
+        preferredHighlightBegin: Math.max(0, Math.min(height * 0.4, (height - _currentHeight) / 2))
+        preferredHighlightEnd: Math.max(height * 0.6, preferredHighlightBegin + _currentHeight)
         highlightMoveDuration: 320
         highlightMoveVelocity: -1
         highlightFollowsCurrentItem: true
@@ -356,6 +374,18 @@ Item {
                 positionViewAtIndex(currentIndex, ListView.Contain)
         }
         onHeightChanged: Qt.callLater(keepActiveInView)
+        // A row that grows (selected, it shows its add row) may leave the band: it goes back.
+        function keepCurrentInBand() {
+            const item = currentItem
+            if (!item)
+                return
+            const top = item.y - contentY
+            if (top >= preferredHighlightBegin - 0.5 && top + item.height <= preferredHighlightEnd + 0.5)
+                return
+            const wanted = item.y - preferredHighlightBegin
+            contentY = Math.max(originY, Math.min(wanted, originY + contentHeight - height))
+        }
+        on_CurrentHeightChanged: Qt.callLater(keepCurrentInBand)
 
         delegate: Item {
             id: row
@@ -489,11 +519,30 @@ Item {
 
     // ---- editing panel
 
-    // The list keeps room for a few rows at any window height: the panel gives way first and
-    // scrolls, keeping at least the height of its last button.
-    readonly property real minimumListHeight: 136
-    readonly property real _panelFullHeight: panelCol.implicitHeight + 24
-    readonly property real _panelMinimum: Math.min(_panelFullHeight, addCueButton.height + 24)
+    // The list keeps room for a few rows at any window height: the panel gives way first, laying
+    // its fields out tighter, and past that scrolls, keeping at least the height of its last button.
+    // Room for the selected row with its add row and a whole row above and below it.
+    readonly property real minimumListHeight: 3 * (Math.ceil(timeMetrics.height) + 2 + Math.ceil(captionMetrics.height) + 14)
+                                              + 30 + 2 * listView.spacing + 4
+    FontMetrics {
+        id: timeMetrics
+        font.family: Theme.monoFontFamily
+        font.pixelSize: Math.trunc(Theme.fontSizeXs)
+    }
+    FontMetrics {
+        id: captionMetrics
+        font.family: Theme.fontFamily
+        font.pixelSize: Math.trunc(Theme.fontSizeBase)
+        font.weight: Font.DemiBold
+    }
+    // Tighter (header and panel) where the header and the panel at their own layout would leave
+    // the list less than its least height. Read from the loose layout's sizes only, so that the
+    // choice does not depend on itself.
+    readonly property bool compactPanel: _looseHeight > height - _looseHeaderHeight - 8 - minimumListHeight
+    readonly property real _looseHeaderHeight: 12 + titleText.height + 4 + importButton.implicitHeight
+    readonly property real _looseHeight: panelCol.looseHeight + 24
+    readonly property real _panelFullHeight: panelCol.implicitHeight + (compactPanel ? 10 : 24)
+    readonly property real _panelMinimum: addCueButton.height + 24
     readonly property real _panelRoom: height - header.y - header.height - listView.anchors.topMargin
                                        - minimumListHeight
 
@@ -526,15 +575,25 @@ Item {
 
             Column {
                 id: panelCol
+                // The height of the panel's own layout, whichever layout shows: the rows that
+                // differ between the two are counted at their loose heights.
+                readonly property real looseHeight: {
+                    let h = playheadLine.implicitHeight + 8 + addCueButton.implicitHeight
+                    if (cueBlock.visible)
+                        h += 8 + 56 + 8 + startLabel.implicitHeight + 4 + startField.implicitHeight + 8
+                             + deleteCaptionButton.implicitHeight + 8 + 1
+                    return h
+                }
                 x: 12
-                y: 11
+                y: editor.compactPanel ? 4 : 11
                 width: panelScroller.width - 24
-                spacing: 8
+                spacing: editor.compactPanel ? 6 : 8
 
                 Column {
+                    id: cueBlock
                     objectName: "cueEditorBlock"
                     width: parent.width
-                    spacing: 8
+                    spacing: parent.spacing
                     visible: editor.selectedCue !== null
 
                     Row {
@@ -546,7 +605,7 @@ Item {
                             objectName: "cueText"
                             property var editTarget: null
                             width: parent.width - 40 - 6
-                            height: 56
+                            height: editor.compactPanel ? 32 : 56
                             placeholderText: qsTr("Type subtitle…")
                             onActiveFocusChanged: if (activeFocus) editTarget = editor._captureTarget()
                             onEditingFinished: {
@@ -562,7 +621,7 @@ Item {
                             objectName: "applyButton"
                             readonly property bool dirty: editor.selectedCue !== null && cueText.text !== (editor.selectedCue.text || "")
                             width: 40
-                            height: 56
+                            height: cueText.height
                             radius: Theme.radiusSm
                             color: applyMouse.containsMouse ? Qt.lighter(Theme.primary, 1.08) : Theme.primary
                             opacity: dirty || applyMouse.containsMouse ? 1 : 0.5
@@ -594,14 +653,16 @@ Item {
                     }
 
                     Row {
+                        id: timesRow
                         width: parent.width
                         spacing: 8
 
                         Column {
                             width: (parent.width - 8) / 2
-                            spacing: 4
+                            spacing: editor.compactPanel ? 2 : 4
 
                             Text {
+                                id: startLabel
                                 textFormat: Text.PlainText
                                 text: qsTr("Start")
                                 color: Theme.mutedForeground
@@ -639,7 +700,7 @@ Item {
 
                         Column {
                             width: (parent.width - 8) / 2
-                            spacing: 4
+                            spacing: editor.compactPanel ? 2 : 4
 
                             Text {
                                 textFormat: Text.PlainText
@@ -678,15 +739,30 @@ Item {
                         }
                     }
 
-                    ThemedButton {
-                        objectName: "deleteCaptionButton"
-                        variant: "destructive"
-                        glyph: Theme.icons.trash
-                        text: qsTr("Delete caption")
-                        onClicked: {
-                            if (editor.selectedCueIndex >= 0)
-                                editor.removeCue(editor.selectedCueIndex)
+                    // In the tight layout it stands beside the add button, at the bottom.
+                    Item {
+                        width: parent.width
+                        height: deleteCaptionButton.height
+                        visible: !editor.compactPanel
+
+                        ThemedButton {
+                            id: deleteCaptionButton
+                            objectName: "deleteCaptionButton"
+                            parent: editor.compactPanel ? bottomRow : deleteSlot
+                            x: 0
+                            // Whole where both buttons fit at their widths, else as its icon.
+                            width: !editor.compactPanel || implicitWidth + addCueButton.implicitWidth + 6 <= bottomRow.width
+                                   ? implicitWidth : height + 8
+                            variant: "destructive"
+                            glyph: Theme.icons.trash
+                            text: qsTr("Delete caption")
+                            visible: editor.selectedCue !== null
+                            onClicked: {
+                                if (editor.selectedCueIndex >= 0)
+                                    editor.removeCue(editor.selectedCueIndex)
+                            }
                         }
+                        Item { id: deleteSlot; anchors.fill: parent }
                     }
 
                     Rectangle {
@@ -694,11 +770,15 @@ Item {
                         height: 1
                         color: Theme.panelBorder
                         opacity: 0.6
+                        visible: !editor.compactPanel
                     }
                 }
 
+                // In the tight layout the add button's tooltip tells it.
                 Text {
+                    id: playheadLine
                     objectName: "playheadLine"
+                    visible: !editor.compactPanel
                     width: parent.width
                     textFormat: Text.PlainText
                     text: editor.localPlayhead >= 0 ? qsTr("At %1").arg(editor.formatCueTime(editor.localPlayhead))
@@ -709,15 +789,25 @@ Item {
                     font.pixelSize: Math.trunc(Theme.fontSizeXs)
                 }
 
-                ThemedButton {
-                    id: addCueButton
-                    objectName: "addCueButton"
+                Item {
+                    id: bottomRow
                     width: parent.width
-                    variant: "primary"
-                    glyph: Theme.icons.plus
-                    text: qsTr("Add subtitle at current time")
-                    enabled: editor.localPlayhead >= 0
-                    onClicked: editor.addCueAtPlayhead()
+                    height: addCueButton.height
+
+                    ThemedButton {
+                        id: addCueButton
+                        objectName: "addCueButton"
+                        readonly property bool besideDelete: editor.compactPanel && deleteCaptionButton.visible
+                        x: besideDelete ? deleteCaptionButton.width + 6 : 0
+                        width: parent.width - x
+                        variant: "primary"
+                        glyph: Theme.icons.plus
+                        text: qsTr("Add subtitle at current time")
+                        shortText: qsTr("Add subtitle")
+                        tooltip: editor.compactPanel ? playheadLine.text : ""
+                        enabled: editor.localPlayhead >= 0
+                        onClicked: editor.addCueAtPlayhead()
+                    }
                 }
             }
         }

@@ -15,6 +15,12 @@ Button {
     property string shortText: ""
     readonly property bool shortened: shortText.length > 0
                                       && fullTextMetrics.advanceWidth(text) + content.glyphSpace > content.width + 0.5
+    // A button with an icon that has no room for its whole label shows the icon alone, its label
+    // then read in the tooltip, rather than a label cut to a letter or two. The implicit width
+    // still counts the label, so that a button at its own width always shows it.
+    readonly property bool iconOnly: glyph.length > 0
+                                     && fullTextMetrics.advanceWidth(shortened ? shortText : text) + content.glyphSpace
+                                        > content.width + 0.5
 
     readonly property color _fg: variant === "primary" ? Theme.primaryForeground
                                : variant === "destructive" ? Theme.destructive
@@ -82,7 +88,7 @@ Button {
         Row {
             id: row
             anchors.centerIn: parent
-            width: Math.min(content.implicitWidth, content.width)
+            width: control.iconOnly ? buttonGlyph.width : Math.min(content.implicitWidth, content.width)
             spacing: Theme.spacingMd
 
             IconGlyph {
@@ -101,6 +107,7 @@ Button {
                 textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: control.shortened ? control.shortText : control.text
+                visible: !control.iconOnly
                 font: control.font
                 color: control._fg
                 opacity: control.enabled ? 1 : 0.5
@@ -119,7 +126,7 @@ Button {
 
     LazyToolTip {
         // A shortened or elided label reads whole here, ahead of the button's own tooltip.
-        text: !label.truncated && !control.shortened ? control.tooltip
+        text: !label.truncated && !control.shortened && !control.iconOnly ? control.tooltip
               : control.tooltip.length > 0 ? control.text + " — " + control.tooltip : control.text
         shown: control.hovered || control.visualFocus
     }

@@ -6,9 +6,10 @@ import TovelPanelTest
 
 // The real main window over the real controller at the sizes of laptops and at the smallest size it
 // allows, in both palettes: every assets tab, every inspector page of the clip kinds that have one,
-// the subtitle editor, the export dialog and each tool window, written to the build's test output
-// to be looked at. On each page every control can be scrolled into view, and at 1280x800 no label
-// of a control is elided.
+// the subtitle editor with a cue selected, the effect browser in each category, the export dialog, a
+// failed export and each tool window, written to the build's test output to be looked at. On each
+// page and toolbar every control can be scrolled into view, and at every size no label of a
+// control is elided.
 TestCase {
     id: testCase
     name: "WindowLayout"
@@ -145,8 +146,15 @@ TestCase {
             let box = item
             let ok = true
             for (let node = item.parent; node && node !== page && ok; node = node.parent) {
-                if (!isFlickable(node))
+                // A clipping item that does not scroll hides for good what lies outside it.
+                if (!isFlickable(node)) {
+                    if (node.clip === true) {
+                        const c = item.mapToItem(node, 0, 0)
+                        if (c.x < -1 || c.y < -1 || c.x + item.width > node.width + 1 || c.y + item.height > node.height + 1)
+                            ok = false
+                    }
                     continue
+                }
                 const p = box.mapToItem(node.contentItem, 0, 0)
                 const vertical = node.flickableDirection !== Flickable.HorizontalFlick
                 const horizontal = node.flickableDirection !== Flickable.VerticalFlick
@@ -169,11 +177,12 @@ TestCase {
         return out
     }
 
-    // The labels of shown controls that are elided: [text, painted width, width it needs].
+    // The labels of shown controls, and the names of keyframe rows, that are elided: [text, painted
+    // width, width it needs].
     function elidedLabels(root) {
         const out = []
         for (const item of descendants(root, [])) {
-            if (item.truncated !== true || !shown(item) || !isControlLabel(item))
+            if (item.truncated !== true || !shown(item) || !(isControlLabel(item) || item.objectName === "propertyLabel"))
                 continue
             out.push(JSON.stringify([item.text, Math.round(item.width), Math.round(item.implicitWidth), describe(item)]))
         }
@@ -183,10 +192,59 @@ TestCase {
     function checkPage(page, label, data) {
         const lost = unreachable(page)
         compare(lost.length, 0, label + ": controls out of reach: " + lost.join("; "))
-        if (data.width === 1280 && data.height === 800) {
-            const cut = elidedLabels(page)
-            compare(cut.length, 0, label + ": elided labels [text, width, needed]: " + cut.join("; "))
+        const cut = elidedLabels(page)
+        compare(cut.length, 0, label + ": elided labels [text, width, needed]: " + cut.join("; "))
+    }
+
+    // A toolbar's commands that have no room are the entries of its overflow menu, which opens
+    // inside the window.
+    function checkOverflow(toolbar, label) {
+        const hidden = descendants(toolbar, []).filter(i => isControl(i) && i.glyph !== undefined && !i.visible
+                                                            && i.objectName !== "toolbarOverflowButton")
+        if (hidden.length === 0)
+            return
+        const more = find("toolbarOverflowButton", toolbar)
+        verify(shown(more), label + ": commands are hidden without a menu")
+        mouseClick(more)
+        const menu = find("toolbarOverflowMenu", toolbar)
+        tryVerify(() => menu.opened)
+        const entries = []
+        for (let i = 0; i < menu.count; ++i)
+            entries.push(menu.itemAt(i).text)
+        compare(entries, hidden.map(i => i.tooltip), label + ": the overflow menu")
+        const at = menu.contentItem.mapToItem(window.contentItem, 0, 0)
+        verify(at.y >= 0 && at.y + menu.contentItem.height <= window.height + 1,
+               label + ": the menu spans " + at.y + " to " + (at.y + menu.contentItem.height))
+        save(window.contentItem, "timeline-overflow", { width: window.width, height: window.height, dark: Theme.darkMode })
+        menu.close()
+        tryVerify(() => !menu.visible)
+    }
+
+    // The rows of a list that lie whole inside its view.
+    function wholeRows(list, rowName) {
+        let rows = 0
+        for (let i = 0; i < list.contentItem.children.length; ++i) {
+            const row = list.contentItem.children[i]
+            if (row.objectName !== rowName || !shown(row))
+                continue
+            const at = row.mapToItem(list, 0, 0)
+            if (at.y >= -0.5 && at.y + row.height <= list.height + 0.5)
+                ++rows
         }
+        return rows
+    }
+
+    // Controls that lie outside the part of a flickable that shows now, without scrolling it.
+    function outOfView(flickable) {
+        const out = []
+        for (const item of descendants(flickable.contentItem, [])) {
+            if (!isControl(item) || !shown(item))
+                continue
+            const at = item.mapToItem(flickable, 0, 0)
+            if (at.y < -1 || at.y + item.height > flickable.height + 1)
+                out.push(describe(item))
+        }
+        return out
     }
 
     function test_layout_data() {
@@ -206,6 +264,14 @@ TestCase {
         assets.showTab("effects")
         const effects = find("effectsPage", assets)
         const pictured = EditorState.effectCatalog().find(p => p.thumbnailPath.length > 0)
+        if (pictured)
+            effects.activeCategory = pictured.category
+        for (const category of effects.categories) {
+            effects.activeCategory = category.id
+            tryVerify(() => imagesSettled(assets), 20000, "the page's pictures load")
+            save(w.contentItem, "assets-effects-" + category.id, data)
+            checkPage(assets, "assets effects " + category.id, data)
+        }
         if (pictured)
             effects.activeCategory = pictured.category
         for (const tab of assets.tabIds) {
@@ -256,18 +322,39 @@ TestCase {
                 checkPage(panel, "inspector " + tab, data)
             }
         }
+
+        // The subtitle editor with a cue selected: its editing panel shows the cue's fields whole
+        // and the list above keeps room for its neighbours.
+        EditorState.selectClip(trackOf("subtitle"), 0)
+        panel.activeTab = panel.tabIndexOf("subtitles")
+        EditorState.selectedSubtitleCue = 2
+        const subtitles = find("subtitleEditor", panel)
+        const cueList = find("cueList", subtitles)
+        tryVerify(() => find("cueEditorBlock", subtitles).visible)
+        tryVerify(() => !cueList.moving, 5000)
+        TestSupport.waitForFrame(w.contentItem)
+        save(w.contentItem, "inspector-subtitles-cue", data)
+        checkPage(panel, "inspector subtitles, a cue selected", data)
+        const rows = wholeRows(cueList, "cueRow")
+        console.log("subtitle cue rows in view at " + data.width + "x" + data.height + ": " + rows)
+        verify(rows >= 3, "the cue list shows " + rows + " whole rows with the editing panel open")
+        const hidden = outOfView(find("cueEditorScroller", subtitles))
+        compare(hidden.length, 0, "the editing panel hides until scrolled: " + hidden.join("; "))
+        EditorState.selectedSubtitleCue = -1
         EditorState.selectTransition(videoTrack(), 0)
         compare(panel.currentTabId, "transition")
         save(w.contentItem, "inspector-transition", data)
         checkPage(panel, "inspector transition", data)
 
-        // The preview and timeline with a clip selected, and the header.
+        // The preview and timeline with a clip selected, and the header: every toolbar whole.
         EditorState.selectClip(videoTrack(), 0)
         checkPage(find("previewPanel"), "preview", data)
-        if (data.width === 1280 && data.height === 800) {
-            const cut = elidedLabels(w.contentItem)
-            compare(cut.length, 0, "window: elided labels [text, width, needed]: " + cut.join("; "))
-        }
+        checkPage(find("timelineToolbar"), "timeline toolbar", data)
+        checkOverflow(find("timelineToolbar"), "timeline toolbar")
+        checkPage(find("editorHeader"), "header", data)
+        save(w.contentItem, "timeline", data)
+        const cut = elidedLabels(w.contentItem)
+        compare(cut.length, 0, "window: elided labels [text, width, needed]: " + cut.join("; "))
 
         // The export dialog.
         const exportDialog = find("exportDialog")
@@ -285,6 +372,26 @@ TestCase {
                "the export dialog spans " + frame.y + " to " + (frame.y + exportDialog.height) + " in a window " + w.height + " tall")
         exportDialog.close()
         tryVerify(() => !exportDialog.visible)
+
+        // A failed export: into a folder that is a plain file.
+        Toasts.clear()
+        exportDialog.advancedOpen = false
+        exportDialog.openDialog()
+        tryVerify(() => exportDialog.opened)
+        const blocked = PanelFixtures.textFile("plain-" + data.width + "x" + data.height + (data.dark ? "-dark" : "-light"), "x")
+        FileDialogs.reset()
+        FileDialogs.answers = ["file://" + blocked + "/blocked.mp4"]
+        mouseClick(findChild(exportDialog.footer, "dialogAccept"))
+        const progress = find("exportProgressDialog")
+        tryVerify(() => progress.outcome === "failed" && progress.opened, 60000, "the export fails")
+        TestSupport.waitForFrame(w.contentItem)
+        save(w.contentItem, "export-failed", data)
+        checkPage(progress.contentItem, "failed export", data)
+        const dialogFrame = progress.background.mapToItem(w.contentItem, 0, 0)
+        verify(dialogFrame.y >= 0 && dialogFrame.y + progress.height <= w.height, "the failed export's dialog fits the window")
+        progress.close()
+        tryVerify(() => !progress.visible)
+        Toasts.clear()
 
         // The tool windows, each in turn.
         const tools = [

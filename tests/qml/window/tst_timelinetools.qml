@@ -5,7 +5,7 @@ import TovelTest
 
 // The cut tools, their keys and the timeline toolbar against the recording EditorState: V and B,
 // a key rebound by the user, the overlay's hover, band and click, the toolbar's tool group, zoom
-// steps, logarithmic slider, bookmark labels and its narrow layout.
+// steps, logarithmic slider, bookmark labels and its narrow layout with the overflow menu.
 Item {
     id: root
     width: 930
@@ -285,16 +285,61 @@ Item {
             compare(find("timeReadout", toolbar).text, "00:13 / 01:15")
         }
 
-        // Too narrow for both groups: the right group stays whole, the left one is cut before it.
-        function test_narrowToolbarCutsTheLeftGroup() {
-            open()
-            panel.width = 420
+        // Too narrow for both groups: the right group stays whole at the right edge, the zoom slider
+        // narrows to half, and the left group's trailing commands go into the overflow menu, whose
+        // entries run them; at the full width nothing moves.
+        function test_narrowToolbarKeepsEveryCommand_data() {
+            return [
+                { tag: "room for all", width: 930, slider: [112, 112], menu: [] },
+                { tag: "the slider gives way", width: 860, slider: [57, 111], menu: [] },
+                { tag: "a few commands in the menu", width: 760, slider: [56, 56], menu: ["deleteButton", "bookmarkButton", "undoButton", "redoButton"] },
+                { tag: "most commands in the menu", width: 420, slider: [56, 56], menu: ["cutToolButton", "copyButton", "redoButton"] }
+            ]
+        }
+
+        function test_narrowToolbarKeepsEveryCommand(data) {
+            open([{ type: "video", clips: [[0, 20]] }])
+            EditorState.redoAvailable = true
+            panel.width = data.width
             const left = find("leftControls", toolbar)
             const right = find("rightControls", toolbar)
-            compare(right.x + right.width, 420 - Theme.spacingLg)
+            compare(right.x + right.width, data.width - Theme.spacingLg)
             compare(left.x + left.width, right.x - Theme.spacingLg)
-            verify(left.clip)
-            verify(left.implicitWidth > left.width, "the left group's trailing buttons are cut off")
+            const slider = find("zoomSlider", toolbar)
+            verify(slider.width >= data.slider[0] && slider.width <= data.slider[1], "the slider is " + slider.width + " wide")
+            // What shows lies inside the left group; what does not is in the menu, in order.
+            const hidden = []
+            for (let i = 0; i < left.children.length; ++i) {
+                const child = left.children[i]
+                if (child.objectName === "toolbarOverflowButton")
+                    continue
+                if (child.visible)
+                    verify(child.x + child.width <= left.width + 0.5, child.objectName + " runs past the group")
+                else if (child.glyph !== undefined)
+                    hidden.push(child)
+            }
+            const more = find("toolbarOverflowButton", toolbar)
+            compare(more.visible, hidden.length > 0)
+            if (data.menu.length === 0)
+                compare(hidden.map(c => c.objectName), [], "nothing goes into the menu")
+            for (const name of data.menu)
+                verify(hidden.some(c => c.objectName === name), name + " is in the menu")
+            if (hidden.length === 0)
+                return
+            verify(more.x + more.width <= left.width + 0.5)
+            mouseClick(more)
+            const menu = find("toolbarOverflowMenu", toolbar)
+            tryCompare(menu, "opened", true)
+            compare(menu.count, hidden.length)
+            for (let i = 0; i < menu.count; ++i) {
+                compare(menu.itemAt(i).text, hidden[i].tooltip)
+                compare(menu.itemAt(i).enabled, hidden[i].enabled, hidden[i].objectName)
+            }
+            // The last entry is Redo: it runs the command as the button does.
+            const redo = menu.itemAt(menu.count - 1)
+            mouseClick(redo)
+            compare(EditorState.callsTo("redo").length, 1)
+            tryCompare(menu, "visible", false)
         }
     }
 }

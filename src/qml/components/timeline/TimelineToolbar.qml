@@ -21,6 +21,69 @@ Item {
         panel.timelineTool = panel.timelineTool === tool ? "" : tool
     }
 
+    // ---- Room. Where the groups do not fit at their own widths, the zoom slider narrows first,
+    // down to half its width; then the trailing controls of the left group go into a menu behind
+    // a button at its end, so that every command stays reachable.
+    readonly property real sliderFullWidth: 112
+    readonly property real sliderLeastWidth: 56
+
+    function _leftItems() {
+        const out = []
+        for (let i = 0; i < leftControls.children.length; ++i)
+            if (leftControls.children[i] !== overflowButton)
+                out.push(leftControls.children[i])
+        return out
+    }
+    function _span(items, spacing) {
+        let used = 0
+        for (let i = 0; i < items.length; ++i)
+            used += (i > 0 ? spacing : 0) + items[i].width
+        return used
+    }
+    // How many of the leading items fit in the room.
+    function _fitting(items, spacing, room) {
+        let used = 0
+        for (let i = 0; i < items.length; ++i) {
+            used += (i > 0 ? spacing : 0) + items[i].width
+            if (used > room + 0.5)
+                return i
+        }
+        return items.length
+    }
+    readonly property real _leftNatural: _span(_leftItems(), leftControls.spacing)
+    readonly property real _rightWithoutSlider: {
+        const others = []
+        for (let i = 0; i < rightControls.children.length; ++i)
+            if (rightControls.children[i] !== zoomSlider)
+                others.push(rightControls.children[i])
+        return _span(others, rightControls.spacing) + rightControls.spacing
+    }
+    readonly property real _groupsRoom: width - 3 * Theme.spacingLg - _rightWithoutSlider
+    readonly property real sliderWidth: Math.max(sliderLeastWidth, Math.min(sliderFullWidth, _groupsRoom - _leftNatural))
+    readonly property real _leftRoom: _groupsRoom - sliderWidth
+    readonly property int leftShown: {
+        const items = _leftItems()
+        if (_leftNatural <= _leftRoom + 0.5)
+            return items.length
+        return _fitting(items, leftControls.spacing, _leftRoom - overflowButton.width - leftControls.spacing)
+    }
+    // The left group's commands that have no room, for the menu.
+    readonly property var overflowed: {
+        const out = []
+        const items = _leftItems()
+        for (let i = leftShown; i < items.length; ++i)
+            if (items[i].glyph !== undefined)
+                out.push(items[i])
+        return out
+    }
+    function _applyRoom() {
+        const items = _leftItems()
+        for (let i = 0; i < items.length; ++i)
+            items[i].visible = i < leftShown
+    }
+    onLeftShownChanged: _applyRoom()
+    Component.onCompleted: _applyRoom()
+
     component Divider: Rectangle {
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
         width: Theme.borderWidth
@@ -35,7 +98,8 @@ Item {
         color: Theme.panelBorder
     }
 
-    // Cut off at the right group when the toolbar is too narrow: the trailing commands go first.
+    // Clipped at the right group; the controls that have no room are hidden and offered in the
+    // overflow menu instead.
     Row {
         id: leftControls
         objectName: "leftControls"
@@ -167,6 +231,33 @@ Item {
             enabled: EditorState.redoAvailable
             onClicked: EditorState.redo()
         }
+        IconButton {
+            id: overflowButton
+            objectName: "toolbarOverflowButton"
+            glyph: Theme.icons.chevronDown
+            tooltip: qsTr("More commands")
+            visible: root.overflowed.length > 0
+            onClicked: overflowMenu.popup(overflowButton, 0, overflowButton.height)
+
+            ThemedContextMenu {
+                id: overflowMenu
+                objectName: "toolbarOverflowMenu"
+
+                Instantiator {
+                    model: root.overflowed
+                    delegate: ThemedMenuItem {
+                        required property var modelData
+                        objectName: "overflow_" + modelData.objectName
+                        text: modelData.tooltip
+                        icon.name: modelData.glyph
+                        enabled: modelData.enabled
+                        onTriggered: modelData.clicked()
+                    }
+                    onObjectAdded: (index, object) => overflowMenu.insertItem(index, object)
+                    onObjectRemoved: (index, object) => overflowMenu.removeItem(object)
+                }
+            }
+        }
     }
 
     Row {
@@ -202,7 +293,7 @@ Item {
             id: zoomSlider
             objectName: "zoomSlider"
             anchors.verticalCenter: parent.verticalCenter
-            width: 112
+            width: root.sliderWidth
             from: 0
             to: 1
             value: root.zoomToPosition(root.panel.zoom)
