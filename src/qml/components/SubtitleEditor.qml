@@ -264,6 +264,9 @@ Item {
                 anchors.right: editor.compactPanel ? titleButtons.left : parent.right
                 anchors.rightMargin: editor.compactPanel ? 8 : 0
                 anchors.verticalCenter: parent.verticalCenter
+                // Left out where it would run into the title.
+                visible: titleText.implicitWidth + 8 + implicitWidth + anchors.rightMargin
+                         + (editor.compactPanel ? titleButtons.width : 0) <= titleRow.width
                 textFormat: Text.PlainText
                 text: qsTr("%1 captions").arg(editor.cues.length)
                 color: Theme.mutedForeground

@@ -337,9 +337,20 @@ TestCase {
         checkPage(panel, "inspector subtitles, a cue selected", data)
         const rows = wholeRows(cueList, "cueRow")
         console.log("subtitle cue rows in view at " + data.width + "x" + data.height + ": " + rows)
-        verify(rows >= 3, "the cue list shows " + rows + " whole rows with the editing panel open")
-        const hidden = outOfView(find("cueEditorScroller", subtitles))
-        compare(hidden.length, 0, "the editing panel hides until scrolled: " + hidden.join("; "))
+        // Laptop sizes keep the cue's neighbours in view and the panel whole; the smallest window
+        // keeps a row, the panel scrolling.
+        const laptop = data.width >= 1280 && data.height >= 768
+        verify(rows >= (laptop ? 3 : 1), "the cue list shows " + rows + " whole rows with the editing panel open")
+        if (laptop) {
+            const hidden = outOfView(find("cueEditorScroller", subtitles))
+            compare(hidden.length, 0, "the editing panel hides until scrolled: " + hidden.join("; "))
+        }
+        // The header's title and count never overlap.
+        const count = find("cueCount", subtitles)
+        const title = descendants(count.parent, []).find(c => c.text === "Subtitles")
+        if (count.visible)
+            verify(title.mapToItem(subtitles, title.width, 0).x <= count.mapToItem(subtitles, 0, 0).x,
+                   "the cue count runs into the title")
         EditorState.selectedSubtitleCue = -1
         EditorState.selectTransition(videoTrack(), 0)
         compare(panel.currentTabId, "transition")

@@ -72,8 +72,17 @@ Item {
             }
 
             ThemedComboBox {
+                id: presetBox
                 objectName: "presetBox"
                 width: parent.width
+                // A narrow page takes the text's inset in, rather than cut the size's name.
+                leftPadding: presetMetrics.advanceWidth(displayText) + 2 * Theme.spacingLg + indicator.width + spacing
+                             + rightPadding > width ? Theme.spacingXs : Theme.spacingLg
+
+                FontMetrics {
+                    id: presetMetrics
+                    font: presetBox.font
+                }
                 model: root.canvasPresets.map((p, i) => i === 0 ? qsTr("Custom") : p.label)
                 currentIndex: AssetsLogic.presetIndex(root.canvasW, root.canvasH)
                 tooltip: qsTr("Change the video size. Clips keep their current size and position.")

@@ -264,12 +264,15 @@ Item {
         }
     }
 
-    component TwoColumns: Row {
+    // Side by side where each half has room for its box's longest value, else one under the other.
+    component TwoColumns: Grid {
         width: parent ? parent.width : 0
-        spacing: 8
+        columns: width >= 2 * 100 + 8 ? 2 : 1
+        columnSpacing: 8
+        rowSpacing: 8
     }
     component HalfColumn: Column {
-        width: parent ? (parent.width - 8) / 2 : 0
+        width: parent ? (parent.columns === 1 ? parent.width : (parent.width - 8) / 2) : 0
         spacing: 4
     }
 
@@ -1013,9 +1016,14 @@ Item {
                 readonly property real lineHeight: Theme.controlHeight
                 readonly property real firstBoxWidth: oneLine ? boxWidth : width - captionWidth - 6
                 readonly property real secondBoxX: oneLine ? captionWidth + 6 + boxWidth + 6 : captionWidth + 6
-                readonly property real secondBoxWidth: oneLine ? boxWidth : width - captionWidth - 2 * 6 - fieldWidth
+                // Too narrow for the second box beside the field: the field takes a line of its own.
+                readonly property bool threeLines: !oneLine && width - captionWidth - 2 * 6 - fieldWidth < neededBoxWidth
+                readonly property real secondBoxWidth: oneLine ? boxWidth
+                                                     : threeLines ? width - captionWidth - 6
+                                                     : width - captionWidth - 2 * 6 - fieldWidth
                 readonly property real secondLineY: oneLine ? 0 : lineHeight + 6
-                readonly property real groupHeight: secondLineY + lineHeight
+                readonly property real fieldLineY: threeLines ? 2 * (lineHeight + 6) : secondLineY
+                readonly property real groupHeight: fieldLineY + lineHeight
                 readonly property bool staggered: (root._group("animIn").unit || "block") !== "block"
 
                 FontMetrics {
@@ -1053,7 +1061,7 @@ Item {
                         id: animInDurationField
                         objectName: "animInDurationField"
                         x: parent.width - width
-                        y: animRows.secondLineY
+                        y: animRows.fieldLineY
                         width: animRows.fieldWidth
                         from: 0; to: 60; step: 0.05; decimals: 2; unit: "s"
                         onEdited: (v) => root.setTextAnim("animIn", "duration", v)
@@ -1088,7 +1096,7 @@ Item {
                         id: animOutDurationField
                         objectName: "animOutDurationField"
                         x: parent.width - width
-                        y: animRows.secondLineY
+                        y: animRows.fieldLineY
                         width: animRows.fieldWidth
                         from: 0; to: 60; step: 0.05; decimals: 2; unit: "s"
                         onEdited: (v) => root.setTextAnim("animOut", "duration", v)
@@ -1124,7 +1132,7 @@ Item {
                         id: animStaggerField
                         objectName: "animStaggerField"
                         x: parent.width - width
-                        y: animRows.secondLineY
+                        y: animRows.fieldLineY
                         width: animRows.fieldWidth
                         enabled: animRows.staggered
                         from: 0; to: 2; step: 0.02; decimals: 2; unit: "s"
