@@ -292,8 +292,10 @@ Item {
             return [
                 { tag: "room for all", width: 930, slider: [112, 112], menu: [] },
                 { tag: "the slider gives way", width: 860, slider: [57, 111], menu: [] },
-                { tag: "a few commands in the menu", width: 760, slider: [56, 56], menu: ["deleteButton", "bookmarkButton", "undoButton", "redoButton"] },
-                { tag: "most commands in the menu", width: 420, slider: [56, 56], menu: ["cutToolButton", "copyButton", "redoButton"] }
+                { tag: "a few commands in the menu", width: 760, slider: [56, 56], menu: ["deleteButton", "bookmarkButton", "undoButton", "redoButton"],
+                  click: "redoButton", done: () => EditorState.callsTo("redo").length === 1 },
+                { tag: "most commands in the menu", width: 420, slider: [56, 56], menu: ["cutToolButton", "copyButton", "redoButton"],
+                  click: "cutToolButton", done: () => panel.timelineTool === "split" }
             ]
         }
 
@@ -303,6 +305,9 @@ Item {
             panel.width = data.width
             const left = find("leftControls", toolbar)
             const right = find("rightControls", toolbar)
+            // The rows place their children when polished.
+            waitForItemPolished(left)
+            waitForItemPolished(right)
             compare(right.x + right.width, data.width - Theme.spacingLg)
             compare(left.x + left.width, right.x - Theme.spacingLg)
             const slider = find("zoomSlider", toolbar)
@@ -335,10 +340,10 @@ Item {
                 compare(menu.itemAt(i).text, hidden[i].tooltip)
                 compare(menu.itemAt(i).enabled, hidden[i].enabled, hidden[i].objectName)
             }
-            // The last entry is Redo: it runs the command as the button does.
-            const redo = menu.itemAt(menu.count - 1)
-            mouseClick(redo)
-            compare(EditorState.callsTo("redo").length, 1)
+            // An entry runs the command as its button does.
+            const entry = menu.itemAt(hidden.findIndex(c => c.objectName === data.click))
+            mouseClick(entry)
+            verify(data.done(), data.click + " ran")
             tryCompare(menu, "visible", false)
         }
     }
