@@ -806,7 +806,7 @@ Item {
                         variant: "primary"
                         glyph: Theme.icons.plus
                         text: qsTr("Add subtitle at current time")
-                        shortText: qsTr("Add subtitle")
+                        shortText: qsTr("Add")
                         tooltip: editor.compactPanel ? playheadLine.text : ""
                         enabled: editor.localPlayhead >= 0
                         onClicked: editor.addCueAtPlayhead()
