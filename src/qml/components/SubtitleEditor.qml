@@ -753,8 +753,9 @@ Item {
                             objectName: "deleteCaptionButton"
                             parent: editor.compactPanel ? bottomRow : deleteSlot
                             x: 0
-                            // Whole where both buttons fit at their widths, else as its icon.
-                            width: !editor.compactPanel || implicitWidth + addCueButton.implicitWidth + 6 <= bottomRow.width
+                            // Whole where both buttons fit, the add button at its narrowest, else as
+                            // its icon (the add button's own width follows this one's).
+                            width: !editor.compactPanel || implicitWidth + addCueButton.narrowestImplicitWidth + 6 <= bottomRow.width
                                    ? implicitWidth : height + 8
                             variant: "destructive"
                             glyph: Theme.icons.trash

@@ -18,6 +18,10 @@ Button {
     // A button with an icon that has no room for its whole label shows the icon alone, its label
     // then read in the tooltip, rather than a label cut to a letter or two. The implicit width
     // still counts the label, so that a button at its own width always shows it.
+    // The implicit width with its narrowest label (the short text where it has one): unlike
+    // `implicitWidth` it does not follow the button's own width, so neighbours may lay out by it.
+    readonly property real narrowestImplicitWidth: content.glyphSpace + leftPadding + rightPadding
+                                                   + fullTextMetrics.advanceWidth(shortText.length > 0 ? shortText : text)
     readonly property bool iconOnly: glyph.length > 0
                                      && fullTextMetrics.advanceWidth(shortened ? shortText : text) + content.glyphSpace
                                         > content.width + 0.5
