@@ -57,8 +57,8 @@ public:
     void undo();
     void redo();
     // The next commit finds the selection, as it stood in `before`, again by the identity of its
-    // clips and its transition, for a change that moves clips to other indices (a split puts its right parts after the cut
-    // clips) and would otherwise leave it on whatever clips then hold its indices.
+    // clips and its transition: a change that moves clips to other indices (a split puts its right
+    // parts after the cut clips) would otherwise leave it on whatever clips then hold its indices.
     void keepSelectionByIdentity(const tovel::Project &before);
     // No commit from here on: the owner is going away.
     void detach();
