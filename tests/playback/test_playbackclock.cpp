@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -417,16 +418,23 @@ TEST(PlaybackClock, SeeksWhileTheAudioThreadRuns)
     std::atomic<bool> done{false};
     std::atomic<bool> sane{true};
     std::atomic<int> blocks{0};
+    const auto began = std::chrono::steady_clock::now();
     std::thread audio([&] {
         while (!done.load()) {
             // No position lies beyond the latest start (under 10 s) plus every frame this thread has
-            // added, at the lower rate; a descheduled seeking thread lets the blocks run on.
-            const TimeUs bound = 10 * 1000000LL + TimeUs(blocks.load()) * 512 * 1000000 / 44100;
+            // added, at the lower rate, plus the time passed: a descheduled seeking thread lets the
+            // blocks run on, and reports this far behind bring the sound to the picture, which
+            // runs on the clock.
+            const TimeUs framesUs = TimeUs(blocks.load()) * 512 * 1000000 / 44100;
             ++blocks;
             const TimeUs at = clock.framePosition();
-            sane = sane && at >= 0 && at <= bound;
+            const TimeUs passedUs =
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began).count();
+            sane = sane && at >= 0 && at <= 10 * 1000000LL + framesUs + passedUs;
             clock.addFrames(512);
-            clock.updateFromDevice(at / 2);
+            // As an output that has played nothing of this run yet: a report never claims more
+            // than was handed over since the latest start, which this thread cannot know.
+            clock.updateFromDevice(0);
         }
     });
     for (int seek = 0; seek < 2000 || blocks.load() < 20000; ++seek) {
