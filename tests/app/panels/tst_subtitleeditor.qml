@@ -249,6 +249,37 @@ Item {
             compare(cues()[1].start, 3.5)
         }
 
+        // In the tight layout as in the roomy one, the fields show what the project holds: after an
+        // edit is undone, and after another clip is selected.
+        function test_fieldsShowTheProjectInEitherLayout_data() {
+            return [{ tag: "tight", height: 300, compact: true }, { tag: "roomy", height: 720, compact: false }]
+        }
+        function test_fieldsShowTheProjectInEitherLayout(data) {
+            editor.height = data.height
+            EditorState.selectedSubtitleCue = 0
+            TestSupport.waitForFrame(editor)
+            compare(editor.compactPanel, data.compact)
+            const start = focusField("startField")
+            start.selectAll()
+            keyClick(Qt.Key_1)
+            keyClick(Qt.Key_Period)
+            keyClick(Qt.Key_5)
+            keyClick(Qt.Key_Return)
+            compare(cues()[0].start, 1.5)
+            keyClick(Qt.Key_Tab)
+            tryVerify(() => !start.activeFocus)
+            EditorState.undo()
+            compare(cues()[0].start, 1)
+            tryCompare(start, "text", "00:01.000")
+            compare(findChild(editor, "endField").text, "00:02.299")
+
+            EditorState.playheadSeconds = 41.5
+            EditorState.selectClip(subTrack, 1)
+            tryCompare(EditorState, "selectedSubtitleCue", 0)
+            tryCompare(findChild(editor, "endField"), "text", "00:02.000")
+            tryCompare(findChild(editor, "cueText"), "text", "Other")
+        }
+
         // At the heights the properties panel has (the smallest window, laptops, a tall window) the
         // list keeps room for several rows, the active one among them, and the editing panel, which
         // gives way first, still scrolls to its last button.
