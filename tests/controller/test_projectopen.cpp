@@ -153,8 +153,6 @@ TEST_F(ProjectOpen, FilesThatAreNoProjectAreRefusedWithTheReadersWords)
     }
 }
 
-// The project id names the folder media are unpacked into: one climbing out of it is refused
-// before anything is written.
 // A document that a newer version wrote opens with what this version knows of it and a warning
 // that names its version; a save over its file would leave the rest out, which the interface asks
 // about first (newerDocumentVersionAt), while a copy elsewhere is of this version.
@@ -209,6 +207,8 @@ TEST_F(ProjectOpen, ADocumentOfANewerVersionOpensWithAWarningThatNamesIt)
     EXPECT_FALSE(saved->document.contains("colourGrades"));
 }
 
+// The project id names the folder media are unpacked into: one climbing out of it is refused
+// before anything is written.
 TEST_F(ProjectOpen, AnIdThatIsNoSafeFolderNameWritesNothing)
 {
     const QString good = saveWithEmbeddedMedia("good.tovel", "voice", 1000);
