@@ -8,6 +8,7 @@
 #include "files/installedaddonregistry.h"
 #include "files/packagefile.h"
 #include "files/packageinstaller.h"
+#include "files/treeremoval.h"
 #include "graphics/emojicatalog.h"
 #include "graphics/fontcatalog.h"
 #include "graphics/stickercatalog.h"
@@ -422,7 +423,7 @@ void AddonManager::uninstall(const QString &id)
 
     const QString dir = addonInstallDir(id);
     if (isAddonFolderOf(dir, id))
-        QDir(dir).removeRecursively();
+        removeTree(dir);
     else
         qWarning("AddonManager: not removing %s: not a folder of the add-ons folder", qUtf8Printable(dir));
     InstalledAddonRegistry::remove(id, nullptr);

@@ -2,6 +2,7 @@
 
 #include "files/projectcontainer.h"
 #include "files/projectresources.h"
+#include "files/treeremoval.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,6 +34,6 @@ void removeUnpackedProjectsExcept(const QSet<QString> &keep)
         // Removing through a link would empty the folder it points to, wherever that is.
         if (entry.isSymLink() || keep.contains(entry.fileName()) || !isPathUnder(entry.absoluteFilePath(), root))
             continue;
-        QDir(entry.absoluteFilePath()).removeRecursively();
+        removeTree(entry.absoluteFilePath());
     }
 }

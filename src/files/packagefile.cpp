@@ -1,6 +1,7 @@
 #include "files/packagefile.h"
 
 #include "files/jsonuint64.h"
+#include "files/printablename.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -9,7 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QSet>
+#include <QHash>
 #include <QSysInfo>
 #include <QtEndian>
 
@@ -119,7 +120,7 @@ bool parsePackageMetadata(const QByteArray &json, PackageMetadata *metadata, QSt
         return false;
     }
     if (!isSafeAddonId(metadata->id)) {
-        setError(error, QStringLiteral("unsafe add-on id in metadata: %1").arg(metadata->id));
+        setError(error, QStringLiteral("unsafe add-on id in metadata: %1").arg(printableName(metadata->id)));
         return false;
     }
 
@@ -147,7 +148,7 @@ bool parsePackageMetadata(const QByteArray &json, PackageMetadata *metadata, QSt
     quint64 expectedOffset = 0;
     // A second entry of one path would overwrite the first, and two that differ only in letter case
     // would on the file systems that ignore it.
-    QSet<QString> foldedPaths;
+    QHash<QString, QString> pathByFolded;
     for (const QJsonValue &value : files) {
         const QJsonObject entry = value.toObject();
         const QString path = entry.value(QLatin1String("path")).toString();
@@ -155,11 +156,19 @@ bool parsePackageMetadata(const QByteArray &json, PackageMetadata *metadata, QSt
         const std::optional<quint64> size = readJsonUInt64(entry.value(QLatin1String("size")));
         const QByteArray sha256 =
             QByteArray::fromHex(entry.value(QLatin1String("sha256")).toString().toLatin1());
-        if (!isSafeRelativePath(path) || foldedPaths.contains(path.toCaseFolded())) {
-            setError(error, QStringLiteral("unsafe file path in metadata: %1").arg(path));
+        if (!isSafeRelativePath(path)) {
+            setError(error, QStringLiteral("unsafe file path in metadata: %1").arg(printableName(path)));
             return false;
         }
-        foldedPaths.insert(path.toCaseFolded());
+        const auto earlier = pathByFolded.constFind(path.toCaseFolded());
+        if (earlier != pathByFolded.constEnd()) {
+            setError(error, earlier.value() == path
+                                ? QStringLiteral("%1 appears twice in the file table").arg(path)
+                                : QStringLiteral("%1 appears twice in the file table, once as %2")
+                                      .arg(path, earlier.value()));
+            return false;
+        }
+        pathByFolded.insert(path.toCaseFolded(), path);
         if (sha256.size() != 32) {
             setError(error, QStringLiteral("missing file hash for %1").arg(path));
             return false;

@@ -2,6 +2,9 @@
 
 #include "files/packagefile.h"
 #include "files/packagesignature.h"
+#include "files/stickyfolder.h"
+#include "files/treeremoval.h"
+#include "files/writefailure.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -12,6 +15,9 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -33,9 +39,18 @@ struct PartialDirGuard {
     ~PartialDirGuard()
     {
         if (armed && !committed)
-            QDir(path).removeRecursively();
+            removeTree(path);
     }
 };
+
+// Renames without following a link at either name; false with the system's reason.
+bool renameEntry(const QString &from, const QString &to, QString *reason)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    *reason = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
 
 // Hands the decompressed payload out to the files of the table, in table order, and checks each
 // file against its digest as soon as it is complete.
@@ -59,7 +74,7 @@ public:
             const qint64 count = std::min(length, entry.size - m_written);
             if (count > 0) {
                 if (m_out.write(data, count) != count) {
-                    setError(error, QStringLiteral("write failed: %1").arg(m_out.errorString()));
+                    setError(error, writeFailure());
                     return false;
                 }
                 m_hash.addData(QByteArrayView(data, count));
@@ -94,6 +109,12 @@ public:
         return true;
     }
 
+    // The table's path of the file the payload has reached (the one being written, or the next).
+    QString currentPath() const
+    {
+        return m_index < m_files.size() ? m_files.at(m_index).path : QString();
+    }
+
 private:
     bool openCurrent(QString *error)
     {
@@ -114,15 +135,22 @@ private:
         return true;
     }
 
+    // The file being written and what went wrong, while the device still knows.
+    QString writeFailure() const
+    {
+        return QStringLiteral("write failed: %1: %2")
+            .arg(QDir::toNativeSeparators(m_out.fileName()), writeFailureReason(m_out.fileName(), m_out));
+    }
+
     bool closeCurrent(QString *error)
     {
         const PackageFileEntry &entry = m_files.at(m_index);
-        const bool flushed = m_out.flush();
-        m_out.close();
-        if (!flushed) {
-            setError(error, QStringLiteral("write failed: %1").arg(m_out.errorString()));
+        if (!m_out.flush()) {
+            setError(error, writeFailure());
+            m_out.close();
             return false;
         }
+        m_out.close();
         if (m_hash.result() != entry.sha256) {
             setError(error, QStringLiteral("checksum mismatch for %1").arg(entry.path));
             return false;
@@ -139,35 +167,57 @@ private:
 };
 
 // Moves the verified scratch directory into the target's place. An existing installation is moved
-// aside first and put back when the new one cannot take its place.
+// aside first and put back when the new one cannot take its place. Nothing here follows a link: a
+// link at the aside name is removed as a link.
 bool replaceTarget(const QString &scratch, const QString &target, QString *error)
 {
     const QString previous = target + QStringLiteral(".previous");
-    const bool hadTarget = QFileInfo::exists(target);
+    const bool hadTarget = pathEntryExists(target);
+    QString reason;
     if (hadTarget) {
-        if (QFileInfo::exists(previous))
-            QDir(previous).removeRecursively();
-        if (!QDir().rename(target, previous)) {
-            setError(error, QStringLiteral("cannot replace %1").arg(target));
+        removeTree(previous);
+        if (!renameEntry(target, previous, &reason)) {
+            setError(error, QStringLiteral("cannot replace %1: %2").arg(target, reason));
             return false;
         }
     }
     const QString parent = QFileInfo(target).absolutePath();
     if (!QDir().mkpath(parent)) {
         if (hadTarget)
-            QDir().rename(previous, target);
+            renameEntry(previous, target, &reason);
         setError(error, QStringLiteral("cannot create the parent of %1").arg(target));
         return false;
     }
-    if (!QDir().rename(scratch, target)) {
+    if (!renameEntry(scratch, target, &reason)) {
+        const QString moveReason = reason;
         if (hadTarget)
-            QDir().rename(previous, target);
-        setError(error, QStringLiteral("cannot move %1 into place").arg(scratch));
+            renameEntry(previous, target, &reason);
+        setError(error, QStringLiteral("cannot move %1 into place: %2").arg(scratch, moveReason));
         return false;
     }
     if (hadTarget)
-        QDir(previous).removeRecursively();
+        removeTree(previous);
     return true;
+}
+
+// Why the installation cannot take the names it clears, moves aside or replaces, before anything
+// is unpacked; empty when it can. A link in the add-on's place is refused: replacing it would leave
+// the add-on where the user did not put it, and going through it would write outside the add-ons
+// folder. A shared folder's rule keeps another user's entries from us.
+QString refusalOf(const QString &scratch, const QString &target)
+{
+    if (QFileInfo(target).isSymLink())
+        return QStringLiteral("cannot replace %1: it is a symbolic link to %2")
+            .arg(target, QFileInfo(target).symLinkTarget());
+    for (const QString &path : {target, target + QStringLiteral(".previous")}) {
+        const QString sticky = stickyFolderRefusal(path);
+        if (!sticky.isEmpty())
+            return QStringLiteral("cannot replace %1: %2").arg(target, sticky);
+    }
+    const QString sticky = stickyFolderRefusal(scratch);
+    if (!sticky.isEmpty())
+        return QStringLiteral("cannot create %1: %2").arg(scratch, sticky);
+    return {};
 }
 
 } // namespace
@@ -272,11 +322,17 @@ bool installPackage(const QString &packagePath, const QString &targetDir,
     }
     PartialDirGuard guard;
     guard.path = target + QStringLiteral(".partial");
-    if (QFileInfo::exists(guard.path))
-        QDir(guard.path).removeRecursively();
-    // A stale scratch folder that could not be removed would carry its files into the add-on.
-    if (QFileInfo::exists(guard.path) || !QDir().mkpath(guard.path)) {
-        setError(error, QStringLiteral("cannot create %1").arg(guard.path));
+    const QString refusal = refusalOf(guard.path, target);
+    if (!refusal.isEmpty()) {
+        setError(error, refusal);
+        return false;
+    }
+    // A stale scratch folder (or a link in its place, which is removed as a link) that could not
+    // be removed would carry its files into the add-on.
+    QString removal;
+    if (!removeTree(guard.path, &removal) || !QDir().mkpath(guard.path)) {
+        setError(error, removal.isEmpty() ? QStringLiteral("cannot create %1").arg(guard.path)
+                                          : QStringLiteral("cannot create %1: %2").arg(guard.path, removal));
         return false;
     }
     guard.armed = true;
@@ -332,7 +388,10 @@ bool installPackage(const QString &packagePath, const QString &targetDir,
         return false;
     }
     if (decompressed != rawSize) {
-        setError(error, QStringLiteral("payload decompressed to the wrong size"));
+        setError(error, QStringLiteral("payload decompressed to the wrong size: %1 bytes where the file table of %2 "
+                                       "lists %3 (%4 is cut short)")
+                            .arg(QString::number(decompressed), parsed.id, QString::number(rawSize),
+                                 writer.currentPath()));
         return false;
     }
     if (!writer.finish(error))

@@ -1,7 +1,9 @@
 #include "files/projectcontainer.h"
 
 #include "files/jsonuint64.h"
+#include "files/printablename.h"
 #include "files/replacingfile.h"
+#include "files/writefailure.h"
 #include "files/zstdcodec.h"
 
 #include <QCryptographicHash>
@@ -14,7 +16,6 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
-#include <QStorageInfo>
 #include <QUuid>
 #include <QtEndian>
 
@@ -34,25 +35,6 @@ bool fail(QString *error, const QString &message)
     if (error)
         *error = message;
     return false;
-}
-
-// Why a file at path could not be written: its folder (that of the file its links lead to) is
-// missing or closed to us, the disk is full, or what the system said.
-QString writeFailureReason(const QString &path, const QFileDevice &device)
-{
-    const QFileInfo folder(QFileInfo(ReplacingFile::replacedPath(path)).absolutePath());
-    const QString folderName = QDir::toNativeSeparators(folder.absoluteFilePath());
-    if (!folder.exists())
-        return QStringLiteral("the folder %1 does not exist").arg(folderName);
-    if (!folder.isDir())
-        return QStringLiteral("%1 is not a folder").arg(folderName);
-    if (device.error() == QFileDevice::PermissionsError || !folder.isWritable())
-        return QStringLiteral("no permission to write in %1").arg(folderName);
-    const QStorageInfo storage(folder.absoluteFilePath());
-    if (storage.isValid() && storage.bytesAvailable() == 0)
-        return QStringLiteral("no space left on the disk");
-    const QString system = device.errorString();
-    return system.isEmpty() ? QStringLiteral("the system gave no reason") : system;
 }
 
 bool failWrite(QString *error, const QString &what, const QString &path, const QFileDevice &device)
@@ -342,7 +324,7 @@ bool ProjectContainer::save(const QString &path, const ProjectSaveRequest &reque
     const QString targetName = QFileInfo(path).fileName();
     ReplacingFile out(path);
     if (!out.open(QIODevice::WriteOnly)) {
-        if (out.refusedReadOnly())
+        if (out.refused())
             return fail(error, QStringLiteral("cannot write %1: %2").arg(targetName, out.errorString()));
         return failWrite(error, QStringLiteral("cannot write %1").arg(targetName), path, out);
     }
@@ -355,8 +337,9 @@ bool ProjectContainer::save(const QString &path, const ProjectSaveRequest &reque
     header.manifestSha256 = QCryptographicHash::hash(json, QCryptographicHash::Sha256);
     if (out.write(encodeHeader(header)) != kProjectContainerHeaderSize
         || out.write(compressed) != compressed.size())
-        return failWrite(error, QStringLiteral("cannot write the project manifest"), path, out);
+        return failWrite(error, QStringLiteral("cannot write the project manifest to %1").arg(targetName), path, out);
 
+    const QString dataFailure = QStringLiteral("cannot write project data to %1").arg(targetName);
     QByteArray trailer;
     trailer.reserve(qsizetype(blobs.size()) * kProjectBlobDigestSize);
     QByteArray chunk;
@@ -372,7 +355,7 @@ bool ProjectContainer::save(const QString &path, const ProjectSaveRequest &reque
                     return fail(error, QStringLiteral("%1 changed while saving").arg(blob.sourcePath));
                 hash.addData(chunk);
                 if (out.write(chunk) != chunk.size())
-                    return failWrite(error, QStringLiteral("cannot write project data"), path, out);
+                    return failWrite(error, dataFailure, path, out);
                 remaining -= quint64(chunk.size());
                 done += chunk.size();
                 if (progress && !progress(done, total))
@@ -382,12 +365,12 @@ bool ProjectContainer::save(const QString &path, const ProjectSaveRequest &reque
         } else {
             // Its bytes were counted while it was compressed.
             if (out.write(blob.data) != blob.data.size())
-                return failWrite(error, QStringLiteral("cannot write project data"), path, out);
+                return failWrite(error, dataFailure, path, out);
             trailer += blob.sha256;
         }
     }
     if (out.write(trailer) != trailer.size())
-        return failWrite(error, QStringLiteral("cannot write project data"), path, out);
+        return failWrite(error, dataFailure, path, out);
     if (!out.commit())
         return failWrite(error, QStringLiteral("cannot finish writing %1").arg(targetName), path, out);
     return true;
@@ -518,7 +501,8 @@ bool ProjectContainer::readHeaderAndManifest(const QString &path, QFile &file, P
             if (entry.blob < 0 || entry.blob >= blobs.size())
                 return fail(error, QStringLiteral("project media entry names no blob"));
             if (!isSafeEmbeddedFileName(entry.fileName))
-                return fail(error, QStringLiteral("unsafe file name in project: %1").arg(entry.fileName));
+                return fail(error,
+                            QStringLiteral("unsafe file name in project: %1").arg(printableName(entry.fileName)));
             const auto named = nameByBlob.constFind(entry.blob);
             if (named != nameByBlob.constEnd() && named.value() != entry.fileName)
                 return fail(error, QStringLiteral("one project blob has two file names: %1, %2")
@@ -618,8 +602,11 @@ bool ProjectContainer::load(const QString &path, const QString &destDir, const P
         if (!file.seek(areaOffset + qint64(blob.offset)))
             return fail(error, QStringLiteral("project file is truncated"));
         QSaveFile out(target);
+        const auto failWriting = [&](const QString &what) {
+            return failWrite(error, what.arg(entry.fileName), target, out);
+        };
         if (!out.open(QIODevice::WriteOnly))
-            return fail(error, QStringLiteral("cannot write %1").arg(entry.fileName));
+            return failWriting(QStringLiteral("cannot write %1"));
         QCryptographicHash hash(QCryptographicHash::Sha256);
         if (blob.codec == ProjectBlobCodec::Raw) {
             for (quint64 remaining = blob.size; remaining > 0;) {
@@ -628,7 +615,7 @@ bool ProjectContainer::load(const QString &path, const QString &destDir, const P
                     return fail(error, QStringLiteral("project file is truncated"));
                 hash.addData(chunk);
                 if (out.write(chunk) != chunk.size())
-                    return fail(error, QStringLiteral("cannot write %1").arg(entry.fileName));
+                    return failWriting(QStringLiteral("cannot write %1"));
                 remaining -= quint64(chunk.size());
                 done = saturatingAdd(done, chunk.size());
                 if (progress && !progress(done, total))
@@ -643,7 +630,7 @@ bool ProjectContainer::load(const QString &path, const QString &destDir, const P
                 return false;
             hash.addData(content);
             if (out.write(content) != content.size())
-                return fail(error, QStringLiteral("cannot write %1").arg(entry.fileName));
+                return failWriting(QStringLiteral("cannot write %1"));
             done = saturatingAdd(done, qint64(blob.size));
             if (progress && !progress(done, total))
                 return fail(error, QStringLiteral("Cancelled"));
@@ -651,7 +638,7 @@ bool ProjectContainer::load(const QString &path, const QString &destDir, const P
         if (hash.result() != digest)
             return fail(error, QStringLiteral("%1 is corrupt in this project").arg(entry.fileName));
         if (!out.commit())
-            return fail(error, QStringLiteral("cannot finish writing %1").arg(entry.fileName));
+            return failWriting(QStringLiteral("cannot finish writing %1"));
     }
     return true;
 }

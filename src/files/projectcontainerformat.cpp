@@ -63,8 +63,9 @@ bool isSafeEmbeddedFileName(const QString &name)
         return false;
     if (name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
+    // A NUL ends the name that the system is given: the file would land under the text before it.
     return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-        && !name.contains(QLatin1Char(':'));
+        && !name.contains(QLatin1Char(':')) && !name.contains(QChar(0));
 }
 
 QString embeddedFileNameFor(const QString &fileName)

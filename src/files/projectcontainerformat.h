@@ -102,8 +102,8 @@ ProjectAddonRef readProjectAddon(const QJsonObject &object);
 QJsonObject writeProjectAddon(const ProjectAddonRef &addon);
 
 // The one rule for the names blobs are unpacked under, kept by the writer and checked by the
-// reader: 1 to 255 UTF-16 units, not "." or "..", no "/", "\" or ":", so that a name can only
-// ever denote a file directly inside the unpack folder.
+// reader: 1 to 255 UTF-16 units, not "." or "..", no "/", "\", ":" or NUL, so that a name can only
+// ever denote a file directly inside the unpack folder, under that whole name.
 bool isSafeEmbeddedFileName(const QString &name);
 
 // The blob name the writer uses for a media file name: "/", "\" and ":" become "_", an empty or

@@ -1,5 +1,7 @@
 #include "files/replacingfile.h"
 
+#include "files/stickyfolder.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -127,7 +129,7 @@ long ReplacingFile::nameMaxIn(const QString &folder)
 
 bool ReplacingFile::open(OpenMode mode)
 {
-    m_refusedReadOnly = false;
+    m_refused = false;
     if (isOpen() || (mode & ~(WriteOnly | Unbuffered | Truncate)) != 0 || !(mode & WriteOnly)) {
         setErrorString(QStringLiteral("a replacing file opens only once, for writing"));
         return false;
@@ -141,13 +143,17 @@ bool ReplacingFile::open(OpenMode mode)
     }
     const QString folder = replaced.absolutePath();
     // A rename needs only the folder: without this check a file the user protected is replaced.
+    // In a shared folder the rename is the owner's alone, which the modes do not show: without
+    // that check the whole temporary is written before the rename fails.
     QString refusal;
     if (replaced.exists() && !userMayWrite(m_replaced))
         refusal = QStringLiteral("%1 is read-only").arg(QDir::toNativeSeparators(m_replaced));
     else if (QFileInfo(folder).isDir() && !userMayWrite(folder))
         refusal = QStringLiteral("the folder %1 is read-only").arg(QDir::toNativeSeparators(folder));
+    else
+        refusal = stickyFolderRefusal(m_replaced);
     if (!refusal.isEmpty()) {
-        m_refusedReadOnly = true;
+        m_refused = true;
         setErrorString(refusal);
         return false;
     }

@@ -8,8 +8,8 @@
 // ("<name>.tovel-save-XXXXXX.tmp", the name shortened where the whole would pass the file system's
 // limit), so that a clean-up after a kill can tell it from the user's own files beside the target.
 // A target that is a symbolic link has the file it points to replaced, in that file's folder, and
-// stays a link; a target or folder that the user may not write is refused before anything is
-// written.
+// stays a link; a target or folder that the user may not write, and a target in a shared (sticky)
+// folder that only its owner may replace, are refused before anything is written.
 class ReplacingFile : public QFile {
 public:
     explicit ReplacingFile(const QString &target, QObject *parent = nullptr);
@@ -24,9 +24,9 @@ public:
     void cancelWriting();
 
     QString targetName() const { return m_target; }
-    // Whether open() refused because the target or its folder is read-only; errorString() says
-    // which, with its path.
-    bool refusedReadOnly() const { return m_refusedReadOnly; }
+    // Whether open() refused before writing anything: the target or its folder is read-only, or
+    // the folder's sticky rule keeps the target from us. errorString() says which, with its path.
+    bool refused() const { return m_refused; }
 
     // The file a save to path replaces: the end of its chain of symbolic links, or path itself;
     // absolute.
@@ -45,5 +45,5 @@ private:
     QString m_target;
     // What the target's links lead to, where the temporary lies beside.
     QString m_replaced;
-    bool m_refusedReadOnly = false;
+    bool m_refused = false;
 };

@@ -3,7 +3,10 @@
 #include "files/packageinstaller.h"
 #include "files/packagesignature.h"
 
+#include "files/treeremoval.h"
+
 #include "support/qtprinters.h"
+#include "support/smalldisk.h"
 #include "support/tempdirtest.h"
 #include "testpackagebuilder.h"
 
@@ -15,10 +18,16 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtEndian>
 
+#include <grp.h>
 #include <map>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tovel::test;
 
@@ -346,7 +355,10 @@ TEST_F(PackageInstallerTest, SignedButInconsistentPayloadsAreRefusedAndCleanedUp
         {"stream longer than table", assembleTestPackage(metadataWith(shorter), payload, quint64(raw - 1), m_key),
          "payload is larger than the file table"},
         {"stream shorter than table", assembleTestPackage(metadataWith(longer), payload, quint64(raw + 1), m_key),
-         "payload decompressed to the wrong size"},
+         QStringLiteral("payload decompressed to the wrong size: %1 bytes where the file table of demo lists %2 "
+                        "(effects/README is cut short)")
+             .arg(raw)
+             .arg(raw + 1)},
         {"not zstd", assembleTestPackage(metadataWith(table), QByteArray(64, 'z'), quint64(raw), m_key),
          "zstd error: Unknown frame descriptor"},
     };
@@ -420,4 +432,156 @@ TEST_F(PackageInstallerTest, InstalledPackageIsRecordedInTheRegistry)
 
     QDir(addonsRootDir()).removeRecursively();
     InstalledAddonRegistry::reload();
+}
+
+// A link at any name the installer clears, moves aside or replaces is never gone through: the
+// folder it points to keeps every file, byte for byte. A link at the scratch or the aside name is
+// removed as a link; one in the add-on's own place is refused, naming it, and stays.
+TEST_F(PackageInstallerTest, LinksAtItsNamesAreNeverFollowed)
+{
+    const QByteArray older = buildTestPackage(demoPackage("0.9.0"), m_key);
+    const QByteArray newer = buildTestPackage(demoPackage("2.0.0"), m_key);
+    const struct {
+        const char *what;
+        QString link;     // the name in the add-ons folder that is a link
+        bool installed;   // an installation in the add-on's folder before
+        QString refusal;  // "%1": the add-ons folder, "%2" the linked folder; empty: installs
+    } cases[] = {
+        {"scratch folder", "demo.partial", false, ""},
+        {"scratch folder beside an installation", "demo.partial", true, ""},
+        {"aside folder beside an installation", "demo.previous", true, ""},
+        {"the add-on's folder", "demo", false, "cannot replace %1/demo: it is a symbolic link to %2"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString root = tempPath(QStringLiteral("case%1/addons").arg(++n));
+        const QString elsewhere = tempPath(QStringLiteral("case%1/elsewhere").arg(n));
+        ASSERT_TRUE(writeTestFile(elsewhere + "/notes.txt", "mine"));
+        ASSERT_TRUE(writeTestFile(elsewhere + "/photos/one.jpg", pseudoRandom(40000, 3)));
+        ASSERT_TRUE(writeTestFile(elsewhere + "/photos/2024/two.jpg", pseudoRandom(7000, 4)));
+        const auto before = snapshot(elsewhere);
+        const QString target = root + "/demo";
+        QString error;
+        if (c.installed) {
+            ASSERT_TRUE(installPackage(writePackage(older), target, {}, nullptr, &error)) << error.toStdString();
+        }
+        ASSERT_TRUE(QDir().mkpath(root));
+        ASSERT_TRUE(QFile::link(elsewhere, root + "/" + c.link));
+
+        const bool ok = installPackage(writePackage(newer), target, {}, nullptr, &error);
+        EXPECT_EQ(ok ? QStringLiteral("<ok>") : error, c.refusal.isEmpty() ? "<ok>" : c.refusal.arg(root, elsewhere));
+        EXPECT_EQ(snapshot(elsewhere), before);
+        EXPECT_FALSE(pathEntryExists(target + ".partial"));
+        EXPECT_FALSE(pathEntryExists(target + ".previous"));
+        if (c.refusal.isEmpty()) {
+            EXPECT_FALSE(QFileInfo(target).isSymLink());
+            EXPECT_EQ(readTestFile(target + "/effects/glow/effect.json"), "{\"id\":\"glow\",\"v\":\"2.0.0\"}");
+        } else {
+            EXPECT_EQ(QFileInfo(target).symLinkTarget(), elsewhere);
+        }
+    }
+}
+
+// What the installer refuses or fails on names the file and says what is wrong with it: a name
+// that would be cut short, a name listed twice, and a disk that has no room left.
+TEST_F(PackageInstallerTest, FailuresNameTheFileAndWhatIsWrong)
+{
+    TestPackage nul = demoPackage("2.0.0");
+    nul.files[2].path = QStringLiteral("effects/READ") + QChar(0) + QStringLiteral("ME");
+    TestPackage twice = demoPackage("2.0.0");
+    twice.files[3].path = twice.files[2].path;
+    TestPackage large = demoPackage("2.0.0");
+    large.files.append({"models/big.bin", pseudoRandom(1048576, 9)});
+
+    SmallDisk disk(tempPath("small-disk"), 64 * 1024);
+    const QString onDisk = disk.path() + "/addons/demo";
+    const struct {
+        const char *what;
+        QByteArray package;
+        QString target;
+        QString message;
+    } cases[] = {
+        {"a NUL in a path", buildTestPackage(nul, m_key), m_target,
+         "unsafe file path in metadata: effects/READ\\u0000ME"},
+        {"a path listed twice", buildTestPackage(twice, m_key), m_target,
+         "effects/README appears twice in the file table"},
+        {"a full disk", buildTestPackage(large, m_key), onDisk,
+         "write failed: " + onDisk + ".partial/models/big.bin: no space left on the disk"},
+    };
+    installExisting();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.target == onDisk && !disk.isMounted())
+            continue;
+        QString error;
+        EXPECT_FALSE(installPackage(writePackage(c.package), c.target, {}, nullptr, &error));
+        EXPECT_EQ(error, c.message);
+        EXPECT_FALSE(pathEntryExists(c.target + ".partial"));
+        expectNothingChanged(c.what);
+    }
+    if (!disk.isMounted())
+        GTEST_SKIP() << "the full disk was left out: " << disk.problem().toStdString();
+}
+
+// In a shared folder (mode 1777) only the owner of an add-on's folder may move it aside: the
+// installer knows the rule and refuses before it unpacks. Run as root, this installs as the user
+// "nobody" into add-ons folders of root's, once over root's installation and once over its own.
+TEST_F(PackageInstallerTest, AnotherUsersAddonInASharedFolderIsRefusedBeforeUnpacking)
+{
+    const passwd *nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "needs to run as root, with a user \"nobody\" to become";
+    QTemporaryDir home(QDir::tempPath() + "/tovel-nobody-XXXXXX");
+    ASSERT_TRUE(home.isValid());
+    const QString packagePath = home.path() + "/demo.tovelpkg";
+    ASSERT_TRUE(writeTestFile(packagePath, buildTestPackage(demoPackage("2.0.0"), m_key)));
+    const auto giveToNobody = [&](const QString &path) {
+        ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid), 0)
+            << path.toStdString();
+    };
+    giveToNobody(home.path());
+    ASSERT_EQ(::chmod(QFile::encodeName(home.path()).constData(), 0755), 0);
+    giveToNobody(packagePath);
+
+    const auto sharedInstallation = [&](const QString &name, bool nobodysOwn) {
+        const QString root = home.path() + "/" + name;
+        QString error;
+        EXPECT_TRUE(installPackage(writePackage(buildTestPackage(demoPackage("0.9.0"), m_key)), root + "/demo", {},
+                                   nullptr, &error))
+            << error.toStdString();
+        EXPECT_EQ(::chmod(QFile::encodeName(root).constData(), 01777), 0);
+        if (nobodysOwn) {
+            giveToNobody(root + "/demo");
+            QDirIterator it(root + "/demo", QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                giveToNobody(it.next());
+        }
+        return root;
+    };
+    const QString theirs = sharedInstallation("theirs", false);
+    const QString own = sharedInstallation("own", true);
+    const auto before = snapshot(theirs);
+
+    const auto installAsNobody = [&](const QString &target) {
+        QProcess session;
+        const uid_t uid = nobody->pw_uid;
+        const gid_t gid = nobody->pw_gid;
+        session.setChildProcessModifier([uid, gid] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                ::_exit(125);
+        });
+        session.start(QStringLiteral(TOVEL_WRITER_SESSION),
+                      {"install", packagePath, target, QString::fromLatin1(m_key.publicKey().toHex())});
+        EXPECT_TRUE(session.waitForFinished(60000));
+        return QString::fromUtf8(session.readAllStandardOutput()).trimmed();
+    };
+    EXPECT_EQ(installAsNobody(theirs + "/demo"), "cannot replace " + theirs + "/demo: " + theirs
+                                                     + "/demo belongs to another user, and the shared folder "
+                                                     + theirs + " lets only its owner replace it");
+    EXPECT_EQ(snapshot(theirs), before);
+    // What it may replace, it replaces.
+    EXPECT_EQ(installAsNobody(own + "/demo"), "installed");
+    EXPECT_EQ(readTestFile(own + "/demo/effects/glow/effect.json"), "{\"id\":\"glow\",\"v\":\"2.0.0\"}");
+    EXPECT_FALSE(pathEntryExists(own + "/demo.previous"));
 }

@@ -5,6 +5,7 @@
 
 #include "support/mediafixtures.h"
 #include "support/qtprinters.h"
+#include "support/smalldisk.h"
 #include "support/tempdirtest.h"
 #include "testpackagebuilder.h"
 
@@ -713,6 +714,9 @@ TEST_F(ProjectContainerTest, ManifestChecks)
         {"dot", with("media", "fileName", "."), "unsafe file name in project: ."},
         {"empty name", with("media", "fileName", ""), "unsafe file name in project: "},
         {"long name", with("media", "fileName", QString(256, 'x')), "unsafe file name in project: " + QString(256, 'x')},
+        // The name is shown whole, the NUL written out.
+        {"NUL", with("media", "fileName", QStringLiteral("clip") + QChar(0) + QStringLiteral(".desktop")),
+         "unsafe file name in project: clip\\u0000.desktop"},
         {"255 units", with("media", "fileName", QString(255, 'x')), "<ok>"},
         {"reference entries unchecked", with("media", "storage", "reference"), "<ok>"},
         {"no document", with("", "document", QJsonObject()), "project file contains no timeline"},
@@ -768,6 +772,12 @@ TEST_F(ProjectContainerTest, UnpackingVerifiesEveryBlobAndStaysInItsFolder)
     EXPECT_EQ(loadError(escape, tempPath("dest4/media")), "unsafe file name in project: ../escaped.sh");
     EXPECT_FALSE(QFileInfo::exists(tempPath("dest4")));
     EXPECT_FALSE(QFileInfo::exists(tempPath("dest4/escaped.sh")));
+    // Nor under the start of a name that a NUL would cut short.
+    const QByteArray cut = assembleContainer(
+        oneBlobManifest("evil", QStringLiteral("run") + QChar(0) + QStringLiteral(".txt")), QByteArray("evil"),
+        sha256("evil"));
+    EXPECT_EQ(loadError(cut, tempPath("dest5")), "unsafe file name in project: run\\u0000.txt");
+    EXPECT_FALSE(QFileInfo::exists(tempPath("dest5")));
 }
 
 TEST_F(ProjectContainerTest, UnpackedFilesAreReusedOnlyWhenTheirContentMatches)
@@ -894,6 +904,42 @@ TEST_F(ProjectContainerTest, AFailedWriteSaysWhy)
         EXPECT_FALSE(QFileInfo::exists(c.path));
     }
     QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A disk that fills up while a project is written or unpacked: the message names the file and says
+// that the disk is full, wherever the write stops, and nothing half-written is left.
+TEST_F(ProjectContainerTest, AFullDiskIsNamedWithTheFile)
+{
+    SmallDisk disk(tempPath("small-disk"), 64 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.problem().toStdString();
+    ProjectSaveRequest withMedia = sampleRequest();
+    withMedia.media = {media(writeMedia("clip.mp4", pseudoRandom(1048576, 12)), true)};
+    // A manifest that does not compress below the disk's size.
+    ProjectSaveRequest largeManifest = sampleRequest();
+    largeManifest.document.insert("notes", QString::fromLatin1(pseudoRandom(300000, 13).toBase64()));
+    const struct {
+        const char *what;
+        ProjectSaveRequest request;
+        QString error;
+    } cases[] = {
+        {"media", withMedia, "cannot write project data to x.tovel: no space left on the disk"},
+        {"manifest", largeManifest, "cannot write the project manifest to x.tovel: no space left on the disk"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString error;
+        EXPECT_FALSE(ProjectContainer::save(disk.path() + "/x.tovel", c.request, {}, &error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    const QString saved = save(withMedia);
+    QString error;
+    EXPECT_FALSE(ProjectContainer::load(saved, disk.path() + "/media", {}, nullptr, &error));
+    EXPECT_EQ(error, "cannot write clip.mp4: no space left on the disk");
+    EXPECT_EQ(QDir(disk.path() + "/media").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList());
 }
 
 // Where a save lands and what it may replace: through links the file they lead to is written, in
@@ -1085,12 +1131,22 @@ TEST_F(ProjectContainerTest, AnOrdinaryUsersProtectedFilesAreRefusedToo)
         ASSERT_EQ(::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
     };
+    // A shared folder (mode 1777) of root's, in which only a file's owner may replace it: root's
+    // file is open to everyone's writes, and still not nobody's to replace.
+    const QString shared = folder + "/shared";
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_TRUE(ProjectContainer::save(shared + "/other.tovel", sampleRequest(), {}, &error)) << error.toStdString();
+    ASSERT_TRUE(ProjectContainer::save(shared + "/mine.tovel", sampleRequest(), {}, &error)) << error.toStdString();
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared + "/other.tovel").constData(), 0666), 0);
     give(folder, 0755);
     give(own, 0444);
     give(closed, 0555);
     give(closed + "/c.tovel", 0644);
+    give(shared + "/mine.tovel", 0644);
     const QByteArray ownBytes = readTestFile(own);
     const QByteArray theirBytes = readTestFile(theirs);
+    const QByteArray otherBytes = readTestFile(shared + "/other.tovel");
 
     const auto saveAsNobody = [&](const QString &target) {
         QProcess writer;
@@ -1109,9 +1165,19 @@ TEST_F(ProjectContainerTest, AnOrdinaryUsersProtectedFilesAreRefusedToo)
     EXPECT_EQ(saveAsNobody(theirs), "cannot write theirs.tovel: " + theirs + " is read-only");
     EXPECT_EQ(readTestFile(theirs), theirBytes);
     EXPECT_EQ(saveAsNobody(closed + "/c.tovel"), "cannot write c.tovel: the folder " + closed + " is read-only");
+    const QStringList sharedBefore = QDir(shared).entryList(QDir::AllEntries | QDir::Hidden);
+    EXPECT_EQ(saveAsNobody(shared + "/other.tovel"), "cannot write other.tovel: " + shared
+                                                         + "/other.tovel belongs to another user, and the shared "
+                                                           "folder "
+                                                         + shared + " lets only its owner replace it");
+    EXPECT_EQ(readTestFile(shared + "/other.tovel"), otherBytes);
+    EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden), sharedBefore);
     // What it may write, it writes.
     EXPECT_EQ(saveAsNobody(folder + "/new.tovel"), "saved");
+    EXPECT_EQ(saveAsNobody(shared + "/mine.tovel"), "saved");
+    EXPECT_EQ(saveAsNobody(shared + "/new.tovel"), "saved");
     EXPECT_EQ(QDir(folder).entryList({"*.tovel-save-*"}, QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(shared).entryList({"*.tovel-save-*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(ProjectContainerTest, UnpackFolderNamesOnlyValidIds)
