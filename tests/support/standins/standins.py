@@ -330,6 +330,8 @@ WHISPER_SCRIPTS = {
     750: ([ts(0.4), word("Hello"), word("\u0120world"), ts(2.0), 50257], 50259),
     # Two segments that touch: the second opens where the first closed.
     1000: ([ts(0.0), word("Hello"), ts(1.0), ts(1.0), word("\u0120world"), ts(2.0), 50257], 50259),
+    # A segment, then one without words that ends at 2.0 s: the window ends there.
+    2250: ([ts(0.0), word("Hello"), ts(1.0), ts(2.0), 50257], 50259),
     # A segment the script closes where it opened, at 1.5 s.
     1250: ([ts(0.0), word("Hello"), ts(1.0), ts(1.5), word("\u0120world"), ts(1.5), 50257], 50259),
     # A symbol that the model's configuration suppresses, before the segment's end.
