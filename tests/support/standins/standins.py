@@ -556,8 +556,9 @@ def whisper_failing_run(folder):
 #   "object_score_logits" [1, 1] = the largest value of the embedding's channel 1 (a frame with
 #   nothing bright has no object); "object_pointer" [1, 256] = the embedding's mean per channel.
 # memory_encoder.onnx: "memory_tokens" [4096, 1, 64] = channels 0 to 63 of the image features, token
-#   by token, plus 1000 for the seed frame (conditioning flag 1); "memory_pos" [4096, 1, 64] =
-#   channels 64 to 127 likewise.
+#   by token, plus 1000 for the seed frame (conditioning flag 1), plus the object score, plus 100 x the
+#   share of the mask's logits above 0; "memory_pos" [4096, 1, 64] = channels 64 to 127 likewise,
+#   without the additions.
 # memory_attention.onnx: the current tokens [4096, 1, 256] negated, back in the [1, 256, 64, 64]
 #   layout, so a tracked frame's embedding is its feats2_no_mem again.
 # pointer_tpos.onnx: row j of the output [16, 64] = relative position j plus the column index.
@@ -683,10 +684,11 @@ def sam2_memory_encoder(path, token_count=4096, position_count=4096, with_positi
             t = g.op("Slice", t, g.ints(0), g.ints(count), g.ints(0))
         return t
 
-    # The mask and the score take part with weight 0, so that their shapes are still checked.
-    unused = g.op("Add", g.op("Mul", g.op("ReduceMean", logits, keepdims=0), g.const(0.0)),
-                  g.op("Mul", g.op("ReduceMean", score, keepdims=0), g.const(0.0)))
-    memory = g.op("Add", g.op("Add", tokens(0, token_count), g.op("Mul", conditioning, g.const(1000.0))), unused)
+    # The score and the mask's share of positive logits raise every value, so that a memory shows
+    # which score and which mask it was encoded with.
+    share = g.op("ReduceMean", g.op("Cast", g.op("Greater", logits, g.const(0.0)), to=TensorProto.FLOAT), keepdims=0)
+    memory = g.op("Add", tokens(0, token_count), g.op("Mul", conditioning, g.const(1000.0)))
+    memory = g.op("Add", g.op("Add", memory, score), g.op("Mul", share, g.const(100.0)))
     g.output(memory, "memory_tokens", [token_count, 1, 64])
     if with_positions:
         g.output(tokens(64, position_count), "memory_pos", [position_count, 1, 64])
