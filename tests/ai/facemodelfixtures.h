@@ -14,11 +14,16 @@
 
 // Frames for the stand-in "face" (see the stand-in script): a detector of 128 pixels and a landmark
 // model of 64. A drawn face is a green disc with a red left eye and a crimson right eye; the detector
-// finds it by a marker placed on its box centre, whose red is the box side in detector pixels, green
-// its angle code and blue its score.
+// finds it by a marker placed on its box centre, whose red is the box width in detector pixels, green
+// its angle code and blue its score, and, for a box that is not square, a second marker to its right
+// whose red is the box height.
 namespace facedrawing {
 
 constexpr int kDetectorSide = 128;
+constexpr int kLandmarkSide = 64;
+// The distances of the stand-in's four iris rim points from the centre, in eye radii: right, below,
+// left and above.
+constexpr double kIrisRim[4] = {1.3, 1.1, 0.9, 0.7};
 
 // Where a frame sits in the detector's square (worked out here from the frame, independently of the
 // engine).
@@ -41,8 +46,10 @@ struct Face {
     double radius = 0.0;
     double angle = 0.0; // of the eye line, radians
     int skin = 255;     // the green level of the skin
-    // The detector's marker, none when box is 0: a box of that many detector pixels.
+    // The detector's marker, none when box is 0: a box of that many detector pixels, as high as wide
+    // unless boxHeight is set.
     int box = 0;
+    int boxHeight = 0;
     int score = 230;     // blue, the score x 255
     int angleCode = 128; // green: (code - 128) / 127 x pi / 2
 };
@@ -95,6 +102,9 @@ inline QImage drawFaces(QSize size, const QList<Face> &faces)
     for (const Face &f : faces) {
         if (f.box > 0)
             painter.fillRect(QRectF(f.centre, QSizeF(cell, cell)), QColor(f.box, f.angleCode, f.score));
+        // Full blue keeps it out of every region the landmark model looks for.
+        if (f.box > 0 && f.boxHeight > 0)
+            painter.fillRect(QRectF(f.centre + QPointF(cell, 0.0), QSizeF(cell, cell)), QColor(f.boxHeight, 0, 255));
     }
     return image;
 }

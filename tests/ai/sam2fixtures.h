@@ -97,11 +97,16 @@ inline MaskStats maskStats(const QImage &mask)
     return stats;
 }
 
-// The level a frame-made embedding holds in channel c (and every position t) of its image features;
-// feats2NoMem holds the same, feats2 its negation, as the stand-in's vision encoder gives them.
+// The level a frame-made embedding holds in channel c and position t of its image features (feats2).
 inline float featureLevel(int frame, int channel, int position)
 {
     return float(frame) + float(position % 8) * 0.125f + float(channel % 4) / 64.0f;
+}
+// Its memory-free features (feats2NoMem) lie 0.5 above, so that either map read in place of the
+// other shows in every value. Both stay multiples of 1/64 that a model sums without rounding.
+inline float noMemoryLevel(int frame, int channel, int position)
+{
+    return featureLevel(frame, channel, position) + 0.5f;
 }
 
 // An embedding made here rather than by the vision encoder: every value known, frame by frame.
@@ -115,7 +120,7 @@ inline Sam2Embedding syntheticEmbedding(int frame, QSize frameSize = QSize(64, 6
     for (int c = 0; c < 256; ++c) {
         for (int t = 0; t < 4096; ++t) {
             e.feats2[size_t(c) * 4096 + t] = featureLevel(frame, c, t);
-            e.feats2NoMem[size_t(c) * 4096 + t] = featureLevel(frame, c, t);
+            e.feats2NoMem[size_t(c) * 4096 + t] = noMemoryLevel(frame, c, t);
         }
     }
     e.visionPosEmbed.assign(size_t(256) * 4096, 0.0f);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 
 #include <cmath>
 
@@ -39,6 +40,11 @@ TEST(FaceGeometry, FramesAreLetterboxedIntoTheDetectorSquare)
         {{1, 1000}, 640, 0.64, 1, 640, 319, 0},
         {{3000, 1}, 128, 128.0 / 3000.0, 128, 1, 0, 63},
         {{1921, 1081}, 640, 640.0 / 1921.0, 640, 360, 0, 140},
+        // Sizes are rounded: 64.5 gives 65, 359.82 gives 360 and 426.67 gives 427.
+        {{256, 129}, 128, 0.5, 128, 65, 0, 31},
+        {{129, 256}, 128, 0.5, 65, 128, 31, 0},
+        {{1366, 768}, 640, 640.0 / 1366.0, 640, 360, 0, 140},
+        {{2, 3}, 640, 640.0 / 3.0, 427, 640, 106, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.frame.width() << "x" << c.frame.height());
@@ -248,14 +254,18 @@ TEST_F(FaceLandmarkerTest, SixFacesGiveTheFourBestOrderedBySize)
 
 TEST_F(FaceLandmarkerTest, DetectionsMapBackThroughTheLetterbox)
 {
+    // The crop's side follows the box's longer side, its width or its height.
     struct Case {
         QSize frame;
-        int stride, col, row, box, angleCode;
+        int stride, col, row, box, boxHeight, angleCode;
     };
-    const Case cases[] = {{{1920, 1080}, 8, 8, 7, 48, 128}, {{1080, 1920}, 8, 7, 8, 48, 200}, {{512, 384}, 16, 2, 3, 20, 60}};
+    const Case cases[] = {{{1920, 1080}, 8, 8, 7, 48, 30, 128},
+                          {{1080, 1920}, 8, 7, 8, 48, 0, 200},
+                          {{512, 384}, 16, 2, 3, 20, 26, 60}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.frame.width() << "x" << c.frame.height());
         Face face = cellFace(c.frame, c.stride, c.col, c.row, c.box);
+        face.boxHeight = c.boxHeight;
         face.angleCode = c.angleCode;
         const QImage rgb = drawFaces(c.frame, {face}).convertToFormat(QImage::Format_RGB888);
         const QList<FaceRoi> regions = engine().detectBoxes(rgb);
@@ -263,7 +273,7 @@ TEST_F(FaceLandmarkerTest, DetectionsMapBackThroughTheLetterbox)
         const double scale = facedrawing::fitOf(c.frame).scale;
         EXPECT_NEAR(regions[0].cx, face.centre.x(), 1e-6);
         EXPECT_NEAR(regions[0].cy, face.centre.y(), 1e-6);
-        EXPECT_NEAR(regions[0].size, c.box / scale * 1.5, 1e-6);
+        EXPECT_NEAR(regions[0].size, std::max(c.box, c.boxHeight) / scale * 1.5, 1e-6);
         EXPECT_NEAR(regions[0].angle, (c.angleCode - 128) / 127.0 * M_PI / 2.0, 1e-5);
         EXPECT_NEAR(regions[0].score, 230.0 / 255.0, 1e-6);
         // And the landmarks of the whole frame find the face there.
@@ -314,6 +324,40 @@ TEST_F(FaceLandmarkerTest, TheRotatedCropFindsTheFaceWhereItIs)
         const QPointF corners = pixels(found.mouthRight) - pixels(found.mouthLeft);
         EXPECT_NEAR(std::remainder(std::atan2(corners.y(), corners.x()) - angle, 2.0 * M_PI), 0.0, 1e-3);
         EXPECT_NEAR(found.nose.x(), found.center.x(), 1e-6);
+    }
+}
+
+TEST_F(FaceLandmarkerTest, TheIrisRadiusIsTheMeanRimDistanceInFrameWidths)
+{
+    // A crop of one frame pixel per model pixel whose samples fall on pixel centres, turned by
+    // quarter turns, so that the stand-in sees the 5 x 5 pixels of the left eye exactly: its radius is
+    // that of a disc of 25 pixels. On a frame that is not square every rim point, across the frame or
+    // along it, counts in frame widths.
+    const QSize size(400, 300);
+    QImage rgb(size, QImage::Format_RGB888);
+    rgb.fill(Qt::black);
+    QPainter painter(&rgb);
+    painter.fillRect(QRect(168, 118, 64, 64), QColor(0, 255, 0));
+    painter.fillRect(QRect(180, 130, 5, 5), QColor(255, 0, 0));
+    painter.fillRect(QRect(210, 130, 5, 5), QColor(255, 0, 100));
+    painter.end();
+    double rim = 0.0;
+    for (double d : facedrawing::kIrisRim)
+        rim += d / 4.0;
+    const double radius = std::sqrt(25.0 / M_PI) * rim;
+    for (double angle : {0.0, M_PI / 2.0, M_PI}) {
+        SCOPED_TRACE(angle);
+        FaceRoi roi;
+        roi.cx = 199.5;
+        roi.cy = 149.5;
+        roi.size = facedrawing::kLandmarkSide;
+        roi.angle = angle;
+        const FaceLandmarks found = engine().landmarksFor(rgb, roi);
+        ASSERT_TRUE(found.valid) << engine().lastError().toStdString();
+        EXPECT_NEAR(found.eyeRadius * size.width(), radius, 1e-4);
+        EXPECT_NEAR(found.leftEye.x() * size.width(), 182.0, 1e-4);
+        EXPECT_NEAR(found.leftEye.y() * size.height(), 132.0, 1e-4);
+        EXPECT_NEAR(found.rightEye.x() * size.width(), 212.0, 1e-4);
     }
 }
 

@@ -13,6 +13,7 @@
 namespace {
 
 using sam2fixtures::featureLevel;
+using sam2fixtures::noMemoryLevel;
 using sam2fixtures::Sam2Test;
 using sam2fixtures::syntheticEmbedding;
 using sam2fixtures::temporalEncoding;
@@ -20,19 +21,64 @@ using sam2fixtures::temporalEncoding;
 constexpr size_t kTokens = 4096;
 constexpr size_t kPointerTokens = 7 * kTokens;
 
-// What the stand-in makes of the synthetic embeddings (see sam2fixtures.h and the stand-in script):
-// a memory token (t, c) is feats2 channel c at t, plus 1000 for the seed; its position feats2 channel
-// 64 + c; a pointer is the decoder's embedding mean per channel: feats2NoMem for the seed frame 0,
-// the negated feats2 (the attention output) for a tracked frame.
+// What the stand-in makes of the synthetic embeddings (see sam2fixtures.h and the stand-in script).
+// A seed frame is decoded from its feats2NoMem, a tracked frame from the attention output, its feats2
+// negated. The decoder's object score is the largest value of the decoded embedding's channel 1; a
+// seed's mask logits are the disc around the click, a tracked frame's the disc around the centroid
+// of its channel 0's positive values, of which there are none: the disc around the model's (0, 0).
+
+// The share of the 1024 x 1024 mask logits above 0 of the disc around (cx, cy), in model pixels.
+float discShare(double cx, double cy)
+{
+    const double r2 = sam2fixtures::kDiscRadius * sam2fixtures::kDiscRadius;
+    qint64 on = 0;
+    for (int y = 0; y < 1024; ++y) {
+        for (int x = 0; x < 1024; ++x) {
+            const double dx = x + 0.5 - cx;
+            const double dy = y + 0.5 - cy;
+            on += dx * dx + dy * dy < r2 ? 1 : 0;
+        }
+    }
+    return float(double(on) / (1024.0 * 1024.0));
+}
+
+float maskShare(bool seed)
+{
+    // The click (20, 20) of a 64 x 64 frame lies at (320, 320) of the model.
+    static const float seedShare = discShare(320.0, 320.0);
+    static const float trackedShare = discShare(0.0, 0.0);
+    return seed ? seedShare : trackedShare;
+}
+
+float objectScore(int frame, bool seed)
+{
+    return seed ? noMemoryLevel(frame, 1, 7) : -featureLevel(frame, 1, 0);
+}
+
+// A memory token (t, c) is feats2 channel c at t, plus 1000 for a seed, plus the object score, plus
+// 100 x the mask's share of positive logits; its position is feats2 channel 64 + c.
+float memoryValueOf(int frame, size_t t, size_t c, bool seed)
+{
+    const float features = featureLevel(frame, int(c), int(t)) + (seed ? 1000.0f : 0.0f);
+    return features + objectScore(frame, seed) + 100.0f * maskShare(seed);
+}
+
+// A pointer is the decoded embedding's mean per channel.
+float pointerValueOf(int frame, size_t channel, bool seed)
+{
+    const float mean = float(frame) + 0.4375f + float(channel % 4) / 64.0f;
+    return seed ? mean + 0.5f : -mean;
+}
+
+// In the runs below frame 0 is the seed.
 float memoryValue(int frame, size_t t, size_t c)
 {
-    return featureLevel(frame, int(c), int(t)) + (frame == 0 ? 1000.0f : 0.0f);
+    return memoryValueOf(frame, t, c, frame == 0);
 }
 
 float pointerValue(int frame, size_t channel)
 {
-    const float mean = float(frame) + 0.4375f + float(channel % 4) / 64.0f;
-    return frame == 0 ? mean : -mean;
+    return pointerValueOf(frame, channel, frame == 0);
 }
 
 struct Gathered {
@@ -162,12 +208,12 @@ TEST_F(Sam2TrackerTest, SeedingAgainRestartsTheMemory)
     const Gathered &g = m_gathered.front();
     EXPECT_EQ(g.frameIndex, 1);
     for (size_t k = 0; k < 7; ++k) {
-        EXPECT_FLOAT_EQ(g.memory[k * kTokens * 64 + 5], featureLevel(50, 5, 0) + 1000.0f) << k;
+        EXPECT_FLOAT_EQ(g.memory[k * kTokens * 64 + 5], memoryValueOf(50, 0, 5, true)) << k;
         EXPECT_FLOAT_EQ(g.positions[k * kTokens * 64 + 5], featureLevel(50, 69, 0) + temporalEncoding(6, 5)) << k;
     }
     for (size_t j = 0; j < 16; ++j) {
         const size_t at = (kPointerTokens + 4 * j) * 64 + 2;
-        EXPECT_FLOAT_EQ(g.memory[at], 50.0f + 0.4375f + 2.0f / 64.0f) << j;
+        EXPECT_FLOAT_EQ(g.memory[at], pointerValueOf(50, 2, true)) << j;
         EXPECT_FLOAT_EQ(g.positions[at], 1.0f + 2.0f) << j;
     }
 }

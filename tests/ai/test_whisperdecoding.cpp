@@ -143,6 +143,27 @@ TEST(WhisperText, DegenerateTextAndCompression)
     for (const Case &c : cases)
         EXPECT_EQ(isDegenerateText(c.text), c.degenerate) << c.text.toStdString();
     EXPECT_EQ(compressionRatio(QString()), 0.0);
+
+    // Around the limit of 2.4, with no word 6 times, so that the ratio alone decides.
+    struct Ratio {
+        QString text;
+        double ratio; // UTF-8 bytes over zlib bytes
+        bool degenerate;
+    };
+    const std::vector<Ratio> ratios{
+        {QStringLiteral("I think so, I think so, I think so, I think so,"), 47.0 / 23.0, false},
+        {QStringLiteral("step by step, step by step, step by step, step by step,"), 55.0 / 23.0, false},
+        {QStringLiteral("on and on, on and on, on and on, on and on, on and on, okay?"), 60.0 / 25.0, false},
+        {QStringLiteral("I said hello, I said hello, I said hello, I said hello, I said hello, I said hello, and that is "
+                        "all"),
+         99.0 / 40.0, true},
+        {QStringLiteral("I think so, I think so, I think so, I think so, I think so,"), 59.0 / 23.0, true},
+    };
+    for (const Ratio &r : ratios) {
+        SCOPED_TRACE(r.text.toStdString());
+        EXPECT_DOUBLE_EQ(compressionRatio(r.text), r.ratio);
+        EXPECT_EQ(isDegenerateText(r.text), r.degenerate);
+    }
     const QByteArray bytes = QStringLiteral("Hello world").toUtf8();
     EXPECT_DOUBLE_EQ(compressionRatio(QStringLiteral("Hello world")),
                      double(bytes.size()) / double(qCompress(bytes, 9).size() - 4));
@@ -213,6 +234,14 @@ TEST(WhisperLogitRules, ChooseTheNextTokenByTheRules)
                   c.expected);
         EXPECT_EQ(c.logits, before);
     }
+
+    // A begin-suppress list naming a timestamp bars it from the first token, and only from that.
+    const std::vector<int> beginTimestamp{220, kTs0};
+    const LogitTables timestampBarred{mask, beginTimestamp};
+    const std::vector<float> early = row({{kTs0, 10.0f}, {ts(0.2), 5.0f}}, kVocabulary, low);
+    EXPECT_EQ(applyLogitRules(early.data(), kVocabulary, {}, kTs0, true, 0.0f, timestampBarred, rng), ts(0.2));
+    EXPECT_EQ(applyLogitRules(early.data(), kVocabulary, {}, kTs0, true, 0.0f, tables, rng), kTs0);
+    EXPECT_EQ(applyLogitRules(early.data(), kVocabulary, {kTs0, 5}, kTs0, false, 0.0f, timestampBarred, rng), kTs0);
 }
 
 TEST(WhisperLogitRules, RowsShorterOrLongerThanTheVocabulary)
@@ -340,6 +369,10 @@ TEST(WhisperWindow, CuesAndAdvanceOfOneWindow)
         {"end cut to the input", {kTs0, 0, ts(9.0)}, 56.4, 65.0, {{56'400'000, 65'000'000, QStringLiteral("Hello")}}, 9.0},
         {"start past the input", {kTs0, 1, ts(2.0), 0, ts(9.0)}, 60.0, 61.0, {{60'000'000, 61'000'000, QStringLiteral("world")}}, 9.0},
         {"only early timestamps", {kTs0, ts(0.04)}, 0.0, 100.0, {}, 30.0},
+        // A last segment without words still moves the window to its end.
+        {"no words at all", {kTs0, ts(2.0), kEndOfText}, 0.0, 100.0, {}, 2.0},
+        {"a last segment without words", {kTs0, 0, ts(1.0), ts(2.0), kEndOfText}, 0.0, 100.0,
+         {{0, 1'000'000, QStringLiteral("Hello")}}, 2.0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -300,6 +300,7 @@ TEST_F(WhisperTest, ScriptedWindowsThroughTheDecodingRules)
         QList<SubtitleCue> raw;
         QString windowLine;
         int rejected;
+        std::vector<std::pair<double, double>> laterTones{}; // (seconds, Hz) after the first
     };
     // Where a rule forbids the script's token, the stand-in's second choice is the script's next
     // timestamp and then it loses the thread (see the stand-in script).
@@ -333,13 +334,20 @@ TEST_F(WhisperTest, ScriptedWindowsThroughTheDecodingRules)
          {{0, 2'000'000, QStringLiteral("This is a test again again again again")},
           {2'000'000, 4'000'000, QStringLiteral("again again again again and more bonjour le monde")}},
          QStringLiteral("[whisper] window 0 tokens 21 cues so far 2"), 0},
+        // The window's last segment has no words: the next window starts where it ends, at 2 s,
+        // and hears the speech there.
+        {"a last segment without words", 2250.0,
+         {{0, 1'000'000, QStringLiteral("Hello")}, {2'000'000, 10'000'000, QStringLiteral("Hello world")}},
+         QStringLiteral("[whisper] window 2 tokens 4 cues so far 2"), 0, {{2.0, 500.0}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         MessageCapture capture;
         std::vector<Status> statuses;
+        std::vector<std::pair<double, double>> tones{{0.0, c.hz}};
+        tones.insert(tones.end(), c.laterTones.begin(), c.laterTones.end());
         const WhisperResult r = engine.transcribe(
-            tonesAt(10.0, {{0.0, c.hz}}), [&](double f, const QString &t) { statuses.push_back({f, t}); return true; },
+            tonesAt(10.0, tones), [&](double f, const QString &t) { statuses.push_back({f, t}); return true; },
             QStringLiteral("en"));
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         QList<SubtitleCue> raw = c.raw;
@@ -350,6 +358,41 @@ TEST_F(WhisperTest, ScriptedWindowsThroughTheDecodingRules)
         for (const Status &s : statuses)
             retries += s.text == QStringLiteral("Difficult audio \u2014 trying another pass\u2026");
         EXPECT_EQ(retries, c.rejected ? 5 : 0);
+    }
+}
+
+TEST_F(WhisperTest, TheConfigurationsBeginSuppressListHoldsForTheFirstToken)
+{
+    // The 4000 Hz script opens at 0.00 s. A list that names that timestamp leaves the first token to
+    // the stand-in's second choice, the script's next timestamp (1.50 s), and the decoder, fed a
+    // token it did not give, ends the text there.
+    struct Case {
+        const char *name;
+        const char *beginSuppress;
+        QList<SubtitleCue> raw;
+        QString windowLine;
+    };
+    const Case cases[] = {
+        {"text and end of text only", "[220, 50257]",
+         {{0, 1'500'000, QStringLiteral("Hello")}, {1'520'000, 3'000'000, QStringLiteral("world")}},
+         QStringLiteral("[whisper] window 0 tokens 6 cues so far 2")},
+        {"the first timestamp too", "[220, 50257, 50364]", {}, QStringLiteral("[whisper] window 0 tokens 1 cues so far 0")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = copyOf(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')), allFiles());
+        write(QDir(dir).filePath(QStringLiteral("generation_config.json")),
+              QByteArray(R"({"suppress_tokens": [100], "begin_suppress_tokens": )") + c.beginSuppress
+                  + R"(, "lang_to_id": {"<|en|>": 50259}})");
+        useModel(dir);
+        WhisperTranscriber engine;
+        MessageCapture capture;
+        const WhisperResult r = engine.transcribe(tonesAt(10.0, {{0.0, 4000.0}}), {}, QStringLiteral("en"));
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        QList<SubtitleCue> raw = c.raw;
+        expectSameCues(r.cues, tovel::reflowSubtitleCues(raw, 42, 1));
+        EXPECT_EQ(capture.count(c.windowLine), 1) << capture.warnings().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(capture.count(QStringLiteral("[whisper] reject decode temperature")), 0);
     }
 }
 

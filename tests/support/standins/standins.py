@@ -330,6 +330,8 @@ WHISPER_SCRIPTS = {
     750: ([ts(0.4), word("Hello"), word("\u0120world"), ts(2.0), 50257], 50259),
     # Two segments that touch: the second opens where the first closed.
     1000: ([ts(0.0), word("Hello"), ts(1.0), ts(1.0), word("\u0120world"), ts(2.0), 50257], 50259),
+    # A segment, then one without words that ends at 2.0 s: the window ends there.
+    2250: ([ts(0.0), word("Hello"), ts(1.0), ts(2.0), 50257], 50259),
     # A segment the script closes where it opened, at 1.5 s.
     1250: ([ts(0.0), word("Hello"), ts(1.0), ts(1.5), word("\u0120world"), ts(1.5), 50257], 50259),
     # A symbol that the model's configuration suppresses, before the segment's end.
@@ -554,8 +556,9 @@ def whisper_failing_run(folder):
 #   "object_score_logits" [1, 1] = the largest value of the embedding's channel 1 (a frame with
 #   nothing bright has no object); "object_pointer" [1, 256] = the embedding's mean per channel.
 # memory_encoder.onnx: "memory_tokens" [4096, 1, 64] = channels 0 to 63 of the image features, token
-#   by token, plus 1000 for the seed frame (conditioning flag 1); "memory_pos" [4096, 1, 64] =
-#   channels 64 to 127 likewise.
+#   by token, plus 1000 for the seed frame (conditioning flag 1), plus the object score, plus 100 x the
+#   share of the mask's logits above 0; "memory_pos" [4096, 1, 64] = channels 64 to 127 likewise,
+#   without the additions.
 # memory_attention.onnx: the current tokens [4096, 1, 256] negated, back in the [1, 256, 64, 64]
 #   layout, so a tracked frame's embedding is its feats2_no_mem again.
 # pointer_tpos.onnx: row j of the output [16, 64] = relative position j plus the column index.
@@ -681,10 +684,11 @@ def sam2_memory_encoder(path, token_count=4096, position_count=4096, with_positi
             t = g.op("Slice", t, g.ints(0), g.ints(count), g.ints(0))
         return t
 
-    # The mask and the score take part with weight 0, so that their shapes are still checked.
-    unused = g.op("Add", g.op("Mul", g.op("ReduceMean", logits, keepdims=0), g.const(0.0)),
-                  g.op("Mul", g.op("ReduceMean", score, keepdims=0), g.const(0.0)))
-    memory = g.op("Add", g.op("Add", tokens(0, token_count), g.op("Mul", conditioning, g.const(1000.0))), unused)
+    # The score and the mask's share of positive logits raise every value, so that a memory shows
+    # which score and which mask it was encoded with.
+    share = g.op("ReduceMean", g.op("Cast", g.op("Greater", logits, g.const(0.0)), to=TensorProto.FLOAT), keepdims=0)
+    memory = g.op("Add", tokens(0, token_count), g.op("Mul", conditioning, g.const(1000.0)))
+    memory = g.op("Add", g.op("Add", memory, score), g.op("Mul", share, g.const(100.0)))
     g.output(memory, "memory_tokens", [token_count, 1, 64])
     if with_positions:
         g.output(tokens(64, position_count), "memory_pos", [position_count, 1, 64])
@@ -756,9 +760,10 @@ def sam2_parts(folder):
 # face_detector.onnx: input [1, 3, S, S], planes blue, green, red, bytes 0..255. For each stride s the
 #   cell of column i and row j reads the input pixel (i s + s/2, j s + s/2), a marker: "cls_s" and
 #   "obj_s" [1, n n, 1] are its blue / 255 (so the score is the blue level), "bbox_s" [1, n n, 4] puts
-#   the box's centre on the cell centre (offsets 0.5) with sides of max(red, 1) input pixels, and the
-#   first two of the five key points in "kps_s" [1, n n, 10] lie a quarter cell either side of the
-#   centre along the angle (green - 128) / 127 x pi / 2.
+#   the box's centre on the cell centre (offsets 0.5) with a width of max(red, 1) input pixels and a
+#   height of max(h, 1), h the red of the pixel right of the marker when not 0, else the marker's red
+#   (a square box), and the first two of the five key points in "kps_s" [1, n n, 10] lie a quarter
+#   cell either side of the centre along the angle (green - 128) / 127 x pi / 2.
 # face_landmark.onnx: input [1, 3, N, N], red, green, blue / 255. The face is every pixel with
 #   red + green > 0.3 and blue < 0.5; the left eye the pixels with red > 0.5, green < 0.5, blue < 0.2;
 #   the right eye red > 0.5, green < 0.5, blue 0.2 to 0.5. Each region gives its centroid (pixel centres
@@ -766,10 +771,10 @@ def sam2_parts(folder):
 #   (x, y, 0) at the face's centroid, except the 36 outline points on a circle of the face's radius
 #   starting at the top and running clockwise (10 on top, 152 at the bottom), mouth points 13 and 14
 #   at 0.45 and 0.55 radii below the centroid, 61 and 291 at 0.3 radii left and right of 0.5 below.
-#   "output_left_iris" / "output_right_iris" [1, 10]: the eye's centroid, then the points one eye
-#   radius right, below, left and above it. "conv_faceflag" [1, 1] = 8 x (g - 0.5), g the largest
-#   green level among pixels with red below 0.5 and blue below 0.1 (the skin, which no blend with an
-#   eye makes greener).
+#   "output_left_iris" / "output_right_iris" [1, 10]: the eye's centroid, then the rim points 1.3, 1.1,
+#   0.9 and 0.7 eye radii right, below, left and above it (one eye radius on average, which no three
+#   of them give). "conv_faceflag" [1, 1] = 8 x (g - 0.5), g the largest green level among pixels with
+#   red below 0.5 and blue below 0.1 (the skin, which no blend with an eye makes greener).
 
 FACE_OUTLINE = [10, 338, 297, 332, 284, 251, 389, 356, 454, 323, 361, 288, 397, 365, 379, 378, 400, 377,
                 152, 148, 176, 149, 150, 136, 172, 58, 132, 93, 234, 127, 162, 21, 54, 103, 67, 109]
@@ -783,23 +788,28 @@ def face_detector(path, size, strides=(8, 16, 32), short_output=None, missing_ou
     for s in strides:
         n = size // s
 
-        def marker(plane):
-            p = g.op("Slice", x, g.ints(plane, s // 2, s // 2), g.ints(plane + 1, size, size),
+        def marker(plane, right=0):
+            p = g.op("Slice", x, g.ints(plane, s // 2, s // 2 + right), g.ints(plane + 1, size, size),
                      g.ints(1, 2, 3), g.ints(1, s, s))
             return g.op("Reshape", p, g.ints(1, n * n, 1))
 
         blue, green, red = marker(0), marker(1), marker(2)
+        beside = marker(2, right=1)
+        red_height = g.op("Where", g.op("Greater", beside, g.const(0.0)), beside, red)
         level = g.op("Mul", blue, g.const(1.0 / 255.0))
         angle = g.op("Mul", g.op("Sub", green, g.const(128.0)), g.const(math.pi / 2.0 / 127.0))
         cos = g.op("Mul", g.op("Cos", angle), g.const(0.25))
         sin = g.op("Mul", g.op("Sin", angle), g.const(0.25))
         half = g.op("Add", g.op("Mul", level, g.const(0.0)), g.const(0.5))
         zero = g.op("Mul", level, g.const(0.0))
-        log_side = g.op("Log", g.op("Mul", g.op("Max", red, g.const(1.0)), g.const(1.0 / s)))
+
+        def log_side(value):
+            return g.op("Log", g.op("Mul", g.op("Max", value, g.const(1.0)), g.const(1.0 / s)))
+
         outputs = {
             f"cls_{s}": (level, 1),
             f"obj_{s}": (g.op("Identity", level), 1),
-            f"bbox_{s}": (g.op("Concat", half, half, log_side, log_side, axis=2), 4),
+            f"bbox_{s}": (g.op("Concat", half, half, log_side(red), log_side(red_height), axis=2), 4),
             f"kps_{s}": (g.op("Concat", g.op("Sub", half, cos), g.op("Sub", half, sin), g.op("Add", half, cos),
                               g.op("Add", half, sin), *([zero] * 6), axis=2), 10),
         }
@@ -866,7 +876,7 @@ def face_landmark(path, size, mesh_points=468, iris_points=5, with_flag=True):
     for k, index in enumerate(FACE_OUTLINE):
         phi = -math.pi / 2.0 + 2.0 * math.pi * k / len(FACE_OUTLINE)
         mesh[index] = (math.cos(phi), math.sin(phi))
-    iris = {1: (1.0, 0.0), 2: (0.0, 1.0), 3: (-1.0, 0.0), 4: (0.0, -1.0)}
+    iris = {1: (1.3, 0.0), 2: (0.0, 1.1), 3: (-0.9, 0.0), 4: (0.0, -0.7)}
     g.output(g.op("MatMul", region(face), points(mesh, mesh_points, 3)), "output_mesh_identity", [1, 3 * mesh_points])
     g.output(g.op("MatMul", region(left), points(iris, iris_points, 2)), "output_left_iris", [1, 2 * iris_points])
     g.output(g.op("MatMul", region(right), points(iris, iris_points, 2)), "output_right_iris", [1, 2 * iris_points])
