@@ -118,9 +118,14 @@ QList<tovel::EffectInstance> clipEffectsAt(const tovel::Clip &clip, tovel::TimeU
         if (effect.catalogId == QLatin1String("time_echo"))
             continue;
         tovel::EffectInstance evaluated = evaluatedAt(effect, local);
-        if (pixelScale != 1.0 && !evaluated.catalogId.isEmpty()) {
-            if (const std::shared_ptr<const EffectPackage> package = EffectCatalog::find(evaluated.catalogId))
+        if (!evaluated.catalogId.isEmpty()) {
+            if (const std::shared_ptr<const EffectPackage> package = EffectCatalog::find(evaluated.catalogId)) {
+                // What the shaders get stays in the package's ranges (an FFmpeg filter checks its
+                // own options, and may take texts for them); lengths while they are canvas pixels.
+                if (package->gpu || package->compositorOnly)
+                    boundParameterValues(&evaluated.parameters, package->parameters);
                 scalePixelParameters(&evaluated.parameters, package->parameters, pixelScale);
+            }
         }
         effects.append(std::move(evaluated));
     }

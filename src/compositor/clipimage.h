@@ -27,7 +27,8 @@ QImage cachedStillImage(const QString &path, int maxW, int maxH);
 const tovel::EffectInstance *findTimeEcho(const QList<tovel::EffectInstance> &effects);
 
 // The clip's video effects without the time echo, keyed parameters evaluated at local (time since
-// the clip's start), pixel-measured parameters scaled by pixelScale (render width over canvas width).
+// the clip's start), those of GPU and compositor packages brought into range, pixel-measured ones
+// scaled by pixelScale (render width over canvas width).
 QList<tovel::EffectInstance> clipEffectsAt(const tovel::Clip &clip, tovel::TimeUs local, double pixelScale = 1.0);
 
 // The faces of the clip's face track at t, when one of effects needs faces; empty otherwise.

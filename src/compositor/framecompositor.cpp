@@ -300,6 +300,7 @@ GpuScene FrameCompositor::buildSceneItems(tovel::TimeUs t, int width, int height
                     item.transitionId = QStringLiteral("transition:") + transition->kind;
                     item.pipeline = std::shared_ptr<const EffectPipeline>(package, &package->pipeline);
                     item.params = TransitionCatalog::parameterValues(*transition, *package);
+                    boundParameterValues(&item.params, package->parameters);
                     scalePixelParameters(&item.params, package->parameters, scale);
                 }
                 scene.items.append(item);
@@ -522,7 +523,9 @@ QImage FrameCompositor::layerImage(const tovel::Clip &clip, tovel::TimeUs t, int
     if (!package)
         return QImage();
     const tovel::TimeUs local = t - clip.timelineStartUs;
-    const QVariantMap values = EffectCatalog::parameterValues(evaluatedAt(*echo, local), *package);
+    tovel::EffectInstance echoNow = evaluatedAt(*echo, local);
+    boundParameterValues(&echoNow.parameters, package->parameters);
+    const QVariantMap values = EffectCatalog::parameterValues(echoNow, *package);
     int frames = std::clamp(values.value(QStringLiteral("frames"), 4).toInt(), 1, 10);
     if (maxEchoFrames >= 0)
         frames = std::min(frames, maxEchoFrames);

@@ -2,6 +2,10 @@
 
 #include <QJsonValue>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 namespace {
 
 // A member of the wrong JSON type counts as absent, so the fallback key or value applies.
@@ -22,6 +26,47 @@ QString stringMember(const QJsonObject &object, const char *key, const char *fal
     if (text.isEmpty())
         text = object.value(QLatin1String(fallbackKey)).toString();
     return text;
+}
+
+// A number, a text that reads as one or a bool; nothing for anything else and for the infinities
+// and not-a-number.
+std::optional<double> finiteNumberOf(const QVariant &value)
+{
+    double number = 0.0;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        number = value.toBool() ? 1.0 : 0.0;
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        number = value.toDouble();
+        break;
+    case QMetaType::QString: {
+        bool ok = false;
+        number = value.toString().toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+        break;
+    }
+    default:
+        return std::nullopt;
+    }
+    if (!std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+bool isPixelLength(const PackageParameter &parameter)
+{
+    return !parameter.isBoolean && parameter.unit == QLatin1String("px");
 }
 
 } // namespace
@@ -72,6 +117,33 @@ bool parsePackageParameters(const QJsonArray &array, QList<PackageParameter> *ou
     return true;
 }
 
+double boundedParameterNumber(const PackageParameter &parameter, const QVariant &value)
+{
+    const std::optional<double> number = finiteNumberOf(value);
+    if (!number)
+        return parameter.defaultValue;
+    const double low = std::min({parameter.minValue, parameter.maxValue, parameter.defaultValue});
+    const double high = std::max({parameter.minValue, parameter.maxValue, parameter.defaultValue});
+    return std::clamp(*number, low, high);
+}
+
+QVariant boundedParameterValue(const PackageParameter &parameter, const QVariant &value)
+{
+    if (parameter.isBoolean) {
+        if (value.typeId() == QMetaType::Bool)
+            return value;
+        const std::optional<double> number = finiteNumberOf(value);
+        return number ? *number > 0.5 : parameter.defaultValue > 0.5;
+    }
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text.startsWith(QLatin1Char('#')) || parameter.identifier == QLatin1String("position")
+            || parameter.identifier == QLatin1String("blendMode"))
+            return value;
+    }
+    return boundedParameterNumber(parameter, value);
+}
+
 QVariantMap packageParameterValues(const QVariantMap &fixedParams, const QList<PackageParameter> &parameters,
                                    const QVariantMap &values)
 {
@@ -87,12 +159,23 @@ QVariantMap packageParameterValues(const QVariantMap &fixedParams, const QList<P
     return result;
 }
 
+void boundParameterValues(QVariantMap *values, const QList<PackageParameter> &parameters)
+{
+    if (!values)
+        return;
+    for (const PackageParameter &parameter : parameters) {
+        const auto it = values->find(parameter.identifier);
+        if (it != values->end())
+            *it = boundedParameterValue(parameter, *it);
+    }
+}
+
 void scalePixelParameters(QVariantMap *values, const QList<PackageParameter> &parameters, double scale)
 {
     if (!values || scale == 1.0)
         return;
     for (const PackageParameter &parameter : parameters) {
-        if (parameter.isBoolean || parameter.unit != QLatin1String("px"))
+        if (!isPixelLength(parameter))
             continue;
         const QVariant value = values->value(parameter.identifier, parameter.defaultValue);
         bool number = false;

@@ -4,6 +4,8 @@
 
 #include <QJsonDocument>
 
+#include <limits>
+
 namespace {
 
 QJsonArray jsonArray(const char *text)
@@ -148,6 +150,97 @@ TEST(ParameterUnits, PixelLengthsScaleWithTheRenderSize)
     QVariantMap full{{"radius", 40.0}};
     scalePixelParameters(&full, parameters, 1.0);
     EXPECT_EQ(full, (QVariantMap{{"radius", 40.0}}));
+}
+
+// A stored value comes from a project file or the interface and may be anything: a parameter takes
+// it as a number within its range, or as its default when it gives no finite number.
+TEST(ParameterBounds, StoredValuesComeInRangeOrAsTheDefault)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QList<PackageParameter> parameters;
+    ASSERT_TRUE(parsePackageParameters(jsonArray(R"([
+        {"identifier": "level", "minValue": 1, "maxValue": 5, "defaultValue": 2},
+        {"identifier": "turned", "minValue": 5, "maxValue": 1, "defaultValue": 2},
+        {"identifier": "delay", "defaultValue": 300},
+        {"identifier": "on", "type": "bool", "defaultValue": 1},
+        {"identifier": "position", "minValue": 0, "maxValue": 4, "defaultValue": 1},
+        {"identifier": "tint", "minValue": 0, "maxValue": 1, "defaultValue": 0.5}])"),
+                                       &parameters, false, nullptr));
+    const auto parameter = [&](const char *id) {
+        for (const PackageParameter &p : parameters)
+            if (p.identifier == QLatin1String(id))
+                return p;
+        ADD_FAILURE() << id;
+        return PackageParameter();
+    };
+    struct Case {
+        const char *name;
+        const char *parameter;
+        QVariant stored;
+        QVariant expected; // its type too
+    };
+    const Case cases[] = {
+        {"above the maximum", "level", 8.0, 5.0},
+        {"below the minimum", "level", -3.0, 1.0},
+        {"inside", "level", 3.5, 3.5},
+        {"an integer", "level", 4, 4.0},
+        {"huge", "level", 1e89, 5.0},
+        {"huge negative", "level", -1e89, 1.0},
+        {"infinite", "level", inf, 2.0},
+        {"negative infinite", "level", -inf, 2.0},
+        {"not a number", "level", nan, 2.0},
+        {"a numeric text", "level", QString("4.5"), 4.5},
+        {"a numeric text above the maximum", "level", QString(" 9 "), 5.0},
+        {"the text inf", "level", QString("inf"), 2.0},
+        {"the text nan", "level", QString("nan"), 2.0},
+        {"a word", "level", QString("loud"), 2.0},
+        {"an empty text", "level", QString(), 2.0},
+        {"true", "level", true, 1.0},
+        {"a list", "level", QVariantList{3.0}, 2.0},
+        {"a map", "level", QVariantMap{{"x", 3.0}}, 2.0},
+        {"null", "level", QVariant::fromValue(nullptr), 2.0},
+        {"nothing stored", "level", QVariant(), 2.0},
+        {"ends written the other way round", "turned", 9.0, 5.0},
+        {"ends written the other way round, below", "turned", 0.0, 1.0},
+        {"no range written: up to the default", "delay", 500.0, 300.0},
+        {"no range written: inside", "delay", 120.0, 120.0},
+        {"a switch keeps its bool", "on", false, false},
+        {"a switch above one half", "on", 0.7, true},
+        {"a switch below one half", "on", 0.3, false},
+        {"a switch given a huge number", "on", 1e89, true},
+        {"a switch given a numeric text", "on", QString("0"), false},
+        {"a switch given not a number", "on", nan, true},
+        {"a switch given a word", "on", QString("off"), true},
+        {"a colour text", "tint", QString("#ff0000"), QString("#ff0000")},
+        {"a position word", "position", QString("top"), QString("top")},
+        {"a word under another name", "tint", QString("top"), 0.5},
+    };
+    for (const Case &c : cases) {
+        const QVariant bounded = boundedParameterValue(parameter(c.parameter), c.stored);
+        EXPECT_EQ(bounded.typeId(), c.expected.typeId()) << c.name;
+        EXPECT_EQ(bounded, c.expected) << c.name;
+        if (c.expected.typeId() == QMetaType::Double)
+            EXPECT_EQ(boundedParameterNumber(parameter(c.parameter), c.stored), c.expected.toDouble()) << c.name;
+    }
+}
+
+// Only the values of declared parameters are bounded, lengths in pixels too (in the package's
+// units, before a render size scales them).
+TEST(ParameterBounds, MapsBoundTheDeclaredValues)
+{
+    QList<PackageParameter> parameters;
+    ASSERT_TRUE(parsePackageParameters(jsonArray(R"([
+        {"identifier": "amount", "minValue": 0, "maxValue": 1, "defaultValue": 0.5},
+        {"identifier": "radius", "minValue": 2, "maxValue": 60, "defaultValue": 16, "unit": "px"}])"),
+                                       &parameters, false, nullptr));
+    QVariantMap values{{"amount", 7.0}, {"radius", 1000.0}, {"extra", 1e89}};
+    boundParameterValues(&values, parameters);
+    EXPECT_EQ(values, (QVariantMap{{"amount", 1.0}, {"radius", 60.0}, {"extra", 1e89}}));
+    // A missing value stays missing: the package's default fills it in later.
+    values = {};
+    boundParameterValues(&values, parameters);
+    EXPECT_TRUE(values.isEmpty());
 }
 
 TEST(ReservedUniformNames, FixedListAndTexturePrefix)

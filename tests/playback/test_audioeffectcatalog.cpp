@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 using tovel::AudioEffectSpec;
@@ -291,6 +292,49 @@ TEST_F(AudioEffectCatalogTest, ResolvesEffectsIntoRackSpecs)
     tovel::AudioEffectRack rack;
     EXPECT_TRUE(rack.configure(specs, 48000));
     EXPECT_EQ(rack.tailSamples(), 72000);
+}
+
+// What a project or the interface stores reaches the rack within the package's range; a value that
+// gives no finite number reaches it as the default.
+TEST_F(AudioEffectCatalogTest, ResolvedValuesStayInTheirRange)
+{
+    writeEffect("fx", "squash", "squash", "compressor", 0,
+                R"("parameters": [{"identifier": "makeup", "minValue": 0, "maxValue": 4, "defaultValue": 1.5},
+                                  {"identifier": "threshold", "minValue": -60, "maxValue": 0, "defaultValue": -18},
+                                  {"identifier": "wide", "minValue": -1e300, "maxValue": 1e300, "defaultValue": 0}])");
+    AudioEffectCatalog::reload({tempPath("fx")});
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    struct Case {
+        const char *name;
+        const char *key;
+        QVariant stored;
+        float expected;
+    };
+    const Case cases[] = {
+        {"above the maximum", "makeup", 6.0, 4.0f},
+        {"below the minimum", "threshold", -200.0, -60.0f},
+        {"huge", "makeup", 1e89, 4.0f},
+        {"huge negative", "threshold", -1e89, -60.0f},
+        {"infinite", "makeup", inf, 1.5f},
+        {"not a number", "makeup", nan, 1.5f},
+        {"the text inf", "makeup", QString("inf"), 1.5f},
+        {"the text nan", "threshold", QString("nan"), -18.0f},
+        {"a numeric text", "threshold", QString("-30"), -30.0f},
+        {"a word", "makeup", QString("loud"), 1.5f},
+        {"a list", "makeup", QVariantList{2.0}, 1.5f},
+        {"null", "makeup", QVariant::fromValue(nullptr), 1.5f},
+        {"inside", "makeup", 2.5, 2.5f},
+        {"a range wider than a float's", "wide", 1e89, kLargest},
+        {"a range wider than a float's, below", "wide", -1e89, -kLargest},
+    };
+    for (const Case &c : cases) {
+        const QList<AudioEffectSpec> specs = AudioEffectCatalog::resolveEffects({effect("squash", {{c.key, c.stored}})});
+        ASSERT_EQ(specs.size(), 1) << c.name;
+        EXPECT_EQ(specs[0].parameters.value(c.key), c.expected) << c.name;
+        EXPECT_EQ(specs[0].parameters.keys(), (QStringList{"makeup", "threshold", "wide"})) << c.name;
+    }
 }
 
 TEST_F(AudioEffectCatalogTest, ReadersNeverSeeAHalfBuiltList)

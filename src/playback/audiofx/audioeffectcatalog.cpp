@@ -4,6 +4,9 @@
 #include "files/resourcesearchpaths.h"
 #include "model/project.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 struct Snapshot {
@@ -93,9 +96,15 @@ QList<tovel::AudioEffectSpec> AudioEffectCatalog::resolveEffects(const QList<tov
         tovel::AudioEffectSpec spec;
         spec.processorId = package->processor;
         spec.prerollMs = package->prerollMs;
-        const QVariantMap values = parameterValues(effect, *package);
-        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-            spec.parameters.insert(it.key(), static_cast<float>(it.value().toDouble()));
+        // Every value of a project passes here on its way to a processor, whether it is played,
+        // mixed down or exported: each is brought into its parameter's range (what the document
+        // holds stays as it is). A package may declare ends beyond a float's.
+        for (const PackageParameter &parameter : package->parameters) {
+            const double value = boundedParameterNumber(parameter, effect.parameters.value(parameter.identifier));
+            spec.parameters.insert(parameter.identifier,
+                                   static_cast<float>(std::clamp(value, double(std::numeric_limits<float>::lowest()),
+                                                                 double(std::numeric_limits<float>::max()))));
+        }
         specs.append(spec);
     }
     return specs;

@@ -38,7 +38,8 @@ public:
     // The value of each declared parameter: the effect's own, else the package's default. Values of
     // names the package does not declare are left out.
     static QVariantMap parameterValues(const tovel::EffectInstance &instance, const AudioEffectPackage &package);
-    // The clip's effects that have a package, in order, as the rack runs them.
+    // The clip's effects that have a package, in order, as the rack runs them: each declared
+    // parameter's value brought into its range, a value that is no finite number taking the default.
     static QList<tovel::AudioEffectSpec> resolveEffects(const QList<tovel::EffectInstance> &effects);
     // Changes whenever a new list is published; read without a lock, so that a mixing thread can
     // keep what it resolved until then.
