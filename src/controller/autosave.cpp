@@ -3,7 +3,6 @@
 #include "controller/autosavepath.h"
 #include "controller/projectmediafolders.h"
 #include "controller/saverecords.h"
-#include "controller/settingskeys.h"
 #include "controller/staletemporaries.h"
 #include "files/projectcontainer.h"
 #include "files/replacingfile.h"
@@ -14,7 +13,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSettings>
 
 #include <algorithm>
 
@@ -208,7 +206,7 @@ void AppController::sweepUnpackedMedia()
     if (root.isEmpty() || !QFileInfo(root).isDir())
         return;
     QSet<QString> keep;
-    const QStringList recent = QSettings().value(settingskeys::recentProjects).toStringList();
+    const QStringList recent = recentProjectPaths();
     for (const QString &path : recent) {
         if (const std::optional<ProjectManifestInfo> info = ProjectContainer::readInfo(path, nullptr))
             keep.insert(info->id);
@@ -224,11 +222,14 @@ void AppController::sweepUnpackedMedia()
 
 void AppController::sweepStaleTemporaries()
 {
-    QSettings settings;
-    QStringList written = settings.value(settingskeys::recentProjects).toStringList();
+    QStringList written = recentProjectPaths();
     written << m_recoveryInfo.value(QStringLiteral("originalPath")).toString() << autosaveFilePath();
     // Files not in the recent list too: those of saves killed while they wrote.
     written << recordedSaveTargets();
     removeStaleSaveTemporaries(written);
-    dropSettledSaveRecords();
+    // The records of files the list on disk does not name yet stay until it does.
+    QStringList kept;
+    for (const UnwrittenRecentProject &entry : std::as_const(m_unwrittenRecentProjects))
+        kept << entry.saveRecord;
+    dropSettledSaveRecords(kept);
 }
