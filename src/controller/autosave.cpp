@@ -49,6 +49,15 @@ bool savedFileHolds(const QString &path, const QJsonObject &autosave)
     return info && editedState(info->document) == editedState(autosave);
 }
 
+// The writer's reason without the autosave's paths in it ("the folder <folder> is read-only"): the
+// message names the folder once.
+QString withoutPaths(QString reason, const QString &file, const QString &folder)
+{
+    reason.replace(QDir::toNativeSeparators(file), QFileInfo(file).fileName());
+    reason.replace(QLatin1Char(' ') + QDir::toNativeSeparators(folder), QString());
+    return reason;
+}
+
 } // namespace
 
 void AppController::autosaveTick()
@@ -98,7 +107,9 @@ void AppController::writeAutosave()
     m_autosaveFailing = true;
     if (failure.isEmpty())
         failure = QStringLiteral("the system gave no reason");
-    setLastMessage(QStringLiteral("Could not autosave into %1: %2").arg(QDir::toNativeSeparators(folder), failure),
+    // The reason first, so that a long folder does not push it out of the card.
+    setLastMessage(QStringLiteral("Could not autosave: %1 (%2)")
+                       .arg(withoutPaths(failure, path, folder), QDir::toNativeSeparators(folder)),
                    true);
 }
 

@@ -184,9 +184,12 @@ TEST_F(Autosave, AFailingAutosaveSaysSoOnceAndWhenItWorksAgain)
         c->setProjectName(name);
         AppControllerTestAccess::autosaveTick(*c);
     }
-    // The writer refuses a read-only target before the system would; either reason says so.
+    // The writer refuses a read-only target before the system would; either reason says so. The
+    // reason comes first and the folder is named once, so that the card shows the reason.
     ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
-    EXPECT_TRUE(said.first().startsWith("error: Could not autosave into " + folder + ": ")) << said.first().toStdString();
+    EXPECT_TRUE(said.first().startsWith("error: Could not autosave: ")) << said.first().toStdString();
+    EXPECT_TRUE(said.first().endsWith(" (" + folder + ")")) << said.first().toStdString();
+    EXPECT_EQ(said.first().count(folder), 1) << said.first().toStdString();
     EXPECT_TRUE(said.first().contains("read-only", Qt::CaseInsensitive)) << said.first().toStdString();
     EXPECT_EQ(readAll(autosaveFilePath()), good);
     EXPECT_TRUE(AppControllerTestAccess::autosaveTimer(*c)->isActive());
