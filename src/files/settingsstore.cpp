@@ -124,17 +124,6 @@ QVariant value(const QString &key, const QVariant &fallback)
     return QSettings().value(key, fallback);
 }
 
-bool contains(const QString &key)
-{
-    {
-        QMutexLocker locker(&state().mutex);
-        const auto kept = state().keptBack.constFind(key);
-        if (kept != state().keptBack.cend())
-            return kept->has_value();
-    }
-    return QSettings().contains(key);
-}
-
 void setValue(const QString &key, const QVariant &value)
 {
     keepBack(key, value);

@@ -17,7 +17,6 @@ class QObject;
 namespace SettingsStore {
 
 QVariant value(const QString &key, const QVariant &fallback = QVariant());
-bool contains(const QString &key);
 void setValue(const QString &key, const QVariant &value);
 void remove(const QString &key);
 

@@ -782,3 +782,41 @@ TEST_F(Autosave, RecentEntriesKeptBackAtTheEndAreInTheListAtTheNextStart)
         EXPECT_TRUE(waitUntil([&] { return QDir(appData("recovery/saving")).entryList(QDir::Files).isEmpty(); }));
     }
 }
+
+// The same session ends after the lock was let go, before anything in it tried the list again: its
+// last try as it ends writes the list, and no record is left for a next start.
+TEST_F(Autosave, AListKeptBackIsWrittenAsTheSessionEndsOnceTheLockIsFree)
+{
+    const QString opened = savedProject(ProjectBuilder().track(TrackType::Video).clip(0, 3, "b").build(), "opened.tovel");
+    const QString saved = tempPath("saved.tovel");
+    QSettings().remove(settingskeys::recentProjects);
+    QSettings().sync();
+
+    HeldLock holder;
+    ASSERT_TRUE(holder.hold(QStringLiteral(TOVEL_LOCK_HOLDER), QSettings().fileName() + ".lock"));
+    QProcess session;
+    session.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endWithThisProcess(session);
+    session.start(QStringLiteral(TOVEL_RECOVERY_SESSION), {opened, "--save-to", saved, "--end-when-told"});
+    ASSERT_TRUE(session.waitForStarted());
+    QByteArray said;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            session.waitForReadyRead(10);
+            said += session.readAllStandardOutput();
+            return said.contains("waiting") || session.state() == QProcess::NotRunning;
+        },
+        60000));
+    ASSERT_TRUE(said.contains("Project saved\nwaiting")) << said.toStdString();
+    EXPECT_FALSE(QSettings().contains(settingskeys::recentProjects));
+    EXPECT_FALSE(QDir(appData("recovery/saving")).entryList(QDir::Files).isEmpty());
+
+    ASSERT_TRUE(holder.letGo()) << "the holder let go by itself: something waited for it";
+    session.write("end\n");
+    session.closeWriteChannel();
+    ASSERT_TRUE(finishOrKill(session, 60000)) << "the session did not end";
+    ASSERT_EQ(session.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(session.exitCode(), 0);
+    EXPECT_EQ(QSettings().value(settingskeys::recentProjects).toStringList(), (QStringList{saved, opened}));
+    EXPECT_EQ(QDir(appData("recovery/saving")).entryList(QDir::Files), QStringList());
+}
