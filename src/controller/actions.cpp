@@ -1,7 +1,6 @@
 #include "controller/appcontroller.h"
 
 #include "controller/settingskeys.h"
-
 #include "files/settingsstore.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "playback/playbackengine.h"
 
-#include <QMetaObject>
-#include <QMutexLocker>
 #include "files/settingsstore.h"
 
+#include <QMetaObject>
+#include <QMutexLocker>
 
 #include <algorithm>
 
