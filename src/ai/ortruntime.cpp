@@ -2,6 +2,7 @@
 
 #include "ai/dynamiclibrary.h"
 #include "files/resourcesearchpaths.h"
+#include "files/settingsstore.h"
 
 #include <QBasicMutex>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
-#include <QSettings>
 
 #include <memory>
 #include <set>
@@ -384,12 +384,12 @@ QString preferredVariant()
     const QString fromEnv = normalisedVariant(QString::fromLocal8Bit(qgetenv("TOVEL_ORT_EP")));
     if (!fromEnv.isEmpty())
         return fromEnv;
-    return normalisedVariant(QSettings().value(QLatin1String(kVariantKey), QStringLiteral("auto")).toString());
+    return normalisedVariant(SettingsStore::value(QLatin1String(kVariantKey), QStringLiteral("auto")).toString());
 }
 
 void setPreferredVariant(const QString &variant)
 {
-    QSettings().setValue(QLatin1String(kVariantKey), normalisedVariant(variant));
+    SettingsStore::setValue(QLatin1String(kVariantKey), normalisedVariant(variant));
 }
 
 bool isVariantPinned()

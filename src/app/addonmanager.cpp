@@ -4,6 +4,7 @@
 #include "app/versioncompare.h"
 #include "files/installedaddonregistry.h"
 #include "files/packagefile.h"
+#include "files/settingsstore.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
-#include <QSettings>
 
 #ifndef TOVEL_ADDON_INDEX_URL
 #define TOVEL_ADDON_INDEX_URL ""
@@ -46,7 +46,7 @@ AddonManager::Config AddonManager::Config::fromSettings()
 {
     Config config;
     config.indexUrl = QUrl(QString::fromUtf8(TOVEL_ADDON_INDEX_URL));
-    const QString token = QSettings().value(kClientTokenKey, QString::fromLatin1(kDefaultClientToken)).toString();
+    const QString token = SettingsStore::value(kClientTokenKey, QString::fromLatin1(kDefaultClientToken)).toString();
     config.clientToken = token.trimmed().toUtf8();
     return config;
 }

@@ -1,10 +1,21 @@
 #include "app/filedialogs.h"
 
+#include "controller/staletemporaries.h"
+
 #include <QFileDialog>
+#include <QSettings>
 
 #include <memory>
 
 namespace {
+
+// A dialog writes its state into Qt's own settings file as it goes, under that file's lock: a lock
+// that a killed program left without an owner would hold it until the lock counts as stale, half a
+// minute. The start's rule applies again just before the dialog goes, whenever such a lock appeared.
+void removeOwnerlessDialogSettingsLock()
+{
+    removeOwnerlessSettingsLock(QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName());
+}
 
 // Runs a new dialog modally and returns what was chosen; nothing when it was rejected.
 QList<QUrl> runDialog(const QString &title, const QStringList &nameFilters, QFileDialog::AcceptMode acceptMode,
@@ -18,7 +29,9 @@ QList<QUrl> runDialog(const QString &title, const QStringList &nameFilters, QFil
         dialog->setNameFilters(nameFilters);
     if (!defaultSuffix.isEmpty())
         dialog->setDefaultSuffix(defaultSuffix);
-    if (dialog->exec() != QDialog::Accepted)
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    removeOwnerlessDialogSettingsLock();
+    if (!accepted)
         return {};
     return dialog->selectedUrls();
 }

@@ -1,6 +1,7 @@
 #include "app/updatechecker.h"
 
 #include "app/versioncompare.h"
+#include "files/settingsstore.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -9,7 +10,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSettings>
 #include <QTimer>
 
 #ifndef TOVEL_RELEASE_URL
@@ -37,11 +37,10 @@ UpdateChecker::UpdateChecker(QObject *parent) : UpdateChecker(Config::fromBuild(
 UpdateChecker::UpdateChecker(const Config &config, QObject *parent)
     : QObject(parent), m_config(config), m_networkManager(new QNetworkAccessManager(this))
 {
-    QSettings settings;
-    m_skippedVersion = settings.value(kSkippedVersionKey).toString();
+    m_skippedVersion = SettingsStore::value(kSkippedVersionKey).toString();
     if (!supported() || !enabled())
         return;
-    const QDateTime lastCheck = settings.value(kLastCheckKey).toDateTime();
+    const QDateTime lastCheck = SettingsStore::value(kLastCheckKey).toDateTime();
     if (lastCheck.isValid() && lastCheck.secsTo(QDateTime::currentDateTimeUtc()) < kCheckIntervalSeconds)
         return;
     QTimer::singleShot(m_config.startDelayMs, this, [this] { startUpdateRequest(false); });
@@ -49,14 +48,14 @@ UpdateChecker::UpdateChecker(const Config &config, QObject *parent)
 
 bool UpdateChecker::enabled() const
 {
-    return QSettings().value(kEnabledKey, true).toBool();
+    return SettingsStore::value(kEnabledKey, true).toBool();
 }
 
 void UpdateChecker::setEnabled(bool enabled)
 {
     if (enabled == this->enabled())
         return;
-    QSettings().setValue(kEnabledKey, enabled);
+    SettingsStore::setValue(kEnabledKey, enabled);
     emit enabledChanged();
 }
 
@@ -80,7 +79,7 @@ void UpdateChecker::checkNow()
 {
     if (!m_skippedVersion.isEmpty()) {
         m_skippedVersion.clear();
-        QSettings().remove(kSkippedVersionKey);
+        SettingsStore::remove(kSkippedVersionKey);
     }
     startUpdateRequest(true);
 }
@@ -90,7 +89,7 @@ void UpdateChecker::skipVersion()
     if (m_latestVersion.isEmpty())
         return;
     m_skippedVersion = m_latestVersion;
-    QSettings().setValue(kSkippedVersionKey, m_skippedVersion);
+    SettingsStore::setValue(kSkippedVersionKey, m_skippedVersion);
     emit resultChanged();
 }
 
@@ -135,7 +134,7 @@ void UpdateChecker::onUpdateReply(QNetworkReply *reply, bool manual)
             setStatus(tr("Couldn’t check for updates: %1").arg(reply->errorString()));
         return;
     }
-    QSettings().setValue(kLastCheckKey, QDateTime::currentDateTimeUtc());
+    SettingsStore::setValue(kLastCheckKey, QDateTime::currentDateTimeUtc());
     parseReleaseJson(reply->readAll(), manual);
 }
 

@@ -1,8 +1,7 @@
 #include "controller/appcontroller.h"
 
 #include "controller/settingskeys.h"
-
-#include <QSettings>
+#include "files/settingsstore.h"
 
 namespace {
 
@@ -38,6 +37,12 @@ constexpr ActionRow kActions[] = {
 
 constexpr double kNudgeSeconds = 0.1;
 
+// The key of an action's keys in the shortcuts group.
+QString shortcutKey(const QString &actionId)
+{
+    return settingskeys::shortcutsGroup + QLatin1Char('/') + actionId;
+}
+
 QHash<QString, QString> defaultShortcuts()
 {
     QHash<QString, QString> table;
@@ -51,16 +56,13 @@ QHash<QString, QString> defaultShortcuts()
 void AppController::loadShortcuts()
 {
     m_shortcuts = defaultShortcuts();
-    QSettings settings;
-    settings.beginGroup(settingskeys::shortcutsGroup);
     for (const ActionRow &row : kActions) {
         const QString id = QString::fromLatin1(row.id);
         // An empty stored value keeps the default: clearing a binding lasts for the session only.
-        const QString keys = settings.value(id, m_shortcuts.value(id)).toString();
+        const QString keys = SettingsStore::value(shortcutKey(id), m_shortcuts.value(id)).toString();
         if (!keys.isEmpty())
             m_shortcuts.insert(id, keys);
     }
-    settings.endGroup();
 }
 
 QVariantList AppController::actions() const
@@ -86,13 +88,7 @@ void AppController::setShortcut(const QString &actionId, const QString &keys)
         return;
     // Two actions may share keys; the interface decides which one a key press runs.
     m_shortcuts.insert(actionId, keys);
-    {
-        QSettings settings;
-        settings.beginGroup(settingskeys::shortcutsGroup);
-        settings.setValue(actionId, keys);
-        settings.endGroup();
-    }
-    // Written out before anything reacting to the signal reads the settings.
+    SettingsStore::setValue(shortcutKey(actionId), keys);
     emit shortcutsChanged();
 }
 

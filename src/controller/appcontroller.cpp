@@ -4,6 +4,7 @@
 #include "controller/joblink.h"
 #include "controller/settingskeys.h"
 #include "controller/staletemporaries.h"
+#include "files/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -34,7 +35,7 @@ AppController::AppController(AssetLibraryBase *assets, QObject *parent)
     removeOwnerlessSettingsLock(QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName());
     // The default project is already a new one (one empty video track, a fresh id, created now);
     // it starts with the author of the last metadata edit.
-    m_project.author = QSettings().value(settingskeys::authorName).toString();
+    m_project.author = SettingsStore::value(settingskeys::authorName).toString();
 
     if (m_assets)
         m_assets->setProject(&m_project);
@@ -49,10 +50,9 @@ AppController::AppController(AssetLibraryBase *assets, QObject *parent)
     makeConnections();
     loadShortcuts();
 
-    QSettings settings;
-    m_guidesEnabled = settings.value(settingskeys::guidesEnabled, false).toBool();
-    m_guideType = settings.value(settingskeys::guideType, QStringLiteral("thirds")).toString();
-    m_autoKeyEnabled = settings.value(settingskeys::autoKeyEnabled, false).toBool();
+    m_guidesEnabled = SettingsStore::value(settingskeys::guidesEnabled, false).toBool();
+    m_guideType = SettingsStore::value(settingskeys::guideType, QStringLiteral("thirds")).toString();
+    m_autoKeyEnabled = SettingsStore::value(settingskeys::autoKeyEnabled, false).toBool();
 
     m_autosaveTimer = new QTimer(this);
     m_autosaveTimer->setInterval(kAutosaveIntervalMs);
@@ -62,14 +62,16 @@ AppController::AppController(AssetLibraryBase *assets, QObject *parent)
         connect(app, &QCoreApplication::aboutToQuit, this, &AppController::autosaveTick);
 
     probeRecovery();
+    adoptFinishedSaves();
     sweepUnpackedMedia();
     sweepStaleTemporaries();
 }
 
 AppController::~AppController()
 {
-    // A recent list that a held settings lock kept back gets a last chance, without waiting.
-    storeRecentProjects();
+    // What a held settings lock kept back gets a last chance, without waiting; the recent list's
+    // entries that still wait have records, for the next start.
+    SettingsStore::writeKeptBack();
     // Tasks still running post nothing more and read no flag of ours from here on.
     m_jobLink->detach();
     // Destroying the stack's commands must not reach a half-destroyed controller.

@@ -914,15 +914,16 @@ private:
     // ---- newproject.cpp: the change signals of a project that replaced the open one, in their order.
     void announceProjectReplaced();
 
-    // ---- recentprojects.cpp: the path goes to the front of the list, which keeps the ten newest.
-    void addRecentProject(const QString &path);
-    // The list as the interface sees it: the one still to be written, else the stored one.
+    // ---- recentprojects.cpp: the path goes to the front of the list, which keeps the ten newest. A
+    // save's record (saverecords.h) is cleared once the list on disk names its file; while a held
+    // settings lock keeps the list back, an opened file gets a record too.
+    void addRecentProject(const QString &path, const QString &saveRecord = QString());
+    // The list as the interface sees it, also while a held settings lock keeps it from the disk.
     QStringList recentProjectPaths() const;
-    // Writes the list still to be written unless another process holds the settings lock, so that
-    // the interface never waits on it; false when it is left for later.
-    bool storeRecentProjects();
-    // The same, tried again a moment later for as long as the lock is held.
-    void storeRecentProjectsOrRetry();
+    // The list on disk names the entries added: their records go.
+    void settleRecentProjects();
+    // Puts the files of finished saves whose records a killed or ended session left into the list.
+    void adoptFinishedSaves();
 
     // ---- subtitlegeneration.cpp
     void onSubtitleGenProgress(double progress, const QString &status);
@@ -1033,8 +1034,9 @@ private:
     void adoptSavedProjectId();
     void rememberEmbeddedMedia(const QList<ProjectMediaEntry> &media);
     // The saved file becomes the open project: no autosave (removed first, so that a kill from here
-    // on leaves nothing to offer), the save's record cleared, path, recent list, clean. Dirty and
-    // the autosave stay when the project changed after the save's copy was taken.
+    // on leaves nothing to offer), path, recent list (which clears the save's record once it is on
+    // disk), clean. Dirty and the autosave stay when the project changed after the save's copy was
+    // taken.
     void becomeSavedProject(const QString &path, const QList<ProjectMediaEntry> &media, quint64 changesAtCopy,
                             const QString &saveRecord);
     void finishPackage(bool ok, const QString &error, const QString &path, const ProjectSaveRequest &request,
@@ -1186,10 +1188,13 @@ private:
     QTimer *m_autosaveTimer = nullptr; // child of the controller
     // The last autosave failed, and said so.
     bool m_autosaveFailing = false;
-    // The recent list while another process holds the settings lock, and the timer that tries it
-    // again (a child of the controller, made on first need).
-    std::optional<QStringList> m_pendingRecentProjects;
-    QTimer *m_recentListTimer = nullptr;
+    // The entries added to the recent list that the list on disk may not name yet, with the records
+    // that name them meanwhile.
+    struct UnwrittenRecentProject {
+        QString path;
+        QString saveRecord;
+    };
+    QList<UnwrittenRecentProject> m_unwrittenRecentProjects;
 
     // Editing state shared by many commands.
     tovel::TimeUs m_playheadUs = 0;

@@ -3,7 +3,6 @@
 #include "controller/autosavepath.h"
 #include "controller/projectmediafolders.h"
 #include "controller/saverecords.h"
-#include "controller/settingskeys.h"
 #include "controller/staletemporaries.h"
 #include "files/projectcontainer.h"
 #include "files/replacingfile.h"
@@ -14,7 +13,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSettings>
 
 #include <algorithm>
 
@@ -49,6 +47,15 @@ bool savedFileHolds(const QString &path, const QJsonObject &autosave)
         return false;
     const std::optional<ProjectManifestInfo> info = ProjectContainer::readInfo(path, nullptr);
     return info && editedState(info->document) == editedState(autosave);
+}
+
+// The writer's reason without the autosave's paths in it ("the folder <folder> is read-only"): the
+// message names the folder once.
+QString withoutPaths(QString reason, const QString &file, const QString &folder)
+{
+    reason.replace(QDir::toNativeSeparators(file), QFileInfo(file).fileName());
+    reason.replace(QLatin1Char(' ') + QDir::toNativeSeparators(folder), QString());
+    return reason;
 }
 
 } // namespace
@@ -100,7 +107,9 @@ void AppController::writeAutosave()
     m_autosaveFailing = true;
     if (failure.isEmpty())
         failure = QStringLiteral("the system gave no reason");
-    setLastMessage(QStringLiteral("Could not autosave into %1: %2").arg(QDir::toNativeSeparators(folder), failure),
+    // The reason first, so that a long folder does not push it out of the card.
+    setLastMessage(QStringLiteral("Could not autosave: %1 (%2)")
+                       .arg(withoutPaths(failure, path, folder), QDir::toNativeSeparators(folder)),
                    true);
 }
 
@@ -208,7 +217,7 @@ void AppController::sweepUnpackedMedia()
     if (root.isEmpty() || !QFileInfo(root).isDir())
         return;
     QSet<QString> keep;
-    const QStringList recent = QSettings().value(settingskeys::recentProjects).toStringList();
+    const QStringList recent = recentProjectPaths();
     for (const QString &path : recent) {
         if (const std::optional<ProjectManifestInfo> info = ProjectContainer::readInfo(path, nullptr))
             keep.insert(info->id);
@@ -224,11 +233,14 @@ void AppController::sweepUnpackedMedia()
 
 void AppController::sweepStaleTemporaries()
 {
-    QSettings settings;
-    QStringList written = settings.value(settingskeys::recentProjects).toStringList();
+    QStringList written = recentProjectPaths();
     written << m_recoveryInfo.value(QStringLiteral("originalPath")).toString() << autosaveFilePath();
     // Files not in the recent list too: those of saves killed while they wrote.
     written << recordedSaveTargets();
     removeStaleSaveTemporaries(written);
-    dropSettledSaveRecords();
+    // The records of files the list on disk does not name yet stay until it does.
+    QStringList kept;
+    for (const UnwrittenRecentProject &entry : std::as_const(m_unwrittenRecentProjects))
+        kept << entry.saveRecord;
+    dropSettledSaveRecords(kept);
 }

@@ -1,8 +1,7 @@
 #include "controller/appcontroller.h"
 
 #include "controller/settingskeys.h"
-
-#include <QSettings>
+#include "files/settingsstore.h"
 
 void AppController::newProject()
 {
@@ -16,7 +15,7 @@ void AppController::newProject()
     // A new project starts blank (default name, canvas, rate, no bookmarks or media), not as a
     // copy of the old one's settings; only the author carries over, from the settings.
     m_project = tovel::Project();
-    m_project.author = QSettings().value(settingskeys::authorName).toString();
+    m_project.author = SettingsStore::value(settingskeys::authorName).toString();
     m_embeddedMediaPaths.clear();
     m_dropsAwaitingProbe.clear();
     if (m_assets)

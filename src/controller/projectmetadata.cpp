@@ -1,8 +1,7 @@
 #include "controller/appcontroller.h"
 
 #include "controller/settingskeys.h"
-
-#include <QSettings>
+#include "files/settingsstore.h"
 
 void AppController::setProjectName(const QString &name)
 {
@@ -34,7 +33,7 @@ void AppController::setProjectMetadata(const QString &title, const QString &auth
     m_project.author = author;
     m_project.description = description;
     // The next new project starts with this author.
-    QSettings().setValue(settingskeys::authorName, author);
+    SettingsStore::setValue(settingskeys::authorName, author);
     setDirty(true);
     if (nameChanged)
         emit projectNameChanged();

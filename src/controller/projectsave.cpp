@@ -82,13 +82,13 @@ void AppController::becomeSavedProject(const QString &path, const QList<ProjectM
     // record tells the next start which file to compare it with.
     if (holdsEverything)
         deleteAutosaveFile();
-    clearSaveRecord(saveRecord);
     rememberEmbeddedMedia(media);
     if (m_currentProjectPath != path) {
         m_currentProjectPath = path;
         emit currentProjectPathChanged();
     }
-    addRecentProject(path);
+    // Until the list on disk names the file, the record does, for the next start.
+    addRecentProject(path, saveRecord);
     if (holdsEverything)
         setDirty(false);
     emit projectMetadataChanged();

@@ -1,38 +1,22 @@
 #include "controller/appcontroller.h"
 
+#include "controller/saverecords.h"
 #include "controller/settingskeys.h"
+#include "files/settingsstore.h"
 
 #include <QFileInfo>
-#include <QLockFile>
-#include <QSettings>
-#include <QTimer>
+
+#include <utility>
 
 namespace {
 
 constexpr int kMaxRecentProjects = 10;
-// How soon a list that another process kept from being written is tried again.
-constexpr int kRecentListRetryMs = 500;
-
-// Whether the settings can be written without waiting. Their library takes the lock itself as it
-// writes and waits for as long as another process holds it; a free lock is taken and let go at once.
-bool settingsLockFree()
-{
-    QLockFile lock(QSettings().fileName() + QStringLiteral(".lock"));
-    if (lock.tryLock(0)) {
-        lock.unlock();
-        return true;
-    }
-    // A lock that cannot be made at all (a folder that cannot be written) fails the write at once.
-    return lock.error() != QLockFile::LockFailedError;
-}
 
 } // namespace
 
 QStringList AppController::recentProjectPaths() const
 {
-    if (m_pendingRecentProjects)
-        return *m_pendingRecentProjects;
-    return QSettings().value(settingskeys::recentProjects).toStringList();
+    return SettingsStore::value(settingskeys::recentProjects).toStringList();
 }
 
 QVariantList AppController::recentProjects() const
@@ -48,49 +32,40 @@ QVariantList AppController::recentProjects() const
     return rows;
 }
 
-void AppController::addRecentProject(const QString &path)
+void AppController::addRecentProject(const QString &path, const QString &saveRecord)
 {
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        clearSaveRecord(saveRecord);
         return;
+    }
     // Paths are kept as given: two spellings of one file are two entries.
     QStringList paths = recentProjectPaths();
     paths.removeAll(path);
     paths.prepend(path);
     while (paths.size() > kMaxRecentProjects)
         paths.removeLast();
-    m_pendingRecentProjects = paths;
-    storeRecentProjectsOrRetry();
+    SettingsStore::setValue(settingskeys::recentProjects, paths);
+    // Kept back by a held lock: a record names the file until the list on disk does, so that an end
+    // or a kill before that leaves it for the next start. A save has its record already.
+    QString record = saveRecord;
+    if (record.isEmpty() && SettingsStore::keepsBack())
+        record = recordSave(path);
+    m_unwrittenRecentProjects.append({path, record});
+    SettingsStore::whenWritten(this, [this] { settleRecentProjects(); });
     emit recentProjectsChanged();
 }
 
-bool AppController::storeRecentProjects()
+void AppController::settleRecentProjects()
 {
-    if (!m_pendingRecentProjects)
-        return true;
-    if (!settingsLockFree())
-        return false;
-    {
-        QSettings settings;
-        if (m_pendingRecentProjects->isEmpty())
-            settings.remove(settingskeys::recentProjects);
-        else
-            settings.setValue(settingskeys::recentProjects, *m_pendingRecentProjects);
-    }
-    m_pendingRecentProjects.reset();
-    return true;
+    // The list on disk names them now: their records have done their part.
+    for (const UnwrittenRecentProject &entry : std::exchange(m_unwrittenRecentProjects, {}))
+        clearSaveRecord(entry.saveRecord);
 }
 
-void AppController::storeRecentProjectsOrRetry()
+void AppController::adoptFinishedSaves()
 {
-    if (storeRecentProjects())
-        return;
-    if (!m_recentListTimer) {
-        m_recentListTimer = new QTimer(this);
-        m_recentListTimer->setSingleShot(true);
-        m_recentListTimer->setInterval(kRecentListRetryMs);
-        connect(m_recentListTimer, &QTimer::timeout, this, &AppController::storeRecentProjectsOrRetry);
-    }
-    m_recentListTimer->start();
+    for (const SaveRecord &record : finishedSaveRecords())
+        addRecentProject(record.path, record.record);
 }
 
 void AppController::openRecentProject(const QString &path)
@@ -102,8 +77,8 @@ void AppController::openRecentProject(const QString &path)
 
 void AppController::clearRecentProjects()
 {
-    // An empty list removes the key.
-    m_pendingRecentProjects = QStringList();
-    storeRecentProjectsOrRetry();
+    SettingsStore::remove(settingskeys::recentProjects);
+    // Cleared by the user: no later start brings the files back.
+    settleRecentProjects();
     emit recentProjectsChanged();
 }

@@ -1,8 +1,7 @@
 #include "controller/appcontroller.h"
 
 #include "controller/settingskeys.h"
-
-#include <QSettings>
+#include "files/settingsstore.h"
 
 void AppController::setSnapEnabled(bool value)
 {
@@ -25,7 +24,7 @@ void AppController::setAutoKeyEnabled(bool value)
     if (value == m_autoKeyEnabled)
         return;
     m_autoKeyEnabled = value;
-    QSettings().setValue(settingskeys::autoKeyEnabled, value);
+    SettingsStore::setValue(settingskeys::autoKeyEnabled, value);
     emit autoKeyEnabledChanged();
 }
 
@@ -34,7 +33,7 @@ void AppController::setGuidesEnabled(bool value)
     if (value == m_guidesEnabled)
         return;
     m_guidesEnabled = value;
-    QSettings().setValue(settingskeys::guidesEnabled, value);
+    SettingsStore::setValue(settingskeys::guidesEnabled, value);
     emit guidesChanged();
 }
 
@@ -47,7 +46,7 @@ void AppController::setGuideType(const QString &value)
     if (type == m_guideType)
         return;
     m_guideType = type;
-    QSettings().setValue(settingskeys::guideType, type);
+    SettingsStore::setValue(settingskeys::guideType, type);
     emit guidesChanged();
 }
 

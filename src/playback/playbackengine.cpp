@@ -1,8 +1,9 @@
 #include "playback/playbackengine.h"
 
+#include "files/settingsstore.h"
+
 #include <QMetaObject>
 #include <QMutexLocker>
-#include <QSettings>
 
 #include <algorithm>
 
@@ -36,11 +37,10 @@ PlaybackEngine::PlaybackEngine(QObject *parent, PlaybackClock::TimeSource pacing
           },
           QStringLiteral("PlaybackMix"), QStringLiteral("PlaybackAudio"))
 {
-    const QSettings settings;
-    const QString quality = settings.value(kQualityKey).toString().toLower();
+    const QString quality = SettingsStore::value(QLatin1String(kQualityKey)).toString().toLower();
     if (isQuality(quality))
         m_previewQuality = quality;
-    const QString mode = settings.value(kModeKey).toString().toLower();
+    const QString mode = SettingsStore::value(QLatin1String(kModeKey)).toString().toLower();
     if (isMode(mode))
         m_playbackMode = mode;
     m_compositor.setAdaptive(m_playbackMode != QLatin1String("quality"));
@@ -255,7 +255,7 @@ void PlaybackEngine::setPreviewQuality(const QString &quality)
     if (value == m_previewQuality)
         return;
     m_previewQuality = value;
-    QSettings().setValue(kQualityKey, value);
+    SettingsStore::setValue(QLatin1String(kQualityKey), value);
     emit previewQualityChanged();
     m_compositor.invalidateSnapshot();
     requestComposite(m_playheadUs);
@@ -280,7 +280,7 @@ void PlaybackEngine::setPlaybackMode(const QString &mode)
     if (wasPlaying)
         pause();
     m_playbackMode = value;
-    QSettings().setValue(kModeKey, value);
+    SettingsStore::setValue(QLatin1String(kModeKey), value);
     m_compositor.setAdaptive(value == QLatin1String("fast"));
     emit playbackModeChanged();
     if (wasPlaying)

@@ -2,7 +2,8 @@
 // reports what it saw as JSON on standard output when the event loop ends:
 //   tovel_startup_probe [--root <url>] [--light] [--size <width>x<height>] [--import <file>]...
 //                       [--three-tracks] [--screenshot <png>] [--quit-during-export <file>]
-//                       [--click-then-space] [--escape-file-dialog] [--scripted] [--idle <ms>]
+//                       [--click-then-space] [--escape-file-dialog [--young-dialog-lock <holder>]]
+//                       [--scripted] [--idle <ms>]
 // With the default root it quits once the window has shown its first frame and then the frame with
 // its panels, reported as "firstFrameMs" and "panelsFrameMs" (with imported media or a screenshot,
 // once the panels are made and the media have their thumbnails, and after writing the screenshot);
@@ -12,7 +13,9 @@
 // --click-then-space puts the first imported medium on the timeline, clicks the theme toggle of the
 // header, presses Space and takes the screenshot once the playhead has moved, as a user would.
 // --escape-file-dialog selects that clip, clicks the media panel's import button and presses Escape
-// in the file dialog that opens.
+// in the file dialog that opens; with --young-dialog-lock <lock holder> the holder first makes an
+// empty lock of the dialogs' settings and keeps it young (tests/controller/lockholder.cpp) while the
+// dialog is open, and "dialogLockHolderLetGoByItself" reports whether it outlasted its hold.
 // --three-tracks lays the imported media out on three tracks (the first video twice, meeting with a
 // crossfade, on the top track; once on the second; the first sound on the third) with two bookmarks
 // before the screenshot.
@@ -26,12 +29,14 @@
 // property `shotRequest` gets a screenshot of the window, and the property is emptied once saved.
 #include "residentmemory.h"
 #include "bindingloops.h"
+#include "childprocess.h"
 
 #include "app/startup.h"
 #include "graphics/fontcatalog.h"
 #include "playback/processend.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -45,6 +50,7 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QProcess>
 #include <QScreen>
 #include <QSettings>
 #include <QSize>
@@ -147,9 +153,24 @@ void clickThenSpace(QObject *root, QQuickWindow *window, const QString &screensh
     step->start(20);
 }
 
+// Starts the lock holder on an empty lock of the dialogs' settings, kept young; true once it is there.
+bool makeYoungDialogLock(QProcess *holder, const QString &program)
+{
+    const QString settings = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+    QDir().mkpath(QFileInfo(settings).path());
+    const QString lock = settings + QStringLiteral(".lock");
+    holder->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tovel::test::endWithThisProcess(*holder);
+    holder->start(program, {lock, QStringLiteral("young")});
+    QByteArray said;
+    while (!said.contains("held") && holder->waitForReadyRead(10000))
+        said += holder->readAllStandardOutput();
+    return said.contains("held");
+}
+
 // The import button opens a modal file dialog, whose nested event loop runs this watcher: it
 // presses Escape once the dialog has the focus, and closes the dialog itself if the key did not.
-void escapeFileDialog(QObject *root, QQuickWindow *window, QJsonObject *report)
+void escapeFileDialog(QObject *root, QQuickWindow *window, QJsonObject *report, const QString &lockHolder)
 {
     evaluate(root, QStringLiteral("EditorState.addClipFromAssetAt(0, 0, 0); EditorState.selectClip(0, 0)"));
     auto *start = new QTimer(window);
@@ -164,6 +185,7 @@ void escapeFileDialog(QObject *root, QQuickWindow *window, QJsonObject *report)
         }
         auto *watch = new QTimer(window);
         auto *sinceEscape = new QElapsedTimer;
+        auto *holder = new QProcess(window);
         QObject::connect(watch, &QTimer::timeout, window, [=] {
             QWindow *dialog = QGuiApplication::modalWindow();
             if (!dialog)
@@ -172,6 +194,8 @@ void escapeFileDialog(QObject *root, QQuickWindow *window, QJsonObject *report)
             if (!sinceEscape->isValid()) {
                 if (!dialog->isExposed() && elapsed->elapsed() < 10000)
                     return;
+                if (!lockHolder.isEmpty())
+                    (*report)["dialogLockMade"] = makeYoungDialogLock(holder, lockHolder);
                 QTest::keyClick(dialog, Qt::Key_Escape);
                 sinceEscape->start();
             } else if (sinceEscape->elapsed() > 3000) {
@@ -184,6 +208,14 @@ void escapeFileDialog(QObject *root, QQuickWindow *window, QJsonObject *report)
         // Returns once the dialog has closed.
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
         watch->stop();
+        if (holder->state() != QProcess::NotRunning) {
+            holder->write("go\n");
+            holder->closeWriteChannel();
+            tovel::test::finishOrKill(*holder, 60000);
+            (*report)["dialogLockHolderLetGoByItself"] = holder->exitCode() != 0;
+        } else if (!lockHolder.isEmpty()) {
+            (*report)["dialogLockHolderLetGoByItself"] = true;
+        }
         (*report)["closedByEscape"] = sinceEscape->isValid() && sinceEscape->elapsed() < 3000;
         (*report)["selectedClipAfter"] = evaluate(root, QStringLiteral("EditorState.selectedClip")).toInt();
         delete sinceEscape;
@@ -230,6 +262,7 @@ int main(int argc, char **argv)
     QString exportTarget;
     bool clickSpace = false;
     bool escapeDialog = false;
+    QString youngDialogLockHolder;
     QSize size;
     bool threeTracks = false;
     bool scripted = false;
@@ -256,6 +289,8 @@ int main(int argc, char **argv)
             clickSpace = true;
         else if (arg == "--escape-file-dialog")
             escapeDialog = true;
+        else if (arg == "--young-dialog-lock" && i + 1 < argc)
+            youngDialogLockHolder = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--scripted")
             scripted = true;
         else if (arg == "--idle" && i + 1 < argc)
@@ -396,7 +431,7 @@ int main(int argc, char **argv)
                         return;
                     }
                     if (escapeDialog) {
-                        escapeFileDialog(root, window, &report);
+                        escapeFileDialog(root, window, &report, youngDialogLockHolder);
                         return;
                     }
                     if (threeTracks)

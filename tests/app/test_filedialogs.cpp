@@ -1,5 +1,6 @@
 #include "app/editorstate.h"
 #include "app/filedialogs.h"
+#include "support/heldlock.h"
 #include "support/tempdirtest.h"
 
 #include <gtest/gtest.h>
@@ -177,4 +178,47 @@ TEST_F(FileDialogsTest, ADialogClosesWithoutWaitingOnAnEmptyLockOfItsSettings)
     const QSettings written(QSettings::UserScope, QStringLiteral("QtProject"));
     EXPECT_TRUE(written.childGroups().contains(QStringLiteral("FileDialog")));
     EXPECT_FALSE(QFile::exists(lock));
+}
+
+// An empty lock of the dialogs' settings that appears while the program runs (a kill between
+// creating a lock and writing it leaves one), kept young by a process of its own so that the lock's
+// own age check never takes it for stale: made before a dialog opens or while it is open, the dialog
+// goes without waiting for it, cancelled or chosen from, and writes its state.
+TEST_F(FileDialogsTest, ADialogGoesWithoutWaitingOnAnEmptyLockMadeMidSession)
+{
+    touch(QStringLiteral("chosen.txt"));
+    const QString settingsFile = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+    const QString lock = settingsFile + QStringLiteral(".lock");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsFile).path()));
+    struct Case {
+        const char *what;
+        bool whileOpen;
+        bool choose;
+    };
+    const Case cases[] = {{"before the dialog opens", false, false},
+                          {"while it is open", true, false},
+                          {"while it is open, a file chosen", true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(settingsFile);
+        HeldLock keeper;
+        bool made = false;
+        if (!c.whileOpen)
+            made = keeper.hold(QStringLiteral(TOVEL_LOCK_HOLDER), lock, {QStringLiteral("young")});
+        answer([&](QFileDialog *dialog) {
+            if (c.whileOpen)
+                made = keeper.hold(QStringLiteral(TOVEL_LOCK_HOLDER), lock, {QStringLiteral("young")});
+            if (c.choose)
+                type(dialog, QStringLiteral("chosen.txt"));
+            else
+                dialog->reject();
+        });
+        EXPECT_EQ(dialogs.openFile(QStringLiteral("Open"), {}).isEmpty(), !c.choose);
+        ASSERT_TRUE(seen.shown);
+        ASSERT_TRUE(made);
+        EXPECT_TRUE(keeper.stillHolds()) << "the dialog waited for the lock";
+        const QSettings written(QSettings::UserScope, QStringLiteral("QtProject"));
+        EXPECT_TRUE(written.childGroups().contains(QStringLiteral("FileDialog")));
+        EXPECT_TRUE(keeper.letGo());
+    }
 }

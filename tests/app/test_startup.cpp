@@ -340,6 +340,25 @@ TEST_F(StartupTest, EscapeClosesTheFileDialog)
     EXPECT_EQ(report.value("selectedClipAfter").toInt(-1), 0) << "Escape cleared the selection behind the dialog";
 }
 
+// An empty lock of the dialogs' own settings made while the window's file dialog is open (as a kill
+// between creating a lock and writing it leaves one), kept young so that the lock's own age check
+// never takes it for stale: the dialog goes at once on Escape, without waiting for the holder to let
+// go by itself.
+TEST_F(StartupTest, TheFileDialogGoesWithoutWaitingOnAnEmptyLockMadeMidSession)
+{
+    QString error;
+    const QString video = makeVideo(VideoFixture(), &error);
+    ASSERT_FALSE(video.isEmpty()) << error.toStdString();
+    int exitCode = 0;
+    const QJsonObject report = probe({QStringLiteral("--import"), video, QStringLiteral("--escape-file-dialog"),
+                                      QStringLiteral("--young-dialog-lock"), QStringLiteral(TOVEL_LOCK_HOLDER)},
+                                     &exitCode);
+    EXPECT_EQ(exitCode, 0) << errors.toStdString();
+    ASSERT_TRUE(report.value("dialogOpened").toBool());
+    ASSERT_TRUE(report.value("dialogLockMade").toBool());
+    EXPECT_FALSE(report.value("dialogLockHolderLetGoByItself").toBool(true)) << "the dialog waited for the lock";
+}
+
 TEST_F(StartupTest, ScreenshotsOfTheTimelineWithThreeTracks)
 {
     QString error;

@@ -6,16 +6,23 @@
 //   <lock file> empty: created and locked, its owner line not yet written.
 //   <lock file> owner <pid>: created and locked with an owner line naming that process on this host,
 //     as an owner in another PID namespace names itself.
+//   <lock file> young: created empty and not locked, as a kill between creating a lock and writing
+//     it leaves one, and kept young (its modification time renewed) for as long as it is there, so
+//     that the lock's own age check never takes it for stale: a writer that waits on it waits until
+//     the holder lets go by itself. Removed as it lets go, if it is still the file it made.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLockFile>
 #include <QSysInfo>
 
+#include <QElapsedTimer>
+
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +52,25 @@ bool waitForRelease()
     return ::poll(&input, 1, kLongestHoldMs) > 0;
 }
 
+// The same, renewing the file's modification time meanwhile for as long as it is the one made; once
+// it was seen gone, a file there now is someone else's (*mine turns false).
+bool waitRenewing(const QByteArray &path, ino_t made, bool *mine)
+{
+    constexpr int kRenewMs = 200;
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < kLongestHoldMs) {
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&input, 1, kRenewMs) > 0)
+            return true;
+        struct stat now {};
+        *mine = *mine && ::lstat(path.constData(), &now) == 0 && now.st_ino == made;
+        if (*mine)
+            ::utimensat(AT_FDCWD, path.constData(), nullptr, AT_SYMLINK_NOFOLLOW);
+    }
+    return false;
+}
+
 constexpr int kLetGoByItself = 4;
 
 void say(const char *line)
@@ -71,6 +97,20 @@ int main(int argc, char **argv)
         return waitForRelease() ? 0 : kLetGoByItself;
     }
     const QByteArray name = QFile::encodeName(path);
+    if (mode == "young") {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        struct stat made {};
+        if (fd < 0 || ::fstat(fd, &made) != 0)
+            return 3;
+        ::close(fd);
+        say("held");
+        bool mine = true;
+        const bool asked = waitRenewing(name, made.st_ino, &mine);
+        struct stat now {};
+        if (mine && ::lstat(name.constData(), &now) == 0 && now.st_ino == made.st_ino)
+            ::unlink(name.constData());
+        return asked ? 0 : kLetGoByItself;
+    }
     const int fd = createLocked(name);
     if (fd < 0)
         return 3;

@@ -4,6 +4,9 @@
 // environment it inherits.
 //   --save-to <file>: once autosaved, saves the project there (for a new project, its first save).
 //   --package-to <file>: once autosaved, saves it there with every media file inside.
+//   --end-after-save: once such a save is over, the session ends as the program does when it quits.
+//   --end-when-told: the same, once a line arrives on its input after it said "waiting"; nothing
+//     else runs meanwhile.
 //   --die-after-rename: such a save kills the session right after its file was renamed into place,
 //     when the folder's new entry goes to the disk, before the save's next step.
 //   --die-writing: such a save is killed while it writes its temporary: from then on the session's
@@ -106,12 +109,19 @@ int main(int argc, char **argv)
     QString saveTo;
     QString packageTo;
     bool dieAfterRename = false;
+    bool endAfterSave = false;
+    bool endWhenTold = false;
     bool dieWriting = false;
     for (int i = 2; i < argc; ++i) {
         const QString option = QString::fromLocal8Bit(argv[i]);
         const QString value = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
         if (option == QLatin1String("--die-after-rename")) {
             dieAfterRename = true;
+        } else if (option == QLatin1String("--end-after-save")) {
+            endAfterSave = true;
+        } else if (option == QLatin1String("--end-when-told")) {
+            endAfterSave = true;
+            endWhenTold = true;
         } else if (option == QLatin1String("--die-writing")) {
             dieWriting = true;
         } else if (option == QLatin1String("--die-in-save")) {
@@ -143,8 +153,11 @@ int main(int argc, char **argv)
     });
     QTimer *autosave = AppControllerTestAccess::autosaveTimer(controller);
     autosave->setInterval(50);
-    QObject::connect(&controller, &AppController::packageFinished,
-                     [](bool, const QString &message) { say(qPrintable(message)); });
+    QObject::connect(&controller, &AppController::packageFinished, [endAfterSave](bool, const QString &message) {
+        say(qPrintable(message));
+        if (endAfterSave)
+            QCoreApplication::quit();
+    });
 
     const QString target = !saveTo.isEmpty() ? saveTo : packageTo;
     QTimer watch;
@@ -170,6 +183,14 @@ int main(int argc, char **argv)
         if (!saveTo.isEmpty()) {
             controller.saveProject(QUrl::fromLocalFile(saveTo));
             say(qPrintable(controller.lastMessage()));
+            if (endWhenTold) {
+                say("waiting");
+                char line[16];
+                if (!std::fgets(line, sizeof line, stdin))
+                    return;
+            }
+            if (endAfterSave)
+                QCoreApplication::quit();
         } else {
             controller.packageProject(QUrl::fromLocalFile(packageTo));
         }

@@ -6,6 +6,7 @@
 #include "model/projectdocument.h"
 #include "support/childprocess.h"
 #include "support/eventwait.h"
+#include "support/heldlock.h"
 #include "support/mediafixtures.h"
 #include "support/projectfixtures.h"
 #include "support/readonlyfolder.h"
@@ -183,9 +184,12 @@ TEST_F(Autosave, AFailingAutosaveSaysSoOnceAndWhenItWorksAgain)
         c->setProjectName(name);
         AppControllerTestAccess::autosaveTick(*c);
     }
-    // The writer refuses a read-only target before the system would; either reason says so.
+    // The writer refuses a read-only target before the system would; either reason says so. The
+    // reason comes first and the folder is named once, so that the card shows the reason.
     ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
-    EXPECT_TRUE(said.first().startsWith("error: Could not autosave into " + folder + ": ")) << said.first().toStdString();
+    EXPECT_TRUE(said.first().startsWith("error: Could not autosave: ")) << said.first().toStdString();
+    EXPECT_TRUE(said.first().endsWith(" (" + folder + ")")) << said.first().toStdString();
+    EXPECT_EQ(said.first().count(folder), 1) << said.first().toStdString();
     EXPECT_TRUE(said.first().contains("read-only", Qt::CaseInsensitive)) << said.first().toStdString();
     EXPECT_EQ(readAll(autosaveFilePath()), good);
     EXPECT_TRUE(AppControllerTestAccess::autosaveTimer(*c)->isActive());
@@ -308,7 +312,8 @@ TEST_F(Autosave, ASessionKilledMidWorkIsRecoveredByTheNext)
 
 // A session killed after its save's rename and before it removed the autosave (the folder's new
 // entry goes to the disk between the two): the next start finds the work in the file the save
-// wrote, whichever file that is, and offers nothing to recover.
+// wrote, whichever file that is, offers nothing to recover and puts that file at the front of the
+// recent list, which the killed session never wrote.
 TEST_F(Autosave, ASessionKilledRightAfterItsSaveRenamedOffersNothingToRecover)
 {
     const QString media = tempPath("clip.mp4");
@@ -350,9 +355,17 @@ TEST_F(Autosave, ASessionKilledRightAfterItsSaveRenamedOffersNothingToRecover)
         EXPECT_EQ(info->title, "Killed mid-session");
         ASSERT_TRUE(QFile::exists(autosaveFilePath()));
 
+        const QStringList listedBefore = QSettings().value(settingskeys::recentProjects).toStringList();
         auto next = makeController();
         EXPECT_FALSE(next->recoveryAvailable());
         EXPECT_FALSE(QFile::exists(autosaveFilePath()));
+        QStringList listed = listedBefore;
+        listed.removeAll(c.saved);
+        listed.prepend(c.saved);
+        EXPECT_EQ(QSettings().value(settingskeys::recentProjects).toStringList(), listed);
+        EXPECT_EQ(next->recentProjects().value(0).toMap().value("path").toString(), c.saved);
+        // The record has done its part.
+        EXPECT_EQ(QDir(appData("recovery/saving")).entryList(QDir::Files), QStringList());
         next->loadProject(QUrl::fromLocalFile(c.saved));
         ASSERT_TRUE(waitUntil([&] { return next->lastMessage() == "Project loaded"; })) << next->lastMessage().toStdString();
         EXPECT_EQ(next->projectName(), "Killed mid-session");
@@ -679,8 +692,9 @@ TEST_F(Autosave, ALockThatALiveProcessHoldsStaysAndNothingWaitsOnIt)
             EXPECT_TRUE(QFile::exists(lock));
             EXPECT_FALSE(holder.waitForFinished(0));
             EXPECT_EQ(c->recentProjects().value(0).toMap().value("path").toString(), project);
-            if (settingsFile == ownSettings)
+            if (settingsFile == ownSettings) {
                 EXPECT_FALSE(QSettings().contains(settingskeys::recentProjects));
+            }
 
             holder.write("go\n");
             holder.closeWriteChannel();
@@ -696,3 +710,113 @@ TEST_F(Autosave, ALockThatALiveProcessHoldsStaysAndNothingWaitsOnIt)
 }
 
 } // namespace
+
+// A session that opens one file and saves to another while another process holds the settings
+// lock, and then ends (as the program quits, or killed) before it lets go: the list on disk names
+// neither. The next start puts both into the list, in the order they came, and once the lock is let
+// go the list on disk names them too.
+TEST_F(Autosave, RecentEntriesKeptBackAtTheEndAreInTheListAtTheNextStart)
+{
+    const QString earlier = savedProject(ProjectBuilder().track(TrackType::Video).clip(0, 2, "a").build(), "earlier.tovel");
+    const QString opened = savedProject(ProjectBuilder().track(TrackType::Video).clip(0, 3, "b").build(), "opened.tovel");
+    const QString saved = tempPath("saved.tovel");
+    const QStringList listed = {saved, opened, earlier};
+    const auto paths = [](const AppController &c) {
+        QStringList out;
+        for (const QVariant &row : c.recentProjects())
+            out << row.toMap().value("path").toString();
+        return out;
+    };
+    struct Ending {
+        const char *what;
+        bool killed;
+    };
+    for (const Ending &ending : {Ending{"quitting", false}, Ending{"killed", true}}) {
+        SCOPED_TRACE(ending.what);
+        QSettings().setValue(settingskeys::recentProjects, QStringList{earlier});
+        QSettings().sync();
+        QFile::remove(saved);
+
+        HeldLock holder;
+        ASSERT_TRUE(holder.hold(QStringLiteral(TOVEL_LOCK_HOLDER), QSettings().fileName() + ".lock"));
+        QProcess session;
+        session.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endWithThisProcess(session);
+        QStringList arguments = {opened, "--save-to", saved};
+        if (!ending.killed)
+            arguments << "--end-after-save";
+        session.start(QStringLiteral(TOVEL_RECOVERY_SESSION), arguments);
+        ASSERT_TRUE(session.waitForStarted());
+        QByteArray said;
+        if (ending.killed) {
+            // It works on after its save until it is killed.
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    session.waitForReadyRead(10);
+                    said += session.readAllStandardOutput();
+                    return said.contains("Project saved") || session.state() == QProcess::NotRunning;
+                },
+                60000));
+            session.kill();
+            ASSERT_TRUE(session.waitForFinished());
+        } else {
+            ASSERT_TRUE(finishOrKill(session, 60000)) << "the session did not end";
+            said = session.readAllStandardOutput();
+            ASSERT_EQ(session.exitStatus(), QProcess::NormalExit) << said.toStdString();
+            EXPECT_EQ(session.exitCode(), 0) << said.toStdString();
+        }
+        ASSERT_TRUE(said.contains("Project saved")) << said.toStdString();
+        ASSERT_TRUE(holder.stillHolds()) << "the session waited for the lock";
+        EXPECT_EQ(QSettings().value(settingskeys::recentProjects).toStringList(), QStringList{earlier});
+
+        {
+            // Still held at the next start: the list reads whole all the same.
+            auto next = makeController();
+            EXPECT_EQ(paths(*next), listed);
+        }
+        EXPECT_TRUE(holder.letGo()) << "the holder let go by itself: something waited for it";
+        auto later = makeController();
+        EXPECT_EQ(paths(*later), listed);
+        EXPECT_TRUE(waitUntil([&] { return QSettings().value(settingskeys::recentProjects).toStringList() == listed; }))
+            << QSettings().value(settingskeys::recentProjects).toStringList().join(' ').toStdString();
+        EXPECT_TRUE(waitUntil([&] { return QDir(appData("recovery/saving")).entryList(QDir::Files).isEmpty(); }));
+    }
+}
+
+// The same session ends after the lock was let go, before anything in it tried the list again: its
+// last try as it ends writes the list, and no record is left for a next start.
+TEST_F(Autosave, AListKeptBackIsWrittenAsTheSessionEndsOnceTheLockIsFree)
+{
+    const QString opened = savedProject(ProjectBuilder().track(TrackType::Video).clip(0, 3, "b").build(), "opened.tovel");
+    const QString saved = tempPath("saved.tovel");
+    QSettings().remove(settingskeys::recentProjects);
+    QSettings().sync();
+
+    HeldLock holder;
+    ASSERT_TRUE(holder.hold(QStringLiteral(TOVEL_LOCK_HOLDER), QSettings().fileName() + ".lock"));
+    QProcess session;
+    session.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endWithThisProcess(session);
+    session.start(QStringLiteral(TOVEL_RECOVERY_SESSION), {opened, "--save-to", saved, "--end-when-told"});
+    ASSERT_TRUE(session.waitForStarted());
+    QByteArray said;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            session.waitForReadyRead(10);
+            said += session.readAllStandardOutput();
+            return said.contains("waiting") || session.state() == QProcess::NotRunning;
+        },
+        60000));
+    ASSERT_TRUE(said.contains("Project saved\nwaiting")) << said.toStdString();
+    EXPECT_FALSE(QSettings().contains(settingskeys::recentProjects));
+    EXPECT_FALSE(QDir(appData("recovery/saving")).entryList(QDir::Files).isEmpty());
+
+    ASSERT_TRUE(holder.letGo()) << "the holder let go by itself: something waited for it";
+    session.write("end\n");
+    session.closeWriteChannel();
+    ASSERT_TRUE(finishOrKill(session, 60000)) << "the session did not end";
+    ASSERT_EQ(session.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(session.exitCode(), 0);
+    EXPECT_EQ(QSettings().value(settingskeys::recentProjects).toStringList(), (QStringList{saved, opened}));
+    EXPECT_EQ(QDir(appData("recovery/saving")).entryList(QDir::Files), QStringList());
+}

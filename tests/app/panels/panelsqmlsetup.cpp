@@ -1,14 +1,18 @@
 // The panels' Quick Tests against the real editor: the controller, the media library, the add-on
 // manager and the update checker as the start-up makes them, with the scripted file dialogs of the
 // window's tests in place of the platform's. The singleton "PanelFixtures" of the module
-// "TovelPanelTest" makes media with the fixture maker and sends desktop drops.
+// "TovelPanelTest" makes media with the fixture maker, sends desktop drops, holds the settings lock
+// from a process of its own and makes the autosave fail.
 #include "app/startup.h"
 #include "compositor/framecompositor.h"
 #include "controller/appcontrollertestaccess.h"
+#include "controller/autosavepath.h"
 #include "playback/audiofx/audioeffectcatalog.h"
 #include "support/editorobjects.h"
+#include "support/heldlock.h"
 #include "support/mediafixtures.h"
 #include "support/packagefixtures.h"
+#include "support/readonlyfolder.h"
 #include "support/testenvironment.h"
 
 #include <QCoreApplication>
@@ -25,7 +29,10 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -230,6 +237,51 @@ public:
         return out.open(QIODevice::WriteOnly) && out.write(head) == head.size() ? path : QString();
     }
 
+    // A live process holds the program's settings lock until letGoOfSettingsLock; true once it does.
+    Q_INVOKABLE bool holdSettingsLock()
+    {
+        const QString file = QSettings().fileName();
+        QDir().mkpath(QFileInfo(file).path());
+        m_heldLock = std::make_unique<tovel::test::HeldLock>();
+        return m_heldLock->hold(QStringLiteral(TOVEL_LOCK_HOLDER), file + QStringLiteral(".lock"));
+    }
+    // Whether it still holds it: a call that waited for it would have outlasted it.
+    Q_INVOKABLE bool settingsLockStillHeld() { return m_heldLock && m_heldLock->stillHolds(); }
+    // True when it let go because it was told.
+    Q_INVOKABLE bool letGoOfSettingsLock()
+    {
+        const bool told = m_heldLock && m_heldLock->letGo();
+        m_heldLock.reset();
+        return told;
+    }
+    // The value of a key in the settings file, as text.
+    Q_INVOKABLE QString storedSetting(const QString &key) const { return QSettings().value(key).toString(); }
+
+    // Writes the editor's autosave once, then makes its folder read-only and runs the autosave again,
+    // which fails; the folder as the editor names it, empty when it could not be made read-only.
+    Q_INVOKABLE QString failAutosave(QObject *editor)
+    {
+        auto *controller = qobject_cast<AppController *>(editor);
+        if (!controller)
+            return {};
+        AppControllerTestAccess::autosaveTick(*controller);
+        const QString folder = QFileInfo(autosaveFilePath()).path();
+        m_readOnlyFolder = std::make_unique<tovel::test::ReadOnlyFolder>(folder);
+        if (!m_readOnlyFolder->isReadOnly())
+            return {};
+        AppControllerTestAccess::autosaveTick(*controller);
+        return QDir::toNativeSeparators(folder);
+    }
+    // The folder writable again, and an autosave that works.
+    Q_INVOKABLE void restoreAutosave(QObject *editor)
+    {
+        if (!m_readOnlyFolder)
+            return;
+        m_readOnlyFolder.reset();
+        if (auto *controller = qobject_cast<AppController *>(editor))
+            AppControllerTestAccess::autosaveTick(*controller);
+    }
+
     // The texts of the editor's undo steps up to its current index, oldest first.
     Q_INVOKABLE QStringList undoSteps(QObject *editor) const
     {
@@ -241,6 +293,10 @@ public:
         }
         return texts;
     }
+
+private:
+    std::unique_ptr<tovel::test::HeldLock> m_heldLock;
+    std::unique_ptr<tovel::test::ReadOnlyFolder> m_readOnlyFolder;
 };
 
 // The content the panels browse: the fixture effects and transitions, a sticker pack painted here
