@@ -35,15 +35,16 @@ protected:
     std::unique_ptr<AppController> c;
 };
 
-TEST_F(PlaybackControl, SeeksAreClampedToTheTimelineAndTruncated)
+TEST_F(PlaybackControl, SeeksAreClampedToTheTimelineAndRoundedToTheMicrosecond)
 {
     loadTenSeconds();
     struct Case {
         double seconds;
         TimeUs wantUs;
     };
-    const Case cases[] = {{-3, 0}, {1e9, 10000000}, {2.0000009, 2000000}, {9.9999999, 9999999},
-                          {1e300, 10000000}, {-1e300, 0}, {std::nan(""), 0}, {0.5, 500000}};
+    // 8.2 s is 8199999.999... microseconds in doubles: it comes back as 8200000.
+    const Case cases[] = {{-3, 0}, {1e9, 10000000}, {2.0000009, 2000001}, {2.0000004, 2000000}, {9.9999999, 10000000},
+                          {8.2, 8200000}, {1e300, 10000000}, {-1e300, 0}, {std::nan(""), 0}, {0.5, 500000}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.seconds);
         c->setProperty("playheadSeconds", k.seconds);
@@ -170,7 +171,7 @@ TEST_F(PlaybackControl, SnappingFindsTheNearestEdgeWithinTheWindow)
     for (const Case &k : cases) {
         SCOPED_TRACE(testing::Message() << k.snap << " " << k.seconds);
         c->setSnapEnabled(k.snap);
-        EXPECT_NEAR(c->snapTime(k.seconds), k.want, 1.5e-6); // seconds are truncated to microseconds
+        EXPECT_NEAR(c->snapTime(k.seconds), k.want, 1e-6); // seconds are taken to the nearest microsecond
     }
 }
 

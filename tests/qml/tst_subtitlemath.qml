@@ -66,6 +66,9 @@ TestCase {
             { tag: "a millisecond earlier", text: "00:02.298", stored: 2.3, changes: true },
             { tag: "not a time", text: "abc", stored: 5, changes: false },
             { tag: "not finite", text: "Infinity", stored: 5, changes: false },
+            // 8.2 s is 8199999.999... microseconds in doubles: the controller takes it as 8200000.
+            { tag: "the stored time typed again", text: "8.2", stored: 8.2, changes: false },
+            { tag: "a microsecond later", text: "8.200001", stored: 8.2, changes: true },
         ]
     }
     function test_time_field_changes(data) {

@@ -40,6 +40,12 @@ function parseCueTime(str) {
     return isFinite(v) ? v : NaN
 }
 
+// Seconds to the nearest whole microsecond, halves away from zero, as the controller takes them.
+function micros(seconds) {
+    const us = Number(seconds) * 1e6
+    return us < 0 ? -Math.round(-us) : Math.round(us)
+}
+
 // Whether a time field's text asks for a change of the stored time: not when it still shows the
 // stored time as formatted, nor when it reads as the same whole microsecond.
 function timeFieldChanges(text, stored) {
@@ -48,7 +54,7 @@ function timeFieldChanges(text, stored) {
         return false
     if (String(text).trim() === formatCueTime(stored))
         return false
-    return Math.trunc(v * 1e6) !== Math.round(Number(stored) * 1e6)
+    return micros(v) !== micros(stored)
 }
 
 function cloneCues(cues) {

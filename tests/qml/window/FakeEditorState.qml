@@ -358,10 +358,12 @@ QtObject {
         }))
     }
     // The controller's rule: the nearest of 0, the playhead and every clip edge less than 0.15 s away,
-    // but the edges of the moving clips ({"track", "clip"} rows).
+    // but the edges of the moving clips ({"track", "clip"} rows). Times are taken to the nearest
+    // microsecond.
     function snapTime(seconds, movingClips) {
         _record("snapTime", arguments)
-        const t = Math.trunc(seconds * 1e6) / 1e6
+        const us = seconds * 1e6
+        const t = (us < 0 ? -Math.round(-us) : Math.round(us)) / 1e6
         if (!snapEnabled)
             return Math.max(0, t)
         const moving = (movingClips || []).map(e => e.track + ":" + e.clip)
