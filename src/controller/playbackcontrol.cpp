@@ -61,13 +61,18 @@ double AppController::snapTime(double seconds) const
 
 double AppController::snapTime(double seconds, const QVariantList &movingClips) const
 {
+    return snapTime(seconds, movingClips, false);
+}
+
+double AppController::snapTime(double seconds, const QVariantList &movingClips, bool leavePlayheadOut) const
+{
     QList<tovel::ClipLocation> moving;
     moving.reserve(movingClips.size());
     for (const QVariant &row : movingClips) {
         const QVariantMap ref = row.toMap();
         moving.append({ref.value(QStringLiteral("track"), -1).toInt(), ref.value(QStringLiteral("clip"), -1).toInt()});
     }
-    return usToSeconds(snappedUs(secondsToUs(seconds), movingClipIds(moving)));
+    return usToSeconds(snappedUs(secondsToUs(seconds), movingClipIds(moving), leavePlayheadOut));
 }
 
 QSet<QString> AppController::movingClipIds(const QList<tovel::ClipLocation> &moving) const
@@ -80,9 +85,11 @@ QSet<QString> AppController::movingClipIds(const QList<tovel::ClipLocation> &mov
     return ids;
 }
 
-tovel::TimeUs AppController::snappedUs(tovel::TimeUs t, const QSet<QString> &movingIds) const
+tovel::TimeUs AppController::snappedUs(tovel::TimeUs t, const QSet<QString> &movingIds, bool leavePlayheadOut) const
 {
-    return tovel::snapTime(m_project, t, m_snapEnabled, m_playheadUs, m_beat.snapMarks, movingIds);
+    const std::optional<tovel::TimeUs> playhead =
+        leavePlayheadOut ? std::nullopt : std::optional<tovel::TimeUs>(m_playheadUs);
+    return tovel::snapTime(m_project, t, m_snapEnabled, playhead, m_beat.snapMarks, movingIds);
 }
 
 void AppController::onPlaybackPlayhead(qulonglong us)

@@ -155,6 +155,7 @@ TEST_F(PlaybackControl, SnappingFindsTheNearestEdgeWithinTheWindow)
         bool snap;
         double seconds;
         double want;
+        bool playheadOut = false; // as a scrub asks, which moves the playhead
     };
     const Case cases[] = {
         {true, 4.1, 4.0},    // the text clip's start
@@ -167,12 +168,21 @@ TEST_F(PlaybackControl, SnappingFindsTheNearestEdgeWithinTheWindow)
         {true, -0.05, 0.0},
         {false, 4.1, 4.1},
         {false, -3.0, 0.0},
+        {true, 7.05, 7.05, true},  // the playhead left out pulls nothing
+        {true, 6.9, 6.9, true},
+        {true, 6.1, 6.0, true},    // the clip edges still do
+        {true, 0.1, 0.0, true},    // and the timeline start
+        {false, 7.05, 7.05, true},
     };
     for (const Case &k : cases) {
-        SCOPED_TRACE(testing::Message() << k.snap << " " << k.seconds);
+        SCOPED_TRACE(testing::Message() << k.snap << " " << k.seconds << " " << k.playheadOut);
         c->setSnapEnabled(k.snap);
-        EXPECT_NEAR(c->snapTime(k.seconds), k.want, 1e-6); // seconds are taken to the nearest microsecond
+        // Seconds are taken to the nearest microsecond.
+        EXPECT_NEAR(k.playheadOut ? c->snapTime(k.seconds, {}, true) : c->snapTime(k.seconds), k.want, 1e-6);
     }
+    // Kept, it pulls as before.
+    c->setSnapEnabled(true);
+    EXPECT_NEAR(c->snapTime(7.05, QVariantList{}, false), 7.0, 1e-6);
 }
 
 TEST_F(PlaybackControl, TheSelectedTextClipUnderTheStoppedPlayheadIsLeftOutOfThePicture)

@@ -203,6 +203,11 @@ function micros(seconds) {
     return us < 0 ? -Math.round(-us) : Math.round(us)
 }
 
+// Whether two times given out by the controller are the same microsecond.
+function sameMicrosecond(a, b) {
+    return micros(a) === micros(b)
+}
+
 // The clip-local whole microsecond the controller files a key under for a timeline time.
 function localMicros(seconds, clipStart) {
     return Math.max(0, micros(seconds) - micros(clipStart))

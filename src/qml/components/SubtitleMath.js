@@ -170,9 +170,15 @@ function hiBound(cues, index, clipDuration) {
     return clipDuration > 0 ? clipDuration : cues[index].end + 3600
 }
 
+// The snap times of a drag of cue excludeIndex (-1 for none): the clip-local playhead, the clip's
+// ends and the other cues' edges. A playhead standing on an edge of the dragged cue marks where that
+// edge began and pulls nothing, or a small drag would be taken back there.
 function snapTargets(playheadLocal, clipDuration, cues, excludeIndex) {
     const out = []
-    if (playheadLocal >= 0 && (clipDuration <= 0 || playheadLocal <= clipDuration))
+    const dragged = excludeIndex >= 0 && excludeIndex < cues.length ? cues[excludeIndex] : null
+    const onDragged = dragged !== null && (micros(playheadLocal) === micros(dragged.start)
+                                           || micros(playheadLocal) === micros(dragged.end))
+    if (playheadLocal >= 0 && (clipDuration <= 0 || playheadLocal <= clipDuration) && !onDragged)
         out.push(playheadLocal)
     out.push(0)
     if (clipDuration > 0)

@@ -510,6 +510,51 @@ Item {
             verify(clips[0].start + clips[0].duration <= clips[1].start + 1e-6, "no overlap")
         }
 
+        // A press on the ruler and a scrub in steps, at each zoom, with snapping on and off, over a
+        // stretch without a clip edge and across the start of a clip at 10 s: the playhead follows
+        // the pointer (where it stood pulls nothing: it is what moves) unless a real target lies
+        // within 0.15 s of the pointer, where it lands on that target.
+        function test_scrubFollowsThePointer_data() {
+            const rows = []
+            for (const zoom of [2, 10, 40])
+                for (const step of [0.02, 0.05, 0.1, 0.2])
+                    for (const snap of [true, false])
+                        for (const edge of [false, true])
+                            rows.push({ tag: "zoom " + zoom + ", steps of " + step + " s, snapping " + (snap ? "on" : "off")
+                                             + (edge ? ", across a clip's start" : ""),
+                                        zoom: zoom, step: step, snap: snap, edge: edge })
+            return rows
+        }
+
+        function test_scrubFollowsThePointer(data) {
+            EditorState.addClipFromAssetAt(videoIndex, 1, 10)
+            compare(layout()[1], "video:1.00,10.00")
+            EditorState.snapEnabled = data.snap
+            panel.zoom = data.zoom
+            const pps = 50 * data.zoom
+            // No pointer time lies exactly 0.15 s from the edge at 10 s.
+            const from = data.edge ? 9.62 : 6
+            const flick = findChild(panel, "timelineFlick")
+            tryVerify(() => flick.contentWidth >= 11 * pps)
+            flick.contentX = Math.round(from * pps) - 40
+            const strip = findChild(panel, "rulerScrub")
+            const y = Theme.timelineRulerHeight / 2
+            const steps = Math.round(0.8 / data.step)
+            const xAt = i => Math.round((from + i * data.step) * pps)
+            mousePress(strip, xAt(0), y)
+            for (let i = 0; i <= steps; ++i) {
+                if (i > 0)
+                    mouseMove(strip, xAt(i), y, -1, Qt.LeftButton)
+                const pointer = xAt(i) / pps
+                if (data.snap && data.edge && Math.abs(pointer - 10) < 0.15 - 1e-9)
+                    compare(EditorState.playheadSeconds, 10, "step " + i + " lands on the clip's start")
+                else
+                    fuzzyCompare(EditorState.playheadSeconds, pointer, 0.75 / pps, "step " + i + " follows the pointer")
+            }
+            mouseRelease(strip, xAt(steps), y)
+            fuzzyCompare(EditorState.playheadSeconds, xAt(steps) / pps, 0.75 / pps, "the release keeps it")
+        }
+
         function test_headerDragReordersTheTracks() {
             const column = findChild(panel, "trackLabelsArea")
             const grip = findChild(findChild(column, "trackLabelRow2"), "trackDragMouse")

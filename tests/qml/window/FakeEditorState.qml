@@ -358,16 +358,16 @@ QtObject {
         }))
     }
     // The controller's rule: the nearest of 0, the playhead and every clip edge less than 0.15 s away,
-    // but the edges of the moving clips ({"track", "clip"} rows). Times are taken to the nearest
-    // microsecond.
-    function snapTime(seconds, movingClips) {
+    // but the edges of the moving clips ({"track", "clip"} rows) and, when left out, the playhead.
+    // Times are taken to the nearest microsecond.
+    function snapTime(seconds, movingClips, leavePlayheadOut) {
         _record("snapTime", arguments)
         const us = seconds * 1e6
         const t = (us < 0 ? -Math.round(-us) : Math.round(us)) / 1e6
         if (!snapEnabled)
             return Math.max(0, t)
         const moving = (movingClips || []).map(e => e.track + ":" + e.clip)
-        const points = [0, playheadSeconds]
+        const points = leavePlayheadOut ? [0] : [0, playheadSeconds]
         for (let ti = 0; ti < tracks.length; ++ti)
             for (let ci = 0; ci < tracks[ti].clips.length; ++ci) {
                 const c = tracks[ti].clips[ci]
