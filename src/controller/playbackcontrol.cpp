@@ -72,7 +72,8 @@ double AppController::snapTime(double seconds, const QVariantList &movingClips, 
         const QVariantMap ref = row.toMap();
         moving.append({ref.value(QStringLiteral("track"), -1).toInt(), ref.value(QStringLiteral("clip"), -1).toInt()});
     }
-    return usToSeconds(snappedUs(secondsToUs(seconds), movingClipIds(moving), leavePlayheadOut));
+    const QSet<QString> ids = movingClipIds(moving);
+    return usToSeconds(snappedUs(secondsToUs(seconds), ids, leavePlayheadOut || playheadOnEdgeOf(ids)));
 }
 
 QSet<QString> AppController::movingClipIds(const QList<tovel::ClipLocation> &moving) const
@@ -83,6 +84,21 @@ QSet<QString> AppController::movingClipIds(const QList<tovel::ClipLocation> &mov
             ids.insert(clip->id);
     }
     return ids;
+}
+
+bool AppController::playheadOnEdgeOf(const QSet<QString> &clipIds) const
+{
+    if (clipIds.isEmpty())
+        return false;
+    const tovel::Project &found = m_previewGestureActive ? m_preGestureProject : m_project;
+    for (const tovel::Track &track : found.tracks) {
+        for (const tovel::Clip &clip : track.clips) {
+            if (clipIds.contains(clip.id)
+                && (clip.timelineStartUs == m_playheadUs || clip.timelineStartUs + clip.timelineDurationUs == m_playheadUs))
+                return true;
+        }
+    }
+    return false;
 }
 
 tovel::TimeUs AppController::snappedUs(tovel::TimeUs t, const QSet<QString> &movingIds, bool leavePlayheadOut) const
