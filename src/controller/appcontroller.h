@@ -221,8 +221,12 @@ public:
     Q_INVOKABLE void togglePlayback();
     Q_INVOKABLE double snapTime(double seconds) const;
     // The same for a gesture that moves or trims the given clips ({"track", "clip"} rows): their
-    // edges, and their linked partners', are no snap targets.
+    // edges, and their linked partners', are no snap targets, nor the playhead where it stands on
+    // one of those edges.
     Q_INVOKABLE double snapTime(double seconds, const QVariantList &movingClips) const;
+    // The same, with the playhead left out in any case when leavePlayheadOut is set: a scrub moves
+    // it, and a key dragged from under it would be pulled back to where it began.
+    Q_INVOKABLE double snapTime(double seconds, const QVariantList &movingClips, bool leavePlayheadOut) const;
 
     // ---- view settings (viewsettings.cpp, trimcursor.cpp)
     bool snapEnabled() const { return m_snapEnabled; }
@@ -832,9 +836,12 @@ private:
     // ---- playbackcontrol.cpp: the one snapping rule of every snapped gesture
     // The ids of the clips that a move or a trim of those clips changes: they and their partners.
     QSet<QString> movingClipIds(const QList<tovel::ClipLocation> &moving) const;
-    // t snapped as the snapping setting says, to 0, the playhead, the beat marks shown and every
-    // clip edge but those of the moving clips.
-    tovel::TimeUs snappedUs(tovel::TimeUs t, const QSet<QString> &movingIds = {}) const;
+    // Whether the playhead stands on an edge of one of those clips as the gesture found them (before
+    // an open live gesture changed them): there it marks where they were, and pulls nothing.
+    bool playheadOnEdgeOf(const QSet<QString> &clipIds) const;
+    // t snapped as the snapping setting says, to 0, the playhead (unless left out), the beat marks
+    // shown and every clip edge but those of the moving clips.
+    tovel::TimeUs snappedUs(tovel::TimeUs t, const QSet<QString> &movingIds = {}, bool leavePlayheadOut = false) const;
 
     // ---- clipmaps.cpp: the one builder of the clip data map, used by every reader of clips
     QVariantMap clipMap(const tovel::Clip &clip) const;

@@ -67,12 +67,14 @@ void AppController::moveClipToTrack(int trackIndex, int clipIndex, int newTrackI
         || !tovel::trackAcceptsClipType(m_project.tracks.at(newTrackIndex), found->type))
         return;
     const tovel::Project before = m_project;
-    // Its partners move with it: where they are pulls nothing.
+    // Its partners move with it: where they are pulls nothing, nor the playhead standing there.
     const QSet<QString> moving = movingClipIds({{trackIndex, clipIndex}});
+    const std::optional<tovel::TimeUs> playhead =
+        playheadOnEdgeOf(moving) ? std::nullopt : std::optional<tovel::TimeUs>(m_playheadUs);
     tovel::Clip clip = m_project.tracks[trackIndex].clips.takeAt(clipIndex);
     clip.timelineStartUs =
         tovel::findFreeClipStart(m_project, m_project.tracks.at(newTrackIndex), -1, secondsToUs(newStart),
-                                 clip.timelineDurationUs, m_snapEnabled, m_playheadUs, m_beat.snapMarks, moving);
+                                 clip.timelineDurationUs, m_snapEnabled, playhead, m_beat.snapMarks, moving);
     QList<tovel::Clip> &target = m_project.tracks[newTrackIndex].clips;
     target.append(clip);
     const int newIndex = int(target.size() - 1);

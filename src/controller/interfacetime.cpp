@@ -23,7 +23,9 @@ tovel::TimeUs saturatedUs(double us)
 
 tovel::TimeUs secondsToUs(double seconds)
 {
-    return saturatedUs(std::trunc(seconds * 1000000.0));
+    // Rounded, not truncated: a time given out as us / 1e6 must come back as the same us, and
+    // 8200000 / 1e6 * 1e6 is 8199999.999... in doubles.
+    return saturatedUs(std::round(seconds * 1000000.0));
 }
 
 tovel::TimeUs roundedUs(double us)

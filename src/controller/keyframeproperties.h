@@ -66,6 +66,6 @@ std::optional<tovel::TimeUs> keyframeNear(const tovel::Clip &clip, const QString
 tovel::Keyframe &keyframeAt(tovel::Clip &clip, const QString &name, tovel::TimeUs time);
 
 // The tangents of a curve edit, dx in seconds: in-handles point back and out-handles forward (each
-// dx truncated to whole microseconds and held on its side of the keyframe), hold ends.
+// dx rounded to whole microseconds and held on its side of the keyframe), hold ends.
 void setKeyframeTangents(tovel::Keyframe &key, double inDxSeconds, double inDy, double outDxSeconds, double outDy,
                          bool corner);

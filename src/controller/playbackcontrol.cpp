@@ -61,13 +61,19 @@ double AppController::snapTime(double seconds) const
 
 double AppController::snapTime(double seconds, const QVariantList &movingClips) const
 {
+    return snapTime(seconds, movingClips, false);
+}
+
+double AppController::snapTime(double seconds, const QVariantList &movingClips, bool leavePlayheadOut) const
+{
     QList<tovel::ClipLocation> moving;
     moving.reserve(movingClips.size());
     for (const QVariant &row : movingClips) {
         const QVariantMap ref = row.toMap();
         moving.append({ref.value(QStringLiteral("track"), -1).toInt(), ref.value(QStringLiteral("clip"), -1).toInt()});
     }
-    return usToSeconds(snappedUs(secondsToUs(seconds), movingClipIds(moving)));
+    const QSet<QString> ids = movingClipIds(moving);
+    return usToSeconds(snappedUs(secondsToUs(seconds), ids, leavePlayheadOut || playheadOnEdgeOf(ids)));
 }
 
 QSet<QString> AppController::movingClipIds(const QList<tovel::ClipLocation> &moving) const
@@ -80,9 +86,26 @@ QSet<QString> AppController::movingClipIds(const QList<tovel::ClipLocation> &mov
     return ids;
 }
 
-tovel::TimeUs AppController::snappedUs(tovel::TimeUs t, const QSet<QString> &movingIds) const
+bool AppController::playheadOnEdgeOf(const QSet<QString> &clipIds) const
 {
-    return tovel::snapTime(m_project, t, m_snapEnabled, m_playheadUs, m_beat.snapMarks, movingIds);
+    if (clipIds.isEmpty())
+        return false;
+    const tovel::Project &found = m_previewGestureActive ? m_preGestureProject : m_project;
+    for (const tovel::Track &track : found.tracks) {
+        for (const tovel::Clip &clip : track.clips) {
+            if (clipIds.contains(clip.id)
+                && (clip.timelineStartUs == m_playheadUs || clip.timelineStartUs + clip.timelineDurationUs == m_playheadUs))
+                return true;
+        }
+    }
+    return false;
+}
+
+tovel::TimeUs AppController::snappedUs(tovel::TimeUs t, const QSet<QString> &movingIds, bool leavePlayheadOut) const
+{
+    const std::optional<tovel::TimeUs> playhead =
+        leavePlayheadOut ? std::nullopt : std::optional<tovel::TimeUs>(m_playheadUs);
+    return tovel::snapTime(m_project, t, m_snapEnabled, playhead, m_beat.snapMarks, movingIds);
 }
 
 void AppController::onPlaybackPlayhead(qulonglong us)

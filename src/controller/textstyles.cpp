@@ -22,7 +22,7 @@ bool isTextClip(const tovel::Clip *clip)
     return clip && (clip->type == tovel::ClipType::Text || clip->type == tovel::ClipType::Subtitle);
 }
 
-// Seconds clamped to the range, then whole microseconds (truncated).
+// Seconds clamped to the range, then whole microseconds (rounded).
 void readSeconds(const QVariantMap &map, const QString &key, tovel::TimeUs &field, double high)
 {
     const auto it = map.constFind(key);

@@ -148,7 +148,8 @@ void AppController::trimClipLeft(int trackIndex, int clipIndex, double newStart)
     if (!found)
         return;
     // The edge being trimmed, and the clip's other edge, pull nothing: only what stays put does.
-    const tovel::TimeUs t = snappedUs(secondsToUs(newStart), movingClipIds({{trackIndex, clipIndex}}));
+    const QSet<QString> moving = movingClipIds({{trackIndex, clipIndex}});
+    const tovel::TimeUs t = snappedUs(secondsToUs(newStart), moving, playheadOnEdgeOf(moving));
     const tovel::TimeUs d = subUs(t, found->timelineStartUs);
     if (d == 0)
         return;
@@ -168,7 +169,8 @@ void AppController::trimClipRight(int trackIndex, int clipIndex, double newEnd)
         return;
     tovel::Clip clip = *found;
     const tovel::TimeUs available = tovel::clipSourceDurationUs(m_project, clip);
-    const tovel::TimeUs e = snappedUs(secondsToUs(newEnd), movingClipIds({{trackIndex, clipIndex}}));
+    const QSet<QString> moving = movingClipIds({{trackIndex, clipIndex}});
+    const tovel::TimeUs e = snappedUs(secondsToUs(newEnd), moving, playheadOnEdgeOf(moving));
     const tovel::TimeUs wanted = subUs(e, clip.timelineStartUs);
     const tovel::TimeUs length =
         std::max(std::min(cliptiming::longestLengthUs(clip, available), wanted), kMinClipUs);

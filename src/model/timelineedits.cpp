@@ -115,8 +115,8 @@ QPair<double, double> transitionWeights(const QString &kind, double progress)
     return {1.0 - p, p};
 }
 
-TimeUs snapTime(const Project &project, TimeUs t, bool enabled, TimeUs playhead, const QList<TimeUs> &extraPoints,
-                const QSet<QString> &movingClipIds)
+TimeUs snapTime(const Project &project, TimeUs t, bool enabled, std::optional<TimeUs> playhead,
+                const QList<TimeUs> &extraPoints, const QSet<QString> &movingClipIds)
 {
     if (!enabled)
         return std::max<TimeUs>(t, 0);
@@ -131,7 +131,8 @@ TimeUs snapTime(const Project &project, TimeUs t, bool enabled, TimeUs playhead,
         }
     };
     consider(0);
-    consider(playhead);
+    if (playhead)
+        consider(*playhead);
     for (const Track &track : project.tracks) {
         for (const Clip &clip : track.clips) {
             if (!movingClipIds.isEmpty() && movingClipIds.contains(clip.id))
@@ -146,8 +147,8 @@ TimeUs snapTime(const Project &project, TimeUs t, bool enabled, TimeUs playhead,
 }
 
 TimeUs findFreeClipStart(const Project &project, const Track &track, int excludedClipIndex, TimeUs desiredStart,
-                         TimeUs durationUs, bool snap, TimeUs playhead, const QList<TimeUs> &extraPoints,
-                         const QSet<QString> &movingClipIds)
+                         TimeUs durationUs, bool snap, std::optional<TimeUs> playhead,
+                         const QList<TimeUs> &extraPoints, const QSet<QString> &movingClipIds)
 {
     TimeUs start = snapTime(project, desiredStart, snap, playhead, extraPoints, movingClipIds);
     QList<QPair<TimeUs, TimeUs>> intervals;

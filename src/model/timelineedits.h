@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 namespace tovel {
 
 // Both parts of a split last at least this long.
@@ -44,17 +46,18 @@ double transitionProgress(TimeUs t, TimeUs start, TimeUs end);
 QPair<double, double> transitionWeights(const QString &kind, double progress);
 
 // The nearest of 0, the playhead, every clip edge and the extra points, when strictly within the
-// snapping window (ties go to the earlier candidate); never below 0. The edges of the clips named in
-// movingClipIds are no candidates: they are where the clips being moved or trimmed were, and would
-// pull a small drag back there.
-TimeUs snapTime(const Project &project, TimeUs t, bool enabled, TimeUs playhead, const QList<TimeUs> &extraPoints,
-                const QSet<QString> &movingClipIds = {});
+// snapping window (ties go to the earlier candidate); never below 0. What a gesture drags is no
+// candidate, or a small drag would be pulled back to where it began: the edges of the clips named in
+// movingClipIds (where the clips being moved or trimmed were), and the playhead when none is given
+// (a scrub moves it; a drag that begins where it stands leaves it out).
+TimeUs snapTime(const Project &project, TimeUs t, bool enabled, std::optional<TimeUs> playhead,
+                const QList<TimeUs> &extraPoints, const QSet<QString> &movingClipIds = {});
 
 // The snapped start (the moving clips' edges left out of the snap), moved right past every clip of
 // the track (but the excluded one) that a clip of durationUs would overlap there.
 TimeUs findFreeClipStart(const Project &project, const Track &track, int excludedClipIndex, TimeUs desiredStart,
-                         TimeUs durationUs, bool snap, TimeUs playhead, const QList<TimeUs> &extraPoints,
-                         const QSet<QString> &movingClipIds = {});
+                         TimeUs durationUs, bool snap, std::optional<TimeUs> playhead,
+                         const QList<TimeUs> &extraPoints, const QSet<QString> &movingClipIds = {});
 
 // Cuts the clip at offsetUs from its start: clip keeps the left part, right receives the rest (same
 // id; the caller gives it a new one). Refused (nothing changed) when a part would be shorter than

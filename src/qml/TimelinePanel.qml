@@ -637,8 +637,10 @@ PanelFrame {
                                 cursorShape: Qt.PointingHandCursor
                                 preventStealing: true
 
+                                // The playhead moves with the scrub: it is no target of its own, or
+                                // each step would be pulled back to where the last one left it.
                                 function scrubTo(x) {
-                                    EditorState.playheadSeconds = EditorState.snapTime(Math.max(0, x) / root.pxPerSecond)
+                                    EditorState.playheadSeconds = EditorState.snapTime(Math.max(0, x) / root.pxPerSecond, [], true)
                                 }
 
                                 onPressed: (mouse) => {

@@ -305,11 +305,11 @@ TEST_F(Keyframes, RemoveHoldTangentsAndTheEnabledFlag)
              EXPECT_EQ(k.outDy, -0.5);
              EXPECT_TRUE(k.corner);
          }},
-        {"tangents in microseconds, truncated",
-         [](AppController &a) { a.setKeyframeTangents(0, 0, "opacity", 3.0, -0.3000019, 0, 0.1000009, 0, false); },
+        {"tangents in microseconds, rounded",
+         [](AppController &a) { a.setKeyframeTangents(0, 0, "opacity", 3.0, -0.3000019, 0, 0.1000004, 0, false); },
          "Keyframe curve changed",
          [](const KeyframeTrack &t) {
-             EXPECT_EQ(t.keyframes.value(2000000).inDx, -300001.0);
+             EXPECT_EQ(t.keyframes.value(2000000).inDx, -300002.0);
              EXPECT_EQ(t.keyframes.value(2000000).outDx, 100000.0);
          }},
         {"tangents 20 ms away", [](AppController &a) { a.setKeyframeTangents(0, 0, "opacity", 3.02, -1, 0, 1, 0, false); },

@@ -182,7 +182,7 @@ TEST_F(LiveGestures, EveryLiveOperationChangesTheProjectAndCommitsAsOneStep)
         {"Adjust fade", [](AppController &a) { a.previewSetClipFade(kShape, 0, -1, 1.5000009); },
          [&](const Project &p) {
              EXPECT_EQ(clipOf(p, kShape, 0).fadeInUs, 0);
-             EXPECT_EQ(clipOf(p, kShape, 0).fadeOutUs, 1500000);
+             EXPECT_EQ(clipOf(p, kShape, 0).fadeOutUs, 1500001);
          }},
         {"Speed changed", [](AppController &a) { a.previewSetClipSpeed(kVideo, 2, 10); },
          [&](const Project &p) {

@@ -35,15 +35,16 @@ protected:
     std::unique_ptr<AppController> c;
 };
 
-TEST_F(PlaybackControl, SeeksAreClampedToTheTimelineAndTruncated)
+TEST_F(PlaybackControl, SeeksAreClampedToTheTimelineAndRoundedToTheMicrosecond)
 {
     loadTenSeconds();
     struct Case {
         double seconds;
         TimeUs wantUs;
     };
-    const Case cases[] = {{-3, 0}, {1e9, 10000000}, {2.0000009, 2000000}, {9.9999999, 9999999},
-                          {1e300, 10000000}, {-1e300, 0}, {std::nan(""), 0}, {0.5, 500000}};
+    // 8.2 s is 8199999.999... microseconds in doubles: it comes back as 8200000.
+    const Case cases[] = {{-3, 0}, {1e9, 10000000}, {2.0000009, 2000001}, {2.0000004, 2000000}, {9.9999999, 10000000},
+                          {8.2, 8200000}, {1e300, 10000000}, {-1e300, 0}, {std::nan(""), 0}, {0.5, 500000}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.seconds);
         c->setProperty("playheadSeconds", k.seconds);
@@ -154,6 +155,7 @@ TEST_F(PlaybackControl, SnappingFindsTheNearestEdgeWithinTheWindow)
         bool snap;
         double seconds;
         double want;
+        bool playheadOut = false; // as a scrub asks, which moves the playhead
     };
     const Case cases[] = {
         {true, 4.1, 4.0},    // the text clip's start
@@ -166,12 +168,21 @@ TEST_F(PlaybackControl, SnappingFindsTheNearestEdgeWithinTheWindow)
         {true, -0.05, 0.0},
         {false, 4.1, 4.1},
         {false, -3.0, 0.0},
+        {true, 7.05, 7.05, true},  // the playhead left out pulls nothing
+        {true, 6.9, 6.9, true},
+        {true, 6.1, 6.0, true},    // the clip edges still do
+        {true, 0.1, 0.0, true},    // and the timeline start
+        {false, 7.05, 7.05, true},
     };
     for (const Case &k : cases) {
-        SCOPED_TRACE(testing::Message() << k.snap << " " << k.seconds);
+        SCOPED_TRACE(testing::Message() << k.snap << " " << k.seconds << " " << k.playheadOut);
         c->setSnapEnabled(k.snap);
-        EXPECT_NEAR(c->snapTime(k.seconds), k.want, 1.5e-6); // seconds are truncated to microseconds
+        // Seconds are taken to the nearest microsecond.
+        EXPECT_NEAR(k.playheadOut ? c->snapTime(k.seconds, {}, true) : c->snapTime(k.seconds), k.want, 1e-6);
     }
+    // Kept, it pulls as before.
+    c->setSnapEnabled(true);
+    EXPECT_NEAR(c->snapTime(7.05, QVariantList{}, false), 7.0, 1e-6);
 }
 
 TEST_F(PlaybackControl, TheSelectedTextClipUnderTheStoppedPlayheadIsLeftOutOfThePicture)

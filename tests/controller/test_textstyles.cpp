@@ -175,8 +175,10 @@ TEST_F(TextStyles, EachKeyOfAPatchIsReadAsItsTableSays)
         {"a negative stagger", {{"animOut", QVariantMap{{"stagger", -1}}}}, [](TextStyle &s) { s.animOut.staggerUs = 0; }},
         {"a stagger above two seconds", {{"animOut", QVariantMap{{"stagger", 3}}}},
          [](TextStyle &s) { s.animOut.staggerUs = 2000000; }},
-        {"durations truncate to whole microseconds", {{"animIn", QVariantMap{{"duration", 0.0000015}}}},
+        {"durations are rounded to whole microseconds", {{"animIn", QVariantMap{{"duration", 0.0000014}}}},
          [](TextStyle &s) { s.animIn.durationUs = 1; }},
+        {"a half rounds away from zero", {{"animIn", QVariantMap{{"duration", 0.0000015}}}},
+         [](TextStyle &s) { s.animIn.durationUs = 2; }},
         {"every animation key",
          {{"animIn", QVariantMap{{"kind", "slideUp"}, {"ease", "back"}, {"unit", "character"}, {"order", "centerOut"}}}},
          [](TextStyle &s) {

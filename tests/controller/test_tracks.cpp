@@ -358,8 +358,8 @@ TEST_F(Bookmarks, AddedInOrderWithTheirLabels)
     // Announced by each step's undo index change.
     EXPECT_EQ(announced.count(), 4);
     EXPECT_EQ(c->bookmarks(), (QVariantList{QVariantMap{{"seconds", 0.0}, {"label", "Bookmark"}},
-                                            QVariantMap{{"seconds", 3.000001}, {"label", "   "}},
-                                            QVariantMap{{"seconds", 3.000001}, {"label", "verse"}},
+                                            QVariantMap{{"seconds", 3.000002}, {"label", "   "}},
+                                            QVariantMap{{"seconds", 3.000002}, {"label", "verse"}},
                                             QVariantMap{{"seconds", 1.0}, {"label", "intro"}}}));
     EXPECT_EQ(AppControllerTestAccess::undoStack(*c).text(0), "Add bookmark");
     EXPECT_TRUE(c->lastMessage().isEmpty());

@@ -265,14 +265,16 @@ TEST_F(Trims, SnapPartnersAndOverlaps)
 // it was dragged. The clip lies at 1-3 s with its sound linked on an audio track.
 TEST_F(Trims, SnappingPullsAnEdgeOnlyOntoWhatStaysPut)
 {
-    enum Near { Nothing, BeatMark, ClipEdge };
-    const char *const nearNames[] = {"nothing near", "a beat mark near", "another clip's edge near"};
+    // The playhead standing on the dragged edge marks where it began, and pulls nothing either.
+    enum Near { Nothing, BeatMark, ClipEdge, PlayheadOnTheEdge };
+    const char *const nearNames[] = {"nothing near", "a beat mark near", "another clip's edge near",
+                                     "the playhead on the edge"};
     OnsetAnalysis beats;
     beats.bpm = 120;
     for (const bool snap : {true, false}) {
         for (const int side : {-1, 1}) {
             for (const double delta : {-0.4, -0.12, -0.06, 0.06, 0.12, 0.4}) {
-                for (const Near near : {Nothing, BeatMark, ClipEdge}) {
+                for (const Near near : {Nothing, BeatMark, ClipEdge, PlayheadOnTheEdge}) {
                     const double edge = side < 0 ? 1 : 3;
                     const double wanted = edge + delta;
                     // The point lies 0.05 s beyond where the edge is dragged to.
@@ -293,8 +295,8 @@ TEST_F(Trims, SnappingPullsAnEdgeOnlyOntoWhatStaysPut)
                         p.tracks.append(other.tracks.at(0));
                     }
                     load(p);
-                    // Inside the clip, away from every edge.
-                    c->setPlayheadSeconds(2);
+                    // Inside the clip, away from every edge, or on the edge dragged.
+                    c->setPlayheadSeconds(near == PlayheadOnTheEdge ? edge : 2);
                     if (near == BeatMark) {
                         beats.beats = {point};
                         AppControllerTestAccess::setBeatResult(*c, beats, 0, 10);
@@ -311,7 +313,8 @@ TEST_F(Trims, SnappingPullsAnEdgeOnlyOntoWhatStaysPut)
                         else
                             c->trimClipRight(0, 0, to);
                     }
-                    const TimeUs expected = TimeUs(std::llround((snap && near != Nothing ? point : wanted) * 1e6));
+                    const bool pulled = snap && (near == BeatMark || near == ClipEdge);
+                    const TimeUs expected = TimeUs(std::llround((pulled ? point : wanted) * 1e6));
                     const Clip &trimmed = clip();
                     const TimeUs landed = side < 0 ? trimmed.timelineStartUs
                                                    : trimmed.timelineStartUs + trimmed.timelineDurationUs;
@@ -367,6 +370,24 @@ TEST_F(Trims, TheSnapOfAMoveLeavesOutWhatMoves)
         SCOPED_TRACE(k.name);
         EXPECT_NEAR(c->snapTime(k.t, k.moving), k.snapped, 1e-6);
     }
+    // The playhead standing on an edge of what moves marks where it was, and pulls nothing.
+    const struct {
+        const char *name;
+        double playhead, t;
+        QVariantList moving;
+        double snapped;
+    } playheadCases[] = {
+        {"on the moving clip's start", 1, 1.06, clipMoving, 1.06},
+        {"on its end", 3, 2.94, clipMoving, 2.94},
+        {"on its partner's start", 1, 1.06, soundMoving, 1.06},
+        {"with nothing moving", 1, 1.06, {}, 1},
+    };
+    for (const auto &k : playheadCases) {
+        SCOPED_TRACE(k.name);
+        c->setPlayheadSeconds(k.playhead);
+        EXPECT_NEAR(c->snapTime(k.t, k.moving), k.snapped, 1e-6);
+    }
+    c->setPlayheadSeconds(6.5);
     EXPECT_NEAR(c->snapTime(1.06), 1.0, 1e-6);
     c->setSnapEnabled(false);
     EXPECT_NEAR(c->snapTime(4.06, clipMoving), 4.06, 1e-6);
@@ -379,6 +400,11 @@ TEST_F(Trims, TheSnapOfAMoveLeavesOutWhatMoves)
     c->undo();
     c->moveClipToTrack(0, 0, 2, 4.94);
     EXPECT_EQ(clipNamed(c->project(), "clip").timelineStartUs, 5 * kSec);
+    c->undo();
+    // Nor the playhead standing on its start.
+    c->setPlayheadSeconds(1);
+    c->moveClipToTrack(0, 0, 2, 1.06);
+    EXPECT_EQ(clipNamed(c->project(), "clip").timelineStartUs, 1060000);
 }
 
 TEST_F(Trims, ATrimOutsideADragIsAnEditOfItsOwn)

@@ -164,13 +164,16 @@ TEST(TimelineEdits, SnappingAndItsTieOrder)
         const char *name;
         TimeUs t;
         bool enabled;
-        TimeUs playhead;
+        std::optional<TimeUs> playhead;
         QList<TimeUs> extra;
         TimeUs expected;
         QSet<QString> moving = {};
     };
     const Case cases[] = {
         {"playhead and clip edge tie: the playhead comes first", kSec, true, 1100000, {}, 1100000},
+        {"a playhead left out is no candidate", 5 * kSec + 100000, true, std::nullopt, {}, 5 * kSec + 100000},
+        {"without it the clip edge wins the tie", kSec, true, std::nullopt, {}, 900000},
+        {"every other candidate still is", 3 * kSec + 100, true, std::nullopt, {}, 3 * kSec},
         {"nearer clip edge wins", kSec, true, 1120000, {}, 900000},
         {"zero before everything", 100000, true, 100000 + 200000, {}, 0},
         {"zero and playhead tie: zero", 50000, true, 100000, {}, 0},

@@ -128,11 +128,15 @@ TestCase {
             { tag: "a free time", moving: 1, seconds: 2.35, taken: false },
             { tag: "its own time", moving: 1, seconds: 2.6, taken: false },
             { tag: "one microsecond off", moving: 0, seconds: 3.300001, taken: false },
+            // 8.2 s is 8199999.999... microseconds in doubles: the controller takes it as 8200000.
+            { tag: "a key's time as the controller gave it out", start: 4.1, keys: [0, 4.1], moving: 0, seconds: 8.2,
+              taken: true },
         ]
     }
     function test_time_taken(data) {
-        const points = [{ seconds: 2.1 }, { seconds: 2.1 + 0.5 }, { seconds: 2.1 + 1.2 }]
-        compare(KeyMath.timeTaken(points, data.moving, data.seconds, 2.1), data.taken)
+        const start = data.start !== undefined ? data.start : 2.1
+        const points = (data.keys || [0, 0.5, 1.2]).map(k => ({ seconds: start + k }))
+        compare(KeyMath.timeTaken(points, data.moving, data.seconds, start), data.taken)
     }
 
     function test_beat_layer_data() {

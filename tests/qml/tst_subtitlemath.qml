@@ -66,6 +66,9 @@ TestCase {
             { tag: "a millisecond earlier", text: "00:02.298", stored: 2.3, changes: true },
             { tag: "not a time", text: "abc", stored: 5, changes: false },
             { tag: "not finite", text: "Infinity", stored: 5, changes: false },
+            // 8.2 s is 8199999.999... microseconds in doubles: the controller takes it as 8200000.
+            { tag: "the stored time typed again", text: "8.2", stored: 8.2, changes: false },
+            { tag: "a microsecond later", text: "8.200001", stored: 8.2, changes: true },
         ]
     }
     function test_time_field_changes(data) {
@@ -189,8 +192,15 @@ TestCase {
         compare(SubtitleMath.hiBound(list, 2, 10), 10)
         compare(SubtitleMath.hiBound(list, 2, 0), 3605, "an hour past its end without a clip length")
         compare(SubtitleMath.clampVal(5, 3, 1), 3, "lo above hi gives lo")
-        const targets = SubtitleMath.snapTargets(2, 10, list, 1)
-        compare(targets, [2, 0, 10, 0, 1, 4, 5])
+        const targets = SubtitleMath.snapTargets(2.5, 10, list, 1)
+        compare(targets, [2.5, 0, 10, 0, 1, 4, 5])
+        // The playhead standing on an edge of the dragged cue marks where that edge began.
+        compare(SubtitleMath.snapTargets(2, 10, list, 1), [0, 10, 0, 1, 4, 5], "on the dragged cue's start")
+        compare(SubtitleMath.snapTargets(3, 10, list, 1), [0, 10, 0, 1, 4, 5], "on its end")
+        compare(SubtitleMath.snapTargets(8.2 - 0.5, 10, cues([[7.7, 9]]), 0), [0, 10],
+                "on its start as the lane works it out, a hair off in doubles")
+        compare(SubtitleMath.snapTargets(4, 10, list, 1), [4, 0, 10, 0, 1, 4, 5], "on another cue's edge it pulls")
+        compare(SubtitleMath.snapTargets(2, 10, list, -1), [2, 0, 10, 0, 1, 2, 3, 4, 5], "with no cue dragged it pulls")
         compare(SubtitleMath.snapTargets(-0.5, 10, [], -1), [0, 10], "a playhead before the clip is no target")
         compare(SubtitleMath.snapTargets(11, 10, [], -1), [0, 10], "nor one after it")
     }

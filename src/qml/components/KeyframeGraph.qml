@@ -570,6 +570,9 @@ Item {
                             property real editSeconds: modelData.seconds
                             property real baseSeconds: 0
                             property real baseValue: 0
+                            // The playhead stood on the key when the drag began: it marks the key's own
+                            // place and pulls nothing.
+                            property bool playheadOnKey: false
 
                             objectName: "keyDiamond"
                             z: 2
@@ -604,6 +607,8 @@ Item {
                                         diamond.editSeconds = diamond.modelData.seconds
                                         diamond.baseSeconds = diamond.modelData.seconds
                                         diamond.baseValue = diamond.modelData.value
+                                        diamond.playheadOnKey = KeyMath.sameMicrosecond(EditorState.playheadSeconds,
+                                                                                        diamond.modelData.seconds)
                                         graph.beginKeyDrag(diamond.modelData)
                                     } else {
                                         diamond.dragDx = 0
@@ -617,7 +622,8 @@ Item {
                                     const entry = diamond.entry
                                     const tx = activeTranslation.x
                                     const ty = activeTranslation.y
-                                    let newSec = graph._clampTime(EditorState.snapTime(diamond.baseSeconds + tx / graph.pxPerSecond))
+                                    let newSec = graph._clampTime(EditorState.snapTime(diamond.baseSeconds + tx / graph.pxPerSecond, [],
+                                                                                          diamond.playheadOnKey))
                                     // Another key at that time would be merged with this one: the
                                     // key stays where it was last put instead.
                                     if (KeyMath.timeTaken(entry.points || [], diamond.modelData.pointIndex, newSec, graph.clipStart))

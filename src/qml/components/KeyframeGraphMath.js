@@ -197,20 +197,31 @@ function livePoints(points, prop, drag) {
     return out
 }
 
+// Seconds to the nearest whole microsecond, halves away from zero, as the controller takes them.
+function micros(seconds) {
+    const us = seconds * 1e6
+    return us < 0 ? -Math.round(-us) : Math.round(us)
+}
+
+// Whether two times given out by the controller are the same microsecond.
+function sameMicrosecond(a, b) {
+    return micros(a) === micros(b)
+}
+
 // The clip-local whole microsecond the controller files a key under for a timeline time.
 function localMicros(seconds, clipStart) {
-    return Math.max(0, Math.trunc(seconds * 1e6) - Math.round(clipStart * 1e6))
+    return Math.max(0, micros(seconds) - micros(clipStart))
 }
 
 // Whether a key other than movingIndex sits at the time the controller would store seconds at: a
 // move there would merge the two keys into one.
 function timeTaken(points, movingIndex, seconds, clipStart) {
     const target = localMicros(seconds, clipStart)
-    const startUs = Math.round(clipStart * 1e6)
+    const startUs = micros(clipStart)
     for (let i = 0; i < points.length; ++i) {
         if (i === movingIndex)
             continue
-        if (Math.round(num(points[i].seconds) * 1e6) - startUs === target)
+        if (micros(num(points[i].seconds)) - startUs === target)
             return true
     }
     return false

@@ -40,6 +40,12 @@ function parseCueTime(str) {
     return isFinite(v) ? v : NaN
 }
 
+// Seconds to the nearest whole microsecond, halves away from zero, as the controller takes them.
+function micros(seconds) {
+    const us = Number(seconds) * 1e6
+    return us < 0 ? -Math.round(-us) : Math.round(us)
+}
+
 // Whether a time field's text asks for a change of the stored time: not when it still shows the
 // stored time as formatted, nor when it reads as the same whole microsecond.
 function timeFieldChanges(text, stored) {
@@ -48,7 +54,7 @@ function timeFieldChanges(text, stored) {
         return false
     if (String(text).trim() === formatCueTime(stored))
         return false
-    return Math.trunc(v * 1e6) !== Math.round(Number(stored) * 1e6)
+    return micros(v) !== micros(stored)
 }
 
 function cloneCues(cues) {
@@ -164,9 +170,15 @@ function hiBound(cues, index, clipDuration) {
     return clipDuration > 0 ? clipDuration : cues[index].end + 3600
 }
 
+// The snap times of a drag of cue excludeIndex (-1 for none): the clip-local playhead, the clip's
+// ends and the other cues' edges. A playhead standing on an edge of the dragged cue marks where that
+// edge began and pulls nothing, or a small drag would be taken back there.
 function snapTargets(playheadLocal, clipDuration, cues, excludeIndex) {
     const out = []
-    if (playheadLocal >= 0 && (clipDuration <= 0 || playheadLocal <= clipDuration))
+    const dragged = excludeIndex >= 0 && excludeIndex < cues.length ? cues[excludeIndex] : null
+    const onDragged = dragged !== null && (micros(playheadLocal) === micros(dragged.start)
+                                           || micros(playheadLocal) === micros(dragged.end))
+    if (playheadLocal >= 0 && (clipDuration <= 0 || playheadLocal <= clipDuration) && !onDragged)
         out.push(playheadLocal)
     out.push(0)
     if (clipDuration > 0)

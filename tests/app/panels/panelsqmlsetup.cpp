@@ -32,6 +32,7 @@
 #include <QSettings>
 #include <QUrl>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -109,7 +110,8 @@ public:
         const tovel::Project project = controller->project();
         FrameCompositor compositor;
         compositor.project = &project;
-        const QImage image = compositor.render(tovel::TimeUs(seconds * 1e6));
+        // Seconds to the nearest microsecond, as the controller takes them.
+        const QImage image = compositor.render(tovel::TimeUs(std::llround(seconds * 1e6)));
         if (image.isNull())
             return {};
         const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);

@@ -236,6 +236,69 @@ Item {
             verify(after[1].seconds > 0, "the moved key stays off the occupied time: " + after[1].seconds)
         }
 
+        // The opacity key at 1 s dragged to the right in steps with the playhead standing on it, at
+        // each zoom, with snapping on and off, with and without another clip's start at 1.3 s: the
+        // key follows the pointer (the playhead marks its own place and pulls nothing) unless that
+        // start lies within 0.15 s of the pointer, where it lands on it.
+        function test_keyDragFromUnderThePlayhead_data() {
+            const rows = []
+            for (const zoom of [2, 10, 40])
+                for (const step of [0.02, 0.05, 0.1, 0.2])
+                    for (const snap of [true, false])
+                        for (const edge of [false, true])
+                            rows.push({ tag: "zoom " + zoom + ", steps of " + step + " s, snapping " + (snap ? "on" : "off")
+                                             + (edge ? ", a clip starting at 1.3 s" : ""),
+                                        zoom: zoom, step: step, snap: snap, edge: edge })
+            return rows
+        }
+
+        function test_keyDragFromUnderThePlayhead(data) {
+            let track = 0
+            if (data.edge) {
+                // The other clip goes on a new track at the top; the keyed clip is then on track 1.
+                EditorState.addTrack("video")
+                EditorState.addClipFromAssetAt(0, 0, 1.3)
+                compare(EditorState.tracks[0].clips.map(c => c.start), [1.3])
+                track = 1
+                EditorState.selectClip(track, 0)
+                tryVerify(() => graph.allSeries.length === 2)
+            }
+            EditorState.snapEnabled = data.snap
+            EditorState.playheadSeconds = 1
+            const pps = 50 * data.zoom
+            graph.pxPerSecond = pps
+            graph.contentWidth = 6 * pps
+            graph.contentX = pps - 100
+            TestSupport.waitForFrame(graph)
+            const keyTime = () => EditorState.clipKeyframes(track, 0, "opacity")[0].seconds
+            compare(keyTime(), 1)
+            const diamond = diamondOf("opacity", 0)
+            verify(diamond)
+            const c = diamond.mapToItem(root, diamond.width / 2, diamond.height / 2)
+            mousePress(root, c.x, c.y)
+            const steps = Math.round(0.6 / data.step)
+            let active = 0
+            for (let i = 1; i <= steps; ++i) {
+                mouseMove(root, c.x + i * data.step * pps, c.y)
+                // The move that starts the drag past the threshold moves nothing yet.
+                if (!graph.draggingKey || active++ === 0) {
+                    compare(keyTime(), 1, "step " + i + ": the key waits for the drag")
+                    continue
+                }
+                const pointer = 1 + i * data.step
+                const onEdge = data.snap && data.edge && Math.abs(pointer - 1.3) < 0.15 - 1e-9
+                if (onEdge)
+                    compare(keyTime(), 1.3, "step " + i + " lands on the clip's start")
+                else
+                    fuzzyCompare(keyTime(), pointer, 0.75 / pps, "step " + i + " follows the pointer")
+            }
+            mouseRelease(root, c.x + steps * data.step * pps, c.y)
+            tryCompare(graph, "draggingKey", false)
+            verify(active >= steps / 2, "the drag ran for " + active + " of " + steps + " steps")
+            fuzzyCompare(keyTime(), 1.6, 0.75 / pps, "the key lies where it was let go")
+            compare(PanelFixtures.undoSteps(EditorState).slice(-1), ["Move keyframe"])
+        }
+
         function test_tangentDragIsOneStep() {
             graph.laneHeight = 240
             graph.focusedProp = "opacity"

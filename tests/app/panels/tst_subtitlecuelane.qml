@@ -166,23 +166,30 @@ Item {
         }
 
         // At 50 px/s the snap distance is 0.12 s: the first cue's start dragged from 0.5 s to a raw
-        // 0.4 s snaps onto a playhead 0.1 s away, not onto one 0.13 s away.
+        // 0.4 s snaps onto a playhead 0.1 s away, not onto one 0.13 s away; a playhead standing on
+        // the dragged edge itself marks where it began and pulls nothing, at the start as at the end.
         function test_snapToPlayhead_data() {
             return [
                 { tag: "0.1 s away", playhead: 0.3, start: 0.3 },
                 { tag: "0.13 s away", playhead: 0.27, start: 0.4 },
+                { tag: "on the dragged start", playhead: 0.5, start: 0.4 },
+                { tag: "on the dragged end", playhead: 3, cue: 1, grip: "cueRightGrip", end: 2.9 },
             ]
         }
         function test_snapToPlayhead(data) {
             EditorState.playheadSeconds = data.playhead
-            const grip = findChild(blocks()[0], "cueLeftGrip")
+            const cue = data.cue || 0
+            const grip = findChild(blocks()[cue], data.grip || "cueLeftGrip")
             const c = grip.mapToItem(root, grip.width / 2, grip.height / 2)
             mousePress(root, c.x, c.y)
             mouseMove(root, c.x - 20, c.y)
             mouseMove(root, c.x - 5, c.y)
             mouseRelease(root, c.x - 5, c.y)
             tryCompare(lane, "anyDragging", false)
-            fuzzyCompare(cues()[0].start, data.start, 1e-5)
+            if (data.start !== undefined)
+                fuzzyCompare(cues()[cue].start, data.start, 1e-5)
+            if (data.end !== undefined)
+                fuzzyCompare(cues()[cue].end, data.end, 1e-5)
         }
 
         function test_dragBackToItsStartIsNoStep() {

@@ -281,10 +281,12 @@ Item {
         }
 
         // A small move with snapping on lands where it was dragged: the clip's own old edges pull
-        // nothing; a beat mark shown near its start does.
+        // nothing, nor the playhead standing on its start; a beat mark shown near its start does.
         function test_smallMoveIsCommittedAsDragged_data() {
             return [
                 { tag: "zoom 10, 60 px, a beat mark near", zoom: 10, px: 60, beat: 5.16 },
+                { tag: "zoom 2, 12 px, the playhead on its start", zoom: 2, px: 12, playhead: 5 },
+                { tag: "zoom 40, 280 px back, the playhead on its end", zoom: 40, px: -280, playhead: 7 },
                 { tag: "zoom 2, 12 px", zoom: 2, px: 12 },
                 { tag: "zoom 2, 12 px back", zoom: 2, px: -12 },
                 { tag: "zoom 10, 60 px", zoom: 10, px: 60 },
@@ -301,6 +303,8 @@ Item {
                 PanelFixtures.setBeats(EditorState, [data.beat])
                 EditorState.beatGridVisible = true
             }
+            if (data.playhead !== undefined)
+                EditorState.playheadSeconds = data.playhead
             panel.zoom = data.zoom
             const pps = 50 * data.zoom
             const flick = findChild(panel, "timelineFlick")
@@ -324,12 +328,13 @@ Item {
 
         // Trims of the clip at 1-3 s by its handles, with snapping on and off, at each zoom: 0.06,
         // 0.12 and 0.4 s each way at both edges, with nothing, a beat mark or another clip's edge
-        // (the sound's start) 0.05 s beyond where the edge is dragged. The edge lands under the pointer unless snapping
-        // is on and that point is there; then on the point. Each drag is one step.
+        // (the sound's start) 0.05 s beyond where the edge is dragged, or the playhead standing on
+        // the dragged edge. The edge lands under the pointer unless snapping is on and a beat mark
+        // or a clip's edge is there; then on that point. Each drag is one step.
         function test_trimsLandUnderThePointer_data() {
             const rows = []
             for (const zoom of [2, 10, 40])
-                for (const near of ["nothing", "beat", "clip"])
+                for (const near of ["nothing", "beat", "clip", "playhead"])
                     rows.push({ tag: "zoom " + zoom + ", " + near + " near", zoom: zoom, near: near })
             return rows
         }
@@ -374,9 +379,11 @@ Item {
                             // The sound on the row below starts there.
                             EditorState.moveClip(2, 0, point)
                         }
+                        EditorState.playheadSeconds = data.near === "playhead" ? edge : 0
                         const marks = PanelFixtures.undoSteps(EditorState).length
-                        // The press 2 px inside the edge, in view; the pointer may leave the view.
-                        const pressX = edge * pps - side * 2
+                        // The press 2 px inside the edge, in view (the pointer may leave the view);
+                        // 7 px beside a playhead on the edge, whose line takes the presses on it.
+                        const pressX = edge * pps - side * (data.near === "playhead" ? 7 : 2)
                         flick.contentX = Math.max(0, pressX - (delta > 0 ? 0.1 : 0.9) * flick.width)
                         const y = row.height / 2
                         tryVerify(() => clipItem(track, 0) && clipItem(track, 0).x > 0)
@@ -386,7 +393,7 @@ Item {
                         mouseRelease(row, wanted * pps, y)
                         const clip = EditorState.tracks[track].clips[0]
                         const landed = side < 0 ? clip.start : clip.start + clip.duration
-                        const expected = snap && data.near !== "nothing" ? point : wanted
+                        const expected = snap && (data.near === "beat" || data.near === "clip") ? point : wanted
                         verify(Math.abs(landed - expected) <= 1.01 / pps,
                                what + ": the edge at " + landed + ", not " + expected)
                         fuzzyCompare(side < 0 ? clip.start + clip.duration : clip.start, side < 0 ? 3 : 1, 1e-6,
@@ -508,6 +515,51 @@ Item {
             const clips = EditorState.tracks[1].clips
             fuzzyCompare(clips[0].start, 3, 1e-6)
             verify(clips[0].start + clips[0].duration <= clips[1].start + 1e-6, "no overlap")
+        }
+
+        // A press on the ruler and a scrub in steps, at each zoom, with snapping on and off, over a
+        // stretch without a clip edge and across the start of a clip at 10 s: the playhead follows
+        // the pointer (where it stood pulls nothing: it is what moves) unless a real target lies
+        // within 0.15 s of the pointer, where it lands on that target.
+        function test_scrubFollowsThePointer_data() {
+            const rows = []
+            for (const zoom of [2, 10, 40])
+                for (const step of [0.02, 0.05, 0.1, 0.2])
+                    for (const snap of [true, false])
+                        for (const edge of [false, true])
+                            rows.push({ tag: "zoom " + zoom + ", steps of " + step + " s, snapping " + (snap ? "on" : "off")
+                                             + (edge ? ", across a clip's start" : ""),
+                                        zoom: zoom, step: step, snap: snap, edge: edge })
+            return rows
+        }
+
+        function test_scrubFollowsThePointer(data) {
+            EditorState.addClipFromAssetAt(videoIndex, 1, 10)
+            compare(layout()[1], "video:1.00,10.00")
+            EditorState.snapEnabled = data.snap
+            panel.zoom = data.zoom
+            const pps = 50 * data.zoom
+            // No pointer time lies exactly 0.15 s from the edge at 10 s.
+            const from = data.edge ? 9.62 : 6
+            const flick = findChild(panel, "timelineFlick")
+            tryVerify(() => flick.contentWidth >= 11 * pps)
+            flick.contentX = Math.round(from * pps) - 40
+            const strip = findChild(panel, "rulerScrub")
+            const y = Theme.timelineRulerHeight / 2
+            const steps = Math.round(0.8 / data.step)
+            const xAt = i => Math.round((from + i * data.step) * pps)
+            mousePress(strip, xAt(0), y)
+            for (let i = 0; i <= steps; ++i) {
+                if (i > 0)
+                    mouseMove(strip, xAt(i), y, -1, Qt.LeftButton)
+                const pointer = xAt(i) / pps
+                if (data.snap && data.edge && Math.abs(pointer - 10) < 0.15 - 1e-9)
+                    compare(EditorState.playheadSeconds, 10, "step " + i + " lands on the clip's start")
+                else
+                    fuzzyCompare(EditorState.playheadSeconds, pointer, 0.75 / pps, "step " + i + " follows the pointer")
+            }
+            mouseRelease(strip, xAt(steps), y)
+            fuzzyCompare(EditorState.playheadSeconds, xAt(steps) / pps, 0.75 / pps, "the release keeps it")
         }
 
         function test_headerDragReordersTheTracks() {

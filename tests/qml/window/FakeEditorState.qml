@@ -358,20 +358,27 @@ QtObject {
         }))
     }
     // The controller's rule: the nearest of 0, the playhead and every clip edge less than 0.15 s away,
-    // but the edges of the moving clips ({"track", "clip"} rows).
-    function snapTime(seconds, movingClips) {
+    // but the edges of the moving clips ({"track", "clip"} rows) and the playhead when left out or
+    // standing on one of those edges. Times are taken to the nearest microsecond.
+    function snapTime(seconds, movingClips, leavePlayheadOut) {
         _record("snapTime", arguments)
-        const t = Math.trunc(seconds * 1e6) / 1e6
+        const micros = v => { const us = v * 1e6; return us < 0 ? -Math.round(-us) : Math.round(us) }
+        const t = micros(seconds) / 1e6
         if (!snapEnabled)
             return Math.max(0, t)
         const moving = (movingClips || []).map(e => e.track + ":" + e.clip)
-        const points = [0, playheadSeconds]
+        const points = [0]
+        let playheadOut = !!leavePlayheadOut
         for (let ti = 0; ti < tracks.length; ++ti)
             for (let ci = 0; ci < tracks[ti].clips.length; ++ci) {
                 const c = tracks[ti].clips[ci]
                 if (moving.indexOf(ti + ":" + ci) < 0)
                     points.push(c.start, c.start + c.duration)
+                else if (micros(c.start) === micros(playheadSeconds) || micros(c.start + c.duration) === micros(playheadSeconds))
+                    playheadOut = true
             }
+        if (!playheadOut)
+            points.splice(1, 0, playheadSeconds)
         let best = t
         let bestDistance = 0.15
         for (const p of points) {

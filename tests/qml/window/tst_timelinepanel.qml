@@ -294,7 +294,8 @@ Item {
                 { tag: "snapping off", snap: false, clips: [[0, 10.1], [10.1, 5]], at: 500, playhead: 10 },
                 { tag: "onto a near clip end", snap: true, clips: [[0, 10.1], [10.1, 5]], at: 500, playhead: 10.1 },
                 { tag: "no edge near enough", snap: true, clips: [[0, 10.2], [10.2, 5]], at: 500, playhead: 10 },
-                { tag: "near the playhead stays", snap: true, clips: [[0, 20]], zoom: 4, from: 1, at: 180, playhead: 1 },
+                { tag: "the playhead's own place pulls nothing", snap: true, clips: [[0, 20]], zoom: 4, from: 1, at: 180,
+                  playhead: 0.9 },
                 { tag: "left of zero", snap: false, clips: [[0, 20]], from: 5, at: -1, playhead: 0 }
             ]
         }
