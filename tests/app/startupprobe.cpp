@@ -29,6 +29,7 @@
 // property `shotRequest` gets a screenshot of the window, and the property is emptied once saved.
 #include "residentmemory.h"
 #include "bindingloops.h"
+#include "quicktestsupport.h"
 
 #include "app/startup.h"
 #include "graphics/fontcatalog.h"
@@ -274,6 +275,7 @@ int main(int argc, char **argv)
     }
 
     ShowCounter counter;
+    tovel::test::QuickTestSupport frames{QString()};
     tovel::test::BindingLoops bindingLoops;
     QJsonObject report;
     std::atomic<bool> panelsSynced{false};
@@ -413,7 +415,9 @@ int main(int argc, char **argv)
                     }
                     if (threeTracks)
                         layOutThreeTracks(root);
-                    QTimer::singleShot(500, window, [&, window] {
+                    // Taken once the window has settled: the pictures drawn, the panels eased in.
+                    QTimer::singleShot(0, window, [&, window] {
+                        frames.waitForStill(window->contentItem(), 10000);
                         if (!screenshot.isEmpty()) {
                             const QImage shot = window->grabWindow();
                             report["screenshotSaved"] = shot.save(screenshot);
