@@ -57,18 +57,36 @@ void destroySingletons()
     delete std::exchange(g_singletons, nullptr);
 }
 
-// Fits the window into its screen's free area (with `onlyWhenOutside`, only when its frame runs past
-// that area); false when nothing was moved.
-bool fitIntoScreen(QQuickWindow *window, bool onlyWhenOutside = false)
+// The frame the window system draws around the window, as the start-up's hooks give it.
+QMargins frameOf(const QWindow &window, const Hooks &hooks)
+{
+    return hooks.frameMargins ? hooks.frameMargins(window) : window.frameMargins();
+}
+
+// Fits the window into its screen's free area; false when nothing was moved.
+bool fitIntoScreen(QQuickWindow *window, const Hooks &hooks)
 {
     const QScreen *screen = window->screen();
     if (!screen)
         return false;
-    const QRect available = screen->availableGeometry();
-    if (onlyWhenOutside && available.contains(window->frameGeometry()))
-        return false;
-    const QRect fitted = fitWindowToArea(window->size(), window->minimumSize(), available, window->frameMargins());
+    const QRect fitted = fitWindowToArea(window->size(), window->minimumSize(), screen->availableGeometry(),
+                                         frameOf(*window, hooks));
     if (!fitted.isValid() || fitted == window->geometry())
+        return false;
+    window->setGeometry(fitted);
+    return true;
+}
+
+// Fits the window again where the frame that the window system has drawn since runs past its
+// screen's free area; false when nothing was moved.
+bool refitIntoScreen(QQuickWindow *window, const Hooks &hooks)
+{
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return false;
+    const QRect fitted = refitFramedWindow(window->geometry(), window->minimumSize(), screen->availableGeometry(),
+                                           frameOf(*window, hooks));
+    if (!fitted.isValid())
         return false;
     window->setGeometry(fitted);
     return true;
@@ -80,16 +98,24 @@ bool fitIntoScreen(QQuickWindow *window, bool onlyWhenOutside = false)
 class FirstWindowFit : public QObject
 {
 public:
+    explicit FirstWindowFit(const Hooks &hooks)
+        : m_hooks(hooks)
+    {
+    }
+
     bool eventFilter(QObject *object, QEvent *event) override
     {
         if (event->type() == QEvent::Show && object->isWindowType()) {
             if (auto *window = qobject_cast<QQuickWindow *>(object)) {
                 QCoreApplication::instance()->removeEventFilter(this);
-                fitIntoScreen(window);
+                fitIntoScreen(window, m_hooks);
             }
         }
         return false;
     }
+
+private:
+    const Hooks &m_hooks;
 };
 
 } // namespace
@@ -179,11 +205,11 @@ int runApplication(int argc, char **argv, const Hooks &hooks)
         // The program's own window shows its first frame before it makes its panels, which then
         // follow in the next frames.
         const bool ownRoot = hooks.rootUrl == Hooks().rootUrl;
-        FirstWindowFit windowFit;
+        FirstWindowFit windowFit(hooks);
         if (ownRoot) {
             app.installEventFilter(&windowFit);
             engine.setInitialProperties({{QStringLiteral("panelsDeferred"), true}});
-            QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &engine, [&app, &windowFit](QObject *root) {
+            QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &engine, [&app, &windowFit, &hooks](QObject *root) {
                 // However the creation went, no later window is taken for the main one.
                 app.removeEventFilter(&windowFit);
                 auto *window = qobject_cast<QQuickWindow *>(root);
@@ -193,7 +219,7 @@ int runApplication(int argc, char **argv, const Hooks &hooks)
                 // frame takes past the screen's free area is fitted again, frame and all.
                 QObject::connect(
                     window, &QQuickWindow::frameSwapped, window,
-                    [window] { QTimer::singleShot(0, window, [window] { fitIntoScreen(window, true); }); },
+                    [window, &hooks] { QTimer::singleShot(0, window, [window, &hooks] { refitIntoScreen(window, hooks); }); },
                     Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
                 // Swaps are reported from the render thread: the panels are made on this one, once,
                 // behind whatever else waited for the first frame.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QUrl>
 
 #include <functional>
@@ -10,6 +11,7 @@ class EditorState;
 class FileDialogs;
 class QQmlApplicationEngine;
 class QQmlEngine;
+class QWindow;
 class UpdateChecker;
 
 // The editor as a program: what `main` runs, and the pieces of it that tests use on their own.
@@ -21,6 +23,9 @@ struct Hooks {
     QUrl rootUrl = QUrl(QStringLiteral("qrc:/qt/qml/Tovel/Main.qml"));
     // Called once the engine exists, before the root component loads.
     std::function<void(QQmlApplicationEngine &)> engineCreated;
+    // The frame that the window system draws around a window, where one is known; empty: the
+    // window's own frameMargins(). For displays without a window manager to draw one.
+    std::function<QMargins(const QWindow &)> frameMargins;
 };
 
 // The whole life of the program: graphics set-up, the application object, the start-up scans, the

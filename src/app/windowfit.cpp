@@ -32,3 +32,11 @@ QRect fitWindowToArea(const QSize &size, const QSize &minimum, const QRect &avai
                            frame.top(), frame.bottom());
     return QRect(x.start, y.start, x.length, y.length);
 }
+
+QRect refitFramedWindow(const QRect &geometry, const QSize &minimum, const QRect &available, const QMargins &frame)
+{
+    if (available.isEmpty() || available.contains(geometry.marginsAdded(frame)))
+        return QRect();
+    const QRect fitted = fitWindowToArea(geometry.size(), minimum, available, frame);
+    return fitted == geometry ? QRect() : fitted;
+}

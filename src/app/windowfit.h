@@ -12,3 +12,8 @@
 // rectangle (nothing to fit into: leave the window as it is).
 QRect fitWindowToArea(const QSize &size, const QSize &minimum, const QRect &available,
                       const QMargins &frame = QMargins());
+
+// The second look, once the window system has drawn its frame around a window at `geometry` (its
+// content): a window whose frame runs past the free area is fitted again as above, frame and all;
+// one that lies inside stays where it is. An invalid rectangle: leave the window as it is.
+QRect refitFramedWindow(const QRect &geometry, const QSize &minimum, const QRect &available, const QMargins &frame);

@@ -3,7 +3,7 @@
 //   tovel_startup_probe [--root <url>] [--light] [--size <width>x<height>] [--import <file>]...
 //                       [--three-tracks] [--screenshot <png>] [--quit-during-export <file>]
 //                       [--click-then-space] [--escape-file-dialog [--young-dialog-lock <holder>]]
-//                       [--scripted] [--idle <ms>]
+//                       [--scripted] [--idle <ms>] [--frame <left>,<top>,<right>,<bottom>]
 // With the default root it quits once the window has shown its first frame and then the frame with
 // its panels, reported as "firstFrameMs" and "panelsFrameMs" (with imported media or a screenshot,
 // once the panels are made and the media have their thumbnails, and after writing the screenshot);
@@ -24,12 +24,15 @@
 // whether the sound server's client ran then (the process then ends without its static destructors).
 // --idle waits that long after the first frame (instead of quitting at it) and reports the resident
 // memory then, in kB: "idleResidentKb", with its anonymous and file-backed parts.
+// --frame gives the window a frame of those widths once it is on the screen, as a window manager
+// draws one (this display may have none); the report's "windowGeometry" is the window's content.
 // --scripted leaves the ending to the root, which reports what it saw in its property
 // `scenarioReport` (a JSON object as text), given under "scenario"; a path the root writes to its
 // property `shotRequest` gets a screenshot of the window, and the property is emptied once saved.
 #include "residentmemory.h"
 #include "bindingloops.h"
 #include "childprocess.h"
+#include "quicktestsupport.h"
 
 #include "app/startup.h"
 #include "graphics/fontcatalog.h"
@@ -44,6 +47,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMargins>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlError>
@@ -295,9 +299,17 @@ int main(int argc, char **argv)
             scripted = true;
         else if (arg == "--idle" && i + 1 < argc)
             idleMs = QByteArray(argv[++i]).toInt();
+        else if (arg == "--frame" && i + 1 < argc) {
+            const QList<QByteArray> widths = QByteArray(argv[++i]).split(',');
+            if (widths.size() == 4) {
+                const QMargins frame(widths[0].toInt(), widths[1].toInt(), widths[2].toInt(), widths[3].toInt());
+                hooks.frameMargins = [frame](const QWindow &window) { return window.isExposed() ? frame : QMargins(); };
+            }
+        }
     }
 
     ShowCounter counter;
+    tovel::test::QuickTestSupport frames{QString()};
     tovel::test::BindingLoops bindingLoops;
     QJsonObject report;
     std::atomic<bool> panelsSynced{false};
@@ -324,6 +336,7 @@ int main(int argc, char **argv)
             if (auto *window = engine.rootObjects().isEmpty() ? nullptr
                                    : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst())) {
                 report["windowFrame"] = rectArray(window->frameGeometry());
+                report["windowGeometry"] = rectArray(window->geometry());
                 if (window->screen())
                     report["screenAvailable"] = rectArray(window->screen()->availableGeometry());
                 if (auto *bar = window->findChild<QQuickItem *>(QStringLiteral("timelineHorizontalBar")))
@@ -436,7 +449,9 @@ int main(int argc, char **argv)
                     }
                     if (threeTracks)
                         layOutThreeTracks(root);
-                    QTimer::singleShot(500, window, [&, window] {
+                    // Taken once the window has settled: the pictures drawn, the panels eased in.
+                    QTimer::singleShot(0, window, [&, window] {
+                        frames.waitForStill(window->contentItem(), 10000);
                         if (!screenshot.isEmpty()) {
                             const QImage shot = window->grabWindow();
                             report["screenshotSaved"] = shot.save(screenshot);

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMargins>
 #include <QProcess>
 #include <QRect>
 #include <QUrl>
@@ -202,6 +203,39 @@ TEST_F(StartupTest, TheWindowOpensInsideTheScreen)
         EXPECT_TRUE(QRect(QPoint(0, 0), frame.size()).contains(bar)) << bar.y() << "+" << bar.height();
         EXPECT_TRUE(available.contains(bar.translated(frame.topLeft()))) << bar.y() << "+" << bar.height();
         EXPECT_EQ(QImage(shot).size(), c.window.size());
+    }
+    display.clear();
+}
+
+// A window manager draws its frame once the window is on the screen, after the first fit: where
+// that frame runs past the screen's free area, the window is fitted again, frame and all; where it
+// lies inside, the window stays as it opened.
+TEST_F(StartupTest, TheWindowIsFittedAgainOnceItsFrameIsDrawn)
+{
+    const struct {
+        const char *screen;
+        QRect window;
+    } cases[] = {
+        {"1366x768", QRect(43, 30, 1280, 734)},
+        {"1024x600", QRect(4, 30, 1016, 566)},
+        {"1920x1080", QRect(320, 140, 1280, 800)},
+    };
+    const QMargins frame(4, 30, 4, 4);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.screen);
+        const QString size = QString::fromLatin1(c.screen);
+        OwnScreen screen(size);
+        ASSERT_FALSE(screen.display.isEmpty()) << "no X server of that size started";
+        display = screen.display;
+        home = tempPath(QStringLiteral("framed-home-") + size);
+        ASSERT_TRUE(QDir().mkpath(home));
+        int exitCode = -5;
+        const QJsonObject report = probe({QStringLiteral("--frame"), QStringLiteral("4,30,4,4")}, &exitCode);
+        EXPECT_EQ(exitCode, 0) << errors.toStdString();
+        const QRect available = rectOf(report.value("screenAvailable"));
+        const QRect window = rectOf(report.value("windowGeometry"));
+        EXPECT_EQ(window, c.window) << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
+        EXPECT_TRUE(available.contains(window.marginsAdded(frame))) << "the frame lies on the screen";
     }
     display.clear();
 }

@@ -8,8 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -407,47 +408,137 @@ TEST(PlaybackClock, KeepsTheTimeOfAnOutputThatStalls)
     }
 }
 
+namespace {
+
+// An output beside the seeks, on an audio thread of its own, as a sound server takes sound: it
+// holds a few blocks it was handed before it plays them, takes the next block whenever it has
+// played one, and reports what it has played since it started, never more than it was handed.
+// Its playing is the steady clock of the test: time passes as it plays.
+struct ThreadedOutput {
+    static constexpr int kBlock = 512;
+    static constexpr int kHeldBlocks = 8; // about 90 ms handed but not yet heard
+
+    std::atomic<std::int64_t> nowNs{1000 * kMs};
+    std::atomic<std::int64_t> handed{0}; // frames since the output started
+    std::atomic<int> rate{48000};
+    std::atomic<std::int64_t> pulls{0};
+
+    static std::int64_t played(std::int64_t handedFrames)
+    {
+        return std::max<std::int64_t>(0, handedFrames - kHeldBlocks * kBlock);
+    }
+    TimeUs us(std::int64_t frames) const { return frames * 1000000 / rate.load(); }
+
+    void pull(PlaybackClock &clock)
+    {
+        if (handed.load() >= kHeldBlocks * kBlock)
+            nowNs.fetch_add(std::int64_t(kBlock) * 1000000000 / rate.load());
+        clock.framePosition();
+        clock.addFrames(kBlock);
+        const std::int64_t now = handed.fetch_add(kBlock) + kBlock;
+        clock.updateFromDevice(us(played(now)));
+        ++pulls;
+    }
+};
+
+} // namespace
+
 TEST(PlaybackClock, SeeksWhileTheAudioThreadRuns)
 {
-    // Seeks (reset then start) on this thread while an audio thread pulls blocks: every frame
-    // position it reads is one a seek set up or a block after it. Run under ThreadSanitizer this
-    // shows the shared fields race-free.
-    PlaybackClock clock;
+    // Seeks on this thread while the output pulls blocks on its own; now and then a new run on the
+    // output stopped and started again (reset, then start), whose count starts anew as a new
+    // stream's does. After every seek the picture holds at the new place until the output can have
+    // played the seek's first frame, then keeps to the sound played since, never ahead of it; the
+    // sound is written from the new place on. Checked while the output plays on for a while after
+    // each seek. Run under ThreadSanitizer this shows the shared fields race-free.
+    ThreadedOutput output;
+    PlaybackClock clock([&output] { return output.nowNs.load(); });
     clock.reset(0, 48000);
     clock.start();
-    std::atomic<bool> done{false};
-    std::atomic<bool> sane{true};
-    std::atomic<int> blocks{0};
-    const auto began = std::chrono::steady_clock::now();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool pauseWanted = false;
+    bool parked = false;
+    bool done = false;
     std::thread audio([&] {
-        while (!done.load()) {
-            // No position lies beyond the latest start (under 10 s) plus every frame this thread has
-            // added, at the lower rate, plus the time passed: a descheduled seeking thread lets the
-            // blocks run on, and reports this far behind bring the sound to the picture, which
-            // runs on the clock.
-            const TimeUs framesUs = TimeUs(blocks.load()) * 512 * 1000000 / 44100;
-            ++blocks;
-            const TimeUs at = clock.framePosition();
-            const TimeUs passedUs =
-                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began).count();
-            sane = sane && at >= 0 && at <= 10 * 1000000LL + framesUs + passedUs;
-            clock.addFrames(512);
-            // As an output that has played nothing of this run yet: a report never claims more
-            // than was handed over since the latest start, which this thread cannot know.
-            clock.updateFromDevice(0);
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (pauseWanted) {
+                    parked = true;
+                    changed.notify_all();
+                    changed.wait(lock, [&] { return !pauseWanted || done; });
+                    parked = false;
+                }
+                if (done)
+                    return;
+            }
+            output.pull(clock);
         }
     });
-    for (int seek = 0; seek < 2000 || blocks.load() < 20000; ++seek) {
-        if (seek % 3 == 0) {
-            clock.seek(TimeUs(seek % 100) * 100000);
-        } else {
-            clock.reset(TimeUs(seek % 100) * 100000, seek % 2 ? 44100 : 48000);
-            clock.start();
+    // The output stops, the clock starts a run at `at` and the output starts again from nothing.
+    const auto restart = [&](TimeUs at, int rate) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            pauseWanted = true;
+            changed.wait(lock, [&] { return parked; });
         }
-        const TimeUs now = clock.position();
-        ASSERT_GE(now, 0);
+        clock.reset(at, rate);
+        clock.start();
+        output.handed = 0;
+        output.rate = rate;
+        EXPECT_EQ(clock.position(), at);
+        EXPECT_EQ(clock.framePosition(), at);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            pauseWanted = false;
+        }
+        changed.notify_all();
+    };
+    // One seek and what follows it; returns at the first failure.
+    const auto seekAndFollow = [&](int seek) {
+        const TimeUs at = TimeUs(seek % 100) * 100000 + seek % 7;
+        std::int64_t before = output.handed.load();
+        if (seek % 3 == 0) {
+            restart(at, seek % 2 ? 44100 : 48000);
+            before = 0;
+        } else {
+            clock.seek(at);
+        }
+        // The run's first frame is in the block the output takes next, or in the one it is taking.
+        const std::int64_t firstAt = output.handed.load() + ThreadedOutput::kBlock;
+        // Rounding and a block that crosses a read.
+        const TimeUs slackUs = output.us(2 * ThreadedOutput::kBlock);
+        // How much of the run's sound is followed before the next seek: none to a third of a second.
+        const std::int64_t follow = std::int64_t(seek % 8) * 4 * ThreadedOutput::kBlock;
+        TimeUs last = at;
+        std::int64_t playedFirst = 0;
+        do {
+            playedFirst = ThreadedOutput::played(output.handed.load());
+            const TimeUs picture = clock.position();
+            const TimeUs sound = clock.framePosition();
+            const std::int64_t handed = output.handed.load();
+            const TimeUs playedOfRunUs = output.us(std::max<std::int64_t>(0, ThreadedOutput::played(handed) - before));
+            ASSERT_GE(picture, last) << "seek " << seek << ": backwards";
+            ASSERT_LE(picture, at + playedOfRunUs + slackUs)
+                << "seek " << seek << " to " << at << ": the picture runs ahead of the sound played";
+            ASSERT_GE(sound, at) << "seek " << seek;
+            ASSERT_LE(sound, at + output.us(handed - before) + slackUs)
+                << "seek " << seek << " to " << at << ": the sound is written ahead of what was handed over";
+            if (playedFirst > firstAt) {
+                ASSERT_GE(picture, at + output.us(playedFirst - firstAt) - slackUs)
+                    << "seek " << seek << " to " << at << ": the picture falls behind the sound";
+            }
+            last = picture;
+            std::this_thread::yield();
+        } while (follow > 0 && playedFirst < firstAt + follow);
+    };
+    for (int seek = 0; (seek < 3000 || output.pulls.load() < 30000) && !HasFatalFailure(); ++seek)
+        seekAndFollow(seek);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
     }
-    done = true;
+    changed.notify_all();
     audio.join();
-    EXPECT_TRUE(sane.load());
 }

@@ -170,7 +170,6 @@ Item {
             if (data.glyph === "no-such-icon" || data.glyph === "bold")
                 ignoreWarning(new RegExp(data.glyph))
             const t = createTemporaryObject(toggleComponent, root, { glyph: data.glyph, text: data.text, tooltip: data.tooltip })
-            wait(20)
             compare(t.implicitHeight, Theme.controlHeightSm)
             if (data.w !== undefined)
                 compare(t.implicitWidth, data.w)

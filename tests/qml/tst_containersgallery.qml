@@ -40,16 +40,16 @@ Item {
                     spacing: Theme.spacing2xl
                     CircularProgress { value: 0.35 }
                     CircularProgress { value: 1 }
-                    CircularProgress { indeterminate: true }
+                    CircularProgress { id: turningRing; indeterminate: true }
                     CircularProgress { size: Theme.iconSizeXl; strokeWidth: 3; value: 0.5 }
                     LabelledProgressRing { value: 0.42 }
-                    LabelledProgressRing { indeterminate: true; ringSize: 64; strokeWidth: 5 }
+                    LabelledProgressRing { id: turningLabelledRing; indeterminate: true; ringSize: 64; strokeWidth: 5 }
                 }
 
                 Row {
                     spacing: Theme.spacingLg
-                    SkeletonBox { width: 112; height: 63; radius: Theme.radiusMd }
-                    SkeletonBox { width: 112; height: 63 }
+                    SkeletonBox { id: sweepingRoundSkeleton; width: 112; height: 63; radius: Theme.radiusMd }
+                    SkeletonBox { id: sweepingSkeleton; width: 112; height: 63 }
                     SkeletonBox { width: 200; height: 24; animated: false }
                 }
 
@@ -117,8 +117,10 @@ Item {
         name: "ContainersGallery"
 
         function shoot(file) {
-            TestSupport.waitForFrame(root, 2000)
-            wait(Theme.durationBase + 300)
+            // The indeterminate rings turn and the placeholders sweep all along.
+            verify(TestSupport.waitForStill(root, 5000, [turningRing, turningLabelledRing, sweepingRoundSkeleton,
+                                                         sweepingSkeleton]),
+                   "the gallery settles before " + file)
             const shot = grabImage(root.Window.window.contentItem)
             shot.save(TestSupport.outputDir + "/" + file)
         }

@@ -240,8 +240,7 @@ Item {
         name: "Gallery"
 
         function shoot(file) {
-            TestSupport.waitForFrame(root, 2000)
-            wait(Theme.durationBase + 200)
+            verify(TestSupport.waitForStill(root), "the gallery settles before " + file)
             const shot = grabImage(root)
             shot.save(TestSupport.outputDir + "/" + file)
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Tovel
+import TovelTest
 import "qrc:/qt/qml/Tovel/components/assets/assetslogic.js" as AssetsLogic
 
 Item {
@@ -165,7 +166,7 @@ Item {
             Toasts.error("Two")
             Toasts.info("Three", 1000)
             tryCompare(column.children, "length", 4)
-            wait(Theme.durationBase + 50)
+            verify(TestSupport.waitForStill(root), "the cards have eased in")
             const second = cards()[1]
             mouseClick(dismissButton(second))
             compare(Toasts.model.count, 2)
@@ -179,7 +180,7 @@ Item {
         function test_pressesReachWhatIsBeneath() {
             Toasts.error("A card")
             tryCompare(column.children, "length", 2)
-            wait(Theme.durationBase + 50)
+            verify(TestSupport.waitForStill(root), "the card has eased in")
             const card = cards()[0]
             mouseClick(card, 40, card.height / 2)            // the body of the card
             mouseClick(card, 2, 2)                           // its accent edge

@@ -12,12 +12,15 @@
 #include <QImage>
 #include <QJSEngine>
 #include <QMimeData>
+#include <QPainter>
 #include <QPointingDevice>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <QUrl>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace tovel::test {
 namespace {
@@ -65,6 +68,43 @@ bool QuickTestSupport::waitForFrame(QQuickItem *item, int timeout)
     const std::shared_ptr<std::atomic<quint64>> swaps = counted;
     const quint64 before = swaps->load();
     return QTest::qWaitFor([&] { return swaps->load() > before; }, timeout);
+}
+
+bool QuickTestSupport::waitForStill(QQuickItem *item, int timeout, const QVariantList &moving)
+{
+    QQuickWindow *window = item ? item->window() : nullptr;
+    if (!window) {
+        if (QJSEngine *engine = qjsEngine(this))
+            engine->throwError(QStringLiteral("waitForStill: the item is in no window"));
+        return false;
+    }
+    const auto picture = [&] {
+        QImage image = window->grabWindow();
+        QPainter painter(&image);
+        for (const QVariant &entry : moving) {
+            if (auto *mover = entry.value<QQuickItem *>()) {
+                // In the window's own units (the painter follows the picture's pixel ratio), with
+                // what its edges blend into.
+                const QRectF area = mover->mapRectToScene(QRectF(0, 0, mover->width(), mover->height()));
+                painter.fillRect(area.adjusted(-2, -2, 2, 2), Qt::black);
+            }
+        }
+        return image;
+    };
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QImage last = picture();
+    while (elapsed.elapsed() < timeout) {
+        // A frame even where nothing changed, so that what moves has moved on between the pictures.
+        window->update();
+        if (!waitForFrame(item, int(std::max<qint64>(1, timeout - elapsed.elapsed()))))
+            return false;
+        QImage now = picture();
+        if (now == last)
+            return true;
+        last = std::move(now);
+    }
+    return false;
 }
 
 QString QuickTestSupport::makeVideo(double seconds) const

@@ -38,6 +38,13 @@ public:
     // corrupts the heap. An item in no window throws a script error, which fails the test.
     Q_INVOKABLE bool waitForFrame(QQuickItem *item, int timeout = 5000);
 
+    // Waits, handling events, until the item's window shows the same picture in two frames rendered
+    // one after the other (nothing eases, fades or slides any more) or the time (ms) is up; whether
+    // it settled. The places of the `moving` items (a turning ring, a sweeping placeholder: they move
+    // all along) are left out of the comparison. For screenshots and for checks of what a settled
+    // window shows.
+    Q_INVOKABLE bool waitForStill(QQuickItem *item, int timeout = 5000, const QVariantList &moving = {});
+
     // A wheel event at (x, y) in the item's coordinates, delivered through its window, with an
     // angle delta and a pixel delta (Quick Test's mouseWheel sends no pixel delta). True when an
     // item accepted it.

@@ -41,8 +41,7 @@ TestCase {
 
     // Colour changes ease over the theme's durations: the picture waits for them to end.
     function shoot(file) {
-        wait(Theme.durationBase + 60)
-        TestSupport.waitForFrame(window.contentItem)
+        verify(TestSupport.waitForStill(window.contentItem), "the window settles before " + file)
         grabImage(window.contentItem).save(TestSupport.outputDir + "/" + file)
     }
 }

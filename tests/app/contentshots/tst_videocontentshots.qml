@@ -44,8 +44,7 @@ TestCase {
     }
 
     function save(window, dark, page, category) {
-        TestSupport.waitForFrame(window.contentItem)
-        wait(120)
+        verify(TestSupport.waitForStill(window.contentItem), "the window settles before the picture")
         grabImage(window.contentItem).save(TestSupport.outputDir + "/content-" + (dark ? "dark" : "light") + "-"
                                           + page + "-" + category + ".png")
     }

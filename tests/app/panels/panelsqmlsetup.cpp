@@ -12,6 +12,7 @@
 #include "support/heldlock.h"
 #include "support/mediafixtures.h"
 #include "support/packagefixtures.h"
+#include "support/previewframewatch.h"
 #include "support/readonlyfolder.h"
 #include "support/testenvironment.h"
 
@@ -116,6 +117,19 @@ public:
             return {};
         const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
         return {c.red(), c.green(), c.blue()};
+    }
+
+    // Whether the editor's preview holds the frame of its playhead with nothing more being made
+    // (watched from the first call on): a picture of the preview taken from then on shows that
+    // frame, once the preview's item has taken it.
+    Q_INVOKABLE bool previewSettled(QObject *editor)
+    {
+        auto *controller = qobject_cast<AppController *>(editor);
+        if (!controller)
+            return false;
+        if (!m_preview)
+            m_preview = std::make_unique<tovel::test::PreviewFrameWatch>(*controller->playback());
+        return m_preview->settled();
     }
 
     // The text of the step that Undo would take back now, empty when there is none.
@@ -299,6 +313,7 @@ public:
 private:
     std::unique_ptr<tovel::test::HeldLock> m_heldLock;
     std::unique_ptr<tovel::test::ReadOnlyFolder> m_readOnlyFolder;
+    std::unique_ptr<tovel::test::PreviewFrameWatch> m_preview;
 };
 
 // The content the panels browse: the fixture effects and transitions, a sticker pack painted here

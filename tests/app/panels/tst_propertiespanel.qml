@@ -121,8 +121,9 @@ TestCase {
         const canvas = find("previewCanvas")
         // The title shows at the playhead.
         EditorState.playheadSeconds = 0.5
-        TestSupport.waitForFrame(canvas)
-        wait(300)
+        tryVerify(() => PanelFixtures.previewSettled(EditorState)
+                  && find("previewItem").textureId === EditorState.playback.previewTextureId, 10000,
+                  "the preview shows the frame at the playhead")
         const before = grabImage(canvas)
         const depth = undoDepth()
         mouseClick(area, area.width - 4, 10)
@@ -314,14 +315,12 @@ TestCase {
             }
             return true
         }, 20000, "the cards are drawn")
-        TestSupport.waitForFrame(window.contentItem)
-        wait(300)
+        verify(TestSupport.waitForStill(window.contentItem), "the window settles")
         grabImage(window.contentItem).save(TestSupport.outputDir + "/properties-" + data.width + "x" + data.height + "-"
                                           + (data.dark ? "dark" : "light") + "-text.png")
         const flick = find("tabFlick")
         flick.contentY = Math.max(0, flick.contentHeight - flick.height)
-        TestSupport.waitForFrame(window.contentItem)
-        wait(120)
+        verify(TestSupport.waitForStill(window.contentItem), "the window settles")
         grabImage(window.contentItem).save(TestSupport.outputDir + "/properties-" + data.width + "x" + data.height + "-"
                                           + (data.dark ? "dark" : "light") + "-text-end.png")
         flick.contentY = 0
@@ -331,7 +330,7 @@ TestCase {
         waitForItemPolished(find("tabColumn"))
         TestSupport.waitForFrame(window.contentItem)
         verify(!flick.interactive, "the general tab fits: no dragging, no scroll bar")
-        wait(120)
+        verify(TestSupport.waitForStill(window.contentItem), "the window settles")
         grabImage(window.contentItem).save(TestSupport.outputDir + "/properties-" + data.width + "x" + data.height + "-"
                                           + (data.dark ? "dark" : "light") + "-general.png")
     }

@@ -130,8 +130,7 @@ TestCase {
         verify(region.y >= band.mapToItem(row, 0, band.height).y - 1e-6, "the region leaves the name band free")
         // The snap guide at the joint, its time label clear of the first row.
         timeline.snapGuideSeconds = 6
-        wait(1500)
-        TestSupport.waitForFrame(window.contentItem)
+        tryCompare(findChild(timeline, "snapGuide"), "opacity", 1)
         const label = findChild(timeline, "snapGuideLabel")
         verify(label.visible)
         const firstRow = findChild(timeline, "trackRow0")

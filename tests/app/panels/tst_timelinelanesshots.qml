@@ -97,8 +97,7 @@ TestCase {
         graph.focusedProp = "opacity"
         tryVerify(() => graph.visible && graph.hasGrid && graph.tangentHandles.length > 0)
         EditorState.playheadSeconds = 1.2
-        TestSupport.waitForFrame(window.contentItem)
-        wait(150)
+        verify(TestSupport.waitForStill(window.contentItem), "the window settles")
         grabImage(window.contentItem).save(TestSupport.outputDir + name + "-keyframes.png")
 
         // The subtitle lane under the graph's place and the editor in the properties panel.
@@ -112,8 +111,7 @@ TestCase {
         verify(host !== null)
         EditorState.selectedSubtitleCue = 1
         tryVerify(() => findChild(lane, "voiceWaveform").peaks.length > 0, 20000, "the voice waveform arrives")
-        TestSupport.waitForFrame(window.contentItem)
-        wait(150)
+        verify(TestSupport.waitForStill(window.contentItem), "the window settles")
         grabImage(window.contentItem).save(TestSupport.outputDir + name + "-subtitles.png")
         host.destroy()
         EditorState.subtitleEditing = false

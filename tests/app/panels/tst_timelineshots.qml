@@ -41,8 +41,7 @@ TestCase {
     }
 
     function save(window, name) {
-        TestSupport.waitForFrame(window.contentItem)
-        wait(150)
+        verify(TestSupport.waitForStill(window.contentItem), "the window settles before " + name)
         grabImage(window.contentItem).save(TestSupport.outputDir + "/" + name + ".png")
     }
 

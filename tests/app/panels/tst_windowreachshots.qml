@@ -46,8 +46,7 @@ TestCase {
     }
 
     function shot(window, data, what) {
-        TestSupport.waitForFrame(window.contentItem)
-        wait(250)
+        verify(TestSupport.waitForStill(window.contentItem), "the window settles before the " + what + " picture")
         grabImage(window.contentItem).save(TestSupport.outputDir + "/reach-" + data.width + "x" + data.height + "-"
                                           + (data.dark ? "dark" : "light") + "-" + what + ".png")
     }

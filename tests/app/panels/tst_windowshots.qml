@@ -88,7 +88,7 @@ TestCase {
             }
             if (tab === "stickers" || tab === "transitions" || tab === "effects" || tab === "sounds" || tab === "templates")
                 tryVerify(() => imagesSettled(panel), 20000, "the page's pictures load")
-            wait(120)
+            verify(TestSupport.waitForStill(window.contentItem), tab + ": the window settles")
             const shot = grabImage(window.contentItem)
             shot.save(TestSupport.outputDir + "/window-" + data.width + "x" + data.height + "-"
                       + (data.dark ? "dark" : "light") + "-" + tab + ".png")
@@ -96,8 +96,7 @@ TestCase {
                 const picker = findChild(panel, "emojiPicker")
                 picker.open()
                 tryVerify(() => picker.opened)
-                TestSupport.waitForFrame(window.contentItem)
-                wait(200)
+                verify(TestSupport.waitForStill(window.contentItem), "the emoji picker settles")
                 grabImage(window.contentItem).save(TestSupport.outputDir + "/window-" + data.width + "x" + data.height + "-"
                                                   + (data.dark ? "dark" : "light") + "-emoji.png")
                 picker.close()
@@ -108,8 +107,7 @@ TestCase {
             const media = findChild(panel, "mediaPage")
             panel.showTab("media")
             findChild(panel, "listViewButton").clicked()
-            TestSupport.waitForFrame(window.contentItem)
-            wait(120)
+            verify(TestSupport.waitForStill(window.contentItem), "the list settles")
             grabImage(window.contentItem).save(TestSupport.outputDir + "/window-" + data.width + "x" + data.height + "-"
                                               + (data.dark ? "dark" : "light") + "-media-list.png")
             findChild(panel, "gridViewButton").clicked()

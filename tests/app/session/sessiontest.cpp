@@ -9,6 +9,8 @@
 #include "support/bindingloops.h"
 #include "support/mediafixtures.h"
 #include "support/packagefixtures.h"
+#include "support/previewframewatch.h"
+#include "support/quicktestsupport.h"
 #include "support/testenvironment.h"
 
 #include <QAbstractItemView>
@@ -53,6 +55,8 @@ public:
         m_reader.reset(component.create());
         if (m_reader)
             m_editor = m_reader->property("editor").value<QObject *>();
+        if (auto *engine = qobject_cast<PlaybackEngine *>(state("playback").value<QObject *>()))
+            m_preview = std::make_unique<tovel::test::PreviewFrameWatch>(*engine);
     }
 
     QObject *editor() const { return m_editor; }
@@ -182,7 +186,8 @@ public:
             if (dialog->fileMode() != QFileDialog::AnyFile
                 && (!view || !QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }, 10000)))
                 std::fprintf(stderr, "the file dialog listed no files in %s\n", qPrintable(folder));
-            QTest::qWait(100);
+            // From here to the accept no event is handled: nothing the listing still sends can reach
+            // the field.
             QString typed;
             if (names.size() == 1) {
                 typed = names.first();
@@ -379,6 +384,24 @@ public:
     {
         return QTest::qWaitFor(condition, timeoutMs);
     }
+    // Waits until the preview shows the frame at the playhead: the engine holds it, the preview's
+    // item draws it and the window has drawn a frame since. False when it did not come.
+    bool waitForPreviewFrame()
+    {
+        auto *engine = qobject_cast<PlaybackEngine *>(state("playback").value<QObject *>());
+        if (!engine || !m_preview)
+            return false;
+        const bool shown = waitFor([&] {
+            QQuickItem *preview = item(QStringLiteral("previewItem"));
+            return m_preview->settled() && preview && preview->property("textureId").toInt() == engine->previewTextureId();
+        });
+        if (!shown)
+            return false;
+        m_window->update();
+        return m_frames.waitForFrame(m_window->contentItem(), kStepTimeoutMs);
+    }
+    // Waits until the window shows the same picture two frames in a row: nothing moves any more.
+    bool waitForStill() { return m_frames.waitForStill(m_window->contentItem(), kStepTimeoutMs); }
 
 private:
     static void walk(QQuickItem *root, const std::function<void(QQuickItem *)> &visit)
@@ -396,6 +419,8 @@ private:
     QString m_workDir;
     std::unique_ptr<QObject> m_reader;
     QObject *m_editor = nullptr;
+    tovel::test::QuickTestSupport m_frames{QString()};
+    std::unique_ptr<tovel::test::PreviewFrameWatch> m_preview;
 };
 
 // The mean absolute difference of two pictures over a 16 x 9 grid of their averages, 0 to 255: the
@@ -592,7 +617,11 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
         // An empty title lands on the preview ready to type.
         if (!s.waitFor([&] { return s.titleAt().first >= 0 && s.item(QStringLiteral("inlineEditor")) != nullptr; }))
             return QStringLiteral("no title opened for typing on the preview");
-        QTest::qWait(100);
+        if (!s.waitFor([&] {
+                QQuickItem *editor = s.item(QStringLiteral("inlineEditor"));
+                return editor && editor->hasActiveFocus();
+            }))
+            return QStringLiteral("the title's editor on the preview did not take the keys");
         for (const char c : QByteArrayLiteral("Harbour walk"))
             QTest::keyClick(s.window(), c);
         QQuickItem *away = s.item(QStringLiteral("transformClickAway"));
@@ -807,7 +836,8 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
         const auto pictureAtJoint = [&](QImage *picture) -> QString {
             if (const QString failure = s.seek(joint); !failure.isEmpty())
                 return failure;
-            QTest::qWait(500);
+            if (!s.waitForPreviewFrame())
+                return QStringLiteral("the preview did not show the frame at the joint");
             *picture = s.grab().copy(area);
             return {};
         };
@@ -989,7 +1019,9 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
                 return keyButton != nullptr;
             }))
             return QStringLiteral("the opacity row has no key button");
-        QTest::qWait(100);
+        // Clicked where it stays, once the tab has laid out and eased in.
+        if (!s.waitForStill())
+            return QStringLiteral("the Position & size tab did not settle");
         s.click(keyButton);
         const auto keys = [&] {
             return s.clip(at.first, at.second).value(QStringLiteral("keyframes")).toMap().value(QStringLiteral("opacity")).toMap().value(QStringLiteral("points")).toList();
@@ -1006,7 +1038,8 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
         if (!viewport)
             return QStringLiteral("no preview");
         const QRect area = viewport->mapRectToScene(QRectF(0, 0, viewport->width(), viewport->height())).toRect();
-        QTest::qWait(200);
+        if (!s.waitForPreviewFrame())
+            return QStringLiteral("the preview did not show the frame at the start");
         const QImage before = s.grab().copy(area);
         s.key(Qt::Key_Space);
         if (!s.waitFor([&] { return s.state("playheadSeconds").toDouble() >= 2.0; }, 30000))
@@ -1014,7 +1047,8 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
         s.key(Qt::Key_Space);
         if (!s.waitFor([&] { return !s.state("playing").toBool(); }))
             return QStringLiteral("Space did not stop the playback");
-        QTest::qWait(200);
+        if (!s.waitForPreviewFrame())
+            return QStringLiteral("the preview did not show the frame where the playback stopped");
         const QImage after = s.grab().copy(area);
         if (pictureDifference(before, after) < 1.0)
             return QStringLiteral("the preview's picture did not change while playing");
@@ -1187,7 +1221,8 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
             return failure;
         const double shown = s.state("playheadSeconds").toDouble();
         QQuickItem *viewport = s.item(QStringLiteral("previewViewportOuter"));
-        QTest::qWait(500);
+        if (!s.waitForPreviewFrame())
+            return QStringLiteral("the preview did not show the frame at %1 s").arg(shown);
         const QImage preview = s.grab().copy(viewport->mapRectToScene(QRectF(0, 0, viewport->width(), viewport->height())).toRect());
         const QImage frame = decodedFrame(file, shown, QDir(s.workDir()).filePath(QStringLiteral("frame.png")));
         if (frame.isNull())

@@ -141,8 +141,7 @@ ToolTestCase {
             // palette change ease in.
             mouseMove(main.contentItem, main.width / 2, main.height - Theme.spacing2xl)
             inBothPalettes(dark => {
-                TestSupport.waitForFrame(main.contentItem)
-                wait(Theme.durationBase + 100)
+                verify(TestSupport.waitForStill(main.contentItem), place.name + ": the colours settle")
                 shoot(main, "aiplace-" + place.name + "-" + (dark ? "dark" : "light"))
             })
         }

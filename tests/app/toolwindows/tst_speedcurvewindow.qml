@@ -525,7 +525,7 @@ ToolTestCase {
             win.setSelectedCorner(false)
             EditorState.seekSpeedCurvePreviewAtSource(0.3)
             tryVerify(() => EditorState.speedCurveFrameSize.width > 0, 15000)
-            wait(300)
+            verify(TestSupport.waitForStill(win.contentItem), "the window settles")
             shoot(win, "speedcurve-video-" + (dark ? "dark" : "light"))
             win.close()
             openOn(1)

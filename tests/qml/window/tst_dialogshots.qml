@@ -12,9 +12,11 @@ Item {
     WindowTestCase {
         name: "DialogShots"
 
-        function shoot(dialog, file) {
+        // Taken once nothing moves but what moves all along (a turning ring).
+        function shoot(dialog, file, moving) {
             tryCompare(dialog, "opened", true)
-            TestSupport.waitForFrame(window.contentItem)
+            verify(TestSupport.waitForStill(window.contentItem, 5000, moving ? moving : []),
+                   "the window settles before " + file)
             grabImage(window.contentItem).save(TestSupport.outputDir + "/" + file)
         }
 
@@ -33,7 +35,6 @@ Item {
             shoot(exportDialog, "export-dialog-" + data.tag + ".png")
             mouseClick(find("advancedToggle", exportDialog.contentItem))
             mouseClick(find("bitrateToggle", exportDialog.contentItem))
-            wait(Theme.durationFast + 50)
             shoot(exportDialog, "export-dialog-advanced-" + data.tag + ".png")
             exportDialog.close()
             tryCompare(exportDialog, "visible", false)
@@ -71,7 +72,8 @@ Item {
 
             EditorState.subtitleGenStatus = "Transcribing audio…"
             EditorState.subtitleGenerating = true
-            shoot(find("subtitleProgressDialog"), "subtitle-progress-" + data.tag + ".png")
+            shoot(find("subtitleProgressDialog"), "subtitle-progress-" + data.tag + ".png",
+                  [find("subtitleProgressRing", find("subtitleProgressDialog").contentItem)])
             EditorState.subtitleGenerating = false
             tryCompare(find("subtitleProgressDialog"), "visible", false)
 
@@ -98,10 +100,8 @@ Item {
             // The list makes its rows for the new category at its next layout.
             tryVerify(() => findChild(chooser.contentItem, "template_ig_feed") !== null)
             mouseClick(find("template_ig_feed", chooser.contentItem))
-            wait(Theme.durationBase + 50)
             shoot(chooser, "layout-chooser-" + data.tag + ".png")
             mouseClick(find("category_more", chooser.contentItem))
-            wait(Theme.durationBase + 50)
             shoot(chooser, "layout-chooser-more-" + data.tag + ".png")
             chooser.close()
             tryCompare(chooser, "visible", false)

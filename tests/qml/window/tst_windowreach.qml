@@ -37,19 +37,53 @@ Item {
             return out
         }
 
+        // Every library page with more cards than it shows at once.
+        function fillPages() {
+            const many = make => Array.from({ length: 40 }, (_, i) => make(i))
+            for (let i = 0; i < 40; ++i)
+                AssetLibrary.addAsset({ name: "clip " + i + ".mp4", kind: "video", duration: "00:03" })
+            EditorState.shapeRows = many(i => ({ id: "shape" + i, label: "Shape " + i, category: "basic" }))
+            EditorState.stickerCategoryRows = [{ id: "faces", label: "Faces" }]
+            EditorState.stickerRows = many(i => ({ id: "pack/s" + i, label: "Sticker " + i, category: "faces",
+                                                   path: "qrc:/qt/qml/Tovel/resources/icons/smile.png" }))
+            EditorState.effectRows = many(i => ({ id: "e" + i, label: "Effect " + i, category: "glitch", thumbnailPath: "" }))
+            EditorState.templateCategoryRows = [{ id: "rhythm", label: "Rhythm" }]
+            EditorState.templateRows = many(i => ({ id: "t" + i, label: "Template " + i, category: "rhythm" }))
+            EditorState.transitionCategoryRows = [{ id: "basic", label: "Basic" }]
+            EditorState.transitionCatalog = many(i => ({ kind: "k" + i, label: "Transition " + i, category: "basic",
+                                                         previewStripPath: "", previewFrames: 0 }))
+        }
+
+        function isInside(item, ancestor) {
+            for (let p = item; p; p = p.parent)
+                if (p === ancestor)
+                    return true
+            return false
+        }
+
+        // Each page, filled, is taller than its room at every size: its view overflows, and so does
+        // every view that scrolls, with its bar shown at rest.
         function test_scrollingPagesShowTheirBar_data() {
+            const pages = { media: "mediaPage", text: "textPage", stickers: "stickersPage", shapes: "shapesPage",
+                            effects: "effectsPage", templates: "templatesPage", transitions: "transitionsBrowser",
+                            settings: "settingsPage", shortcuts: "shortcutsPage" }
             const rows = []
             for (const size of sizes)
-                for (const tab of ["media", "text", "stickers", "shapes", "effects", "templates", "transitions", "settings", "shortcuts"])
-                    rows.push({ tag: tab + " " + size[0] + "x" + size[1], tab: tab, width: size[0], height: size[1] })
+                for (const tab in pages)
+                    rows.push({ tag: tab + " " + size[0] + "x" + size[1], tab: tab, page: pages[tab], width: size[0],
+                                height: size[1] })
             return rows
         }
         function test_scrollingPagesShowTheirBar(data) {
+            fillPages()
             openAt(data.width, data.height)
             const assets = find("assetsPanel")
             assets.activeTab = assets.tabIds.indexOf(data.tab)
             TestSupport.waitForFrame(window.contentItem)
+            const page = find(data.page, assets)
+            waitForItemPolished(page)
             const views = overflowingViews(assets, []).filter(v => v.objectName.indexOf("RailScroller") < 0)
+            verify(views.some(v => isInside(v, page)), "the " + data.page + " view overflows at this size")
             for (const view of views) {
                 const bar = view.ScrollBar.vertical
                 verify(bar !== null, "a bar on " + view)
