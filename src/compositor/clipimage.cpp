@@ -101,6 +101,14 @@ QImage cachedStillImage(const QString &path, int maxW, int maxH)
     return image;
 }
 
+void dropCachedStillImages()
+{
+    StillCache &cache = stillCache();
+    QHash<StillKey, QImage> dropped;
+    const QMutexLocker locker(&cache.mutex);
+    dropped.swap(cache.images);
+}
+
 const tovel::EffectInstance *findTimeEcho(const QList<tovel::EffectInstance> &effects)
 {
     for (const tovel::EffectInstance &effect : effects) {
