@@ -312,6 +312,9 @@ public:
     Q_INVOKABLE QVariantMap clipAt(int trackIndex, int clipIndex) const;
     Q_INVOKABLE QVariantMap activeVideoClipAtPlayhead() const;
     Q_INVOKABLE QVariantMap activeAudioClipAtPlayhead() const;
+    // What keeps the picture of the uppermost clip under the playhead from showing, as a sentence
+    // ("“a.mp4” is missing", "“b.jpg” cannot be read: …"); empty when every clip there can be read.
+    Q_INVOKABLE QString mediaProblemAtPlayhead() const;
     Q_INVOKABLE QVariantList previewClipsAtPlayhead() const;
     // "image://tovel/" and the path's UTF-8 bytes percent-encoded (all but letters, digits and
     // "-._~"); empty for an empty path.
@@ -648,8 +651,8 @@ public:
     Q_INVOKABLE void exportWithPreset(const QUrl &outputUrl, const QString &presetId);
     Q_INVOKABLE void exportWithSettings(const QUrl &outputUrl, const QVariantMap &settings);
     Q_INVOKABLE void cancelExport();
-    // The sentence naming the project's media files that are gone, shown before an export starts
-    // (their clips export as black and silent); empty when every file is there.
+    // The sentence naming the project's media files that are gone or cannot be read, shown before
+    // an export starts (their clips export as black and silent); empty when every file can be read.
     Q_INVOKABLE QString missingMediaWarning() const;
 
 

@@ -9,6 +9,7 @@
 #include "files/projectcontainer.h"
 #include "graphics/emojicatalog.h"
 #include "graphics/stickercatalog.h"
+#include "media/clipreaderregistry.h"
 #include "model/projectdocument.h"
 
 #include <QFileInfo>
@@ -148,6 +149,10 @@ bool AppController::applyProjectJson(const QByteArray &json, QString *error)
 
 void AppController::applyProjectDocument(const QJsonObject &document)
 {
+    // A file deleted or replaced since a reader opened it is opened again, before any picture or
+    // sound of this project is asked for: what the reader decoded of the old file, and the old
+    // file itself kept open, would show and sound where the message says the file is gone.
+    ClipReaderRegistry::instance().reopenChangedFiles();
     m_project = tovel::projectFromJson(document, nullptr);
     for (tovel::Asset &asset : m_project.assets) {
         const QString moved = StickerCatalog::remapBuiltinPath(asset.path);

@@ -8,6 +8,8 @@ MediaFileVersion MediaFileVersion::of(const QString &path)
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
         return {};
-    return {true, info.size(), info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch(),
+    const QDateTime born = info.fileTime(QFileDevice::FileBirthTime);
+    return {true, info.size(), born.isValid() ? born.toMSecsSinceEpoch() : 0,
+            info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch(),
             info.fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch()};
 }
