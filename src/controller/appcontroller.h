@@ -7,6 +7,7 @@
 #include "controller/trackmapcache.h"
 #include "files/projectcontainerformat.h"
 #include "media/filmstriptilecache.h"
+#include "media/mediafileversion.h"
 #include "media/onsetdetector.h"
 #include "media/waveformblockcache.h"
 #include "media/waveformpeaks.h"
@@ -1063,6 +1064,10 @@ private:
     // Names, in one message after the open's own, the media files that are gone or shorter than the
     // clips using them; measured on the pool, dropped when another project came meanwhile.
     void reportChangedMedia(int generation);
+    // Before a project is applied: the readers open again the files that changed on disk since they
+    // opened them, and the filmstrip tiles and waveforms made of such files are forgotten, so that
+    // what shows and sounds is the file as it is now (nothing, for a file that is gone).
+    void forgetChangedMedia();
 
     // ---- autosave.cpp
     void autosaveTick();
@@ -1132,7 +1137,8 @@ private:
     };
 
     struct WaveformState {
-        QHash<QString, MediaWaveform::Dense> dense; // whole files, kept for good
+        QHash<QString, MediaWaveform::Dense> dense; // whole files, kept while the file stays as it was
+        QHash<QString, MediaFileVersion> denseVersions; // of each file when its peaks were made
         QSet<QString> denseRunning;
         QHash<QString, QVariantList> subtitlePeaks; // by "start:duration:count", dropped by every edit
         QSet<QString> subtitlePending;

@@ -149,10 +149,10 @@ bool AppController::applyProjectJson(const QByteArray &json, QString *error)
 
 void AppController::applyProjectDocument(const QJsonObject &document)
 {
-    // A file deleted or replaced since a reader opened it is opened again, before any picture or
-    // sound of this project is asked for: what the reader decoded of the old file, and the old
-    // file itself kept open, would show and sound where the message says the file is gone.
-    ClipReaderRegistry::instance().reopenChangedFiles();
+    // Before any picture or sound of this project is asked for: what was decoded of files deleted or
+    // replaced since, and the old files themselves kept open, would show and sound where the
+    // message says the file is gone or changed.
+    forgetChangedMedia();
     m_project = tovel::projectFromJson(document, nullptr);
     for (tovel::Asset &asset : m_project.assets) {
         const QString moved = StickerCatalog::remapBuiltinPath(asset.path);
@@ -217,6 +217,23 @@ void AppController::applyProjectDocument(const QJsonObject &document)
     setDirty(false);
 
     announceProjectReplaced();
+}
+
+void AppController::forgetChangedMedia()
+{
+    ClipReaderRegistry::instance().reopenChangedFiles();
+    m_filmstripTiles.forgetChangedSources();
+    m_waveformBlocks.forgetChangedSources();
+    QStringList changed;
+    for (auto it = m_waveforms.denseVersions.cbegin(); it != m_waveforms.denseVersions.cend(); ++it) {
+        if (MediaFileVersion::of(it.key()) != it.value())
+            changed.append(it.key());
+    }
+    for (const QString &path : std::as_const(changed)) {
+        m_waveforms.dense.remove(path);
+        m_waveforms.denseVersions.remove(path);
+        emit waveformReady(path);
+    }
 }
 
 void AppController::applyMediaPathMap()

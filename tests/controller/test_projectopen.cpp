@@ -683,10 +683,15 @@ TEST_F(ProjectOpen, ReopeningAfterTheMediaChangedShowsAndExportsWhatTheMessageSa
         c->setPlayheadSeconds(0.5);
     };
 
+    // The timeline's first filmstrip tile of the clip, once made ('-' while there is none).
+    FilmstripTileCache &tiles = AppControllerTestAccess::filmstripTiles(*c);
+    const auto tile = [&] { return colourAt(QImage(tiles.tilePath(shot, 0, 0))); };
+    QSignalSpy tileReady(c.get(), &AppController::filmstripTileReady);
+
     struct Case {
         const char *change;
         std::function<void()> apply;
-        char picture; // in the preview and the export alike
+        char picture; // in the preview, the export and the filmstrip alike
         const char *message; // after "Project loaded"; empty: none
         const char *warning; // the export dialog's
     };
@@ -705,16 +710,24 @@ TEST_F(ProjectOpen, ReopeningAfterTheMediaChangedShowsAndExportsWhatTheMessageSa
         SCOPED_TRACE(k.change);
         putBack(red);
         open();
-        // The reader has the file open and its pictures decoded.
+        // The reader has the file open and its pictures decoded, and its filmstrip tile is made.
         ASSERT_EQ(preview(), 'r');
         ASSERT_EQ(exported(), 'r');
+        ASSERT_TRUE(waitUntil([&] { return tile() == 'r'; }));
 
         k.apply();
+        tileReady.clear();
         open();
         EXPECT_EQ(messages.mid(1), *k.message ? QStringList{QString::fromUtf8(k.message)} : QStringList());
         EXPECT_EQ(c->missingMediaWarning(), QString::fromUtf8(k.warning));
         EXPECT_EQ(preview(), k.picture);
         EXPECT_EQ(exported(), k.picture);
+        // The old tile is gone, announced, and made again of the file as it is.
+        ASSERT_TRUE(waitUntil([&] { return !tileReady.isEmpty(); }));
+        if (k.picture == 'k')
+            EXPECT_EQ(tile(), '-');
+        else
+            EXPECT_TRUE(waitUntil([&] { return tile() == k.picture; }));
     }
 }
 
