@@ -3,6 +3,7 @@
 #include "app/assetfacts.h"
 #include "app/assetlibraryjobgate.h"
 #include "media/mediaprobe.h"
+#include "media/mediareadcheck.h"
 #include "media/thumbnailcache.h"
 
 #include <QFileInfo>
@@ -13,9 +14,15 @@
 namespace {
 
 // What the import job learns of a file with a picture suffix. A file that no image reader takes is
-// no picture: it fails, so its row goes instead of staying as a picture of unknown size.
+// no picture, and one too large to read would only ever show as nothing: either fails with the
+// reason, so its row goes instead of staying as a picture of unknown size or one that never shows.
 bool readImageFacts(const QString &path, const QString &name, tovel::Asset *record, QString *reason)
 {
+    const QString problem = mediaReadProblem(path, MediaReading::Picture);
+    if (!problem.isEmpty()) {
+        *reason = problem;
+        return false;
+    }
     QImageReader reader(path);
     reader.setAutoTransform(true);
     if (!reader.canRead()) {

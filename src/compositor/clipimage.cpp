@@ -84,12 +84,14 @@ QImage cachedStillImage(const QString &path, int maxW, int maxH)
     reader.setAutoTransform(true);
     // One larger than the canvas is read at the canvas's size: a camera's photo at full size is past
     // Qt's allocation limit.
+    // A picture that cannot be read is remembered as such too: tried again every frame, one too
+    // large to read would fail (and be warned about) as often.
     QImage image = readStillImage(reader, QSize(maxW, maxH));
-    if (image.isNull())
-        return QImage();
-    image = image.convertToFormat(QImage::Format_RGBA8888);
-    if (maxW > 0 && maxH > 0 && image.size() != image.size().scaled(maxW, maxH, Qt::KeepAspectRatio))
-        image = image.scaled(maxW, maxH, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (!image.isNull()) {
+        image = image.convertToFormat(QImage::Format_RGBA8888);
+        if (maxW > 0 && maxH > 0 && image.size() != image.size().scaled(maxW, maxH, Qt::KeepAspectRatio))
+            image = image.scaled(maxW, maxH, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
 
     const QMutexLocker locker(&cache.mutex);
     if (cache.images.size() > StillCache::maxEntries)
@@ -99,6 +101,14 @@ QImage cachedStillImage(const QString &path, int maxW, int maxH)
         return image; // another thread stored it first; its entry stays
     cache.images.insert(key, image);
     return image;
+}
+
+void dropCachedStillImages()
+{
+    StillCache &cache = stillCache();
+    QHash<StillKey, QImage> dropped;
+    const QMutexLocker locker(&cache.mutex);
+    dropped.swap(cache.images);
 }
 
 const tovel::EffectInstance *findTimeEcho(const QList<tovel::EffectInstance> &effects)

@@ -22,6 +22,9 @@ QImage decodeClipFrame(const tovel::Clip &clip, tovel::TimeUs t, int maxW, int m
 // process-wide cache keyed by path, modification time, size on disk and the bounds; a file that
 // changes on disk is read again. Null when the file cannot be read.
 QImage cachedStillImage(const QString &path, int maxW, int maxH);
+// Empties that cache: after a run at sizes that nothing asks for again (an export), its pictures'
+// memory goes back at once rather than at a later eviction.
+void dropCachedStillImages();
 
 // The first effect whose catalogue id is "time_echo", or null.
 const tovel::EffectInstance *findTimeEcho(const QList<tovel::EffectInstance> &effects);

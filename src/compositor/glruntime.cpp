@@ -19,6 +19,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -484,6 +485,55 @@ GLuint GlRuntime::uploadTexture(QOpenGLExtraFunctions *f, const QImage &image, b
     }
     f->glBindTexture(GL_TEXTURE_2D, 0);
     return texture;
+}
+
+void GlRuntime::dropCaches()
+{
+    QOpenGLExtraFunctions *f = extraFunctions();
+    if (f) {
+        for (const CachedTexture &entry : m_textureList)
+            f->glDeleteTextures(1, &entry.texture);
+        for (const MaskTexture &entry : m_maskList)
+            if (entry.texture)
+                f->glDeleteTextures(1, &entry.texture);
+    }
+    m_textureList.clear();
+    m_textureIndex.clear();
+    m_maskList.clear();
+    m_maskIndex.clear();
+    qDeleteAll(m_fboPool);
+    m_fboPool.clear();
+    m_pooledCount = 0;
+    if (f)
+        cycleDriverBatches(f);
+}
+
+void GlRuntime::cycleDriverBatches(QOpenGLExtraFunctions *f)
+{
+    // The software rasterizer keeps the framebuffer of each of its last batches of work until it
+    // takes that batch up again, and it takes up the first one that is done. After frames drawn
+    // several at a time, the later batches would hold their framebuffers (deleted by us, a whole
+    // picture each) for as long as drawing goes one frame at a time. A batch that takes a while,
+    // then small ones sent behind it while it is drawn, take them all up; a few rounds make sure.
+    constexpr int rounds = 3;
+    constexpr int batchesBehind = 7;
+    constexpr int slowSide = 1024;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<std::unique_ptr<QOpenGLFramebufferObject>> targets;
+        for (int i = 0; i <= batchesBehind; ++i) {
+            const int side = i == 0 ? slowSide : 16;
+            targets.push_back(newFbo(side, side));
+            if (!targets.back()->isValid())
+                break;
+            targets.back()->bind();
+            f->glViewport(0, 0, side, side);
+            f->glClearColor(0, 0, 0, 0);
+            f->glClear(GL_COLOR_BUFFER_BIT);
+            targets.back()->release();
+            f->glFlush();
+        }
+        f->glFinish();
+    }
 }
 
 GLuint GlRuntime::cachedTexture(QOpenGLExtraFunctions *f, const QImage &image)

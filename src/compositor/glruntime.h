@@ -106,6 +106,12 @@ public:
     // Textures made once and kept by name (package texture files by path); 0 records a failure.
     QHash<QString, GLuint> &namedTextures() { return m_namedTextures; }
 
+    // Deletes the pooled framebuffers, the cached textures and the mask textures, which the next
+    // draws make again as they need them; the output ring and the named textures stay. After a long
+    // run at a size that no later draw asks for (an export of a large canvas), the memory is given
+    // back instead of waiting for eviction.
+    void dropCaches();
+
     // Rasterized mask textures by key, bounded to maxMaskTextures, least recently used dropped
     // first. findMaskTexture marks the entry as used; *found tells a recorded 0 from a miss.
     GLuint findMaskTexture(const QString &key, bool *found);
@@ -131,6 +137,8 @@ private:
 
     bool initialize();
     void cleanup();
+    // Has the driver let go of the framebuffers its recent batches of work last drew into.
+    void cycleDriverBatches(QOpenGLExtraFunctions *f);
     void waitOutputFence(int slot);
     std::unique_ptr<QOpenGLFramebufferObject> newFbo(int w, int h);
 

@@ -7,6 +7,7 @@
 #include "controller/trackmapcache.h"
 #include "files/projectcontainerformat.h"
 #include "media/filmstriptilecache.h"
+#include "media/mediafileversion.h"
 #include "media/onsetdetector.h"
 #include "media/waveformblockcache.h"
 #include "media/waveformpeaks.h"
@@ -316,6 +317,9 @@ public:
     Q_INVOKABLE QVariantMap clipAt(int trackIndex, int clipIndex) const;
     Q_INVOKABLE QVariantMap activeVideoClipAtPlayhead() const;
     Q_INVOKABLE QVariantMap activeAudioClipAtPlayhead() const;
+    // What keeps the picture of the uppermost clip under the playhead from showing, as a sentence
+    // ("“a.mp4” is missing", "“b.jpg” cannot be read: …"); empty when every clip there can be read.
+    Q_INVOKABLE QString mediaProblemAtPlayhead() const;
     Q_INVOKABLE QVariantList previewClipsAtPlayhead() const;
     // "image://tovel/" and the path's UTF-8 bytes percent-encoded (all but letters, digits and
     // "-._~"); empty for an empty path.
@@ -652,8 +656,8 @@ public:
     Q_INVOKABLE void exportWithPreset(const QUrl &outputUrl, const QString &presetId);
     Q_INVOKABLE void exportWithSettings(const QUrl &outputUrl, const QVariantMap &settings);
     Q_INVOKABLE void cancelExport();
-    // The sentence naming the project's media files that are gone, shown before an export starts
-    // (their clips export as black and silent); empty when every file is there.
+    // The sentence naming the project's media files that are gone or cannot be read, shown before
+    // an export starts (their clips export as black and silent); empty when every file can be read.
     Q_INVOKABLE QString missingMediaWarning() const;
 
 
@@ -1069,6 +1073,10 @@ private:
     // Names, in one message after the open's own, the media files that are gone or shorter than the
     // clips using them; measured on the pool, dropped when another project came meanwhile.
     void reportChangedMedia(int generation);
+    // Before a project is applied: the readers open again the files that changed on disk since they
+    // opened them, and the filmstrip tiles and waveforms made of such files are forgotten, so that
+    // what shows and sounds is the file as it is now (nothing, for a file that is gone).
+    void forgetChangedMedia();
 
     // ---- autosave.cpp
     void autosaveTick();
@@ -1138,7 +1146,8 @@ private:
     };
 
     struct WaveformState {
-        QHash<QString, MediaWaveform::Dense> dense; // whole files, kept for good
+        QHash<QString, MediaWaveform::Dense> dense; // whole files, kept while the file stays as it was
+        QHash<QString, MediaFileVersion> denseVersions; // of each file when its peaks were made
         QSet<QString> denseRunning;
         QHash<QString, QVariantList> subtitlePeaks; // by "start:duration:count", dropped by every edit
         QSet<QString> subtitlePending;

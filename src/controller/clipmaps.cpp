@@ -1,6 +1,7 @@
 #include "controller/appcontroller.h"
 
 #include "controller/interfacetime.h"
+#include "controller/mediaproblems.h"
 #include "controller/variantmapbuilder.h"
 #include "model/keyframetrack.h"
 
@@ -98,6 +99,25 @@ QVariantMap AppController::activeVideoClipAtPlayhead() const
         }
     }
     return found ? clipMap(*found) : QVariantMap();
+}
+
+QString AppController::mediaProblemAtPlayhead() const
+{
+    for (const tovel::Track &track : m_project.tracks) {
+        if (track.hidden)
+            continue;
+        for (const tovel::Clip &clip : track.clips) {
+            const bool picture = clip.type == tovel::ClipType::Image && clip.emoji.isEmpty();
+            if ((clip.type != tovel::ClipType::Video && !picture) || clip.path.isEmpty()
+                || !underPlayhead(clip, m_playheadUs))
+                continue;
+            // Read once per version of the file; the project's files were read when it opened.
+            const QList<MediaProblem> problems = findMediaProblems({{clip.path, 0, picture}}, false);
+            if (!problems.isEmpty())
+                return mediaProblemSentence(problems.first());
+        }
+    }
+    return {};
 }
 
 QVariantMap AppController::activeAudioClipAtPlayhead() const

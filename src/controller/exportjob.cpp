@@ -110,7 +110,9 @@ void AppController::exportWithSettings(const QUrl &outputUrl, const QVariantMap 
 
 QString AppController::missingMediaWarning() const
 {
-    return missingMediaExportWarning(findMediaProblems(projectMediaUses(m_project), false));
+    // The project's files were read when it opened or was imported into: answers remembered per
+    // version of each file, opened again only where a file changed since.
+    return exportMediaWarning(findMediaProblems(projectMediaUses(m_project), false));
 }
 
 void AppController::cancelExport()

@@ -9,6 +9,7 @@
 #include "files/projectcontainer.h"
 #include "graphics/emojicatalog.h"
 #include "graphics/stickercatalog.h"
+#include "media/clipreaderregistry.h"
 #include "model/projectdocument.h"
 
 #include <QFileInfo>
@@ -148,6 +149,10 @@ bool AppController::applyProjectJson(const QByteArray &json, QString *error)
 
 void AppController::applyProjectDocument(const QJsonObject &document)
 {
+    // Before any picture or sound of this project is asked for: what was decoded of files deleted or
+    // replaced since, and the old files themselves kept open, would show and sound where the
+    // message says the file is gone or changed.
+    forgetChangedMedia();
     m_project = tovel::projectFromJson(document, nullptr);
     for (tovel::Asset &asset : m_project.assets) {
         const QString moved = StickerCatalog::remapBuiltinPath(asset.path);
@@ -212,6 +217,23 @@ void AppController::applyProjectDocument(const QJsonObject &document)
     setDirty(false);
 
     announceProjectReplaced();
+}
+
+void AppController::forgetChangedMedia()
+{
+    ClipReaderRegistry::instance().reopenChangedFiles();
+    m_filmstripTiles.forgetChangedSources();
+    m_waveformBlocks.forgetChangedSources();
+    QStringList changed;
+    for (auto it = m_waveforms.denseVersions.cbegin(); it != m_waveforms.denseVersions.cend(); ++it) {
+        if (MediaFileVersion::of(it.key()) != it.value())
+            changed.append(it.key());
+    }
+    for (const QString &path : std::as_const(changed)) {
+        m_waveforms.dense.remove(path);
+        m_waveforms.denseVersions.remove(path);
+        emit waveformReady(path);
+    }
 }
 
 void AppController::applyMediaPathMap()

@@ -26,12 +26,17 @@ const MediaWaveform::Dense *AppController::densePeaksFor(const QString &path)
     if (m_waveforms.denseRunning.contains(path))
         return nullptr;
     m_waveforms.denseRunning.insert(path);
-    QThreadPool::globalInstance()->start([this, link = m_jobLink, path] {
+    const MediaFileVersion version = MediaFileVersion::of(path);
+    QThreadPool::globalInstance()->start([this, link = m_jobLink, path, version] {
         const MediaWaveform::Dense peaks = extractWaveformPeaks(path, kDensePeaksPerSecond, kMaxDensePeaks);
-        link->post([this, path, peaks] {
-            // Also an empty result is kept, so a file without sound is not tried again.
-            m_waveforms.dense.insert(path, peaks);
+        link->post([this, path, peaks, version] {
             m_waveforms.denseRunning.remove(path);
+            // Made of a file that changed meanwhile: asked for again, of the file as it is.
+            if (MediaFileVersion::of(path) == version) {
+                // Also an empty result is kept, so a file without sound is not tried again.
+                m_waveforms.dense.insert(path, peaks);
+                m_waveforms.denseVersions.insert(path, version);
+            }
             emit waveformReady(path);
         });
     });

@@ -72,6 +72,15 @@ public:
         m_bytes += bytes;
     }
 
+    // Forgets every picture; they are freed outside the lock.
+    void dropAll()
+    {
+        QHash<quint64, Value> dropped;
+        QMutexLocker lock(&m_mutex);
+        dropped.swap(m_entries);
+        m_bytes = 0;
+    }
+
 private:
     void adopt(quint64 generation)
     {
@@ -416,6 +425,12 @@ QList<TextUnitSprite> moveTextUnitSprites(const QList<TextUnitSprite> &sprites, 
     for (TextUnitSprite &sprite : moved)
         sprite.rect.translate(offset);
     return moved;
+}
+
+void dropStyledTextCaches()
+{
+    styledTextImageCache().dropAll();
+    textUnitSpriteCache().dropAll();
 }
 
 StyledTextImage renderClipText(const Clip &clip, const QRectF &rect, double scale, int karaokeWordIndex)

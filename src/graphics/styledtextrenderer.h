@@ -24,6 +24,10 @@ struct StyledTextImage {
     QRectF rect;
 };
 
+// Empties the process-wide caches of text pictures and unit sprites: after a run at sizes that
+// nothing asks for again (an export), their memory goes back at once.
+void dropStyledTextCaches();
+
 // One animation unit's picture (or, with unitIndex -1, the background box shared by all units).
 struct TextUnitSprite {
     QImage image;

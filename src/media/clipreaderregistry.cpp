@@ -186,3 +186,29 @@ void ClipReaderRegistry::prefetchVideoNv12(const QList<VideoFrameRequest> &reque
                                   Q_ARG(int, request.maxHeight));
     }
 }
+
+void ClipReaderRegistry::reopenChangedFiles()
+{
+    QMutexLocker lock(&mutex);
+    if (shuttingDown)
+        return;
+    for (ReaderMap *map : {&videoReaders, &audioReaders}) {
+        for (const auto &entry : *map)
+            QMetaObject::invokeMethod(entry.second->worker, "reopenIfChanged", Qt::QueuedConnection);
+    }
+}
+
+void ClipReaderRegistry::releaseVideoDecoders()
+{
+    QList<ClipReaderWorker *> workers;
+    {
+        QMutexLocker lock(&mutex);
+        if (shuttingDown)
+            return;
+        for (const auto &entry : videoReaders)
+            workers.append(entry.second->worker);
+    }
+    // Without the lock: each call waits for what the reader has queued before it.
+    for (ClipReaderWorker *worker : workers)
+        QMetaObject::invokeMethod(worker, "releaseVideoDecoder", Qt::BlockingQueuedConnection);
+}

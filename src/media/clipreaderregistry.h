@@ -25,8 +25,9 @@ struct VideoFrameRequest {
 
 // The process-wide way to decoded pictures and sound. Each media file gets up to two readers (video
 // and audio), each a thread of its own with one ClipReaderWorker; callers on any thread but a reader
-// thread ask by path and wait for the answer. Readers live until process exit. A file that cannot be
-// opened or decoded gives the empty result (null image, empty frame, 0 frames), with no message.
+// thread ask by path and wait for the answer. Readers live until process exit (a changed file is
+// opened again by the same reader). A file that cannot be opened or decoded gives the empty result
+// (null image, empty frame, 0 frames), with no message.
 class ClipReaderRegistry {
 public:
     static ClipReaderRegistry &instance();
@@ -45,6 +46,14 @@ public:
     void setReadAheadUs(tovel::TimeUs readAheadUs);
     // Queues decodes of frames that will be asked for soon; returns without waiting.
     void prefetchVideoNv12(const QList<VideoFrameRequest> &requests);
+    // Has every reader whose file changed on disk since it was opened (deleted, written over, made
+    // again, put back) close it and open it anew, before the requests that come after this call;
+    // returns without waiting. What a reader decoded of the old file is gone with it.
+    void reopenChangedFiles();
+    // Has every video reader let go of its decoder and the pictures it keeps for reuse, and waits
+    // for that: after a run at sizes that nothing asks for again (an export), their memory goes back
+    // at once. The next request of a reader opens its decoder again.
+    void releaseVideoDecoders();
 
     ClipReaderRegistry(const ClipReaderRegistry &) = delete;
     ClipReaderRegistry &operator=(const ClipReaderRegistry &) = delete;

@@ -17,7 +17,28 @@ ClipReaderWorker::~ClipReaderWorker()
 void ClipReaderWorker::openPath(const QString &path)
 {
     QMutexLocker lock(&mutex);
+    openedPath = path;
+    openedVersion = MediaFileVersion::of(path);
     decoder.open(path);
+}
+
+void ClipReaderWorker::reopenIfChanged()
+{
+    QMutexLocker lock(&mutex);
+    if (openedPath.isEmpty())
+        return;
+    const MediaFileVersion now = MediaFileVersion::of(openedPath);
+    if (now == openedVersion)
+        return;
+    decoder.close();
+    openedVersion = now;
+    decoder.open(openedPath);
+}
+
+void ClipReaderWorker::releaseVideoDecoder()
+{
+    QMutexLocker lock(&mutex);
+    decoder.releaseVideoDecoder();
 }
 
 void ClipReaderWorker::closePath()

@@ -53,6 +53,7 @@ extern "C" {
     X(avutil, enum AVPixelFormat, av_get_pix_fmt, (const char *name), (name)) \
     X(avutil, int, av_hwdevice_ctx_create, (AVBufferRef **device_ctx, enum AVHWDeviceType type, const char *device, AVDictionary *opts, int flags), (device_ctx, type, device, opts, flags)) \
     X(avutil, int, av_hwframe_transfer_data, (AVFrame *dst, const AVFrame *src, int flags), (dst, src, flags)) \
+    X(avutil, int, av_image_check_size2, (unsigned int w, unsigned int h, int64_t max_pixels, enum AVPixelFormat pix_fmt, int log_offset, void *log_ctx), (w, h, max_pixels, pix_fmt, log_offset, log_ctx)) \
     X(avutil, void, av_image_copy_plane, (uint8_t *dst, int dst_linesize, const uint8_t *src, int src_linesize, int bytewidth, int height), (dst, dst_linesize, src, src_linesize, bytewidth, height)) \
     X(avutil, int, av_image_fill_arrays, (uint8_t *dst_data[4], int dst_linesize[4], const uint8_t *src, enum AVPixelFormat pix_fmt, int width, int height, int align), (dst_data, dst_linesize, src, pix_fmt, width, height, align)) \
     X(avutil, int, av_image_fill_black, (uint8_t *dst_data[4], const ptrdiff_t dst_linesize[4], enum AVPixelFormat pix_fmt, enum AVColorRange range, int width, int height), (dst_data, dst_linesize, pix_fmt, range, width, height)) \

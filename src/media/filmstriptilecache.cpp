@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QStringList>
 #include <QMetaObject>
 #include <QPointer>
 #include <QThreadPool>
@@ -31,8 +32,10 @@ QString FilmstripTileCache::tileKey(const QString &sourcePath, int level, qint64
 
 QString FilmstripTileCache::tilePath(const QString &sourcePath, int level, qint64 index)
 {
-    if (sourcePath.isEmpty() || failedSources.contains(sourcePath))
+    if (sourcePath.isEmpty() || failedSources.contains(sourcePath) || refreshing.contains(sourcePath))
         return {};
+    if (!sourceVersions.contains(sourcePath))
+        sourceVersions.insert(sourcePath, MediaFileVersion::of(sourcePath));
     const QString key = tileKey(sourcePath, level, index);
     const auto known = tiles.constFind(key);
     if (known != tiles.constEnd())
@@ -52,6 +55,48 @@ QString FilmstripTileCache::tilePath(const QString &sourcePath, int level, qint6
     }
     scheduleDispatch();
     return {};
+}
+
+void FilmstripTileCache::forgetChangedSources()
+{
+    QStringList changed;
+    for (auto it = sourceVersions.begin(); it != sourceVersions.end(); ++it) {
+        const MediaFileVersion now = MediaFileVersion::of(it.key());
+        if (now == it.value())
+            continue;
+        it.value() = now;
+        changed.append(it.key());
+    }
+    for (const QString &source : std::as_const(changed)) {
+        const QString prefix = source + QLatin1Char('|');
+        const auto ofSource = [&](const QString &key) { return key.startsWith(prefix); };
+        tiles.removeIf([&](const QHash<QString, QString>::iterator &it) { return ofSource(it.key()); });
+        failedTiles.removeIf([&](const QString &key) { return ofSource(key); });
+        pending.removeIf([&](const FilmstripTileRequest &r) {
+            if (r.sourcePath != source)
+                return false;
+            inFlightKeys.remove(tileKey(r.sourcePath, r.level, r.index));
+            return true;
+        });
+        failedSources.remove(source);
+        failureCounts.remove(source);
+        refreshing.insert(source);
+        QPointer<FilmstripTileCache> self(this);
+        QThreadPool::globalInstance()->start([self, source] {
+            removeFilmstripTiles(source);
+            if (QCoreApplication *app = QCoreApplication::instance()) {
+                QMetaObject::invokeMethod(
+                    app,
+                    [self, source] {
+                        if (!self)
+                            return;
+                        self->refreshing.remove(source);
+                        emit self->tileReady(source);
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+    }
 }
 
 void FilmstripTileCache::scheduleDispatch()
@@ -100,6 +145,11 @@ void FilmstripTileCache::onTilesRendered(const QString &sourcePath, int level, c
     busy = false;
     for (qint64 index : requested)
         inFlightKeys.remove(tileKey(sourcePath, level, index));
+    if (refreshing.contains(sourcePath)) {
+        // Made from the file as it was, or about to be removed: asked for again once announced.
+        scheduleDispatch();
+        return;
+    }
     for (qint64 index : rendered)
         tiles.insert(tileKey(sourcePath, level, index), filmstripTilePath(sourcePath, level, index));
     // A tile that could not be made is not asked for again (and its file not opened again on every

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/mediafileversion.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -23,6 +25,10 @@ public:
     explicit FilmstripTileCache(QObject *parent = nullptr);
 
     QString tilePath(const QString &sourcePath, int level, qint64 index);
+    // Forgets everything of each source whose file changed on disk (deleted, written over, made
+    // again) since its first tile was asked for, removes its tile files, and announces it with
+    // tileReady once they are gone, so that its tiles are asked for and made anew.
+    void forgetChangedSources();
 
 signals:
     void tileReady(QString sourcePath);
@@ -37,6 +43,8 @@ private:
                          const QList<qint64> &requested);
 
     QHash<QString, QString> tiles;
+    QHash<QString, MediaFileVersion> sourceVersions; // each source's file when first asked for
+    QSet<QString> refreshing; // sources whose tile files are being removed: no tile meanwhile
     QSet<QString> failedTiles; // keys of tiles that could not be made, forgotten at each purge
     QSet<QString> failedSources;
     QHash<QString, int> failureCounts;

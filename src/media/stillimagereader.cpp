@@ -21,3 +21,30 @@ QImage readStillImage(QImageReader &reader, QSize bounds, Qt::AspectRatioMode mo
     }
     return reader.read();
 }
+
+QString stillImageReadProblem(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    if (!reader.canRead()) {
+        const QString reason = reader.errorString();
+        return reason.isEmpty() ? QStringLiteral("no image reader takes it") : reason;
+    }
+    const QSize stored = reader.size();
+    if (!stored.isValid()) {
+        // A reader that cannot tell the size without decoding: only decoding tells.
+        if (!reader.read().isNull())
+            return {};
+        const QString reason = reader.errorString();
+        return reason.isEmpty() ? QStringLiteral("its picture data cannot be decoded") : reason;
+    }
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (limit <= 0 || qint64(stored.width()) * stored.height() * 4 <= limit)
+        return {};
+    // Past the limit at its own size: JPEG and PNG read reduced, within it, for all but the largest.
+    // As small as a thumbnail, the smallest any reader of ours asks for.
+    if (!readStillImage(reader, QSize(320, 320)).isNull())
+        return {};
+    return QStringLiteral("too large to read, at %1\u00d7%2 pixels").arg(stored.width()).arg(stored.height());
+}

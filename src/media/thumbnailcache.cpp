@@ -494,3 +494,12 @@ void purgeFilmstripTiles(qint64 budgetBytes)
             total -= tile.size();
     }
 }
+
+void removeFilmstripTiles(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    const QDir dir(thumbnailCacheDir());
+    for (const QString &tile : dir.entryList({thumbnailSourceKey(path) + QStringLiteral("_t*.jpg")}, QDir::Files))
+        QFile::remove(dir.filePath(tile));
+}

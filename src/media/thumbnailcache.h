@@ -45,6 +45,8 @@ QString exactFrameStillFor(const QString &path, double seconds);
 QList<qint64> renderFilmstripTiles(const QString &path, int level, const QList<qint64> &indices);
 // Removes the oldest tiles until all tiles together take at most budgetBytes.
 void purgeFilmstripTiles(qint64 budgetBytes);
+// Removes every tile file of the media file at path (one that changed since its tiles were made).
+void removeFilmstripTiles(const QString &path);
 
 // The decoding steps.
 bool openFirstVideoStream(const QString &path, AVFormatContext **format, int *streamIndex, AVCodecContext **codec);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QStringList>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
@@ -46,6 +47,8 @@ QList<float> WaveformBlockCache::peaks(const QString &sourcePath, double startSe
     const qint64 last = qint64(std::ceil((s + durationSeconds) * kValuesPerSecond)) - 1;
     if (last < first)
         return {};
+    if (!sourceVersions.contains(sourcePath))
+        sourceVersions.insert(sourcePath, MediaFileVersion::of(sourcePath));
 
     bool queued = false;
     for (qint64 b = first / kValuesPerBlock; b <= last / kValuesPerBlock; ++b) {
@@ -87,6 +90,26 @@ QList<float> WaveformBlockCache::peaks(const QString &sourcePath, double startSe
         scheduleDispatch();
     }
     return result;
+}
+
+void WaveformBlockCache::forgetChangedSources()
+{
+    QStringList changed;
+    for (auto it = sourceVersions.begin(); it != sourceVersions.end(); ++it) {
+        const MediaFileVersion now = MediaFileVersion::of(it.key());
+        if (now == it.value())
+            continue;
+        it.value() = now;
+        changed.append(it.key());
+    }
+    for (const QString &source : std::as_const(changed)) {
+        const QString prefix = source + QLatin1Char('|');
+        blocks.removeIf([&](const QHash<QString, QList<float>>::iterator &it) { return it.key().startsWith(prefix); });
+        inFlightKeys.removeIf([&](const QString &key) { return key.startsWith(prefix); });
+        pending.removeIf([&](const WaveformBlockRequest &r) { return r.sourcePath == source; });
+        ++sourceGenerations[source];
+        emit rangeReady(source);
+    }
 }
 
 void WaveformBlockCache::scheduleDispatch()
@@ -139,7 +162,8 @@ void WaveformBlockCache::dispatch()
     const double start = lo * kBlockSeconds;
     const double end = (hi + 1) * kBlockSeconds;
     QPointer<WaveformBlockCache> self(this);
-    QThreadPool::globalInstance()->start([self, path, lo, start, end, blockList] {
+    const int generation = sourceGenerations.value(path);
+    QThreadPool::globalInstance()->start([self, path, lo, start, end, blockList, generation] {
         const QList<float> values = decodeWaveformBlock(path, start, end, kValuesPerSecond);
         QList<QList<float>> chunks;
         for (qsizetype i = 0; i < blockList.size(); ++i) {
@@ -152,9 +176,9 @@ void WaveformBlockCache::dispatch()
         if (QCoreApplication *app = QCoreApplication::instance()) {
             QMetaObject::invokeMethod(
                 app,
-                [self, path, lo, chunks, blockList] {
+                [self, path, lo, chunks, blockList, generation] {
                     if (self)
-                        self->onBlocksDecoded(path, lo, chunks, blockList);
+                        self->onBlocksDecoded(path, lo, chunks, blockList, generation);
                 },
                 Qt::QueuedConnection);
         }
@@ -162,9 +186,14 @@ void WaveformBlockCache::dispatch()
 }
 
 void WaveformBlockCache::onBlocksDecoded(const QString &sourcePath, int lo, const QList<QList<float>> &chunks,
-                                         const QList<int> &blockList)
+                                         const QList<int> &blockList, int generation)
 {
     busy = false;
+    if (generation != sourceGenerations.value(sourcePath)) {
+        // Decoded from the file as it was before it changed.
+        scheduleDispatch();
+        return;
+    }
     for (int block : blockList)
         inFlightKeys.remove(blockKey(sourcePath, block));
     for (qsizetype i = 0; i < chunks.size(); ++i)

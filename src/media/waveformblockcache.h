@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/mediafileversion.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -23,6 +25,10 @@ public:
 
     // min(points, 8192) values over the range, each the largest decoded value it covers, or -1.
     QList<float> peaks(const QString &sourcePath, double startSeconds, double durationSeconds, int points);
+    // Forgets the blocks of each source whose file changed on disk (deleted, written over, made
+    // again) since it was first asked for, drops what is being decoded of it, and announces it with
+    // rangeReady, so that its waveform is asked for and decoded anew.
+    void forgetChangedSources();
 
 signals:
     void rangeReady(QString sourcePath);
@@ -33,10 +39,12 @@ private:
     void scheduleDispatch();
     void dispatch();
     void onBlocksDecoded(const QString &sourcePath, int lo, const QList<QList<float>> &chunks,
-                         const QList<int> &blockList);
+                         const QList<int> &blockList, int generation);
     static QString blockKey(const QString &sourcePath, int block);
 
     QHash<QString, QList<float>> blocks;
+    QHash<QString, MediaFileVersion> sourceVersions; // each source's file when first asked for
+    QHash<QString, int> sourceGenerations; // counts the forgets of each source: older results are dropped
     QSet<QString> inFlightKeys;
     QList<WaveformBlockRequest> pending;
     bool busy = false;

@@ -1,10 +1,14 @@
 #include "playback/exportpipeline.h"
 
+#include "compositor/clipimage.h"
 #include "compositor/framecompositor.h"
+#include "compositor/glruntime.h"
 #include "compositor/gpucompositor.h"
 #include "compositor/gpureadbackring.h"
 #include "compositor/gpuyuvreadback.h"
 #include "compositor/untouchedplanes.h"
+#include "graphics/styledtextrenderer.h"
+#include "media/clipreaderregistry.h"
 #include "playback/timelineaudiomixer.h"
 
 #include <QDir>
@@ -31,6 +35,10 @@ extern "C" {
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #if defined(__SANITIZE_THREAD__)
 extern "C" void AnnotateIgnoreReadsBegin(const char *file, int line);
@@ -504,6 +512,50 @@ bool encodeFrame(ExportState &s, Picture picture, long long index, QString *mess
     return encodeAudioChunk(s, false, message);
 }
 
+// Whether FFmpeg takes pictures of this size (it refuses those whose rows, padded, pass its limit).
+bool ffmpegTakesPicture(QSize size)
+{
+    // Refusals are expected here: logged as debug, not as the error of a failing call.
+    return size.width() > 0 && size.height() > 0
+        && av_image_check_size2(unsigned(size.width()), unsigned(size.height()), INT64_MAX, AV_PIX_FMT_NONE,
+                                AV_LOG_DEBUG - AV_LOG_ERROR, nullptr)
+        >= 0;
+}
+
+// The largest even size of the proportions of size that FFmpeg takes.
+QSize largestPictureLike(QSize size)
+{
+    const auto like = [&](int height) {
+        return QSize(int(std::max(2LL, std::llround(double(height) * size.width() / size.height()) & ~1LL)), height);
+    };
+    int low = 2; // taken
+    int high = size.height() & ~1; // refused
+    while (high - low > 2) {
+        const int middle = (low + (high - low) / 2) & ~1;
+        if (ffmpegTakesPicture(like(middle)))
+            low = middle;
+        else
+            high = middle;
+    }
+    return like(low);
+}
+
+// What was kept for reuse at the export's sizes, which nothing asks for once it is over: the GL
+// runtime's framebuffers and textures, stills, text pictures, and the readers' video decoders with
+// their decoded frames (opened again at the next request). Then what the heap holds free goes back
+// to the system.
+void releaseExportMemory()
+{
+    if (GlRuntime *glr = GlRuntime::instance())
+        glr->run([glr] { glr->dropCaches(); });
+    dropCachedStillImages();
+    dropStyledTextCaches();
+    ClipReaderRegistry::instance().releaseVideoDecoders();
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 // Replaces the target in one step, so that it is never missing: the old file until the rename,
 // the new one after it. Gives 0, or the rename's error code.
 int replaceTarget(const QString &partPath, const QString &path)
@@ -514,6 +566,25 @@ int replaceTarget(const QString &partPath, const QString &path)
 }
 
 } // namespace
+
+QString exportPictureSizeRefusal(QSize canvas, QSize output)
+{
+    const auto refusal = [](const QString &what, QSize size) {
+        const QSize largest = largestPictureLike(size);
+        return QStringLiteral("%1 of %2\u00d7%3 is too large to export: the largest of its proportions the encoder "
+                              "takes is %4\u00d7%5")
+            .arg(what)
+            .arg(size.width())
+            .arg(size.height())
+            .arg(largest.width())
+            .arg(largest.height());
+    };
+    if (!ffmpegTakesPicture(canvas))
+        return refusal(QStringLiteral("The canvas"), canvas);
+    if (!ffmpegTakesPicture(output))
+        return refusal(QStringLiteral("An output"), output);
+    return {};
+}
 
 void applyRateControl(AVCodecContext *encoder, const ExportVideoCodec &row, const ExportSettings &settings)
 {
@@ -626,18 +697,29 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
     const TimeUs duration = projectDurationUs(project);
     if (duration <= 0)
         return fail(error, "Timeline is empty");
-    // Without OpenGL no picture can be drawn, and every frame would be encoded black.
-    if (!GpuCompositor::isAvailable())
-        return fail(error, "Could not render the video: OpenGL is not available");
-
-    ExportState s;
-    s.fps = std::max(1, project.fps);
-    s.sampleRate = project.sampleRate >= 1 ? project.sampleRate : 48000;
-    s.projectSize = QSize(project.width, project.height);
     const int targetHeight = settings.targetHeight >= 1 ? settings.targetHeight : project.height;
     const int outHeight = std::max(2, targetHeight & ~1);
     const int outWidth =
         int(std::max(2LL, std::llround(double(targetHeight) * project.width / project.height) & ~1LL));
+    // The canvas is composited whole and scaled to the output: a picture FFmpeg refuses would fail
+    // the first frame, after the largest allocations of the run.
+    const QString sizeRefusal = exportPictureSizeRefusal(QSize(project.width, project.height), QSize(outWidth, outHeight));
+    if (!sizeRefusal.isEmpty()) {
+        if (error)
+            *error = sizeRefusal;
+        return false;
+    }
+    // Without OpenGL no picture can be drawn, and every frame would be encoded black.
+    if (!GpuCompositor::isAvailable())
+        return fail(error, "Could not render the video: OpenGL is not available");
+
+    // On the heap, so that it can go (with the mixer's sound and the encoders) before the memory is
+    // given back at the end.
+    auto state = std::make_unique<ExportState>();
+    ExportState &s = *state;
+    s.fps = std::max(1, project.fps);
+    s.sampleRate = project.sampleRate >= 1 ? project.sampleRate : 48000;
+    s.projectSize = QSize(project.width, project.height);
     s.frameCount = std::max(1LL, std::llround(double(s.fps) * double(duration) / 1e6));
     s.audioFramesTotal = std::max(0LL, std::llround(double(s.sampleRate) * double(duration) / 1e6));
     s.mixer.setProject(std::make_shared<const Project>(project));
@@ -970,6 +1052,8 @@ bool exportProjectVideo(const Project &project, const ExportSettings &settings, 
         avformat_free_context(s.format);
         s.format = nullptr;
     }
+    state.reset();
+    releaseExportMemory();
 
     if (!success) {
         if (QFile::exists(partPath))

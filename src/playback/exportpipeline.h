@@ -3,6 +3,7 @@
 #include "model/project.h"
 #include "playback/exportsettings.h"
 
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -21,10 +22,18 @@ namespace tovel {
 // and moved over path in one rename at the end, so a file at path is either the old one or the
 // complete new one. Decoding (the media readers), compositing (this thread and the GL thread, a few
 // frames drawn ahead of their read-back) and encoding (a thread of its own) overlap. progress gets
-// frameIndex / frameCount before each frame and cancels by returning false. Returns true when the file is complete; otherwise error (may be
-// null) holds the reason and no ".part" file is left.
+// frameIndex / frameCount before each frame and cancels by returning false. Returns true when the
+// file is complete; otherwise error (may be null) holds the reason and no ".part" file is left. A
+// canvas or output too large for the encoder path is refused before anything is made. Whatever the
+// end, the pictures kept for reuse at the export's sizes (by the GL runtime, the still reader, the
+// text renderer and the media readers) are let go, and the memory goes back to the system.
 bool exportProjectVideo(const Project &project, const ExportSettings &settings, const QString &path, QString *error,
                         const std::function<bool(double)> &progress);
+
+// Why pictures of these sizes cannot go through the encoder path (the compositor's picture of the
+// canvas size into the scaler, the scaler's picture of the output size into the encoder), naming
+// the largest size of the same proportions that FFmpeg takes; empty when both can.
+QString exportPictureSizeRefusal(QSize canvas, QSize output);
 
 // Encoder set-up from a codec row and the settings.
 void applyRateControl(AVCodecContext *encoder, const ExportVideoCodec &row, const ExportSettings &settings);

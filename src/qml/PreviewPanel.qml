@@ -158,14 +158,26 @@ PanelFrame {
                         id: notice
                         objectName: "previewNotice"
                         anchors.centerIn: parent
+                        // File names can be long: the sentence wraps within the canvas.
+                        width: Math.min(implicitWidth, Math.max(0, parent.width - 2 * Theme.spacingLg))
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignHCenter
                         readonly property bool audioOnly: {
                             EditorState.tracks
                             EditorState.playheadSeconds
                             const clip = EditorState.activeAudioClipAtPlayhead()
                             return !!clip && !!clip.path && clip.path.length > 0
                         }
-                        text: audioOnly ? qsTr("Audio only") : qsTr("No clip at the current time")
-                        opacity: root._engine && root._engine.hasFrame ? 0 : 1
+                        // A clip under the playhead whose file is gone or cannot be read shows as
+                        // nothing: the notice says why, over whatever else is drawn.
+                        readonly property string mediaProblem: {
+                            EditorState.tracks
+                            EditorState.playheadSeconds
+                            return EditorState.mediaProblemAtPlayhead()
+                        }
+                        text: mediaProblem.length > 0 ? mediaProblem
+                                                      : audioOnly ? qsTr("Audio only") : qsTr("No clip at the current time")
+                        opacity: mediaProblem.length > 0 || !(root._engine && root._engine.hasFrame) ? 1 : 0
                         visible: opacity > 0
                         Behavior on opacity { NumberAnimation { duration: Theme.durationBase; easing.type: Theme.easing } }
                         color: Theme.guideMedium

@@ -404,19 +404,26 @@ TEST_F(AssetLibraryTest, FilesThatCannotBeReadAreNamedWithTheReadersReasonAndCha
     ASSERT_TRUE(writeFile(text, "not a video, only words\n"));
     const QString picture = tempPath(QStringLiteral("broken.png"));
     ASSERT_TRUE(writeFile(picture, "\x89PNG\r\n\x1a\n and then nothing"));
+    // A picture whose header claims 65000 x 65000: no reader can allocate it, even reduced, so it
+    // would only ever show as nothing.
+    const QString oversized = makeOversizedJpeg(65000, 65000, &error);
+    ASSERT_FALSE(oversized.isEmpty()) << error.toStdString();
+    const QString huge = tempPath(QStringLiteral("huge.jpg"));
+    ASSERT_TRUE(QFile::copy(oversized, huge));
 
     QSignalSpy edited(&library, &AssetLibrary::projectAssetsEdited);
     QSignalSpy failed(&library, &AssetLibrary::importFailed);
-    import({text, truncated, picture});
+    import({text, truncated, picture, huge});
     settle();
     EXPECT_EQ(library.count(), 0);
     EXPECT_EQ(edited.size(), 0) << "an import that added nothing changed the project";
     QMap<QString, QString> reasons;
     for (const QList<QVariant> &signal : failed)
         reasons.insert(signal.at(1).toString(), signal.at(2).toString());
-    EXPECT_EQ(reasons.keys(), (QList<QString>{"broken.png", "cut short.mp4", "notes.txt"}));
+    EXPECT_EQ(reasons.keys(), (QList<QString>{"broken.png", "cut short.mp4", "huge.jpg", "notes.txt"}));
     for (auto it = reasons.cbegin(); it != reasons.cend(); ++it)
         EXPECT_FALSE(it.value().trimmed().isEmpty()) << it.key().toStdString();
+    EXPECT_EQ(reasons.value("huge.jpg"), QString::fromUtf8("too large to read, at 65000\u00d765000 pixels"));
 
     import({text, video});
     settle();

@@ -9,6 +9,7 @@
 #include "frametestutil.h"
 #include "media/clipreaderregistry.h"
 #include "support/mediafixtures.h"
+#include "support/messagecapture.h"
 #include "support/tempdirtest.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +234,31 @@ TEST_F(ClipImageTest, StillCacheScalesToFitAndReadsATouchedFileAgain)
     EXPECT_EQ(decodeClipFrame(clip, 0, 64, 36).size(), QSize(48, 36));
     clip.type = ClipType::Text;
     EXPECT_TRUE(decodeClipFrame(clip, 0, 64, 36).isNull());
+}
+
+// A picture no reader can read (its header claims 65000 x 65000) gives no picture, and is not
+// tried again for every frame while it stays as it is: each try was another refused allocation and
+// another warning. Written over with a readable picture, it shows.
+TEST_F(ClipImageTest, AStillThatCannotBeReadIsTriedOncePerVersion)
+{
+    QString error;
+    const QString oversized = tovel::test::makeOversizedJpeg(65000, 65000, &error);
+    ASSERT_FALSE(oversized.isEmpty()) << error.toStdString();
+    const QString path = tempPath("huge.jpg");
+    ASSERT_TRUE(QFile::copy(oversized, path));
+    {
+        tovel::test::MessageCapture messages;
+        for (int frame = 0; frame < 5; ++frame)
+            EXPECT_TRUE(cachedStillImage(path, 1920, 1080).isNull());
+        EXPECT_LE(messages.warnings().size(), 1) << messages.warnings().join(" | ").toStdString();
+    }
+    ASSERT_TRUE(QFile::remove(path));
+    QImage readable(64, 64, QImage::Format_RGBA8888);
+    readable.fill(Qt::green);
+    ASSERT_TRUE(readable.save(path, "JPG"));
+    const QImage shown = cachedStillImage(path, 1920, 1080);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_GT(shown.pixelColor(32, 32).green(), 200);
 }
 
 TEST_F(ClipImageTest, ShapesFillAndStroke)

@@ -284,4 +284,22 @@ TEST_F(ExportJob, FailuresArriveAsTheirMessagesWithTheFinishedSignal)
     EXPECT_TRUE(QFileInfo(target).isDir());
 }
 
+// The largest canvas a project file may give cannot go through the encoder path: the export ends
+// at once with the message naming the largest size it takes, as an error, and writes nothing.
+TEST_F(ExportJob, TheLargestCanvasIsRefusedAtOnceNamingTheLargestSizeTaken)
+{
+    AppControllerTestAccess::loadProject(
+        *c, ProjectBuilder().canvas(16384, 16384, 25).track(TrackType::Shape).clip(0, 0.04, "square").build());
+    QSignalSpy finished(c.get(), &AppController::exportFinished);
+    c->exportWithPreset(url("largest.mp4"), "480p");
+    ASSERT_TRUE(waitForEnd(finished));
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(c->lastMessage(), QString::fromUtf8("The canvas of 16384\u00d716384 is too large to export: the largest "
+                                                  "of its proportions the encoder takes is 16254\u00d716254"));
+    EXPECT_TRUE(c->lastMessageIsError());
+    EXPECT_FALSE(c->exportInProgress());
+    EXPECT_FALSE(QFile::exists(tempPath("largest.mp4")));
+    EXPECT_FALSE(QFile::exists(tempPath("largest.mp4.part")));
+}
+
 } // namespace

@@ -1,11 +1,13 @@
 // Opening project files through the controller: refusals, unpacking on the pool, staleness, the
 // document's interface state and what the opening side reports missing.
+#include "compositor/glruntime.h"
 #include "controller/controllerharness.h"
 #include "files/installedaddonregistry.h"
 #include "files/projectcontainer.h"
 #include "files/zstdcodec.h"
 #include "media/denoisecache.h"
 #include "model/projectdocument.h"
+#include "playback/playbackengine.h"
 #include "support/eventwait.h"
 #include "support/mediafixtures.h"
 
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QThreadPool>
@@ -522,6 +525,210 @@ TEST_F(ProjectOpen, MediaThatWentMissingOrShorterAreNamedInOneMessage)
     c->loadProject(url("changed.tovel"));
     settle();
     EXPECT_EQ(messages, QStringList{"Project loaded"});
+}
+
+// Files that are there but cannot be read were counted as of length 0 and named nowhere: a video cut
+// to 30 % (no index) and a picture whose header claims 65000 x 65000 (too large for any reader).
+// The opening message names each with the reader's reason, beside the missing ones; so do the
+// export dialog's warning and, for the clip under the playhead, the preview.
+TEST_F(ProjectOpen, MediaThatCannotBeReadAreNamedWithTheReadersReason)
+{
+    QString error;
+    VideoFixture shot;
+    shot.seconds = 2.0;
+    const QByteArray whole = readAll(makeVideo(shot, &error));
+    ASSERT_FALSE(whole.isEmpty()) << error.toStdString();
+    writeAll(tempPath("cut.mp4"), whole.left(whole.size() * 3 / 10));
+    const QString oversized = makeOversizedJpeg(65000, 65000, &error);
+    ASSERT_FALSE(oversized.isEmpty()) << error.toStdString();
+    QFile::remove(tempPath("huge.jpg"));
+    ASSERT_TRUE(QFile::copy(oversized, tempPath("huge.jpg")));
+    const QString photo = makeImage(64, 36, QStringLiteral("jpg"), &error);
+    QFile::remove(tempPath("photo.jpg"));
+    ASSERT_TRUE(QFile::copy(photo, tempPath("photo.jpg")));
+
+    Project p = ProjectBuilder().track(TrackType::Video).clip(0, 1, "cut").track(TrackType::Shape).build();
+    p.tracks[0].clips[0].path = tempPath("cut.mp4");
+    p.tracks[0].clips[0].srcOutUs = 1000000;
+    p.tracks[0].clips[0].assetId.clear();
+    p.assets.clear();
+    p.assetOrder.clear();
+    const auto picture = [](const QString &path, double start) {
+        Clip clip;
+        clip.id = newId();
+        clip.type = ClipType::Image;
+        clip.path = path;
+        clip.timelineStartUs = TimeUs(start * 1e6);
+        clip.timelineDurationUs = 1000000;
+        return clip;
+    };
+    p.tracks[1].clips = {picture(tempPath("photo.jpg"), 0), picture(tempPath("huge.jpg"), 1),
+                         picture(tempPath("gone.png"), 2)};
+    saveElsewhere(p, "unreadable.tovel");
+
+    messages.clear();
+    c->loadProject(url("unreadable.tovel"));
+    ASSERT_TRUE(waitUntil([&] { return messages.size() == 2; })) << messages.join(" | ").toStdString();
+    EXPECT_EQ(messages.at(0), "Project loaded");
+    EXPECT_EQ(messages.at(1),
+              QString::fromUtf8("This project\u2019s media changed: \u201cgone.png\u201d is missing; \u201ccut.mp4\u201d "
+                                "cannot be read: Invalid data found when processing input; \u201chuge.jpg\u201d cannot "
+                                "be read: too large to read, at 65000\u00d765000 pixels"));
+    EXPECT_TRUE(c->lastMessageIsError());
+
+    EXPECT_EQ(c->missingMediaWarning(),
+              QString::fromUtf8("\u201cgone.png\u201d is missing, \u201ccut.mp4\u201d cannot be read (Invalid data found "
+                                "when processing input) and \u201chuge.jpg\u201d cannot be read (too large to read, at "
+                                "65000\u00d765000 pixels): their clips export as black and silent"));
+
+    // The preview names the uppermost clip under the playhead that cannot show.
+    struct At {
+        double seconds;
+        const char *problem;
+    };
+    const At ats[] = {
+        {0.5, "\u201ccut.mp4\u201d cannot be read: Invalid data found when processing input"},
+        {1.5, "\u201chuge.jpg\u201d cannot be read: too large to read, at 65000\u00d765000 pixels"},
+        {2.5, "\u201cgone.png\u201d is missing"},
+        {3.5, ""},
+    };
+    for (const At &at : ats) {
+        c->setPlayheadSeconds(at.seconds);
+        EXPECT_EQ(c->mediaProblemAtPlayhead(), QString::fromUtf8(at.problem)) << at.seconds;
+    }
+    // With the video made whole again, the picture beneath it is named no more than it shows.
+    writeAll(tempPath("cut.mp4"), whole);
+    c->setPlayheadSeconds(0.5);
+    EXPECT_EQ(c->mediaProblemAtPlayhead(), QString());
+}
+
+// The colour at the middle of a picture: 'r' red, 'b' blue, 'k' black, '?' anything else, '-' none.
+char colourAt(const QImage &image)
+{
+    if (image.isNull())
+        return '-';
+    const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
+    const auto near = [&](int r, int g, int b) {
+        return std::abs(c.red() - r) < 48 && std::abs(c.green() - g) < 48 && std::abs(c.blue() - b) < 48;
+    };
+    return near(255, 0, 0) ? 'r' : near(0, 0, 255) ? 'b' : near(0, 0, 0) ? 'k' : '?';
+}
+
+// A file deleted, written over or cut short while the editor runs: reopening the project named it
+// (or, written over, said nothing), but the preview and the export still showed the old picture, as
+// the reader opened earlier kept the old file open and its frames cached. Reopening has the readers
+// open their changed files again, so that the preview, the export and the message agree.
+TEST_F(ProjectOpen, ReopeningAfterTheMediaChangedShowsAndExportsWhatTheMessageSays)
+{
+    QString error;
+    const QString red = makeSolidVideo(QStringLiteral("red"), &error);
+    ASSERT_FALSE(red.isEmpty()) << error.toStdString();
+    const QString blue = makeSolidVideo(QStringLiteral("blue"), &error);
+    ASSERT_FALSE(blue.isEmpty()) << error.toStdString();
+    const QString shot = tempPath("shot.mp4");
+    const auto putBack = [&](const QString &fixture) {
+        QFile::remove(shot);
+        ASSERT_TRUE(QFile::copy(fixture, shot));
+    };
+    putBack(red);
+    Project p = ProjectBuilder().canvas(160, 90, 25).track(TrackType::Video).clip(0, 1, "shot").build();
+    p.tracks[0].clips[0].path = shot;
+    p.tracks[0].clips[0].assetId.clear();
+    p.assets.clear();
+    p.assetOrder.clear();
+    saveElsewhere(p, "changing.tovel");
+
+    PlaybackEngine &engine = *c->playback();
+    engine.setPreviewRenderSize(160, 90); // as the preview item does once it is laid out
+    // The preview's picture once every composite asked for has been shown.
+    const auto preview = [&] {
+        const CompositorService &service = engine.compositorService();
+        const int before = service.counts().composited;
+        engine.refreshFrame();
+        EXPECT_TRUE(waitUntil([&] { return service.counts().composited > before && !service.isBusy(); }));
+        const GpuFrameTexture frame = engine.currentFrame();
+        QImage pixels;
+        GlRuntime::instance()->run([&] {
+            GlRuntime *glr = GlRuntime::instance();
+            FboHandle copy = glr->acquireFbo(frame.size.width(), frame.size.height());
+            if (frame.textureId && glr->copyToFbo(glr->extraFunctions(), frame.textureId, copy))
+                pixels = glr->readPixels(glr->extraFunctions(), copy);
+            glr->releaseFbo(copy);
+        });
+        return colourAt(pixels);
+    };
+    // The exported picture half a second in.
+    int exports = 0;
+    const auto exported = [&] {
+        const QString path = tempPath(QStringLiteral("export-%1.mp4").arg(++exports));
+        QSignalSpy finished(c.get(), &AppController::exportFinished);
+        c->exportWithSettings(QUrl::fromLocalFile(path), {{"videoPreset", "ultrafast"}});
+        EXPECT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, 120000));
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-v", "error", "-ss", "0.5", "-i", path, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
+                                "rgb24", "-"});
+        EXPECT_TRUE(ffmpeg.waitForFinished(60000));
+        const QByteArray rgb = ffmpeg.readAllStandardOutput();
+        if (rgb.size() != 160 * 90 * 3)
+            return '-';
+        return colourAt(QImage(reinterpret_cast<const uchar *>(rgb.constData()), 160, 90, 160 * 3,
+                               QImage::Format_RGB888));
+    };
+    const auto open = [&] {
+        messages.clear();
+        c->loadProject(url("changing.tovel"));
+        EXPECT_EQ(messages.value(0), "Project loaded");
+        QThreadPool::globalInstance()->waitForDone(); // the media check
+        QCoreApplication::processEvents();
+        c->setPlayheadSeconds(0.5);
+    };
+
+    // The timeline's first filmstrip tile of the clip, once made ('-' while there is none).
+    FilmstripTileCache &tiles = AppControllerTestAccess::filmstripTiles(*c);
+    const auto tile = [&] { return colourAt(QImage(tiles.tilePath(shot, 0, 0))); };
+    QSignalSpy tileReady(c.get(), &AppController::filmstripTileReady);
+
+    struct Case {
+        const char *change;
+        std::function<void()> apply;
+        char picture; // in the preview, the export and the filmstrip alike
+        const char *message; // after "Project loaded"; empty: none
+        const char *warning; // the export dialog's
+    };
+    const Case cases[] = {
+        {"deleted", [&] { ASSERT_TRUE(QFile::remove(shot)); }, 'k',
+         "This project\u2019s media changed: \u201cshot.mp4\u201d is missing",
+         "\u201cshot.mp4\u201d is missing: its clips export as black and silent"},
+        {"written over with another picture", [&] { putBack(blue); }, 'b', "", ""},
+        {"cut short", [&] { writeAll(shot, readAll(red).left(readAll(red).size() * 3 / 10)); }, 'k',
+         "This project\u2019s media changed: \u201cshot.mp4\u201d cannot be read: Invalid data found when processing "
+         "input",
+         "\u201cshot.mp4\u201d cannot be read (Invalid data found when processing input): its clips export as black "
+         "and silent"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.change);
+        putBack(red);
+        open();
+        // The reader has the file open and its pictures decoded, and its filmstrip tile is made.
+        ASSERT_EQ(preview(), 'r');
+        ASSERT_EQ(exported(), 'r');
+        ASSERT_TRUE(waitUntil([&] { return tile() == 'r'; }));
+
+        k.apply();
+        tileReady.clear();
+        open();
+        EXPECT_EQ(messages.mid(1), *k.message ? QStringList{QString::fromUtf8(k.message)} : QStringList());
+        EXPECT_EQ(c->missingMediaWarning(), QString::fromUtf8(k.warning));
+        EXPECT_EQ(preview(), k.picture);
+        EXPECT_EQ(exported(), k.picture);
+        // The old tile is gone, announced, and made again of the file as it is.
+        ASSERT_TRUE(waitUntil([&] { return !tileReady.isEmpty(); }));
+        if (k.picture == 'k')
+            EXPECT_EQ(tile(), '-');
+        else
+            EXPECT_TRUE(waitUntil([&] { return tile() == k.picture; }));
+    }
 }
 
 TEST_F(ProjectOpen, ClipsWithoutAFilmstripTakeTheirAssetsOrTheirThumbnail)

@@ -3,10 +3,14 @@
 #include "controller/controllerharness.h"
 #include "controller/waveformheights.h"
 #include "support/eventwait.h"
+#include "model/projectdocument.h"
 #include "support/mediafixtures.h"
 
+#include <QFile>
+#include <QJsonDocument>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace tovel;
@@ -105,6 +109,43 @@ TEST_F(Waveforms, OneJobPerFileAndAtMostTwoThousandHeights)
     EXPECT_TRUE(c->waveformPeaks(QString()).isEmpty());
     QCoreApplication::processEvents();
     EXPECT_FALSE(waitUntil([&] { return ready.count() > 3; }, 300));
+}
+
+// The whole-file peaks were kept for good by the file's name: a file written over or deleted while
+// the editor ran kept its old waveform after the project was opened again. Applying a project
+// forgets those of files that changed, announces each, and makes them again of the file as it is.
+TEST_F(Waveforms, PeaksOfAFileThatChangedAreMadeAgainWhenAProjectIsApplied)
+{
+    const QString path = tempPath("sound.wav");
+    ASSERT_TRUE(QFile::copy(audioFile(QStringLiteral("sine"), 0.5, 2.0), path));
+    const QString quiet = audioFile(QStringLiteral("silence"), 0.0, 2.0);
+    QSignalSpy ready(c.get(), &AppController::waveformReady);
+    const auto loudest = [&] {
+        if (c->waveformPeaks(path).isEmpty())
+            EXPECT_TRUE(waitUntil([&] { return !c->waveformPeaks(path).isEmpty(); }));
+        const QList<double> got = heights(c->waveformPeaks(path));
+        return got.isEmpty() ? -1.0 : *std::max_element(got.begin(), got.end());
+    };
+    const auto apply = [&] {
+        Project p = ProjectBuilder().track(TrackType::Audio).clip(0, 2, "sound").build();
+        p.tracks[0].clips[0].path = path;
+        const QByteArray json = QJsonDocument(projectToJson(p)).toJson(QJsonDocument::Compact);
+        QString error;
+        ASSERT_TRUE(c->applyProjectJson(json, &error)) << error.toStdString();
+    };
+    const double half = 1.0 + 20.0 * std::log10(0.5) / 48.0;
+    EXPECT_NEAR(loudest(), half, 0.01);
+    ready.clear();
+    apply();
+    EXPECT_TRUE(ready.isEmpty()) << "an unchanged file keeps its peaks";
+    EXPECT_NEAR(loudest(), half, 0.01);
+
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::copy(quiet, path));
+    apply();
+    ASSERT_EQ(ready.size(), 1);
+    EXPECT_EQ(ready.first().first().toString(), path);
+    EXPECT_NEAR(loudest(), 0.05, 1e-9);
 }
 
 TEST_F(Waveforms, WindowsOfTheBlockCacheWithTheirReadySignalForwarded)

@@ -431,6 +431,81 @@ TEST_F(ClipReaderRegistryTest, BrokenFilesGiveEmptyAnswers)
     EXPECT_EQ(readFrameCounter(registry().decodeVideo(good, 7 * kFrame25, 0, 0)), 7);
 }
 
+// A reader keeps its file open and what it decoded of it: a file deleted or written over while the
+// program runs still showed and sounded as it was. Asked to, every reader whose file is no longer
+// what it opened opens it again, before the requests that come after; one whose file is unchanged
+// goes on as it was. A file put back is read again too.
+TEST_F(ClipReaderRegistryTest, ReadersOpenTheirFileAgainOnceItChanged)
+{
+    QString error;
+    const QString red = makeSolidVideo(QStringLiteral("red"), &error);
+    ASSERT_FALSE(red.isEmpty()) << error.toStdString();
+    const QString blue = makeSolidVideo(QStringLiteral("blue"), &error);
+    ASSERT_FALSE(blue.isEmpty()) << error.toStdString();
+    AudioFixture tone;
+    tone.seconds = 1.0;
+    AudioFixture silence = tone;
+    silence.signal = QStringLiteral("silence");
+    const QString loud = mediatest::audio(tone);
+    const QString quiet = mediatest::audio(silence);
+
+    const QString shot = copyOf(red, QStringLiteral("shot.mp4"));
+    const QString sound = copyOf(loud, QStringLiteral("sound.wav"));
+    const QString kept = copyOf(blue, QStringLiteral("kept.mp4"));
+    const auto replace = [](const QString &path, const QString &by) {
+        EXPECT_TRUE(QFile::remove(path));
+        if (!by.isEmpty())
+            EXPECT_TRUE(QFile::copy(by, path));
+    };
+    // The colour at the picture's centre: 'r', 'b', or '-' for no picture.
+    const auto shown = [](const QString &path) {
+        const QImage image = registry().decodeVideo(path, 500'000, 160, 90);
+        if (image.isNull())
+            return '-';
+        const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
+        return c.red() > 200 && c.blue() < 60 ? 'r' : c.blue() > 200 && c.red() < 60 ? 'b' : '?';
+    };
+    // The loudest sample of the first tenth of a second; -1 when no sound comes.
+    const auto heard = [](const QString &path) {
+        std::vector<float> buffer(2 * 4800, 0.0f);
+        const int frames = registry().decodeAudio(path, 0, 4800, 48000, buffer.data());
+        if (frames == 0)
+            return -1.0f;
+        float peak = 0.0f;
+        for (int i = 0; i < 2 * frames; ++i)
+            peak = std::max(peak, std::abs(buffer[size_t(i)]));
+        return peak;
+    };
+    EXPECT_EQ(shown(shot), 'r');
+    EXPECT_GT(heard(sound), 0.4f);
+    EXPECT_EQ(shown(kept), 'b');
+    const ClipReaderWorker *keptReader = ClipReaderTestAccess::videoWorker(kept);
+
+    // Written over: until the readers are told, the old file shows and sounds.
+    replace(shot, blue);
+    replace(sound, quiet);
+    EXPECT_EQ(shown(shot), 'r');
+    EXPECT_GT(heard(sound), 0.4f);
+    registry().reopenChangedFiles();
+    EXPECT_EQ(shown(shot), 'b');
+    EXPECT_EQ(heard(sound), 0.0f);
+    EXPECT_EQ(shown(kept), 'b');
+
+    // Deleted: nothing comes; put back: it comes again. The same readers all along.
+    replace(shot, QString());
+    replace(sound, QString());
+    registry().reopenChangedFiles();
+    EXPECT_EQ(shown(shot), '-');
+    EXPECT_EQ(heard(sound), -1.0f);
+    ASSERT_TRUE(QFile::copy(red, shot));
+    ASSERT_TRUE(QFile::copy(loud, sound));
+    registry().reopenChangedFiles();
+    EXPECT_EQ(shown(shot), 'r');
+    EXPECT_GT(heard(sound), 0.4f);
+    EXPECT_EQ(ClipReaderTestAccess::videoWorker(kept), keptReader);
+    EXPECT_EQ(ClipReaderTestAccess::videoReaderCount(), 2);
+}
+
 // Destroying the registry closes its readers one by one, each a wait for its thread: meanwhile a
 // request from another thread gets its empty answer at once instead of waiting for all of them, and
 // no request after that makes a reader.

@@ -87,6 +87,57 @@ TEST_F(FilmstripTileCacheTest, QueuedThenReadyThenAnswered)
     EXPECT_TRUE(access.pendingIndices().isEmpty());
 }
 
+// Tiles were known by the file's name alone: a file written over showed its old frames in the
+// timeline, one deleted kept them. Asked to forget the sources that changed, the cache drops what it
+// knows of such a file and its tile files, announces it once they are gone, and makes its tiles
+// anew from the file as it is (none for a file that is gone); a file that is as it was keeps its
+// tiles.
+TEST_F(FilmstripTileCacheTest, TilesOfAFileThatChangedAreMadeAgain)
+{
+    FilmstripTileCache cache;
+    FilmstripTileCacheTestAccess access(cache);
+    QSignalSpy ready(&cache, &FilmstripTileCache::tileReady);
+    QString error;
+    const QString blue = makeSolidVideo(QStringLiteral("blue"), &error);
+    ASSERT_FALSE(blue.isEmpty()) << error.toStdString();
+    const QString path = clip(QStringLiteral("clip.mp4"), 2.0);
+    const auto tileNow = [&] {
+        ready.clear();
+        const QString answered = cache.tilePath(path, 0, 0);
+        if (!answered.isEmpty())
+            return answered;
+        EXPECT_TRUE(waitUntil([&] { return access.idle(); }));
+        return cache.tilePath(path, 0, 0);
+    };
+    const auto announced = [&] { return waitUntil([&] { return !ready.isEmpty(); }); };
+
+    const QString tile = tileNow();
+    ASSERT_FALSE(tile.isEmpty());
+    EXPECT_EQ(readFrameCounter(QImage(tile)), 0);
+    cache.forgetChangedSources();
+    EXPECT_EQ(cache.tilePath(path, 0, 0), tile) << "an unchanged file keeps its tiles";
+
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::copy(blue, path));
+    ready.clear();
+    cache.forgetChangedSources();
+    EXPECT_TRUE(cache.tilePath(path, 0, 0).isEmpty());
+    ASSERT_TRUE(announced());
+    EXPECT_EQ(ready.first().first().toString(), path);
+    const QString remade = tileNow();
+    ASSERT_FALSE(remade.isEmpty());
+    const QColor middle = QImage(remade).pixelColor(60, 34);
+    EXPECT_GT(middle.blue(), 200);
+    EXPECT_LT(middle.red(), 60);
+
+    ASSERT_TRUE(QFile::remove(path));
+    ready.clear();
+    cache.forgetChangedSources();
+    ASSERT_TRUE(announced());
+    EXPECT_FALSE(QFile::exists(filmstripTilePath(path, 0, 0)));
+    EXPECT_TRUE(tileNow().isEmpty());
+}
+
 TEST_F(FilmstripTileCacheTest, QueueBatchesAndLevels)
 {
     const QString path = clip(QStringLiteral("queue.mp4"));

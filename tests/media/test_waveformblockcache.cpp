@@ -1,6 +1,7 @@
 #include "media/waveformblockcache.h"
 #include "mediatestutil.h"
 
+#include "support/eventwait.h"
 #include "support/tempdirtest.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <QThreadPool>
+
+#include <algorithm>
 
 using namespace tovel::test;
 
@@ -115,6 +118,46 @@ TEST_F(WaveformBlockCacheTest, AnswersAtOnceThenDecodesAndSignals)
     for (int i = 0; i < 4096; ++i)
         ASSERT_EQ(fine[i], access.block(path, 0)[int(qint64(i) * 1000 / 4096)]) << i;
     EXPECT_EQ(cache.peaks(path, -3, 10, 100), cache.peaks(path, 0, 10, 100)); // a negative start is 0
+}
+
+// Blocks were known by the file's name alone: a file written over or deleted kept its old waveform.
+// Asked to forget the sources that changed, the cache drops the blocks of such a file, announces
+// it, and decodes it anew from the file as it is; a file that is as it was keeps its blocks.
+TEST_F(WaveformBlockCacheTest, BlocksOfAFileThatChangedAreDecodedAgain)
+{
+    WaveformBlockCache cache;
+    WaveformBlockCacheTestAccess access(cache);
+    QSignalSpy ready(&cache, &WaveformBlockCache::rangeReady);
+    AudioFixture silence;
+    silence.seconds = 10.0;
+    silence.signal = QStringLiteral("silence");
+    const QString quiet = mediatest::audio(silence);
+    const QString path = tempPath("tone.wav");
+    ASSERT_TRUE(QFile::copy(longTone(10.0), path));
+    // The loudest value of the first five seconds, once decoded; -1 where nothing is.
+    const auto loudest = [&] {
+        if (cache.peaks(path, 0, 5, 50).contains(-1.0f))
+            EXPECT_TRUE(waitUntil([&] { return access.idle(); }));
+        const QList<float> values = cache.peaks(path, 0, 5, 50);
+        return values.isEmpty() ? -2.0f : *std::max_element(values.begin(), values.end());
+    };
+
+    EXPECT_GT(loudest(), 0.5f);
+    cache.forgetChangedSources();
+    EXPECT_TRUE(access.hasBlock(path, 0)) << "an unchanged file keeps its blocks";
+
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::copy(quiet, path));
+    ready.clear();
+    cache.forgetChangedSources();
+    ASSERT_EQ(ready.size(), 1);
+    EXPECT_EQ(ready.first().first().toString(), path);
+    EXPECT_FALSE(access.hasBlock(path, 0));
+    EXPECT_EQ(loudest(), 0.0f);
+
+    ASSERT_TRUE(QFile::remove(path));
+    cache.forgetChangedSources();
+    EXPECT_EQ(loudest(), -1.0f);
 }
 
 TEST_F(WaveformBlockCacheTest, NewestRequestFirstAndOnlyConsecutiveBlocksTogether)

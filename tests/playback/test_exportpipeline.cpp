@@ -5,7 +5,9 @@
 #include "compositor/effectcatalog.h"
 #include "compositor/frametestutil.h"
 #include "compositor/framecompositor.h"
+#include "compositor/glruntime.h"
 #include "compositor/gpucompositor.h"
+#include "media/readertestaccess.h"
 #include "media/thumbnailcache.h"
 #include "playback/exportpipeline.h"
 #include "playback/timelineaudiomixer.h"
@@ -525,6 +527,82 @@ TEST_F(ExportPipelineTest, AWriteFailingFailsTheExportAndLeavesNoFile)
     }
 }
 
+// However an export ends (complete, cancelled, failed while writing), what it kept for reuse at its
+// sizes is let go: the GL runtime's pooled framebuffers, cached textures and mask textures, and the
+// video reader's decoder with its cached pictures (opened again by the next request, which still
+// gets its frame). Held, they stayed resident after the export: gigabytes at the largest canvases.
+TEST_F(ExportPipelineTest, WhateverEndsAnExportWhatItKeptForReuseIsLetGo)
+{
+    Project project = twoSecondProject(256, 144);
+    Clip &shot = project.tracks[0].clips[0];
+    shot.mask.shape = MaskShape::Ellipse; // a mask texture
+    const QString video = shot.path;
+    Clip title = frametest::clipOf(ClipType::Text, QStringLiteral("title"), 0, 2000000);
+    title.textContent = QStringLiteral("Kept no longer"); // a cached texture
+    frametest::place(title, 16, 16, 200, 60);
+    project.tracks.prepend(frametest::trackOf(TrackType::Text, {title}));
+    const auto held = [] {
+        int pooled = -1, textures = -1, masks = -1;
+        GlRuntime::instance()->run([&] {
+            pooled = GlRuntime::instance()->pooledCount();
+            textures = GlRuntime::instance()->textureCacheSize();
+            masks = GlRuntime::instance()->maskTextureCount();
+        });
+        return QList<int>{pooled, textures, masks};
+    };
+    const auto decoderOpen = [&] {
+        return ClipReaderTestAccess::withDecoder(ClipReaderTestAccess::videoWorker(video), [](ClipDecoder &d) {
+            return d.videoCodec != nullptr || !d.nv12Cache.isEmpty() || !d.imageCache.isEmpty();
+        });
+    };
+
+    struct Case {
+        const char *end;
+        const char *file;
+        int cancelAt; // progress calls allowed; -1: none cancelled
+        rlim_t sizeLimit; // 0: none
+        bool exported;
+    };
+    const Case cases[] = {
+        {"complete", "kept.mp4", -1, 0, true},
+        {"cancelled", "kept.mkv", 10, 0, false},
+        {"failed while writing", "kept.mov", -1, 64 * 1024, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.end);
+        ExportSettings settings = defaultExportSettings();
+        settings.videoPreset = QStringLiteral("ultrafast");
+        if (c.sizeLimit)
+            settings.videoCodecId = QStringLiteral("prores");
+        // While it runs, the export keeps pictures for reuse.
+        bool keptWhileRunning = false;
+        int calls = 0;
+        const auto progress = [&](double) {
+            if (++calls == 5)
+                keptWhileRunning = held().value(0) > 0 && decoderOpen();
+            return c.cancelAt < 0 || calls <= c.cancelAt;
+        };
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.sizeLimit) {
+            rlimit limited = before;
+            limited.rlim_cur = c.sizeLimit;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        }
+        QString error;
+        const bool exported = exportProjectVideo(project, settings, tempPath(QString::fromLatin1(c.file)), &error, progress);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(exported, c.exported) << error.toStdString();
+        EXPECT_TRUE(keptWhileRunning);
+        EXPECT_EQ(held(), (QList<int>{0, 0, 0}));
+        EXPECT_FALSE(decoderOpen());
+        // The reader answers the next request as before.
+        EXPECT_FALSE(ClipReaderRegistry::instance().decodeVideo(video, 500000, 64, 36).isNull());
+    }
+}
+
 // Every frame of the file as grey pictures (its luma), decoded by the ffmpeg command: their counters.
 std::vector<int> exportedCounters(const QString &path, int width, int height)
 {
@@ -873,6 +951,61 @@ TEST_F(ExportPipelineTest, ValidationMessages)
         EXPECT_FALSE(exportProjectVideo(*c.project, c.settings, path, &error, {}));
         const QString message = QString::fromLatin1(c.message);
         EXPECT_EQ(error, c.reason ? message + " (" + path + ": " + c.reason + ")" : message) << c.file;
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_FALSE(QFile::exists(path + ".part"));
+    }
+}
+
+// FFmpeg takes no picture whose padded rows pass its limit: the largest canvas a project file may
+// give (16384 x 16384) failed its first frame in the scaler, after gigabytes of pictures were
+// drawn. Such a canvas, or an output that large, is refused before anything is made, naming the
+// largest size of its proportions that the encoder path takes; one just inside the limit passes.
+TEST_F(ExportPipelineTest, PicturesTooLargeForTheEncoderPathAreRefusedBeforeTheExportStarts)
+{
+    struct Case {
+        QSize canvas;
+        QSize output;
+        const char *refusal; // empty: taken
+    };
+    const Case cases[] = {
+        {{16384, 16384}, {480, 480},
+         "The canvas of 16384\u00d716384 is too large to export: the largest of its proportions the encoder takes "
+         "is 16254\u00d716254"},
+        {{16256, 16256}, {480, 480},
+         "The canvas of 16256\u00d716256 is too large to export: the largest of its proportions the encoder takes "
+         "is 16254\u00d716254"},
+        {{16384, 16130}, {488, 480},
+         "The canvas of 16384\u00d716130 is too large to export: the largest of its proportions the encoder takes "
+         "is 16382\u00d716128"},
+        {{16254, 16254}, {480, 480}, ""},
+        {{16384, 16128}, {488, 480}, ""},
+        {{320, 180}, {35556, 20000},
+         "An output of 35556\u00d720000 is too large to export: the largest of its proportions the encoder takes "
+         "is 21664\u00d712186"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(exportPictureSizeRefusal(c.canvas, c.output).toStdString(), c.refusal)
+            << c.canvas.width() << "x" << c.canvas.height() << " to " << c.output.width() << "x" << c.output.height();
+
+    // Through the export itself: refused at once, no frame asked for (a run that started would be
+    // cancelled at its first frame, before any picture of that size is drawn), nothing written.
+    struct Run {
+        int width, height, targetHeight;
+        const char *refusal;
+    };
+    const Run runs[] = {{16384, 16384, 480, cases[0].refusal}, {320, 180, 20000, cases[5].refusal}};
+    for (const Run &r : runs) {
+        Project project = twoSecondProject(r.width, r.height);
+        project.tracks[0].clips[0].timelineDurationUs = 40000;
+        ExportSettings settings = defaultExportSettings();
+        settings.targetHeight = r.targetHeight;
+        settings.videoPreset = QStringLiteral("ultrafast");
+        const QString path = tempPath(QStringLiteral("large-%1.mp4").arg(r.width));
+        int frames = 0;
+        QString error;
+        EXPECT_FALSE(exportProjectVideo(project, settings, path, &error, [&](double) { return ++frames < 1; }));
+        EXPECT_EQ(error.toStdString(), r.refusal);
+        EXPECT_EQ(frames, 0);
         EXPECT_FALSE(QFile::exists(path));
         EXPECT_FALSE(QFile::exists(path + ".part"));
     }

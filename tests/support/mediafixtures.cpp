@@ -385,6 +385,62 @@ QString makeImage(int width, int height, const QString &format, QString *error)
     return produce(path, in, out, error);
 }
 
+QString makeOversizedJpeg(int width, int height, QString *error)
+{
+    const QString path = keyed(QStringLiteral("oversized-%1x%2").arg(width).arg(height),
+                               QStringLiteral("o1|%1|%2").arg(width).arg(height), QStringLiteral("jpg"));
+    if (QFileInfo(path).size() > 0)
+        return path;
+    const QString source = makeImage(640, 480, QStringLiteral("jpg"), error);
+    QFile in(source);
+    if (source.isEmpty() || !in.open(QIODevice::ReadOnly)) {
+        if (error && error->isEmpty())
+            *error = QStringLiteral("cannot read %1").arg(source);
+        return {};
+    }
+    QByteArray bytes = in.readAll();
+    // The first start-of-frame segment (baseline, extended or progressive): FF Cn, length, precision,
+    // then height and width, each two bytes, most significant first.
+    qsizetype at = -1;
+    for (qsizetype i = 2; i + 9 < bytes.size(); ++i) {
+        const auto marker = uchar(bytes.at(i + 1));
+        if (uchar(bytes.at(i)) == 0xff && marker >= 0xc0 && marker <= 0xc2) {
+            at = i;
+            break;
+        }
+    }
+    if (at < 0) {
+        if (error)
+            *error = QStringLiteral("no frame header in %1").arg(source);
+        return {};
+    }
+    bytes[at + 5] = char(height >> 8);
+    bytes[at + 6] = char(height & 0xff);
+    bytes[at + 7] = char(width >> 8);
+    bytes[at + 8] = char(width & 0xff);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        if (QFileInfo(path).size() > 0)
+            return path; // another test process wrote it meanwhile
+        if (error)
+            *error = QStringLiteral("cannot write %1").arg(path);
+        return {};
+    }
+    return path;
+}
+
+QString makeSolidVideo(const QString &colour, QString *error)
+{
+    const QString path = keyed(QStringLiteral("solid-%1").arg(colour), QStringLiteral("s1|%1").arg(colour),
+                               QStringLiteral("mp4"));
+    return produce(path,
+                   {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("color=c=%1:s=160x90:r=25:d=1").arg(colour)},
+                   {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                    QStringLiteral("yuv420p")},
+                   error);
+}
+
 QString makeLargePicture(int width, int height, const QString &format, QString *error)
 {
     const QString path = keyed(QStringLiteral("large-%1x%2").arg(width).arg(height),

@@ -71,6 +71,14 @@ QString makeOrientedJpeg(int width, int height, int orientation, QString *error 
 // half of each side); format "png" or "jpg".
 QString makeLargePicture(int width, int height, const QString &format, QString *error = nullptr);
 
+// A JPEG of a few hundred kilobytes whose frame header claims width × height: the header of a real
+// test-pattern picture with its size written over, as damaged or crafted files do. Readers take the
+// size from the header; past Qt's allocation limit, no reader can read it.
+QString makeOversizedJpeg(int width, int height, QString *error = nullptr);
+
+// One second of H.264 video at 25 fps, 160 × 90, of one plain colour (an FFmpeg colour name).
+QString makeSolidVideo(const QString &colour, QString *error = nullptr);
+
 // Runs `ffmpeg` with the given arguments (after "-hide_banner -loglevel error -nostdin -y").
 bool runFfmpeg(const QStringList &arguments, QString *error = nullptr);
 

@@ -241,6 +241,31 @@ public:
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? path : QString();
     }
 
+    // A JPEG whose header claims that size (see mediafixtures.h); empty when it could not be made.
+    Q_INVOKABLE QString oversizedJpeg(int width, int height) const
+    {
+        return tovel::test::makeOversizedJpeg(width, height);
+    }
+
+    // Writes the bytes of source over target, as another program saving under that name does.
+    Q_INVOKABLE bool writeOver(const QString &target, const QString &source) const
+    {
+        QFile in(source);
+        QFile out(target);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        const QByteArray bytes = in.readAll();
+        return out.write(bytes) == bytes.size();
+    }
+
+    // A scratch copy of that file under another name; its path, empty when it could not be made.
+    Q_INVOKABLE QString scratchCopy(const QString &source, const QString &name) const
+    {
+        const QString path = scratchPath(name);
+        QFile::remove(path);
+        return QFile::copy(source, path) ? path : QString();
+    }
+
     // A scratch copy of the first third of that file, as a download cut short leaves it.
     Q_INVOKABLE QString truncatedCopy(const QString &source, const QString &name) const
     {

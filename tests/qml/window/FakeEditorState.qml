@@ -483,6 +483,7 @@ QtObject {
         previewRows = []
         clipMaps = ({})
         audioAtPlayhead = ({})
+        mediaProblemAtPlayheadText = ""
         undoSteps = []
         openGesture = ""
     }
@@ -493,6 +494,9 @@ QtObject {
         return m ? m : ({})
     }
     function activeAudioClipAtPlayhead() { return audioAtPlayhead }
+    // The controller's sentence for a clip under the playhead whose file is gone or unreadable.
+    property string mediaProblemAtPlayheadText: ""
+    function mediaProblemAtPlayhead() { return mediaProblemAtPlayheadText }
     function togglePlayback() { _record("togglePlayback", arguments); playing = !playing }
 
     function clearSelection() {

@@ -101,6 +101,19 @@ Item {
             EditorState.audioAtPlayhead = ({ path: "/media/song.wav" })
             EditorState.playheadSeconds = 1
             compare(notice.text, "Audio only")
+            // A clip there that cannot be shown is named, wrapped within the canvas.
+            const problem = "“a photo with a long name taken from the harbour wall at dawn, the boats going out one after another past the lighthouse.jpg” cannot be read: too large to read, at 65000×65000 pixels"
+            EditorState.mediaProblemAtPlayheadText = problem
+            EditorState.playheadSeconds = 1.5
+            compare(notice.text, problem)
+            compare(notice.opacity, 1)
+            const canvas = find("previewCanvas", panel)
+            verify(notice.implicitWidth > canvas.width, "the sentence fits on one line: no wrapping is shown")
+            verify(notice.width <= canvas.width)
+            verify(notice.lineCount > 1)
+            EditorState.mediaProblemAtPlayheadText = ""
+            EditorState.playheadSeconds = 2
+            compare(notice.text, "Audio only")
         }
 
         function test_moveIsOneStep() {

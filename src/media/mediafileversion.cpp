@@ -1,0 +1,15 @@
+#include "media/mediafileversion.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+MediaFileVersion MediaFileVersion::of(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return {};
+    const QDateTime born = info.fileTime(QFileDevice::FileBirthTime);
+    return {true, info.size(), born.isValid() ? born.toMSecsSinceEpoch() : 0,
+            info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch(),
+            info.fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch()};
+}
