@@ -174,7 +174,9 @@ Item {
                 visible: bar.switchesShown < bar._switchCount
                 variant: "text"
                 glyph: Theme.icons.chevronDown
-                tooltip: qsTr("More controls")
+                // The tip goes while the controls are open, so that it never lies over them.
+                tooltip: overflowPopup.visible ? "" : qsTr("More controls")
+                Accessible.name: qsTr("More controls")
                 active: overflowPopup.visible
                 onClicked: overflowPopup.visible ? overflowPopup.close() : overflowPopup.open()
 
