@@ -147,11 +147,12 @@ TestCase {
             let box = item
             let ok = true
             for (let node = item.parent; node && node !== page && ok; node = node.parent) {
-                // A clipping item that does not scroll hides for good what lies outside it.
+                // A clipping item that does not scroll hides for good what lies outside it: the
+                // control, or the view it scrolls in.
                 if (!isFlickable(node)) {
                     if (node.clip === true) {
-                        const c = item.mapToItem(node, 0, 0)
-                        if (c.x < -1 || c.y < -1 || c.x + item.width > node.width + 1 || c.y + item.height > node.height + 1)
+                        const c = box.mapToItem(node, 0, 0)
+                        if (c.x < -1 || c.y < -1 || c.x + box.width > node.width + 1 || c.y + box.height > node.height + 1)
                             ok = false
                     }
                     continue
@@ -468,12 +469,11 @@ TestCase {
 
     function test_previewToolbarAtTheDividersExtremes_data() {
         const out = []
-        const sizes = [[1280, 800, true], [1366, 768, false], [1024, 600, true], [1024, 600, false],
-                       [Theme.windowMinimumWidth, Theme.windowMinimumHeight, false]]
-        for (const size of sizes)
-            for (const extreme of ["narrowest", "widest"])
-                out.push({ tag: size[0] + "x" + size[1] + (size[2] ? " dark " : " light ") + extreme,
-                           width: size[0], height: size[1], dark: size[2], extreme: extreme })
+        for (const size of [[1280, 800], [1366, 768], [1024, 600], [Theme.windowMinimumWidth, Theme.windowMinimumHeight]])
+            for (const dark of [true, false])
+                for (const extreme of ["narrowest", "widest"])
+                    out.push({ tag: size[0] + "x" + size[1] + (dark ? " dark " : " light ") + extreme,
+                               width: size[0], height: size[1], dark: dark, extreme: extreme })
         return out
     }
     function test_previewToolbarAtTheDividersExtremes(data) {
