@@ -15,4 +15,7 @@ struct ModelFolderSearch {
 
     // The folders in the order they are searched.
     QStringList paths() const;
+    // The one of them under the user's application data, where a user can put the files without
+    // rights over the program's folder; empty without such a location. It may not exist yet.
+    QString userPath() const;
 };

@@ -6,6 +6,10 @@
 #include "ai/sam2segmenter.h"
 #include "ai/whispertranscriber.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
 #include <optional>
 
 namespace {
@@ -32,7 +36,27 @@ QVariantMap AppController::aiModelFolders(const QString &kind) const
     const std::optional<ModelFolderSearch> search = folderSearchFor(kind);
     if (!search)
         return {};
+    const QString user = search->userPath();
     return {{QStringLiteral("variable"), search->variable},
             {QStringLiteral("folders"), search->paths()},
-            {QStringLiteral("files"), search->files}};
+            {QStringLiteral("files"), search->files},
+            {QStringLiteral("userFolder"), user},
+            {QStringLiteral("userFolderExists"), !user.isEmpty() && QFileInfo(user).isDir()},
+            {QStringLiteral("userFolderUrl"), user.isEmpty() ? QString() : QUrl::fromLocalFile(user).toString()}};
+}
+
+bool AppController::makeAiModelFolder(const QString &kind)
+{
+    const std::optional<ModelFolderSearch> search = folderSearchFor(kind);
+    const QString user = search ? search->userPath() : QString();
+    if (user.isEmpty()) {
+        setLastMessage(QStringLiteral("Could not make a folder: this tool has none"), true);
+        return false;
+    }
+    if (!QDir().mkpath(user) || !QFileInfo(user).isDir()) {
+        setLastMessage(QStringLiteral("Could not make the folder %1").arg(QDir::toNativeSeparators(user)), true);
+        return false;
+    }
+    setLastMessage(QStringLiteral("The folder %1 is ready for the files").arg(QDir::toNativeSeparators(user)));
+    return true;
 }

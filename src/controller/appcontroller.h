@@ -553,9 +553,13 @@ public:
 
     // ---- where the AI tools find their files (aimodelfolders.cpp)
     // For the kind "onnxruntime" or a model's add-on kind ("denoise-model", "whisper-model",
-    // "face-model", "sam2-model"): {"variable", "folders" (in search order), "files"}; empty for
+    // "face-model", "sam2-model"): {"variable", "folders" (in search order), "files", "userFolder"
+    // (the searched folder under the user's data), "userFolderExists", "userFolderUrl"}; empty for
     // another kind.
     Q_INVOKABLE QVariantMap aiModelFolders(const QString &kind) const;
+    // Makes the user's folder of the kind (with its parents); whether it exists after. Reports
+    // the outcome in lastMessage.
+    Q_INVOKABLE bool makeAiModelFolder(const QString &kind);
 
     // ---- effect templates (effecttemplates.cpp)
     Q_INVOKABLE void applyEffectTemplate(int trackIndex, int clipIndex, const QString &templateId);

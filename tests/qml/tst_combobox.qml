@@ -12,6 +12,17 @@ Item {
         id: comboComponent
         ThemedComboBox { x: 20; y: 20; width: 200 }
     }
+    // A field as wide as the entry it shows, as the preview toolbar's choosers are.
+    Component {
+        id: fittedComponent
+        ThemedComboBox {
+            x: 20; y: 20
+            leftPadding: Theme.spacingMd
+            rightPadding: Theme.spacing2xl
+            font.pixelSize: Theme.fontSizeXs
+            width: implicitContentWidth + leftPadding + rightPadding
+        }
+    }
     Component {
         id: dialogComponent
         ThemedDialog {
@@ -153,6 +164,53 @@ Item {
                 mouseWheel(list(combo), 50, 30, 0, -240)
                 tryVerify(() => list(combo).contentY > 0, 1000, "the wheel scrolls the open list")
             }
+            combo.popup.close()
+            tryCompare(combo.popup, "visible", false)
+        }
+
+        // A field narrower than some of its entries: the open list is as wide as its widest row,
+        // every row reads whole, inside the window also where the field stands at its right edge.
+        function test_listFitsItsWidestEntry_data() {
+            const many = []
+            for (let i = 0; i < 20; ++i)
+                many.push(i === 17 ? "A much longer entry further down" : "E" + i)
+            return [
+                { tag: "the short one current", model: ["Fast", "Quality"], textRole: "", current: 0, x: 20 },
+                { tag: "three sizes", model: ["Full", "Half", "Quarter"], textRole: "", current: 1, x: 20 },
+                { tag: "objects by label", textRole: "label", current: 0, x: 20,
+                  model: [{ label: "On" }, { label: "Only while playing back" }] },
+                { tag: "an item model", model: itemModel, textRole: "label", current: 2, x: 20 },
+                { tag: "a long list, the widest out of view", model: many, textRole: "", current: 0, x: 20 },
+                { tag: "at the window's right edge", model: ["Fast", "Quality and every frame shown"], textRole: "",
+                  current: 0, x: 760 }
+            ]
+        }
+        function test_listFitsItsWidestEntry(data) {
+            const combo = createTemporaryObject(fittedComponent, root, { textRole: data.textRole, model: data.model,
+                                                                          currentIndex: data.current, x: data.x })
+            verify(!combo.contentItem.truncated, "the field reads its entry whole")
+            const closedWidth = combo.width
+            combo.popup.open()
+            tryCompare(combo.popup, "opened", true)
+            compare(combo.width, closedWidth, "the field keeps its width")
+            verify(combo.popup.width >= combo.width)
+            const view = list(combo)
+            for (let i = 0; i < combo.count; ++i) {
+                view.positionViewAtIndex(i, ListView.Contain)
+                waitForItemPolished(view)
+                const row = view.itemAtIndex(i)
+                verify(row !== null, "row " + i)
+                compare(row.width, combo.popup.width)
+                verify(!row.contentItem.truncated, "row " + i + " reads whole: " + row.contentItem.text
+                       + " in " + row.contentItem.width)
+                // Whole inside the list, not only inside its own row.
+                const text = row.contentItem
+                const end = text.mapToItem(view, text.leftPadding + text.contentWidth, 0).x
+                verify(end <= view.width, "row " + i + " ends inside the list: " + end + " of " + view.width)
+            }
+            const at = combo.popup.contentItem.mapToItem(root, 0, 0)
+            verify(at.x >= 0 && at.x + combo.popup.contentItem.width <= root.width,
+                   "the list lies inside the window: " + at.x + " + " + combo.popup.contentItem.width)
             combo.popup.close()
             tryCompare(combo.popup, "visible", false)
         }

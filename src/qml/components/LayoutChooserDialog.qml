@@ -144,276 +144,300 @@ ThemedDialog {
         EditorState.markProjectLayoutChosen()
     }
 
-    contentItem: Column {
-        width: parent ? parent.width : 600
-        spacing: Theme.spacingXl
+    // A window too short for the whole dialog (the smallest laptops) keeps the dialog inside it, its
+    // content scrolling under the title with the footer in view.
+    height: parent ? Math.min(implicitHeight, parent.height - Theme.dialogMargin) : implicitHeight
 
-        ThemedLabel {
-            objectName: "layoutIntro"
-            width: parent.width
-            size: "sm"
-            wrapMode: Text.WordWrap
-            text: root.fromSettings
-                  ? qsTr("Pick a platform template and quality. This updates the project video size.")
-                  : qsTr("Pick a category, then a template and quality. You can change this anytime in Settings → Choose layout.")
+    contentItem: Flickable {
+        id: chooserScroller
+        objectName: "layoutScroller"
+        readonly property bool scrolls: contentHeight > height + 0.5
+        implicitWidth: chooserColumn.implicitWidth
+        implicitHeight: chooserColumn.implicitHeight
+        contentWidth: width
+        contentHeight: chooserColumn.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: scrolls
+        ScrollBar.vertical: AppScrollBar {
+            id: chooserBar
+            policy: chooserScroller.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
         }
 
-        ChipStrip {
-            id: categoryFlick
-            objectName: "categoryFlick"
-            width: parent.width
-            height: 34
-            sidePadding: 0
-            categories: root.categories
-            activeId: root.activeCategory
-            chipDelegate: Component {
-                AbstractButton {
-                    id: categoryButton
-                    required property var modelData
-                    readonly property bool selected: root.activeCategory === modelData.id
-                    readonly property color fg: selected ? Theme.panelSecondaryForeground : Theme.panelForeground
-
-                    objectName: "category_" + modelData.id
-                    anchors.verticalCenter: parent.verticalCenter
-                    height: 32
-                    width: categoryContent.implicitWidth + 16
-                    hoverEnabled: true
-                    focusPolicy: Qt.TabFocus
-                    Accessible.role: Accessible.Button
-                    Accessible.name: modelData.label
-                    onClicked: root.selectCategory(modelData.id)
-
-                    HoverHandler { cursorShape: Qt.PointingHandCursor }
-
-                    background: Rectangle {
-                        radius: Theme.radiusSm
-                        border.width: Theme.borderWidth
-                        color: categoryButton.selected ? Theme.panelSecondaryBg
-                             : categoryButton.down ? Theme.panelMuted
-                             : categoryButton.hovered ? Theme.popoverHover
-                             : Theme.panelAccent
-                        border.color: categoryButton.selected ? Theme.panelSecondaryBorder : Theme.panelBorder
-                        FocusRing { shown: categoryButton.visualFocus }
-                    }
-                    contentItem: Item {
-                        Row {
-                            id: categoryContent
-                            anchors.centerIn: parent
-                            spacing: 6
-
-                            IconGlyph {
-                                anchors.verticalCenter: parent.verticalCenter
-                                glyph: Theme.icons[categoryButton.modelData.icon]
-                                iconSize: 14
-                                iconColor: categoryButton.fg
-                            }
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                textFormat: Text.PlainText
-                                text: categoryButton.modelData.label
-                                color: categoryButton.fg
-                                font.family: Theme.fontFamily
-                                font.pixelSize: Theme.fontSizeXs
-                                font.weight: categoryButton.selected ? Font.Medium : Font.Normal
-                            }
-                        }
-                    }
-                }
-            }
-        }
-
-        ThemedLabel {
-            tone: "default"
-            size: "sm"
-            text: qsTr("Template")
-        }
-
-        Rectangle {
-            objectName: "templateFrame"
-            width: parent.width
-            height: Math.min(220, Math.max(44, root.categoryTemplates.length * 44) + 2)
-            radius: Theme.radiusSm
-            color: Theme.appBackground
-            border.width: Theme.borderWidth
-            border.color: Theme.panelBorder
-            clip: true
-
-            ListView {
-                id: templateList
-                objectName: "templateList"
-                anchors.fill: parent
-                anchors.margins: 1
-                clip: true
-                model: root.categoryTemplates
-                interactive: contentHeight > height
-                boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: AppScrollBar { policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
-
-                delegate: ItemDelegate {
-                    id: templateRow
-                    required property var modelData
-                    readonly property bool highlighted_: root.templateId === modelData.id
-                    readonly property color fg: highlighted_ ? Theme.panelSecondaryForeground : Theme.panelForeground
-
-                    objectName: "template_" + modelData.id
-                    width: ListView.view.width
-                    height: 44
-                    hoverEnabled: true
-                    highlighted: highlighted_
-                    onClicked: root.templateId = modelData.id
-
-                    background: Rectangle {
-                        color: templateRow.highlighted_ ? Theme.panelSecondaryBg
-                             : templateRow.hovered ? Theme.popoverHover : "transparent"
-                    }
-                    contentItem: Item {
-                        Row {
-                            anchors.left: parent.left
-                            anchors.leftMargin: 10 - templateRow.leftPadding
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 10
-
-                            IconGlyph {
-                                anchors.verticalCenter: parent.verticalCenter
-                                glyph: Theme.icons[templateRow.modelData.icon]
-                                iconSize: 18
-                                iconColor: templateRow.fg
-                            }
-                            Column {
-                                anchors.verticalCenter: parent.verticalCenter
-                                spacing: 1
-
-                                Text {
-                                    textFormat: Text.PlainText
-                                    text: templateRow.modelData.label
-                                    color: templateRow.fg
-                                    font.family: Theme.fontFamily
-                                    font.pixelSize: Theme.fontSizeSm
-                                    font.weight: Font.Medium
-                                }
-                                Text {
-                                    textFormat: Text.PlainText
-                                    text: templateRow.modelData.detail
-                                    color: Theme.mutedForeground
-                                    font.family: Theme.monoFontFamily
-                                    font.pixelSize: Theme.fontSizeXs
-                                }
-                            }
-                        }
-                        Item {
-                            anchors.right: parent.right
-                            anchors.rightMargin: 10 - templateRow.rightPadding
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 28
-                            height: 28
-
-                            Rectangle {
-                                anchors.centerIn: parent
-                                width: root._outlineSize(templateRow.modelData.aspect).width
-                                height: root._outlineSize(templateRow.modelData.aspect).height
-                                radius: 2
-                                color: "transparent"
-                                border.width: Theme.borderWidth
-                                border.color: templateRow.highlighted_ ? Theme.primary : Theme.panelBorder
-                            }
-                        }
-                    }
-                }
-            }
-        }
-
-        ThemedLabel {
-            tone: "default"
-            size: "sm"
-            text: qsTr("Quality")
-        }
-
-        Flow {
-            width: parent.width
-            spacing: 6
-
-            Repeater {
-                model: root.qualities
-
-                ThemedChip {
-                    required property var modelData
-                    objectName: "quality_" + modelData.id
-                    text: modelData.label
-                    selected: root.qualityId === modelData.id
-                    chipHeight: 28
-                    onClicked: root.qualityId = modelData.id
-                }
-            }
-        }
-
-        Row {
-            width: parent.width
+        Column {
+            id: chooserColumn
+            // Clear of the scroll bar while there is one.
+            width: chooserScroller.width > 0 ? chooserScroller.width - (chooserScroller.scrolls ? chooserBar.width + Theme.spacingXs : 0)
+                                              : 600
             spacing: Theme.spacingXl
 
+            ThemedLabel {
+                objectName: "layoutIntro"
+                width: parent.width
+                size: "sm"
+                wrapMode: Text.WordWrap
+                text: root.fromSettings
+                      ? qsTr("Pick a platform template and quality. This updates the project video size.")
+                      : qsTr("Pick a category, then a template and quality. You can change this anytime in Settings → Choose layout.")
+            }
+
+            ChipStrip {
+                id: categoryFlick
+                objectName: "categoryFlick"
+                width: parent.width
+                height: 34
+                sidePadding: 0
+                categories: root.categories
+                activeId: root.activeCategory
+                chipDelegate: Component {
+                    AbstractButton {
+                        id: categoryButton
+                        required property var modelData
+                        readonly property bool selected: root.activeCategory === modelData.id
+                        readonly property color fg: selected ? Theme.panelSecondaryForeground : Theme.panelForeground
+
+                        objectName: "category_" + modelData.id
+                        anchors.verticalCenter: parent.verticalCenter
+                        height: 32
+                        width: categoryContent.implicitWidth + 16
+                        hoverEnabled: true
+                        focusPolicy: Qt.TabFocus
+                        Accessible.role: Accessible.Button
+                        Accessible.name: modelData.label
+                        onClicked: root.selectCategory(modelData.id)
+
+                        HoverHandler { cursorShape: Qt.PointingHandCursor }
+
+                        background: Rectangle {
+                            radius: Theme.radiusSm
+                            border.width: Theme.borderWidth
+                            color: categoryButton.selected ? Theme.panelSecondaryBg
+                                 : categoryButton.down ? Theme.panelMuted
+                                 : categoryButton.hovered ? Theme.popoverHover
+                                 : Theme.panelAccent
+                            border.color: categoryButton.selected ? Theme.panelSecondaryBorder : Theme.panelBorder
+                            FocusRing { shown: categoryButton.visualFocus }
+                        }
+                        contentItem: Item {
+                            Row {
+                                id: categoryContent
+                                anchors.centerIn: parent
+                                spacing: 6
+
+                                IconGlyph {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    glyph: Theme.icons[categoryButton.modelData.icon]
+                                    iconSize: 14
+                                    iconColor: categoryButton.fg
+                                }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    textFormat: Text.PlainText
+                                    text: categoryButton.modelData.label
+                                    color: categoryButton.fg
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: Theme.fontSizeXs
+                                    font.weight: categoryButton.selected ? Font.Medium : Font.Normal
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            ThemedLabel {
+                tone: "default"
+                size: "sm"
+                text: qsTr("Template")
+            }
+
             Rectangle {
-                width: root.aspectBoxSize
-                height: root.aspectBoxSize
+                objectName: "templateFrame"
+                width: parent.width
+                height: Math.min(220, Math.max(44, root.categoryTemplates.length * 44) + 2)
                 radius: Theme.radiusSm
                 color: Theme.appBackground
                 border.width: Theme.borderWidth
                 border.color: Theme.panelBorder
+                clip: true
 
-                Rectangle {
-                    objectName: "canvasOutline"
-                    anchors.centerIn: parent
-                    width: root.previewW
-                    height: root.previewH
-                    radius: 3
-                    color: Theme.panelAccent
-                    border.width: Theme.borderWidth
-                    border.color: Theme.primary
-                    Behavior on width { NumberAnimation { duration: Theme.durationBase; easing.type: Theme.easing } }
-                    Behavior on height { NumberAnimation { duration: Theme.durationBase; easing.type: Theme.easing } }
+                ListView {
+                    id: templateList
+                    objectName: "templateList"
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    clip: true
+                    model: root.categoryTemplates
+                    interactive: contentHeight > height
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: AppScrollBar { policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
 
-                    Text {
-                        anchors.centerIn: parent
-                        textFormat: Text.PlainText
-                        text: root.aspect
-                        color: Theme.panelForeground
-                        font.family: Theme.monoFontFamily
-                        font.pixelSize: Theme.fontSizeXs
-                        font.weight: Font.Medium
+                    delegate: ItemDelegate {
+                        id: templateRow
+                        required property var modelData
+                        readonly property bool highlighted_: root.templateId === modelData.id
+                        readonly property color fg: highlighted_ ? Theme.panelSecondaryForeground : Theme.panelForeground
+
+                        objectName: "template_" + modelData.id
+                        width: ListView.view.width
+                        height: 44
+                        hoverEnabled: true
+                        highlighted: highlighted_
+                        onClicked: root.templateId = modelData.id
+
+                        background: Rectangle {
+                            color: templateRow.highlighted_ ? Theme.panelSecondaryBg
+                                 : templateRow.hovered ? Theme.popoverHover : "transparent"
+                        }
+                        contentItem: Item {
+                            Row {
+                                anchors.left: parent.left
+                                anchors.leftMargin: 10 - templateRow.leftPadding
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 10
+
+                                IconGlyph {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    glyph: Theme.icons[templateRow.modelData.icon]
+                                    iconSize: 18
+                                    iconColor: templateRow.fg
+                                }
+                                Column {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    spacing: 1
+
+                                    Text {
+                                        textFormat: Text.PlainText
+                                        text: templateRow.modelData.label
+                                        color: templateRow.fg
+                                        font.family: Theme.fontFamily
+                                        font.pixelSize: Theme.fontSizeSm
+                                        font.weight: Font.Medium
+                                    }
+                                    Text {
+                                        textFormat: Text.PlainText
+                                        text: templateRow.modelData.detail
+                                        color: Theme.mutedForeground
+                                        font.family: Theme.monoFontFamily
+                                        font.pixelSize: Theme.fontSizeXs
+                                    }
+                                }
+                            }
+                            Item {
+                                anchors.right: parent.right
+                                anchors.rightMargin: 10 - templateRow.rightPadding
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 28
+                                height: 28
+
+                                Rectangle {
+                                    anchors.centerIn: parent
+                                    width: root._outlineSize(templateRow.modelData.aspect).width
+                                    height: root._outlineSize(templateRow.modelData.aspect).height
+                                    radius: 2
+                                    color: "transparent"
+                                    border.width: Theme.borderWidth
+                                    border.color: templateRow.highlighted_ ? Theme.primary : Theme.panelBorder
+                                }
+                            }
+                        }
                     }
                 }
             }
 
-            Column {
-                width: parent.width - root.aspectBoxSize - parent.spacing
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 4
+            ThemedLabel {
+                tone: "default"
+                size: "sm"
+                text: qsTr("Quality")
+            }
 
-                Row {
-                    spacing: 8
+            Flow {
+                width: parent.width
+                spacing: 6
 
-                    IconGlyph {
-                        anchors.verticalCenter: parent.verticalCenter
-                        glyph: root.selectedTemplate.icon ? Theme.icons[root.selectedTemplate.icon] : ""
-                        iconSize: 16
-                        iconColor: Theme.panelForeground
+                Repeater {
+                    model: root.qualities
+
+                    ThemedChip {
+                        required property var modelData
+                        objectName: "quality_" + modelData.id
+                        text: modelData.label
+                        selected: root.qualityId === modelData.id
+                        chipHeight: 28
+                        onClicked: root.qualityId = modelData.id
+                    }
+                }
+            }
+
+            Row {
+                width: parent.width
+                spacing: Theme.spacingXl
+
+                Rectangle {
+                    width: root.aspectBoxSize
+                    height: root.aspectBoxSize
+                    radius: Theme.radiusSm
+                    color: Theme.appBackground
+                    border.width: Theme.borderWidth
+                    border.color: Theme.panelBorder
+
+                    Rectangle {
+                        objectName: "canvasOutline"
+                        anchors.centerIn: parent
+                        width: root.previewW
+                        height: root.previewH
+                        radius: 3
+                        color: Theme.panelAccent
+                        border.width: Theme.borderWidth
+                        border.color: Theme.primary
+                        Behavior on width { NumberAnimation { duration: Theme.durationBase; easing.type: Theme.easing } }
+                        Behavior on height { NumberAnimation { duration: Theme.durationBase; easing.type: Theme.easing } }
+
+                        Text {
+                            anchors.centerIn: parent
+                            textFormat: Text.PlainText
+                            text: root.aspect
+                            color: Theme.panelForeground
+                            font.family: Theme.monoFontFamily
+                            font.pixelSize: Theme.fontSizeXs
+                            font.weight: Font.Medium
+                        }
+                    }
+                }
+
+                Column {
+                    width: parent.width - root.aspectBoxSize - parent.spacing
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+
+                    Row {
+                        spacing: 8
+
+                        IconGlyph {
+                            anchors.verticalCenter: parent.verticalCenter
+                            glyph: root.selectedTemplate.icon ? Theme.icons[root.selectedTemplate.icon] : ""
+                            iconSize: 16
+                            iconColor: Theme.panelForeground
+                        }
+                        ThemedLabel {
+                            objectName: "selectedTemplateLabel"
+                            anchors.verticalCenter: parent.verticalCenter
+                            tone: "default"
+                            size: "sm"
+                            text: root.selectedTemplate.label
+                        }
                     }
                     ThemedLabel {
-                        objectName: "selectedTemplateLabel"
-                        anchors.verticalCenter: parent.verticalCenter
-                        tone: "default"
+                        objectName: "sizeLine"
+                        width: parent.width
                         size: "sm"
-                        text: root.selectedTemplate.label
+                        font.family: Theme.monoFontFamily
+                        text: qsTr("%1×%2 · %3").arg(root.outWidth).arg(root.outHeight).arg(root.aspect)
                     }
-                }
-                ThemedLabel {
-                    objectName: "sizeLine"
-                    width: parent.width
-                    size: "sm"
-                    font.family: Theme.monoFontFamily
-                    text: qsTr("%1×%2 · %3").arg(root.outWidth).arg(root.outHeight).arg(root.aspect)
-                }
-                ThemedLabel {
-                    width: parent.width
-                    text: qsTr("Preview shows the canvas aspect ratio")
+                    ThemedLabel {
+                        width: parent.width
+                        text: qsTr("Preview shows the canvas aspect ratio")
+                    }
                 }
             }
         }

@@ -27,6 +27,7 @@ ThemedDialog {
     function openForAsset(index, runner) {
         assetIndex = index
         pendingRunner = runner
+        _typing = null
         const suggestion = EditorState.suggestedProjectSetupForAsset(index) || ({})
         outWidth = suggestion.width ? suggestion.width : 1920
         outHeight = suggestion.height ? suggestion.height : 1080
@@ -36,16 +37,23 @@ ThemedDialog {
         open()
     }
 
+    readonly property var _ratioModes: ["16:9", "9:16", "4:3", "1:1"]
+
+    // The height a ratio gives a width.
+    function _heightFor(mode, width) {
+        if (mode === "16:9")
+            return Math.max(16, Math.floor(width * 9 / 16 + 0.5))
+        if (mode === "9:16")
+            return Math.max(16, Math.floor(width * 16 / 9 + 0.5))
+        if (mode === "4:3")
+            return Math.max(16, Math.floor(width * 3 / 4 + 0.5))
+        return width
+    }
+
     function applyAspectPreset(mode) {
         aspectMode = mode
-        if (mode === "16:9") {
-            outHeight = Math.max(16, Math.floor(outWidth * 9 / 16 + 0.5))
-        } else if (mode === "9:16") {
-            outHeight = Math.max(16, Math.floor(outWidth * 16 / 9 + 0.5))
-        } else if (mode === "4:3") {
-            outHeight = Math.max(16, Math.floor(outWidth * 3 / 4 + 0.5))
-        } else if (mode === "1:1") {
-            outHeight = outWidth
+        if (_ratioModes.indexOf(mode) >= 0) {
+            outHeight = _heightFor(mode, outWidth)
         } else if (mode === "source") {
             const suggestion = EditorState.suggestedProjectSetupForAsset(assetIndex) || ({})
             if (suggestion.width)
@@ -54,6 +62,45 @@ ThemedDialog {
                 outHeight = suggestion.height
         }
     }
+
+    // The setup an edit of one field gives: a width keeps a chosen ratio or makes the size custom,
+    // a height makes it custom, a rate leaves the size alone.
+    function _afterEdit(field, value) {
+        const setup = { width: outWidth, height: outHeight, fps: outFps, aspect: aspectMode }
+        if (field === "width") {
+            setup.width = value
+            if (_ratioModes.indexOf(aspectMode) >= 0)
+                setup.height = _heightFor(aspectMode, value)
+            else
+                setup.aspect = "custom"
+        } else if (field === "height") {
+            setup.height = value
+            setup.aspect = "custom"
+        } else if (field === "fps") {
+            setup.fps = value
+        }
+        return setup
+    }
+    function _apply(setup) {
+        _typing = null
+        outWidth = setup.width
+        outHeight = setup.height
+        outFps = setup.fps
+        aspectMode = setup.aspect
+    }
+
+    // The value being typed in a field, as the field will commit it ({ field, value }); null while
+    // no field holds typed text that would change its value. The summary shows the setup it gives,
+    // so that it reads what the fields show, and what Create applies, before the field has lost the
+    // focus.
+    property var _typing: null
+    function _noteTyping(name, field) {
+        const parsed = parseFloat(field.text)
+        const value = isNaN(parsed) ? NaN : Math.round(field.clamp(parsed))
+        _typing = isNaN(value) || value === Math.round(field.value) ? null : { field: name, value: value }
+    }
+    readonly property var _shownSetup: _typing ? _afterEdit(_typing.field, _typing.value)
+                                               : { width: outWidth, height: outHeight, fps: outFps, aspect: aspectMode }
 
     title: qsTr("Set up your video")
     acceptText: qsTr("Create")
@@ -120,13 +167,9 @@ ThemedDialog {
                     step: 2
                     unit: "px"
                     value: root.outWidth
-                    onEdited: (v) => {
-                        root.outWidth = Math.round(v)
-                        if (["16:9", "9:16", "4:3", "1:1"].indexOf(root.aspectMode) >= 0)
-                            root.applyAspectPreset(root.aspectMode)
-                        else
-                            root.aspectMode = "custom"
-                    }
+                    onEdited: (v) => root._apply(root._afterEdit("width", Math.round(v)))
+                    onTextEdited: root._noteTyping("width", widthField)
+                    onActiveFocusChanged: if (!activeFocus) root._typing = null
                 }
             }
             Column {
@@ -143,10 +186,9 @@ ThemedDialog {
                     step: 2
                     unit: "px"
                     value: root.outHeight
-                    onEdited: (v) => {
-                        root.outHeight = Math.round(v)
-                        root.aspectMode = "custom"
-                    }
+                    onEdited: (v) => root._apply(root._afterEdit("height", Math.round(v)))
+                    onTextEdited: root._noteTyping("height", heightField)
+                    onActiveFocusChanged: if (!activeFocus) root._typing = null
                 }
             }
         }
@@ -165,7 +207,9 @@ ThemedDialog {
                 step: 1
                 unit: "fps"
                 value: root.outFps
-                onEdited: (v) => root.outFps = Math.round(v)
+                onEdited: (v) => root._apply(root._afterEdit("fps", Math.round(v)))
+                onTextEdited: root._noteTyping("fps", fpsField)
+                onActiveFocusChanged: if (!activeFocus) root._typing = null
             }
         }
 
@@ -181,7 +225,8 @@ ThemedDialog {
                 tone: "default"
                 font.family: Theme.monoFontFamily
                 elide: Text.ElideRight
-                text: qsTr("Video: %1×%2, %3 frames per second").arg(root.outWidth).arg(root.outHeight).arg(root.outFps)
+                text: qsTr("Video: %1×%2, %3 frames per second").arg(root._shownSetup.width)
+                      .arg(root._shownSetup.height).arg(root._shownSetup.fps)
             }
             ThemedButton {
                 id: resetButton

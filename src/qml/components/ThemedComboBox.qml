@@ -78,9 +78,23 @@ ComboBox {
 
     CursorOverlay { control: control }
 
+    // The list is at least as wide as its widest entry's row, so that no entry is cut, however
+    // narrow the field (a field as wide as its current entry, for one). Measured while it is open.
+    readonly property real _rowPadding: 12 // the Basic style's ItemDelegate padding, on each side
+    readonly property real _popupWidth: popup.visible ? Math.max(width, _widestEntry() + 2 * _rowPadding
+                                                                  + Theme.spacingLg + 2 * popup.padding)
+                                                      : width
+    function _widestEntry() {
+        let widest = 0
+        for (let i = 0; i < count; ++i)
+            widest = Math.max(widest, entryMetrics.advanceWidth(textAt(i)))
+        return Math.ceil(widest)
+    }
+    FontMetrics { id: entryMetrics; font: control.font }
+
     popup: Popup {
         y: control.height + Theme.spacingXs
-        width: control.width
+        width: control._popupWidth
         padding: 1
         implicitHeight: Math.min(240, list.implicitHeight + 2)
         // Kept inside the window: a list that does not fit below the field opens above it, or
@@ -159,7 +173,7 @@ ComboBox {
             return _entry
         }
 
-        width: control.width
+        width: control._popupWidth
         height: Theme.iconButtonSize
         highlighted: control.highlightedIndex === index
         hoverEnabled: true

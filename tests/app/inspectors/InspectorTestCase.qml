@@ -79,12 +79,12 @@ TestCase {
         const search = EditorState.aiModelFolders(kind)
         verify(search.folders.length >= 2)
         const paths = children(guide, "folderGuidePath")
-        compare(paths.map(p => p.text), search.folders)
+        // The user's folder first, then the others in the order they are searched.
+        compare(paths.map(p => p.text), [search.userFolder].concat(search.folders.filter(f => f !== search.userFolder)))
         for (const p of paths)
             compare(p.length, p.text.length, "shown as typed: " + p.text)
         verify(children(guide, "folderGuideVariable")[0].text.indexOf(search.variable) >= 0)
-        for (const file of search.files)
-            verify(children(guide, "folderGuideFiles")[0].text.indexOf(file) >= 0, file)
+        compare(children(guide, "folderGuideFile").map(f => f.text), search.files)
     }
 
     function children(parent, name) {

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtTest
 import Tovel
 import TovelTest
@@ -146,11 +147,12 @@ TestCase {
             let box = item
             let ok = true
             for (let node = item.parent; node && node !== page && ok; node = node.parent) {
-                // A clipping item that does not scroll hides for good what lies outside it.
+                // A clipping item that does not scroll hides for good what lies outside it: the
+                // control, or the view it scrolls in.
                 if (!isFlickable(node)) {
                     if (node.clip === true) {
-                        const c = item.mapToItem(node, 0, 0)
-                        if (c.x < -1 || c.y < -1 || c.x + item.width > node.width + 1 || c.y + item.height > node.height + 1)
+                        const c = box.mapToItem(node, 0, 0)
+                        if (c.x < -1 || c.y < -1 || c.x + box.width > node.width + 1 || c.y + box.height > node.height + 1)
                             ok = false
                     }
                     continue
@@ -422,5 +424,217 @@ TestCase {
             // A missing model's message is not what the next shot is about.
             Toasts.clear()
         }
+    }
+
+    // ---- the preview's toolbar at the divider's extremes, the rails and the layout chooser in
+    // short windows
+
+    // Drags the handle to the right of `pane` by dx (a real drag, so that the split keeps its own
+    // limits), then moves the pointer off the panels.
+    function dragHandleAfter(w, pane, dx) {
+        const next = find(pane === "assetsPanel" ? "previewPanel" : "propertiesPanel")
+        const item = find(pane)
+        TestSupport.waitForFrame(w.contentItem)
+        const right = item.mapToItem(w.contentItem, item.width, item.height / 2)
+        const x = (right.x + next.mapToItem(w.contentItem, 0, 0).x) / 2
+        mouseMove(w.contentItem, x, right.y)
+        mousePress(w.contentItem, x, right.y)
+        for (let i = 1; i <= 20; ++i)
+            mouseMove(w.contentItem, x + dx * i / 20, right.y)
+        mouseRelease(w.contentItem, x + dx, right.y)
+        mouseMove(w.contentItem, w.width / 2, w.height - Theme.spacingXl)
+        TestSupport.waitForFrame(w.contentItem)
+    }
+
+    // The open list of a combo box: every row whole, the list inside the window.
+    function checkOpenList(w, combo, label) {
+        combo.popup.open()
+        tryCompare(combo.popup, "opened", true)
+        const view = combo.popup.contentItem
+        waitForItemPolished(view)
+        for (let i = 0; i < combo.count; ++i) {
+            const row = view.itemAtIndex(i)
+            verify(row !== null && !row.contentItem.truncated, label + ": row " + i + " reads whole")
+            const end = row.contentItem.mapToItem(view, row.contentItem.leftPadding + row.contentItem.contentWidth, 0).x
+            verify(end <= view.width, label + ": row " + i + " ends inside the list")
+        }
+        const at = view.mapToItem(w.contentItem, 0, 0)
+        verify(at.x >= 0 && at.y >= 0 && at.x + view.width <= w.width && at.y + view.height <= w.height,
+               label + ": the list lies inside the window")
+    }
+    function closeList(combo) {
+        combo.popup.close()
+        tryCompare(combo.popup, "visible", false)
+    }
+
+    function test_previewToolbarAtTheDividersExtremes_data() {
+        const out = []
+        for (const size of [[1280, 800], [1366, 768], [1024, 600], [Theme.windowMinimumWidth, Theme.windowMinimumHeight]])
+            for (const dark of [true, false])
+                for (const extreme of ["narrowest", "widest"])
+                    out.push({ tag: size[0] + "x" + size[1] + (dark ? " dark " : " light ") + extreme,
+                               width: size[0], height: size[1], dark: dark, extreme: extreme })
+        return out
+    }
+    function test_previewToolbarAtTheDividersExtremes(data) {
+        Toasts.clear()
+        const w = openWindow(data.width, data.height, data.dark)
+        const preview = find("previewPanel")
+        const split = find("innerSplit")
+        if (data.extreme === "narrowest") {
+            dragHandleAfter(w, "assetsPanel", w.width)
+            fuzzyCompare(preview.width, Math.min(320, 0.3 * split.width), 0.5)
+        } else {
+            dragHandleAfter(w, "assetsPanel", -w.width)
+            dragHandleAfter(w, "previewPanel", w.width)
+            fuzzyCompare(find("assetsPanel").width, Math.min(200, 0.2 * split.width), 0.5)
+        }
+        const shots = Object.assign({}, data)
+        const name = "preview-" + data.extreme
+        save(w.contentItem, name, shots)
+        checkPage(preview, "preview at its " + data.extreme, data)
+
+        // Each switch lies whole in the bar or waits in its overflow; each list opens whole, with the
+        // shortest and with the longest choice current.
+        const bar = find("previewToolbar", preview)
+        const more = find("previewMoreButton", bar)
+        const overflow = find("previewOverflow", bar)
+        if (more.visible) {
+            mouseClick(more)
+            tryCompare(overflow, "opened", true)
+            save(w.contentItem, name + "-overflow", shots)
+            const row = find("previewOverflowRow", bar)
+            const at = row.mapToItem(w.contentItem, 0, 0)
+            verify(at.x >= 0 && at.x + row.width <= w.width && at.y >= 0, "the overflow lies inside the window")
+            checkPage(row, "the preview's overflow", data)
+        }
+        for (const names of [["previewQualityBox", "overflowQualityBox"], ["previewModeBox", "overflowModeBox"]]) {
+            const inBar = find(names[0], bar)
+            const combo = inBar.visible ? inBar : find(names[1], bar)
+            verify(combo.visible, names[0] + " is in reach")
+            for (const current of [0, combo.count - 1]) {
+                const values = combo.values
+                if (names[0] === "previewQualityBox")
+                    EditorState.playback.previewQuality = values[current]
+                else
+                    EditorState.playback.playbackMode = values[current]
+                tryCompare(combo, "currentIndex", current)
+                verify(!combo.contentItem.truncated, names[0] + " reads whole: " + combo.displayText)
+                checkOpenList(w, combo, names[0] + " with " + combo.displayText)
+                save(w.contentItem, name + "-" + names[0] + "-" + values[current], shots)
+                closeList(combo)
+            }
+            EditorState.playback.previewQuality = "full"
+            EditorState.playback.playbackMode = "fast"
+        }
+        if (overflow.visible) {
+            overflow.close()
+            tryCompare(overflow, "visible", false)
+        }
+    }
+
+    // In a short window the assets and properties rails show whole tabs, an arrow toward the ones
+    // beyond, and every tab can be brought into view and chosen.
+    function test_railsInAShortWindow_data() {
+        return [
+            { tag: "1024x600 dark", width: 1024, height: 600, dark: true },
+            { tag: "1024x600 light", width: 1024, height: 600, dark: false },
+            { tag: "smallest light", width: Theme.windowMinimumWidth, height: Theme.windowMinimumHeight, dark: false }
+        ]
+    }
+    function test_railsInAShortWindow(data) {
+        const w = openWindow(data.width, data.height, data.dark)
+        EditorState.selectClip(videoTrack(), 0)
+        const rails = [
+            { scroller: "tabRailScroller", panel: "assetsPanel", prefix: "tab_",
+              ids: find("assetsPanel").tabIds, current: () => find("assetsPanel").currentTab },
+            { scroller: "propertiesRailScroller", panel: "propertiesPanel", prefix: "tabButton_",
+              ids: null, current: () => find("propertiesPanel").currentTabId }
+        ]
+        for (const r of rails) {
+            const scroller = find(r.scroller)
+            const view = find(r.scroller + "View")
+            const tabs = scroller.buttons
+            verify(tabs.length > 0)
+            const whole = t => {
+                const y = t.mapToItem(scroller, 0, 0).y
+                const top = view.y
+                return y >= top - 0.5 && y + t.height <= top + view.height + 0.5
+            }
+            const cut = t => {
+                const y = t.mapToItem(scroller, 0, 0).y
+                const from = Math.max(y, view.y)
+                const to = Math.min(y + t.height, view.y + view.height)
+                return to > from && !whole(t)
+            }
+            if (r.scroller === "tabRailScroller")
+                verify(scroller.overflowing, "the assets rail is taller than its pane at this size")
+            const down = find(r.scroller + "Down")
+            const up = find(r.scroller + "Up")
+            compare(down.visible, scroller.overflowing, r.scroller + ": an arrow toward the tabs below")
+            save(w.contentItem, "rail-" + r.panel + "-start", data)
+            // Every tab comes into view whole by the arrow, and a click on it shows its page.
+            for (const t of tabs) {
+                let guard = 0
+                while (!whole(t) && down.visible && ++guard < 20)
+                    mouseClick(down)
+                verify(whole(t), r.scroller + ": " + t.objectName + " comes into view")
+                for (const other of tabs)
+                    verify(!cut(other), r.scroller + ": " + other.objectName + " is cut")
+                mouseClick(t)
+                compare(r.prefix + r.current(), t.objectName, t.objectName + " shows its page")
+            }
+            verify(!down.visible, r.scroller + ": no arrow down at the end")
+            compare(up.visible, scroller.overflowing, r.scroller + ": an arrow toward the tabs above")
+            save(w.contentItem, "rail-" + r.panel + "-end", data)
+            // Back to the first tab by the upper arrow.
+            let guard = 0
+            while (up.visible && ++guard < 20)
+                mouseClick(up)
+            verify(whole(tabs[0]))
+            mouseClick(tabs[0])
+        }
+    }
+
+    // The layout chooser at its tallest, the More category, in short windows: inside the window, its
+    // content scrolling to the summary, which ends above the footer.
+    function test_layoutChooserInAShortWindow_data() {
+        return [
+            { tag: "1280x800 dark", width: 1280, height: 800, dark: true },
+            { tag: "1024x600 dark", width: 1024, height: 600, dark: true },
+            { tag: "1024x600 light", width: 1024, height: 600, dark: false },
+            { tag: "smallest dark", width: Theme.windowMinimumWidth, height: Theme.windowMinimumHeight, dark: true }
+        ]
+    }
+    function test_layoutChooserInAShortWindow(data) {
+        const w = openWindow(data.width, data.height, data.dark)
+        w.openLayoutChooser()
+        const dialog = w.dialog("layoutChooserDialog")
+        tryCompare(dialog, "opened", true)
+        mouseClick(find("category_more", dialog.contentItem))
+        compare(dialog.activeCategory, "more")
+        const frame = dialog.background.mapToItem(w.contentItem, 0, 0)
+        verify(frame.y >= 0 && frame.y + dialog.height <= w.height, "the dialog lies inside the window")
+        const scroller = dialog.contentItem
+        save(w.contentItem, "layout-more", data)
+        if (scroller.contentHeight !== undefined && scroller.contentHeight > scroller.height + 1) {
+            compare(scroller.ScrollBar.vertical.policy, ScrollBar.AlwaysOn, "the content shows its bar")
+            // The wheel over the summary's part of the dialog scrolls it to the end.
+            for (let i = 0; i < 10 && scroller.contentY < scroller.contentHeight - scroller.height - 0.5; ++i)
+                mouseWheel(scroller, scroller.width / 2, scroller.height - 10, 0, -120)
+            tryVerify(() => scroller.contentY >= scroller.contentHeight - scroller.height - 0.5, 3000, "scrolled to the end")
+            TestSupport.waitForFrame(w.contentItem)
+            save(w.contentItem, "layout-more-end", data)
+        }
+        const footerTop = dialog.footer.mapToItem(w.contentItem, 0, 0).y
+        for (const name of ["sizeLine", "canvasOutline", "selectedTemplateLabel"]) {
+            const item = find(name, dialog.contentItem)
+            const at = item.mapToItem(w.contentItem, 0, 0)
+            const box = scroller.mapToItem(w.contentItem, 0, 0)
+            verify(at.y >= box.y - 0.5 && at.y + item.height <= box.y + scroller.height + 0.5 && at.y + item.height <= footerTop,
+                   name + " lies whole above the footer: " + at.y + " + " + item.height + ", footer at " + footerTop)
+        }
+        dialog.close()
+        tryCompare(dialog, "visible", false)
     }
 }

@@ -991,12 +991,73 @@ QList<Step> steps(const QString &video1, const QString &video2, const QString &p
         QStringList shown;
         for (QQuickItem *path : s.children(guide, QStringLiteral("folderGuidePath")))
             shown << path->property("text").toString();
-        if (shown.isEmpty() || shown != search.value(QStringLiteral("folders")).toStringList())
+        // The user's folder first, then the others in the order they are searched.
+        const QString user = search.value(QStringLiteral("userFolder")).toString();
+        QStringList expected = search.value(QStringLiteral("folders")).toStringList();
+        expected.removeAll(user);
+        expected.prepend(user);
+        if (shown.isEmpty() || shown != expected)
             return QStringLiteral("the guide names %1, the program searches %2")
-                .arg(shown.join(QStringLiteral(", ")), search.value(QStringLiteral("folders")).toStringList().join(QStringLiteral(", ")));
+                .arg(shown.join(QStringLiteral(", ")), expected.join(QStringLiteral(", ")));
         s.themedShots(QStringLiteral("noise-removal-folders"));
         return {};
     }});
+    list.append({QStringLiteral("narrow the preview by its divider and play in Quality mode from the toolbar's overflow"), {},
+                 [](Session &s) -> QString {
+        QQuickItem *assets = s.item(QStringLiteral("assetsPanel"));
+        QQuickItem *preview = s.item(QStringLiteral("previewPanel"));
+        QQuickItem *split = s.item(QStringLiteral("innerSplit"));
+        QObject *engine = s.state("playback").value<QObject *>();
+        if (!assets || !preview || !split || !engine)
+            return QStringLiteral("no preview beside the assets panel");
+        const auto handle = [&] {
+            const QPointF right = assets->mapToScene(QPointF(assets->width(), assets->height() / 2));
+            return QPoint(int((right.x() + preview->mapToScene(QPointF(0, 0)).x()) / 2), int(right.y()));
+        };
+        const double wide = preview->width();
+        const double least = std::min(320.0, 0.3 * split->width());
+        QPoint from = handle();
+        QTest::mouseMove(s.window(), from);
+        s.pointerDrag(from, from + QPoint(s.window()->width(), 0));
+        if (!s.waitFor([&] { return std::abs(preview->width() - least) < 1.0; }, 5000))
+            return QStringLiteral("the preview narrowed to %1, not its least width %2").arg(preview->width()).arg(least);
+        QQuickItem *more = nullptr;
+        if (!s.waitFor([&] { return (more = s.item(QStringLiteral("previewMoreButton"))) != nullptr; }, 5000))
+            return QStringLiteral("the narrow toolbar offers no overflow");
+        // The mode chooser in the bar where it has room, else in the overflow.
+        QQuickItem *mode = s.item(QStringLiteral("previewModeBox"));
+        if (!mode) {
+            s.click(more);
+            if (!s.waitFor([&] { return (mode = s.item(QStringLiteral("overflowModeBox"))) != nullptr; }, 5000))
+                return QStringLiteral("the overflow holds no playback mode");
+        }
+        s.themedShots(QStringLiteral("preview-narrow-overflow"));
+        // Opened by a click, the next entry chosen with the keys.
+        s.click(mode);
+        if (!s.waitFor([&] { return mode->property("popup").value<QObject *>()->property("opened").toBool(); }, 5000))
+            return QStringLiteral("the mode list does not open");
+        s.themedShots(QStringLiteral("preview-narrow-mode-list"));
+        s.key(Qt::Key_Down);
+        s.key(Qt::Key_Return);
+        if (!s.waitFor([&] { return engine->property("playbackMode").toString() == QLatin1String("quality"); }, 5000))
+            return QStringLiteral("the engine plays in %1 mode, not quality").arg(engine->property("playbackMode").toString());
+        s.click(mode);
+        s.waitFor([&] { return mode->property("popup").value<QObject *>()->property("opened").toBool(); }, 5000);
+        s.key(Qt::Key_Up);
+        s.key(Qt::Key_Return);
+        if (!s.waitFor([&] { return engine->property("playbackMode").toString() == QLatin1String("fast"); }, 5000))
+            return QStringLiteral("the mode did not go back to fast");
+        if (QObject *overflow = s.openPopup(QStringLiteral("previewOverflow")))
+            QMetaObject::invokeMethod(overflow, "close");
+        // The divider back to where it was.
+        from = handle();
+        QTest::mouseMove(s.window(), from);
+        s.pointerDrag(from, from - QPoint(int(wide - least), 0));
+        if (!s.waitFor([&] { return std::abs(preview->width() - wide) < 2.0; }, 5000))
+            return QStringLiteral("the preview came back to %1, not %2").arg(preview->width()).arg(wide);
+        return {};
+    }});
+
     list.append({QStringLiteral("keyframe the title's opacity from the inspector"), {}, [](Session &s) -> QString {
         const auto at = s.titleAt();
         if (at.first < 0)

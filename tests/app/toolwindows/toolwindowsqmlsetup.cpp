@@ -16,9 +16,13 @@
 #include "support/standinmodels.h"
 #include "support/testenvironment.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonObject>
 #include <QUuid>
@@ -28,6 +32,7 @@
 #include <QQuickImageProvider>
 #include <QStandardPaths>
 #include <QUndoStack>
+#include <QUrl>
 
 namespace {
 
@@ -164,6 +169,30 @@ public:
         QDir().mkpath(QStringLiteral(TOVEL_QUICK_TEST_OUTPUT_DIR));
         return QStringLiteral(TOVEL_QUICK_TEST_OUTPUT_DIR);
     }
+
+    Q_INVOKABLE bool isFolder(const QString &path) const { return QFileInfo(path).isDir(); }
+    Q_INVOKABLE bool removeFolder(const QString &path) const { return QDir(path).removeRecursively(); }
+    // The files of a stand-in model copied into a folder; false when one could not be.
+    Q_INVOKABLE bool copyStandin(const QString &standin, const QString &folder, const QStringList &files) const
+    {
+        const QDir from(tovel::test::standinModelDir(standin));
+        for (const QString &file : files) {
+            QDir().mkpath(QFileInfo(QDir(folder).filePath(file)).absolutePath());
+            if (!QFile::copy(from.filePath(file), QDir(folder).filePath(file)))
+                return false;
+        }
+        return true;
+    }
+    Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
+
+    // The local folders and files the interface asked the desktop to open, in order; opening them
+    // is left out, so that no file manager starts.
+    Q_INVOKABLE QStringList openedUrls() const { return m_opened; }
+    Q_INVOKABLE void clearOpenedUrls() { m_opened.clear(); }
+    Q_INVOKABLE void open(const QUrl &url) { m_opened << url.toString(); }
+
+private:
+    QStringList m_opened;
 };
 
 void registerToolWindowObjects()
@@ -174,6 +203,7 @@ void registerToolWindowObjects()
     g_addons = &objects.addons;
     static ToolFixtures fixtures;
     fixtures.useModels(true);
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &fixtures, "open");
     qmlRegisterSingletonInstance("TovelToolTest", 1, 0, "ToolFixtures", &fixtures);
 }
 

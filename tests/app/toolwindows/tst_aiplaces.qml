@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtTest
 import Tovel
 import TovelTest
@@ -132,7 +133,8 @@ ToolTestCase {
             verify(!child(panel, place.action).visible, place.name + ": no tool without its model")
             compare(guide.kind, place.kind)
             const search = EditorState.aiModelFolders(place.kind)
-            compare(paths(guide).map(p => p.text), search.folders, place.name)
+            compare(paths(guide).map(p => p.text), [search.userFolder].concat(search.folders.filter(f => f !== search.userFolder)),
+                    place.name + ": the user's folder first")
             for (const p of paths(guide))
                 compare(p.length, p.text.length, place.name + ": shown as typed: " + p.text)
             verify(child(guide, "folderGuideVariable").text.indexOf(search.variable) >= 0)
@@ -186,5 +188,97 @@ ToolTestCase {
             EditorState.selectClip(at.track, at.clip)
         }
         compare(clipNames().filter(n => String(n).startsWith("Subtitles")).length, 2, "a caption clip from each place")
+    }
+
+    // The guide's texts in the place's page lie whole inside it, clear of its scroll bar.
+    function guideTextsClear(guide, label) {
+        let flick = guide.parent
+        while (flick && flick.contentY === undefined)
+            flick = flick.parent
+        verify(flick !== null, label + ": the guide's page")
+        const bar = flick.ScrollBar.vertical
+        const right = flick.width - (bar && bar.visible ? bar.width : 0)
+        const walk = item => {
+            for (let i = 0; i < item.children.length; ++i) {
+                const c = item.children[i]
+                if (!c.visible)
+                    continue
+                if (c.contentWidth !== undefined && c.text !== undefined && String(c.text).length > 0) {
+                    const at = c.mapToItem(flick, 0, 0)
+                    verify(at.x + c.contentWidth <= right + 0.5, label + ": " + (c.objectName || c.text) + " runs to "
+                           + (at.x + c.contentWidth) + " past " + right)
+                    if (c.truncated !== undefined)
+                        verify(!c.truncated, label + ": " + c.text + " is cut")
+                }
+                walk(c)
+            }
+        }
+        walk(guide)
+    }
+
+    // At 1024x600, without a store and without models: each guide names the user's folder first,
+    // says it is still to be made, and reads whole beside the page's scroll bar; making the folder
+    // makes it and opens it, its path can be copied, and a stand-in model put there is found.
+    function test_theUsersFolderAtASmallSize() {
+        main.width = 1024
+        main.height = 600
+        tryVerify(() => main.contentItem.width === 1024 && main.contentItem.height === 600, 5000)
+        ToolFixtures.useModels(false)
+        announceModels()
+        const noise = places[0]
+        const search = EditorState.aiModelFolders(noise.kind)
+        verify(search.userFolder.length > 0)
+        ToolFixtures.removeFolder(search.userFolder)
+        announceModels()
+        ToolFixtures.clearOpenedUrls()
+        try {
+            for (const place of places) {
+                const panel = showPlace(place)
+                const guide = child(panel, place.guide)
+                verify(guide.visible, place.name + ": the folder guide shows")
+                reveal(guide)
+                const user = EditorState.aiModelFolders(place.kind).userFolder
+                compare(paths(guide)[0].text, user, place.name + ": the user's folder first")
+                verify(child(guide, "folderGuideMissing").visible, place.name + ": the folder is still to be made")
+                guideTextsClear(guide, place.name)
+            }
+
+            // Noise removal: make the folder and open it.
+            const panel = showPlace(noise)
+            const guide = child(panel, noise.guide)
+            reveal(guide)
+            mouseMove(main.contentItem, main.width / 2, main.height - Theme.spacing2xl)
+            inBothPalettes(dark => shoot(main, "aiplace-folder-1024x600-" + (dark ? "dark" : "light")))
+            const make = child(guide, "folderGuideOpen")
+            reveal(make)
+            pointAt(make)
+            mouseClick(make)
+            tryVerify(() => ToolFixtures.isFolder(search.userFolder), 5000, "the folder is made")
+            compare(ToolFixtures.openedUrls(), [search.userFolderUrl], "and opened")
+            tryVerify(() => toastTexts().some(t => t.startsWith("info") && t.indexOf(search.userFolder) >= 0), 3000,
+                      "a toast names the folder: " + toastTexts().join("; "))
+            tryVerify(() => !child(guide, "folderGuideMissing").visible, 3000, "no longer said to be missing")
+            compare(make.text, "Open folder")
+            mouseClick(make)
+            compare(ToolFixtures.openedUrls(), [search.userFolderUrl, search.userFolderUrl], "opened again")
+
+            const copy = child(guide, "folderGuideCopy")
+            reveal(copy)
+            pointAt(copy)
+            mouseClick(copy)
+            compare(ToolFixtures.clipboardText(), search.userFolder)
+
+            // A stand-in model in the made folder is found.
+            verify(!EditorState.denoiseAvailable())
+            verify(ToolFixtures.copyStandin("deepfilternet3", search.userFolder, search.files))
+            verify(EditorState.denoiseAvailable())
+            ToolFixtures.announceKind(noise.kind)
+            tryVerify(() => !guide.visible && child(panel, noise.action).visible, 5000, "the tool is offered")
+        } finally {
+            ToolFixtures.removeFolder(search.userFolder)
+            announceModels()
+            main.width = 1280
+            main.height = 800
+        }
     }
 }

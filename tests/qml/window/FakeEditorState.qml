@@ -897,6 +897,7 @@ QtObject {
     property var modelFolders: ({})
     function whisperAvailable() { return whisperFound }
     function aiModelFolders(kind) { return modelFolders[kind] !== undefined ? modelFolders[kind] : ({}) }
+    function makeAiModelFolder(kind) { _record("makeAiModelFolder", arguments); return true }
     function cancelFaceDetection() { _record("cancelFaceDetection", arguments) }
     function clearClipSpeedCurve(track, clip) { _record("clearClipSpeedCurve", arguments) }
     function clearFaceTrack(track, clip, index) { _record("clearFaceTrack", arguments) }

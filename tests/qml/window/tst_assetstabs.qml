@@ -130,9 +130,11 @@ Item {
             EditorState.whisperFound = data.found
             EditorState.modelFolders = {
                 "onnxruntime": { variable: "TOVEL_ONNXRUNTIME_DIR", files: ["lib/libonnxruntime.so"],
-                                 folders: ["/opt/tovel/onnxruntime", "/home/<b>me</b>/.local/share/Tovel/onnxruntime"] },
+                                 folders: ["/opt/tovel/onnxruntime", "/home/<b>me</b>/.local/share/Tovel/onnxruntime"],
+                                 userFolder: "/home/<b>me</b>/.local/share/Tovel/onnxruntime", userFolderExists: true },
                 "whisper-model": { variable: "TOVEL_WHISPER_MODEL_DIR", files: ["encoder_model_fp16.onnx", "vocab.json"],
-                                   folders: ["/opt/tovel/models/whisper-small", "/home/me/.local/share/Tovel/models/whisper-small"] }
+                                   folders: ["/opt/tovel/models/whisper-small", "/home/me/.local/share/Tovel/models/whisper-small"],
+                                   userFolder: "/home/me/.local/share/Tovel/models/whisper-small", userFolderExists: false }
             }
             EditorState.selectedTrack = 1
             EditorState.selectedClip = 2
@@ -148,20 +150,30 @@ Item {
                 return
             }
             const search = EditorState.modelFolders[data.guide]
-            const paths = []
-            const walk = item => {
-                for (let i = 0; i < item.children.length; ++i) {
-                    if (item.children[i].objectName === "folderGuidePath")
-                        paths.push(item.children[i])
-                    walk(item.children[i])
+            const named = name => {
+                const out = []
+                const walk = item => {
+                    for (let i = 0; i < item.children.length; ++i) {
+                        if (!item.children[i].visible)
+                            continue
+                        if (item.children[i].objectName === name)
+                            out.push(item.children[i])
+                        walk(item.children[i])
+                    }
                 }
+                walk(guide)
+                return out
             }
-            walk(guide)
-            compare(paths.map(p => p.text), search.folders)
+            const paths = named("folderGuidePath")
+            // The user's folder first, then the others in the order they are searched.
+            const expected = search.userFolder ? [search.userFolder].concat(search.folders.filter(f => f !== search.userFolder))
+                                               : search.folders
+            compare(paths.map(p => p.text), expected)
             for (const p of paths)
                 compare(p.length, p.text.length, "shown as typed: " + p.text)
+            compare(find("folderGuideMissing", guide).visible, search.userFolder !== undefined && !search.userFolderExists)
             verify(find("folderGuideVariable", guide).text.indexOf(search.variable) >= 0)
-            compare(find("folderGuideFiles", guide).text, "The folder holds " + search.files.join(", ") + ".")
+            compare(named("folderGuideFile").map(f => f.text), search.files)
         }
 
         function test_captionProgress() {

@@ -42,6 +42,8 @@ Item {
             verify(panel !== null)
             overlay = find("transformOverlay", panel)
             tryCompare(overlay.children, "length", 4) // the click-away catcher, two boxes, the repeater
+            // Laid out, so that clicks land on the controls where a user sees them.
+            TestSupport.waitForFrame(panel)
             EditorState.calls = []
         }
 

@@ -167,6 +167,39 @@ Item {
             compare(Array.prototype.slice.call(EditorState.callsTo("setProjectSetup")[0].args), data.args)
         }
 
+        // The summary follows a value while it is typed, before the field loses the focus, and
+        // reads what the field then commits (and Create applies): a width keeps a chosen ratio, an
+        // entry out of range is taken at its bound, text that is no number changes nothing.
+        function test_summaryFollowsTheTypedValue_data() {
+            const landscape = { width: 1920, height: 1080, fps: 30, aspect: "16:9", name: "walk.mp4" }
+            const odd = { width: 1000, height: 700, fps: 30, aspect: "source", name: "b.png" }
+            return [
+                { tag: "a rate", s: landscape, field: "fpsField", text: "25", shows: [1920, 1080, 25] },
+                { tag: "a width in 16:9", s: landscape, field: "widthField", text: "1280", shows: [1280, 720, 30] },
+                { tag: "a width in Match clip", s: odd, field: "widthField", text: "1600", shows: [1600, 700, 30] },
+                { tag: "a height", s: landscape, field: "heightField", text: "700", shows: [1920, 700, 30] },
+                { tag: "a rate above the range", s: landscape, field: "fpsField", text: "500", shows: [1920, 1080, 240] },
+                { tag: "not a number", s: landscape, field: "fpsField", text: "abc", shows: [1920, 1080, 30] },
+                { tag: "the width typed again", s: landscape, field: "widthField", text: "1920", shows: [1920, 1080, 30] }
+            ]
+        }
+        function test_summaryFollowsTheTypedValue(data) {
+            openWith(data.s)
+            const summary = item("setupSummary")
+            const f = item(data.field)
+            f.forceActiveFocus()
+            f.selectAll()
+            for (const ch of data.text)
+                keyClick(ch)
+            verify(f.activeFocus, "the field still has the focus")
+            const expected = "Video: " + data.shows[0] + "×" + data.shows[1] + ", " + data.shows[2] + " frames per second"
+            compare(summary.text, expected, "while typing")
+            keyClick(Qt.Key_Tab)
+            verify(!f.activeFocus)
+            compare(summary.text, expected, "once committed")
+            compare([dialog.outWidth, dialog.outHeight, dialog.outFps], data.shows)
+        }
+
         // Return commits the width still being typed before Create reads it.
         function test_returnCommitsTheTypedWidth() {
             openWith({ width: 1920, height: 1080, fps: 30, aspect: "16:9", name: "walk.mp4" })
