@@ -20,11 +20,11 @@ namespace {
 void BM_ImportClipsUntilThumbnailsReady(benchmark::State &state)
 {
     const int clips = int(state.range(0));
-    VideoFixture spec;
-    spec.withAudio = true;
-    spec.seconds = 4.0;
+    VideoFixture fixture;
+    fixture.withAudio = true;
+    fixture.seconds = 4.0;
     QString error;
-    const QString source = makeVideo(spec, &error);
+    const QString source = makeVideo(fixture, &error);
     if (source.isEmpty()) {
         state.SkipWithError(error.toStdString().c_str());
         return;

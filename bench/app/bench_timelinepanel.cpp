@@ -45,8 +45,8 @@ struct Fixture {
     Fixture()
     {
         tovel::test::registerEditorObjects(objects, {});
-        tovel::test::AudioFixture soundSpec;
-        sound = tovel::test::makeAudio(soundSpec);
+        tovel::test::AudioFixture soundFixture;
+        sound = tovel::test::makeAudio(soundFixture);
         // A strip of eight frames as the controller writes them, 120 x 68 each.
         strip = QDir::temp().filePath(QStringLiteral("tovel-bench-strip.png"));
         QImage stripImage(8 * 120, 68, QImage::Format_RGB32);

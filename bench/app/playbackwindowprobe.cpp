@@ -131,15 +131,15 @@ private:
 
 QString makeClip(double seconds, const QString &sound)
 {
-    tovel::test::VideoFixture spec;
-    spec.audioSignal = sound;
-    spec.width = 1920;
-    spec.height = 1080;
-    spec.frameRate = QStringLiteral("30");
-    spec.seconds = seconds;
-    spec.withAudio = true;
+    tovel::test::VideoFixture fixture;
+    fixture.audioSignal = sound;
+    fixture.width = 1920;
+    fixture.height = 1080;
+    fixture.frameRate = QStringLiteral("30");
+    fixture.seconds = seconds;
+    fixture.withAudio = true;
     QString error;
-    const QString path = tovel::test::makeVideo(spec, &error);
+    const QString path = tovel::test::makeVideo(fixture, &error);
     if (path.isEmpty())
         std::fprintf(stderr, "probe: fixture: %s\n", qPrintable(error));
     return path;

@@ -47,12 +47,12 @@ QString stillImage(const QString &name, const QColor &a, const QColor &b)
 
 tovel::Project benchProject()
 {
-    tovel::test::VideoFixture spec;
-    spec.width = 1920;
-    spec.height = 1080;
-    spec.seconds = 2.0;
-    spec.frameRate = QStringLiteral("25");
-    const QString video = tovel::test::makeVideo(spec);
+    tovel::test::VideoFixture fixture;
+    fixture.width = 1920;
+    fixture.height = 1080;
+    fixture.seconds = 2.0;
+    fixture.frameRate = QStringLiteral("25");
+    const QString video = tovel::test::makeVideo(fixture);
 
     tovel::Project project;
     project.width = 1920;

@@ -15,11 +15,11 @@ namespace {
 
 QString tenMinutes(const char *format)
 {
-    tovel::test::AudioFixture spec;
-    spec.seconds = 600.0;
-    spec.format = QString::fromLatin1(format);
+    tovel::test::AudioFixture fixture;
+    fixture.seconds = 600.0;
+    fixture.format = QString::fromLatin1(format);
     QString error;
-    const QString path = tovel::test::makeAudio(spec, &error);
+    const QString path = tovel::test::makeAudio(fixture, &error);
     if (path.isEmpty())
         std::fprintf(stderr, "fixture: %s\n", qPrintable(error));
     return path;
@@ -45,12 +45,12 @@ BENCHMARK_CAPTURE(waveformPeaks, stereo_600s_aac, "m4a")->Unit(benchmark::kMilli
 
 QString hdVideo(double seconds)
 {
-    tovel::test::VideoFixture spec;
-    spec.width = 1920;
-    spec.height = 1080;
-    spec.seconds = seconds;
+    tovel::test::VideoFixture fixture;
+    fixture.width = 1920;
+    fixture.height = 1080;
+    fixture.seconds = seconds;
     QString error;
-    const QString path = tovel::test::makeVideo(spec, &error);
+    const QString path = tovel::test::makeVideo(fixture, &error);
     if (path.isEmpty())
         std::fprintf(stderr, "fixture: %s\n", qPrintable(error));
     return path;

@@ -28,14 +28,14 @@ constexpr tovel::TimeUs kFrameUs = 40'000;
 
 QString hdClip(bool withAudio = false, int rotation = 0, int width = 1920, int height = 1080)
 {
-    tovel::test::VideoFixture spec;
-    spec.width = width;
-    spec.height = height;
-    spec.seconds = 10.0;
-    spec.withAudio = withAudio;
-    spec.rotation = rotation;
+    tovel::test::VideoFixture fixture;
+    fixture.width = width;
+    fixture.height = height;
+    fixture.seconds = 10.0;
+    fixture.withAudio = withAudio;
+    fixture.rotation = rotation;
     QString error;
-    const QString path = tovel::test::makeVideo(spec, &error);
+    const QString path = tovel::test::makeVideo(fixture, &error);
     if (path.isEmpty())
         std::fprintf(stderr, "fixture: %s\n", qPrintable(error));
     return path;

@@ -63,15 +63,15 @@ QStringList sources()
     static const QStringList paths = [] {
         QStringList out;
         for (bool counter : {true, false}) {
-            tovel::test::VideoFixture spec;
-            spec.width = 1920;
-            spec.height = 1080;
-            spec.frameRate = QStringLiteral("30");
-            spec.seconds = 21.0;
-            spec.withAudio = true;
-            spec.audioSignal = counter ? QStringLiteral("sine") : QStringLiteral("clicks");
-            spec.counter = counter;
-            out << tovel::test::makeVideo(spec);
+            tovel::test::VideoFixture fixture;
+            fixture.width = 1920;
+            fixture.height = 1080;
+            fixture.frameRate = QStringLiteral("30");
+            fixture.seconds = 21.0;
+            fixture.withAudio = true;
+            fixture.audioSignal = counter ? QStringLiteral("sine") : QStringLiteral("clicks");
+            fixture.counter = counter;
+            out << tovel::test::makeVideo(fixture);
         }
         return out;
     }();

@@ -78,15 +78,15 @@ private:
 
 QString fixture(const QString &format, double frequency)
 {
-    tovel::test::AudioFixture spec;
-    spec.signal = QStringLiteral("chirp");
-    spec.format = format;
-    spec.seconds = 64.0;
-    spec.frequency = frequency;
-    spec.endFrequency = frequency * 4;
-    spec.amplitude = 0.2;
+    tovel::test::AudioFixture fixture;
+    fixture.signal = QStringLiteral("chirp");
+    fixture.format = format;
+    fixture.seconds = 64.0;
+    fixture.frequency = frequency;
+    fixture.endFrequency = frequency * 4;
+    fixture.amplitude = 0.2;
     QString error;
-    const QString path = tovel::test::makeAudio(spec, &error);
+    const QString path = tovel::test::makeAudio(fixture, &error);
     if (path.isEmpty())
         std::fprintf(stderr, "fixture: %s\n", qPrintable(error));
     return path;

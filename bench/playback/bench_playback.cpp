@@ -27,14 +27,14 @@ constexpr double kSeconds = 30.0;
 
 QString hdClip()
 {
-    tovel::test::VideoFixture spec;
-    spec.width = 1920;
-    spec.height = 1080;
-    spec.frameRate = QStringLiteral("30");
-    spec.seconds = kSeconds + 1.0;
-    spec.withAudio = true;
+    tovel::test::VideoFixture fixture;
+    fixture.width = 1920;
+    fixture.height = 1080;
+    fixture.frameRate = QStringLiteral("30");
+    fixture.seconds = kSeconds + 1.0;
+    fixture.withAudio = true;
     QString error;
-    const QString path = tovel::test::makeVideo(spec, &error);
+    const QString path = tovel::test::makeVideo(fixture, &error);
     if (path.isEmpty())
         std::fprintf(stderr, "fixture: %s\n", qPrintable(error));
     return path;

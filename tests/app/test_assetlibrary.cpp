@@ -197,9 +197,9 @@ TEST(AssetFactsTest, KindsAndFactsFromAProbe)
 TEST_F(AssetLibraryTest, ImportOfGeneratedMedia)
 {
     QString error;
-    VideoFixture videoSpec;
-    videoSpec.withAudio = true;
-    const QString video = makeVideo(videoSpec, &error);
+    VideoFixture videoFixture;
+    videoFixture.withAudio = true;
+    const QString video = makeVideo(videoFixture, &error);
     ASSERT_FALSE(video.isEmpty()) << error.toStdString();
     AudioFixture mp3Spec;
     mp3Spec.format = QStringLiteral("mp3");
@@ -526,12 +526,12 @@ TEST_F(AssetLibraryTest, ThumbnailsAreMadeAgainWhenTheirFilesGo)
 TEST_F(AssetLibraryTest, AudioPresence)
 {
     QString error;
-    VideoFixture silentSpec;
-    const QString silent = makeVideo(silentSpec, &error);
+    VideoFixture silentFixture;
+    const QString silent = makeVideo(silentFixture, &error);
     ASSERT_FALSE(silent.isEmpty()) << error.toStdString();
-    VideoFixture soundSpec;
-    soundSpec.withAudio = true;
-    const QString sound = makeVideo(soundSpec, &error);
+    VideoFixture soundFixture;
+    soundFixture.withAudio = true;
+    const QString sound = makeVideo(soundFixture, &error);
     ASSERT_FALSE(sound.isEmpty()) << error.toStdString();
 
     const QString quiet = addRecord(QStringLiteral("quiet"), tovel::AssetKind::Video, silent);

@@ -163,9 +163,9 @@ QRect rectOf(const QJsonValue &value)
 TEST_F(StartupTest, TheWindowOpensInsideTheScreen)
 {
     QString error;
-    VideoFixture spec;
-    spec.withAudio = true;
-    const QString video = makeVideo(spec, &error);
+    VideoFixture fixture;
+    fixture.withAudio = true;
+    const QString video = makeVideo(fixture, &error);
     ASSERT_FALSE(video.isEmpty()) << error.toStdString();
     QDir().mkpath(QStringLiteral(TOVEL_TEST_OUTPUT_DIR));
     const struct {
@@ -283,14 +283,14 @@ TEST_F(StartupTest, ScreenshotsOfTheStartedWindow)
     portrait.height = 320;
     const QString tall = makeVideo(portrait, &error);
     ASSERT_FALSE(tall.isEmpty()) << error.toStdString();
-    VideoFixture wideSpec;
-    wideSpec.withAudio = true;
-    wideSpec.seconds = 3.0;
-    const QString wide = makeVideo(wideSpec, &error);
+    VideoFixture wideFixture;
+    wideFixture.withAudio = true;
+    wideFixture.seconds = 3.0;
+    const QString wide = makeVideo(wideFixture, &error);
     ASSERT_FALSE(wide.isEmpty()) << error.toStdString();
-    AudioFixture songSpec;
-    songSpec.format = QStringLiteral("mp3");
-    const QString song = makeAudio(songSpec, &error);
+    AudioFixture songFixture;
+    songFixture.format = QStringLiteral("mp3");
+    const QString song = makeAudio(songFixture, &error);
     ASSERT_FALSE(song.isEmpty()) << error.toStdString();
     const QString picture = tempPath(QStringLiteral("still picture.png"));
     QImage still(400, 300, QImage::Format_RGB32);
@@ -325,10 +325,10 @@ TEST_F(StartupTest, ScreenshotsOfTheStartedWindow)
 TEST_F(StartupTest, SpaceAfterAClickedButtonPlays)
 {
     QString error;
-    VideoFixture spec;
-    spec.withAudio = true;
-    spec.seconds = 4.0;
-    const QString video = makeVideo(spec, &error);
+    VideoFixture fixture;
+    fixture.withAudio = true;
+    fixture.seconds = 4.0;
+    const QString video = makeVideo(fixture, &error);
     ASSERT_FALSE(video.isEmpty()) << error.toStdString();
 
     QDir().mkpath(QStringLiteral(TOVEL_TEST_OUTPUT_DIR));
@@ -396,14 +396,14 @@ TEST_F(StartupTest, TheFileDialogGoesWithoutWaitingOnAnEmptyLockMadeMidSession)
 TEST_F(StartupTest, ScreenshotsOfTheTimelineWithThreeTracks)
 {
     QString error;
-    VideoFixture videoSpec;
-    videoSpec.withAudio = true;
-    videoSpec.seconds = 3.0;
-    const QString video = makeVideo(videoSpec, &error);
+    VideoFixture videoFixture;
+    videoFixture.withAudio = true;
+    videoFixture.seconds = 3.0;
+    const QString video = makeVideo(videoFixture, &error);
     ASSERT_FALSE(video.isEmpty()) << error.toStdString();
-    AudioFixture soundSpec;
-    soundSpec.seconds = 4.0;
-    const QString sound = makeAudio(soundSpec, &error);
+    AudioFixture soundFixture;
+    soundFixture.seconds = 4.0;
+    const QString sound = makeAudio(soundFixture, &error);
     ASSERT_FALSE(sound.isEmpty()) << error.toStdString();
 
     QDir().mkpath(QStringLiteral(TOVEL_TEST_OUTPUT_DIR));
@@ -437,11 +437,11 @@ TEST_F(StartupTest, QuittingDuringAnExportStopsItBeforeTheEngineGoes)
 {
     // Long enough that the export is still writing when the event loop ends.
     QString error;
-    VideoFixture spec;
-    spec.width = 1280;
-    spec.height = 720;
-    spec.seconds = 20.0;
-    const QString video = makeVideo(spec, &error);
+    VideoFixture fixture;
+    fixture.width = 1280;
+    fixture.height = 720;
+    fixture.seconds = 20.0;
+    const QString video = makeVideo(fixture, &error);
     ASSERT_FALSE(video.isEmpty()) << error.toStdString();
     const QString target = tempPath(QStringLiteral("quit during export.mp4"));
 

@@ -25,12 +25,12 @@ inline QString solidPng(const QString &dir, const QString &name, const QColor &c
 // 2 s of 320 x 180 at 25 fps with the counter stripe, made once per build folder.
 inline QString counterVideo()
 {
-    tovel::test::VideoFixture spec;
-    spec.seconds = 2.0;
-    spec.frameRate = QStringLiteral("25");
-    spec.gopFrames = 5;
+    tovel::test::VideoFixture fixture;
+    fixture.seconds = 2.0;
+    fixture.frameRate = QStringLiteral("25");
+    fixture.gopFrames = 5;
     QString error;
-    const QString path = tovel::test::makeVideo(spec, &error);
+    const QString path = tovel::test::makeVideo(fixture, &error);
     EXPECT_FALSE(path.isEmpty()) << error.toStdString();
     return path;
 }

@@ -66,13 +66,13 @@ TEST(Nv12Paths, LimitedRangeVideoMatchesTheRgbPath)
 {
     // 640 x 360 counts as BT.601, 1280 x 720 as BT.709 (the files state no matrix).
     for (QSize size : {QSize(640, 360), QSize(1280, 720)}) {
-        tovel::test::VideoFixture spec;
-        spec.width = size.width();
-        spec.height = size.height();
-        spec.seconds = 1.0;
-        spec.colorRange = QStringLiteral("tv");
+        tovel::test::VideoFixture fixture;
+        fixture.width = size.width();
+        fixture.height = size.height();
+        fixture.seconds = 1.0;
+        fixture.colorRange = QStringLiteral("tv");
         QString error;
-        const QString path = tovel::test::makeVideo(spec, &error);
+        const QString path = tovel::test::makeVideo(fixture, &error);
         ASSERT_FALSE(path.isEmpty()) << error.toStdString();
 
         ClipReaderRegistry &readers = ClipReaderRegistry::instance();
@@ -102,11 +102,11 @@ TEST(Nv12Paths, RotatedVideoShowsAlikeOnBothPaths)
 {
     for (const int tag : {90, 180, 270}) {
         SCOPED_TRACE(tag);
-        tovel::test::VideoFixture spec;
-        spec.seconds = 0.5;
-        spec.rotation = tag;
+        tovel::test::VideoFixture fixture;
+        fixture.seconds = 0.5;
+        fixture.rotation = tag;
         QString error;
-        const QString path = tovel::test::makeVideo(spec, &error);
+        const QString path = tovel::test::makeVideo(fixture, &error);
         ASSERT_FALSE(path.isEmpty()) << error.toStdString();
         const QSize displayed = tag == 180 ? QSize(320, 180) : QSize(180, 320);
 

@@ -427,10 +427,10 @@ TEST_F(Autosave, AFirstSaveKilledWhileWritingLeavesNoTemporaryAfterALaterStart)
 
 TEST_F(Autosave, ARestoredSelfContainedProjectSavesWithItsMediaEmbeddedAgain)
 {
-    VideoFixture spec;
-    spec.seconds = 1.0;
+    VideoFixture fixture;
+    fixture.seconds = 1.0;
     const QString video = tempPath("clip.mp4");
-    ASSERT_TRUE(QFile::copy(makeVideo(spec), video));
+    ASSERT_TRUE(QFile::copy(makeVideo(fixture), video));
     Project p = ProjectBuilder().track(TrackType::Video).clip(0, 1, "shot").build();
     Asset asset;
     asset.path = video;

@@ -365,9 +365,9 @@ TEST_F(ControllerSurface, TheClipPreviewPlayerFeedsTheSpeedCurveSignalsAndTheIma
 {
     RecordingViews views;
     auto c = makeController(nullptr, &views);
-    VideoFixture spec;
-    spec.seconds = 1.0;
-    const QString path = makeVideo(spec);
+    VideoFixture fixture;
+    fixture.seconds = 1.0;
+    const QString path = makeVideo(fixture);
     ASSERT_FALSE(path.isEmpty());
     Clip clip;
     clip.type = ClipType::Video;

@@ -27,11 +27,11 @@ protected:
     // A small project of one generated video clip of the given length.
     void loadVideoProject(double seconds)
     {
-        VideoFixture spec;
-        spec.seconds = seconds;
-        spec.withAudio = true;
+        VideoFixture fixture;
+        fixture.seconds = seconds;
+        fixture.withAudio = true;
         QString error;
-        const QString video = makeVideo(spec, &error);
+        const QString video = makeVideo(fixture, &error);
         ASSERT_FALSE(video.isEmpty()) << error.toStdString();
         Project p = ProjectBuilder().canvas(320, 180, 25).track(TrackType::Video).clip(0, seconds, "shot").build();
         p.tracks[0].clips[0].path = video;
@@ -188,12 +188,12 @@ TEST_F(ExportJob, ACancelledExportLeavesNoFile)
 // and silent); the user may export anyway, and the export runs to its end.
 TEST_F(ExportJob, MissingMediaAreNamedBeforeTheExportAndItMayGoOn)
 {
-    VideoFixture spec;
-    spec.seconds = 0.4;
+    VideoFixture fixture;
+    fixture.seconds = 0.4;
     QString error;
-    const QString fixture = makeVideo(spec, &error);
-    ASSERT_FALSE(fixture.isEmpty()) << error.toStdString();
-    ASSERT_TRUE(QFile::copy(fixture, tempPath("shot.mp4")));
+    const QString video = makeVideo(fixture, &error);
+    ASSERT_FALSE(video.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(QFile::copy(video, tempPath("shot.mp4")));
     Project p = ProjectBuilder().canvas(320, 180, 25).track(TrackType::Video).clip(0, 0.4, "shot").build();
     p.tracks[0].clips[0].path = tempPath("shot.mp4");
     p.tracks[0].clips[0].assetId.clear();

@@ -22,13 +22,13 @@ protected:
     {
         ControllerTest::SetUp();
         c = makeController();
-        VideoFixture spec;
-        spec.seconds = 4.0;
-        spec.frameRate = QStringLiteral("25");
-        spec.width = 640; // the still keeps the video's size, not a thumbnail's
-        spec.height = 360;
+        VideoFixture fixture;
+        fixture.seconds = 4.0;
+        fixture.frameRate = QStringLiteral("25");
+        fixture.width = 640; // the still keeps the video's size, not a thumbnail's
+        fixture.height = 360;
         QString error;
-        video = makeVideo(spec, &error);
+        video = makeVideo(fixture, &error);
         ASSERT_FALSE(video.isEmpty()) << error.toStdString();
     }
 

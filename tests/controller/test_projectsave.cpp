@@ -274,14 +274,14 @@ TEST_F(ProjectSave, ASaveRecordsTheAddonsUsedAndCarriesNoiseRemovalResults)
     const auto tint = EffectCatalog::find("color_tint");
     ASSERT_TRUE(tint);
 
-    VideoFixture videoSpec;
-    videoSpec.seconds = 1.0;
-    const QString video = ownCopy(makeVideo(videoSpec), "beach.mp4");
-    AudioFixture audioSpec;
-    audioSpec.seconds = 1.0;
-    audioSpec.format = "flac";
+    VideoFixture videoFixture;
+    videoFixture.seconds = 1.0;
+    const QString video = ownCopy(makeVideo(videoFixture), "beach.mp4");
+    AudioFixture audioFixture;
+    audioFixture.seconds = 1.0;
+    audioFixture.format = "flac";
     const QString denoised = QDir(denoiseCacheDir()).filePath("voice-clean.flac");
-    ASSERT_TRUE(QFile::copy(makeAudio(audioSpec), denoised));
+    ASSERT_TRUE(QFile::copy(makeAudio(audioFixture), denoised));
     Project p = mediaProject(video, denoised);
     EffectInstance effect;
     effect.catalogId = "color_tint";
@@ -331,13 +331,13 @@ TEST_F(ProjectSave, ASaveRecordsTheAddonsUsedAndCarriesNoiseRemovalResults)
 
 TEST_F(ProjectSave, AShareableCopyCarriesEveryMediaFileAndOpensWithoutThem)
 {
-    VideoFixture videoSpec;
-    videoSpec.seconds = 1.0;
-    videoSpec.withAudio = true;
-    const QString video = ownCopy(makeVideo(videoSpec), "clip.mp4");
-    AudioFixture audioSpec;
-    audioSpec.seconds = 1.0;
-    const QString audio = ownCopy(makeAudio(audioSpec), "tone.wav");
+    VideoFixture videoFixture;
+    videoFixture.seconds = 1.0;
+    videoFixture.withAudio = true;
+    const QString video = ownCopy(makeVideo(videoFixture), "clip.mp4");
+    AudioFixture audioFixture;
+    audioFixture.seconds = 1.0;
+    const QString audio = ownCopy(makeAudio(audioFixture), "tone.wav");
     AppControllerTestAccess::loadProject(*c, mediaProject(video, audio));
     makeDirtyWithAutosave();
 

@@ -35,11 +35,11 @@ protected:
     void SetUp() override
     {
         ControllerTest::SetUp();
-        VideoFixture spec;
-        spec.seconds = 4.0;
-        spec.withAudio = true;
+        VideoFixture fixture;
+        fixture.seconds = 4.0;
+        fixture.withAudio = true;
         QString error;
-        video = makeVideo(spec, &error);
+        video = makeVideo(fixture, &error);
         ASSERT_FALSE(video.isEmpty()) << error.toStdString();
         c = makeController();
     }

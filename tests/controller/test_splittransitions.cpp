@@ -56,9 +56,9 @@ const Media &media()
 {
     static const Media files = [] {
         Media m;
-        VideoFixture spec;
-        spec.seconds = 8;
-        m.pattern = makeVideo(spec);
+        VideoFixture fixture;
+        fixture.seconds = 8;
+        m.pattern = makeVideo(fixture);
         m.colour = makeWithFfmpeg(QDir(fixtureDirectory()).filePath(QStringLiteral("split-colour-8s.mp4")),
                                   {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                    QStringLiteral("color=c=0x3070d0:s=320x180:r=25:d=8"), QStringLiteral("-c:v"),

@@ -115,10 +115,10 @@ protected:
     // A 20 s sine, long enough for every source range below.
     static QString sine()
     {
-        AudioFixture spec;
-        spec.seconds = 20.0;
+        AudioFixture fixture;
+        fixture.seconds = 20.0;
         QString error;
-        const QString path = makeAudio(spec, &error);
+        const QString path = makeAudio(fixture, &error);
         EXPECT_FALSE(path.isEmpty()) << error.toStdString();
         return path;
     }

@@ -28,13 +28,13 @@ QList<double> heights(const QVariantList &list)
 
 QString audioFile(const QString &signal, double amplitude, double seconds, const QString &format = QStringLiteral("wav"))
 {
-    AudioFixture spec;
-    spec.signal = signal;
-    spec.amplitude = amplitude;
-    spec.seconds = seconds;
-    spec.format = format;
+    AudioFixture fixture;
+    fixture.signal = signal;
+    fixture.amplitude = amplitude;
+    fixture.seconds = seconds;
+    fixture.format = format;
     QString error;
-    const QString path = makeAudio(spec, &error);
+    const QString path = makeAudio(fixture, &error);
     EXPECT_FALSE(path.isEmpty()) << error.toStdString();
     return path;
 }

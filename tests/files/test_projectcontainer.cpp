@@ -187,16 +187,16 @@ protected:
 TEST_F(ProjectContainerTest, EmbeddedMediaRoundTripByteForByte)
 {
     QString error;
-    VideoFixture videoSpec;
-    videoSpec.width = 1280;
-    videoSpec.height = 720;
-    videoSpec.seconds = 4.0;
-    videoSpec.withAudio = true;
-    const QString video = makeVideo(videoSpec, &error);
+    VideoFixture videoFixture;
+    videoFixture.width = 1280;
+    videoFixture.height = 720;
+    videoFixture.seconds = 4.0;
+    videoFixture.withAudio = true;
+    const QString video = makeVideo(videoFixture, &error);
     ASSERT_FALSE(video.isEmpty()) << error.toStdString();
-    AudioFixture audioSpec;
-    audioSpec.seconds = 12.0;
-    const QString wav = makeAudio(audioSpec, &error);
+    AudioFixture audioFixture;
+    audioFixture.seconds = 12.0;
+    const QString wav = makeAudio(audioFixture, &error);
     ASSERT_FALSE(wav.isEmpty()) << error.toStdString();
     const QString image = makeImage(640, 360, "png", &error);
     ASSERT_FALSE(image.isEmpty()) << error.toStdString();

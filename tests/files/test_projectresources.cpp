@@ -297,12 +297,12 @@ TEST(ProjectResourcePaths, IsPathUnder)
 TEST_F(ProjectResourcesTest, ShareableCopyCarriesExactlyTheListedFiles)
 {
     QString error;
-    tovel::test::VideoFixture spec;
-    spec.withAudio = true;
-    const QString video = tovel::test::makeVideo(spec, &error);
+    tovel::test::VideoFixture fixture;
+    fixture.withAudio = true;
+    const QString video = tovel::test::makeVideo(fixture, &error);
     ASSERT_FALSE(video.isEmpty()) << error.toStdString();
-    tovel::test::AudioFixture audioSpec;
-    const QString wav = tovel::test::makeAudio(audioSpec, &error);
+    tovel::test::AudioFixture audioFixture;
+    const QString wav = tovel::test::makeAudio(audioFixture, &error);
     ASSERT_FALSE(wav.isEmpty()) << error.toStdString();
     const QString denoised = appData("denoised/voice-1.wav");
     const QString matte = appData("mattes/m1.mp4");

@@ -21,7 +21,7 @@ namespace {
 
 const QString kDejaVu = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
 
-struct FaceSpec {
+struct FaceFixture {
     QString source; // file under the DejaVu folder, or literal bytes when it starts with '!'
     QJsonValue weight = QJsonValue::Undefined;
     bool italic = false;
@@ -34,27 +34,27 @@ protected:
 
     // Writes a pack folder with a "family.json" and copies of the face files.
     QString makePack(const QString &searchDir, const QString &packName, const QJsonObject &extra,
-                     const QList<FaceSpec> &faces)
+                     const QList<FaceFixture> &faces)
     {
         const QString dir = QDir(tempPath(searchDir)).filePath(packName);
         EXPECT_TRUE(QDir().mkpath(dir));
         QJsonArray faceList;
         int n = 0;
-        for (const FaceSpec &spec : faces) {
+        for (const FaceFixture &fixture : faces) {
             const QString fileName = QStringLiteral("face%1.ttf").arg(n++);
             const QString target = QDir(dir).filePath(fileName);
-            if (spec.source.startsWith(QLatin1Char('!'))) {
+            if (fixture.source.startsWith(QLatin1Char('!'))) {
                 QFile f(target);
                 EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-                f.write(spec.source.mid(1).toUtf8());
-            } else if (!spec.source.isEmpty()) {
-                EXPECT_TRUE(QFile::copy(kDejaVu + spec.source, target)) << spec.source.toStdString();
+                f.write(fixture.source.mid(1).toUtf8());
+            } else if (!fixture.source.isEmpty()) {
+                EXPECT_TRUE(QFile::copy(kDejaVu + fixture.source, target)) << fixture.source.toStdString();
             }
-            QJsonObject face{{QStringLiteral("file"), fileName}, {QStringLiteral("italic"), spec.italic}};
-            if (!spec.weight.isUndefined())
-                face.insert(QStringLiteral("weight"), spec.weight);
-            if (!spec.styleName.isEmpty())
-                face.insert(QStringLiteral("styleName"), spec.styleName);
+            QJsonObject face{{QStringLiteral("file"), fileName}, {QStringLiteral("italic"), fixture.italic}};
+            if (!fixture.weight.isUndefined())
+                face.insert(QStringLiteral("weight"), fixture.weight);
+            if (!fixture.styleName.isEmpty())
+                face.insert(QStringLiteral("styleName"), fixture.styleName);
             faceList.append(face);
         }
         QJsonObject manifest = extra;

@@ -18,18 +18,18 @@
 namespace mediatest {
 
 // A fixture path, or a failed assertion with the fixture maker's reason.
-inline QString video(const tovel::test::VideoFixture &spec)
+inline QString video(const tovel::test::VideoFixture &fixture)
 {
     QString error;
-    const QString path = tovel::test::makeVideo(spec, &error);
+    const QString path = tovel::test::makeVideo(fixture, &error);
     EXPECT_FALSE(path.isEmpty()) << error.toStdString();
     return path;
 }
 
-inline QString audio(const tovel::test::AudioFixture &spec)
+inline QString audio(const tovel::test::AudioFixture &fixture)
 {
     QString error;
-    const QString path = tovel::test::makeAudio(spec, &error);
+    const QString path = tovel::test::makeAudio(fixture, &error);
     EXPECT_FALSE(path.isEmpty()) << error.toStdString();
     return path;
 }
@@ -38,10 +38,10 @@ inline QString audio(const tovel::test::AudioFixture &spec)
 // shows turned 270 degrees clockwise, see VideoFixture).
 inline QString rotatedVideo(int tag)
 {
-    tovel::test::VideoFixture spec;
-    spec.seconds = 0.5;
-    spec.rotation = tag;
-    return video(spec);
+    tovel::test::VideoFixture fixture;
+    fixture.seconds = 0.5;
+    fixture.rotation = tag;
+    return video(fixture);
 }
 
 // Files joined byte by byte (tovel::test::makeJoined).

@@ -33,9 +33,9 @@ protected:
 
     static QString sixSeconds()
     {
-        VideoFixture spec;
-        spec.seconds = 6.0;
-        return mediatest::video(spec);
+        VideoFixture fixture;
+        fixture.seconds = 6.0;
+        return mediatest::video(fixture);
     }
 };
 
@@ -105,12 +105,12 @@ TEST_F(ClipDecoderTest, ExactFramesForwardBackwardInEveryContainer)
     const int order[] = {0, 1, 2, 3, 50, 49, 10, 99, 5, 75, 76, 77, 30};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.codec) + "/" + c.container);
-        VideoFixture spec;
-        spec.seconds = 4.0;
-        spec.codec = QString::fromLatin1(c.codec);
-        spec.container = QString::fromLatin1(c.container);
-        spec.startSeconds = c.start;
-        const QString path = mediatest::video(spec);
+        VideoFixture fixture;
+        fixture.seconds = 4.0;
+        fixture.codec = QString::fromLatin1(c.codec);
+        fixture.container = QString::fromLatin1(c.container);
+        fixture.startSeconds = c.start;
+        const QString path = mediatest::video(fixture);
         ClipDecoder decoder;
         ASSERT_TRUE(decoder.open(path));
         for (int index : order) {
@@ -177,8 +177,8 @@ TEST_F(ClipDecoderTest, RotatedVideosComeOutAsDisplayed)
 // one however near the later one it lies (a frame counts from a millisecond before its time).
 TEST_F(ClipDecoderTest, FrameWhoseSpanHoldsTheTimeAndPastTheEnd)
 {
-    VideoFixture spec; // 2 s, 50 frames
-    const QString path = mediatest::video(spec);
+    VideoFixture fixture; // 2 s, 50 frames
+    const QString path = mediatest::video(fixture);
     ClipDecoder decoder;
     ASSERT_TRUE(decoder.open(path));
     QImage image;
@@ -232,8 +232,8 @@ TEST_F(ClipDecoderTest, FrameLastDecodedIsNotSkippedWhenAskedAgain)
 // through them, as image or NV12, costs no seek per frame.
 TEST_F(ClipDecoderTest, LastFramesOfTheFileNeedNoSeekEach)
 {
-    VideoFixture spec; // 2 s, 50 frames
-    const QString path = mediatest::video(spec);
+    VideoFixture fixture; // 2 s, 50 frames
+    const QString path = mediatest::video(fixture);
     for (const bool nv12 : {false, true}) {
         SCOPED_TRACE(nv12 ? "nv12" : "image");
         mediatesthooks::reset();
@@ -381,12 +381,12 @@ TEST_F(ClipDecoderTest, RgbaPicturesOfEveryWidthAreWholeAndEqualFfmpegs)
             path = makeImage(c.width, c.height, QStringLiteral("png"), &error);
             ASSERT_FALSE(path.isEmpty()) << error.toStdString();
         } else {
-            VideoFixture spec;
-            spec.width = c.width;
-            spec.height = c.height;
-            spec.seconds = 0.2;
-            spec.rotation = c.rotation;
-            path = mediatest::video(spec);
+            VideoFixture fixture;
+            fixture.width = c.width;
+            fixture.height = c.height;
+            fixture.seconds = 0.2;
+            fixture.rotation = c.rotation;
+            path = mediatest::video(fixture);
         }
         ClipDecoder decoder;
         ASSERT_TRUE(decoder.open(path));
@@ -478,12 +478,12 @@ TEST_F(ClipDecoderTest, Nv12ColourDetailsMatchTheBytes)
                           {"tv", 1280, 720, Nv12ColorRange::Limited, Nv12ColorMatrix::Bt709}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.range) + " " + std::to_string(c.height));
-        VideoFixture spec;
-        spec.seconds = 0.4;
-        spec.colorRange = QString::fromLatin1(c.range);
-        spec.width = c.width;
-        spec.height = c.height;
-        const QString path = mediatest::video(spec);
+        VideoFixture fixture;
+        fixture.seconds = 0.4;
+        fixture.colorRange = QString::fromLatin1(c.range);
+        fixture.width = c.width;
+        fixture.height = c.height;
+        const QString path = mediatest::video(fixture);
         ClipDecoder decoder;
         ASSERT_TRUE(decoder.open(path));
         Nv12Frame frame;
@@ -631,11 +631,11 @@ TEST_F(ClipDecoderTest, Nv12ReadAheadFillsItsWindowAndStops)
 // a decoder started without its references.
 TEST_F(ClipDecoderTest, HevcInMpegTsAfterASeekIsTheFrameAskedFor)
 {
-    VideoFixture spec;
-    spec.seconds = 4.0;
-    spec.codec = QStringLiteral("hevc");
-    spec.container = QStringLiteral("ts");
-    const QString path = mediatest::video(spec);
+    VideoFixture fixture;
+    fixture.seconds = 4.0;
+    fixture.codec = QStringLiteral("hevc");
+    fixture.container = QStringLiteral("ts");
+    const QString path = mediatest::video(fixture);
     for (const int index : {62, 30, 87, 13, 75, 50}) {
         SCOPED_TRACE(index);
         const QString png = tempPath(QStringLiteral("frame-%1.png").arg(index));
@@ -668,12 +668,12 @@ TEST_F(ClipDecoderTest, HevcInMpegTsAfterASeekIsTheFrameAskedFor)
 // time at all and follows the one before it.
 TEST_F(ClipDecoderTest, AviWithBFramesGivesEveryFrameAtItsTime)
 {
-    VideoFixture spec;
-    spec.seconds = 4.0;
-    spec.codec = QStringLiteral("mpeg4");
-    spec.container = QStringLiteral("avi");
-    spec.bFrames = 2;
-    const QString path = mediatest::video(spec);
+    VideoFixture fixture;
+    fixture.seconds = 4.0;
+    fixture.codec = QStringLiteral("mpeg4");
+    fixture.container = QStringLiteral("avi");
+    fixture.bFrames = 2;
+    const QString path = mediatest::video(fixture);
     ClipDecoder decoder;
     ASSERT_TRUE(decoder.open(path));
     const int order[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 50, 49, 10, 90, 95, 96, 97, 98, 99, 5, 75, 76, 77, 30};
@@ -692,11 +692,11 @@ TEST_F(ClipDecoderTest, AviWithBFramesGivesEveryFrameAtItsTime)
 // the read-ahead stops once its window is full.
 TEST_F(ClipDecoderTest, ReadAheadNeverPushesOutThePausedPicture)
 {
-    VideoFixture spec;
-    spec.width = 1920;
-    spec.height = 1080;
-    spec.seconds = 2.4;
-    const QString path = mediatest::video(spec);
+    VideoFixture fixture;
+    fixture.width = 1920;
+    fixture.height = 1080;
+    fixture.seconds = 2.4;
+    const QString path = mediatest::video(fixture);
     ClipDecoder decoder;
     ASSERT_TRUE(decoder.open(path));
     Nv12Frame frame;
@@ -754,11 +754,11 @@ TEST_F(ClipDecoderTest, StreamsNotDecodedAreNotRead)
 {
     for (const char *container : {"mp4", "ts", "mkv"}) {
         SCOPED_TRACE(container);
-        VideoFixture spec;
-        spec.seconds = 2.0;
-        spec.container = QString::fromLatin1(container);
-        spec.withAudio = true;
-        const QString path = mediatest::video(spec);
+        VideoFixture fixture;
+        fixture.seconds = 2.0;
+        fixture.container = QString::fromLatin1(container);
+        fixture.withAudio = true;
+        const QString path = mediatest::video(fixture);
         mediatesthooks::reset();
         ClipDecoder video;
         ASSERT_TRUE(video.open(path));

@@ -20,11 +20,11 @@ protected:
 
     static QString tone(int channels, double seconds, const char *format = "wav")
     {
-        AudioFixture spec;
-        spec.channels = channels;
-        spec.seconds = seconds;
-        spec.format = QString::fromLatin1(format);
-        return mediatest::audio(spec);
+        AudioFixture fixture;
+        fixture.channels = channels;
+        fixture.seconds = seconds;
+        fixture.format = QString::fromLatin1(format);
+        return mediatest::audio(fixture);
     }
 
     // Block after block from `fromUs`, as the mixer asks: each start computed from the frames so far.
@@ -159,11 +159,11 @@ TEST_F(ClipDecoderAudioTest, ResampledSoundKeepsTheFilesLength)
                                          {48000, 48000}};
     for (const auto &[fileRate, rate] : rates) {
         SCOPED_TRACE(testing::Message() << fileRate << " Hz at " << rate << " Hz");
-        AudioFixture spec;
-        spec.sampleRate = fileRate;
-        spec.seconds = 2.0;
+        AudioFixture fixture;
+        fixture.sampleRate = fileRate;
+        fixture.seconds = 2.0;
         ClipDecoder decoder;
-        ASSERT_TRUE(decoder.open(mediatest::audio(spec)));
+        ASSERT_TRUE(decoder.open(mediatest::audio(fixture)));
         std::vector<float> block(1000 * 2);
         qint64 frames = 0;
         for (int got = 1; got > 0; frames += got)
@@ -181,10 +181,10 @@ TEST_F(ClipDecoderAudioTest, SoundAfterASeekIsTheWholeFilesSound)
 {
     for (const char *format : {"m4a", "mp3", "ac3", "wav"}) {
         SCOPED_TRACE(format);
-        AudioFixture spec;
-        spec.seconds = 2.0;
-        spec.format = QString::fromLatin1(format);
-        const QString path = mediatest::audio(spec);
+        AudioFixture fixture;
+        fixture.seconds = 2.0;
+        fixture.format = QString::fromLatin1(format);
+        const QString path = mediatest::audio(fixture);
         QTemporaryDir folder;
         const QString raw = folder.filePath(QStringLiteral("whole.f32"));
         ASSERT_TRUE(runFfmpeg({QStringLiteral("-i"), path, QStringLiteral("-f"), QStringLiteral("f32le"),
@@ -274,12 +274,12 @@ TEST_F(ClipDecoderAudioTest, EndOfStreamAndInvalidRequests)
 // on without seeking again and reaches the end.
 TEST_F(ClipDecoderAudioTest, StreamsStartingLateAreReadFromTheirStart)
 {
-    VideoFixture spec;
-    spec.container = QStringLiteral("ts");
-    spec.startSeconds = 10.0;
-    spec.seconds = 3.0;
-    spec.withAudio = true;
-    const QString path = mediatest::video(spec);
+    VideoFixture fixture;
+    fixture.container = QStringLiteral("ts");
+    fixture.startSeconds = 10.0;
+    fixture.seconds = 3.0;
+    fixture.withAudio = true;
+    const QString path = mediatest::video(fixture);
     ClipDecoder decoder;
     ASSERT_TRUE(decoder.open(path));
     EXPECT_GT(decoder.startUs, 10'000'000);
@@ -349,13 +349,13 @@ TEST_F(ClipDecoderAudioTest, SoundStartingAfterThePictureKeepsItsPlace)
 {
     for (const char *container : {"mp4", "mkv", "ts"}) {
         SCOPED_TRACE(container);
-        VideoFixture spec;
-        spec.seconds = 2.0;
-        spec.container = QString::fromLatin1(container);
-        spec.withAudio = true;
-        spec.audioSignal = QStringLiteral("clicks");
-        spec.audioDelaySeconds = 0.05;
-        const QString path = mediatest::video(spec);
+        VideoFixture fixture;
+        fixture.seconds = 2.0;
+        fixture.container = QString::fromLatin1(container);
+        fixture.withAudio = true;
+        fixture.audioSignal = QStringLiteral("clicks");
+        fixture.audioDelaySeconds = 0.05;
+        const QString path = mediatest::video(fixture);
         const int blockFrames = 1024;
         const int blockCount = 40; // 0.85 s: two clicks
         ClipDecoder blocked;
@@ -391,10 +391,10 @@ TEST_F(ClipDecoderAudioTest, OpusAfterASeekIsTheSoundReadFromTheStart)
 {
     for (const char *format : {"webm", "opus"}) {
         SCOPED_TRACE(format);
-        AudioFixture spec;
-        spec.seconds = 3.0;
-        spec.format = QString::fromLatin1(format);
-        const QString path = mediatest::audio(spec);
+        AudioFixture fixture;
+        fixture.seconds = 3.0;
+        fixture.format = QString::fromLatin1(format);
+        const QString path = mediatest::audio(fixture);
         ClipDecoder running;
         ASSERT_TRUE(running.open(path));
         const std::vector<float> whole = blocks(running, 0, 1000, 120, 48000); // 2.5 s
@@ -428,12 +428,12 @@ TEST_F(ClipDecoderAudioTest, SoundAndPictureShareOneTimeOrigin)
 {
     for (const char *container : {"ts", "mkv", "mp4"}) {
         SCOPED_TRACE(container);
-        VideoFixture spec;
-        spec.seconds = 3.0;
-        spec.container = QString::fromLatin1(container);
-        spec.withAudio = true;
-        spec.audioSignal = QStringLiteral("clicks");
-        const QString path = mediatest::video(spec);
+        VideoFixture fixture;
+        fixture.seconds = 3.0;
+        fixture.container = QString::fromLatin1(container);
+        fixture.withAudio = true;
+        fixture.audioSignal = QStringLiteral("clicks");
+        const QString path = mediatest::video(fixture);
         ClipDecoder decoder;
         ASSERT_TRUE(decoder.open(path));
         QImage picture;

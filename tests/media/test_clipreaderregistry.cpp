@@ -65,9 +65,9 @@ protected:
 
     QString clip(double seconds, const QString &name)
     {
-        VideoFixture spec;
-        spec.seconds = seconds;
-        return copyOf(mediatest::video(spec), name);
+        VideoFixture fixture;
+        fixture.seconds = seconds;
+        return copyOf(mediatest::video(fixture), name);
     }
 };
 
@@ -100,10 +100,10 @@ TEST_F(ClipReaderRegistryTest, ReadersByExactPathAndKind)
         EXPECT_TRUE(registry().decodeVideo(missing, i * kFrame25, 64, 64).isNull());
     EXPECT_EQ(ClipReaderTestAccess::videoReaderCount(), before + 1);
 
-    VideoFixture spec;
-    spec.seconds = 1.0;
-    spec.withAudio = true;
-    const QString path = copyOf(mediatest::video(spec), QStringLiteral("Clip.mp4"));
+    VideoFixture fixture;
+    fixture.seconds = 1.0;
+    fixture.withAudio = true;
+    const QString path = copyOf(mediatest::video(fixture), QStringLiteral("Clip.mp4"));
     const QString otherSpelling = tempPath(QStringLiteral("clip.MP4"));
     ASSERT_TRUE(QFile::link(path, otherSpelling));
     float buffer[2 * 256];
@@ -297,12 +297,12 @@ TEST_F(ClipReaderRegistryTest, EveryPictureIsTheFrameWhoseSpanHoldsTheTime)
 // own frame times put there.
 TEST_F(ClipReaderRegistryTest, AnimatedGifFramesLastTheirOwnTimes)
 {
-    VideoFixture spec;
-    spec.frameRate = QStringLiteral("10");
-    spec.codec = QStringLiteral("gif");
-    spec.container = QStringLiteral("gif");
-    spec.unevenFrameTimes = true;
-    const QString path = copyOf(mediatest::video(spec), QStringLiteral("uneven.gif"));
+    VideoFixture fixture;
+    fixture.frameRate = QStringLiteral("10");
+    fixture.codec = QStringLiteral("gif");
+    fixture.container = QStringLiteral("gif");
+    fixture.unevenFrameTimes = true;
+    const QString path = copyOf(mediatest::video(fixture), QStringLiteral("uneven.gif"));
 
     // The frames as the ffmpeg command gives them: each one's time, and its counter read off it.
     QProcess probe;
@@ -350,12 +350,12 @@ TEST_F(ClipReaderRegistryTest, AnimatedGifFramesLastTheirOwnTimes)
 // Files whose first timestamp is not zero play from their first frame to their last.
 TEST_F(ClipReaderRegistryTest, LateStartingStreamPlaysThroughToTheEnd)
 {
-    VideoFixture spec;
-    spec.container = QStringLiteral("ts");
-    spec.startSeconds = 10.0;
-    spec.seconds = 2.0;
-    spec.withAudio = true;
-    const QString path = copyOf(mediatest::video(spec), QStringLiteral("late.ts"));
+    VideoFixture fixture;
+    fixture.container = QStringLiteral("ts");
+    fixture.startSeconds = 10.0;
+    fixture.seconds = 2.0;
+    fixture.withAudio = true;
+    const QString path = copyOf(mediatest::video(fixture), QStringLiteral("late.ts"));
     for (int index = 0; index < 50; ++index)
         ASSERT_EQ(readFrameCounter(registry().decodeVideo(path, index * kFrame25, 0, 0)), index);
     EXPECT_EQ(counterOf(registry().decodeVideoNv12(path, 49 * kFrame25, 0, 0)), 49);
@@ -375,12 +375,12 @@ TEST_F(ClipReaderRegistryTest, LateStartingStreamPlaysThroughToTheEnd)
 // Broken input gives empty answers quickly: no crash, no hang.
 TEST_F(ClipReaderRegistryTest, BrokenFilesGiveEmptyAnswers)
 {
-    VideoFixture spec;
-    spec.seconds = 2.0;
-    spec.withAudio = true;
-    const QString good = mediatest::video(spec);
-    spec.container = QStringLiteral("mkv");
-    const QString goodMkv = mediatest::video(spec);
+    VideoFixture fixture;
+    fixture.seconds = 2.0;
+    fixture.withAudio = true;
+    const QString good = mediatest::video(fixture);
+    fixture.container = QStringLiteral("mkv");
+    const QString goodMkv = mediatest::video(fixture);
     QFile source(good);
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     const QByteArray bytes = source.readAll();
@@ -570,9 +570,9 @@ TEST(ClipReaderRegistryExit, Probe)
     });
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    VideoFixture spec;
-    spec.seconds = 2.0;
-    const QString path = mediatest::video(spec);
+    VideoFixture fixture;
+    fixture.seconds = 2.0;
+    const QString path = mediatest::video(fixture);
     VideoFixture withSound;
     withSound.seconds = 1.0;
     withSound.withAudio = true;

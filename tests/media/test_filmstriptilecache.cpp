@@ -52,12 +52,12 @@ class FilmstripTileCacheTest : public TempDirTest {
 protected:
     QString clip(const QString &name, double seconds = 30.0)
     {
-        VideoFixture spec;
-        spec.seconds = seconds;
-        spec.width = 160;
-        spec.height = 90;
+        VideoFixture fixture;
+        fixture.seconds = seconds;
+        fixture.width = 160;
+        fixture.height = 90;
         const QString path = tempPath(name);
-        EXPECT_TRUE(QFile::copy(mediatest::video(spec), path));
+        EXPECT_TRUE(QFile::copy(mediatest::video(fixture), path));
         return path;
     }
 };

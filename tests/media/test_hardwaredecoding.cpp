@@ -27,11 +27,11 @@ protected:
 
     static QString clip(const char *codec = "h264")
     {
-        VideoFixture spec;
-        spec.seconds = 2.0;
-        spec.codec = QString::fromLatin1(codec);
-        spec.container = QString::fromLatin1(std::string(codec) == "prores" ? "mov" : "mp4");
-        return mediatest::video(spec);
+        VideoFixture fixture;
+        fixture.seconds = 2.0;
+        fixture.codec = QString::fromLatin1(codec);
+        fixture.container = QString::fromLatin1(std::string(codec) == "prores" ? "mov" : "mp4");
+        return mediatest::video(fixture);
     }
 };
 

@@ -26,15 +26,15 @@ const MediaStreamInfo *firstOfKind(const MediaProbeResult &result, int kind)
 
 TEST_F(MediaProbeTest, VideoWithSoundAndSubtitles)
 {
-    VideoFixture spec;
-    spec.seconds = 2.0;
-    spec.frameRate = QStringLiteral("30000/1001");
-    spec.withAudio = true;
-    spec.subtitles = true;
+    VideoFixture fixture;
+    fixture.seconds = 2.0;
+    fixture.frameRate = QStringLiteral("30000/1001");
+    fixture.withAudio = true;
+    fixture.subtitles = true;
     for (const char *container : {"mp4", "mkv"}) {
         SCOPED_TRACE(container);
-        spec.container = QString::fromLatin1(container);
-        const QString path = mediatest::video(spec);
+        fixture.container = QString::fromLatin1(container);
+        const QString path = mediatest::video(fixture);
         const MediaProbeResult result = probeMedia(path);
         ASSERT_TRUE(result.ok) << result.error.toStdString();
         EXPECT_TRUE(result.error.isEmpty());
@@ -73,10 +73,10 @@ TEST_F(MediaProbeTest, VideoWithSoundAndSubtitles)
 
 TEST_F(MediaProbeTest, StreamWithoutItsOwnDurationTakesTheContainers)
 {
-    VideoFixture spec;
-    spec.container = QStringLiteral("mkv"); // Matroska stores no per-stream duration
-    spec.seconds = 1.0;
-    const MediaProbeResult result = probeMedia(mediatest::video(spec));
+    VideoFixture fixture;
+    fixture.container = QStringLiteral("mkv"); // Matroska stores no per-stream duration
+    fixture.seconds = 1.0;
+    const MediaProbeResult result = probeMedia(mediatest::video(fixture));
     ASSERT_TRUE(result.ok);
     ASSERT_EQ(result.streams.size(), 1);
     EXPECT_GT(result.durationUs, 0);
@@ -91,10 +91,10 @@ TEST_F(MediaProbeTest, DisplayRotationIsTheClockwiseTurnToShowIt)
     const std::pair<int, int> cases[] = {{90, 270}, {180, 180}, {270, 90}};
     for (const auto &[tag, clockwise] : cases) {
         SCOPED_TRACE(tag);
-        VideoFixture spec;
-        spec.seconds = 0.5;
-        spec.rotation = tag;
-        const QString path = mediatest::video(spec);
+        VideoFixture fixture;
+        fixture.seconds = 0.5;
+        fixture.rotation = tag;
+        const QString path = mediatest::video(fixture);
         const MediaProbeResult result = probeMedia(path);
         ASSERT_TRUE(result.ok);
         ASSERT_FALSE(result.streams.isEmpty());
@@ -126,13 +126,13 @@ TEST_F(MediaProbeTest, AudioOnlyAndCoverArt)
                           {"m4a", true, "aac", 2}, {"flac", true, "flac", 2}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.format) + (c.cover ? " with cover" : ""));
-        AudioFixture spec;
-        spec.format = QString::fromLatin1(c.format);
-        spec.channels = c.channels;
-        spec.coverArt = c.cover;
-        spec.sampleRate = 44100;
-        spec.seconds = 1.0;
-        const MediaProbeResult result = probeMedia(mediatest::audio(spec));
+        AudioFixture fixture;
+        fixture.format = QString::fromLatin1(c.format);
+        fixture.channels = c.channels;
+        fixture.coverArt = c.cover;
+        fixture.sampleRate = 44100;
+        fixture.seconds = 1.0;
+        const MediaProbeResult result = probeMedia(mediatest::audio(fixture));
         ASSERT_TRUE(result.ok) << result.error.toStdString();
         const MediaStreamInfo *sound = firstOfKind(result, 1);
         ASSERT_NE(sound, nullptr);

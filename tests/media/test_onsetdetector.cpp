@@ -38,12 +38,12 @@ std::vector<float> monoOf(const QString &path, double seconds)
 
 std::vector<float> clickTrack(double bpm, double seconds)
 {
-    AudioFixture spec;
-    spec.signal = QStringLiteral("clicks");
-    spec.bpm = bpm;
-    spec.seconds = seconds;
-    spec.frequency = 1000.0;
-    return monoOf(mediatest::audio(spec), seconds);
+    AudioFixture fixture;
+    fixture.signal = QStringLiteral("clicks");
+    fixture.bpm = bpm;
+    fixture.seconds = seconds;
+    fixture.frequency = 1000.0;
+    return monoOf(mediatest::audio(fixture), seconds);
 }
 
 TEST(OnsetDetector, TooShortOrInvalidInputGivesTheDefaults)

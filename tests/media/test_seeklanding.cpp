@@ -53,7 +53,7 @@ TEST(SeekLandingRules, LateOrEmptyLandingsStepBackToTheStart)
 
 struct Container {
     const char *name;
-    VideoFixture spec;
+    VideoFixture fixture;
 };
 
 std::vector<Container> counterFiles()
@@ -84,7 +84,7 @@ TEST(SeekLandingFiles, EveryTimeOfEveryContainerGivesItsFrame)
                               3'970'000, (frames - 1) * kFrame25, 600'000, 3'000'000, 10'000};
     for (const Container &c : counterFiles()) {
         SCOPED_TRACE(c.name);
-        const QString path = mediatest::video(c.spec);
+        const QString path = mediatest::video(c.fixture);
         ASSERT_FALSE(path.isEmpty());
         ClipDecoder sequential;
         ASSERT_TRUE(sequential.open(path));

@@ -36,13 +36,13 @@ protected:
     QString video(const QString &name, double seconds, int width = 160, int height = 90, const char *container = "mp4",
                   double start = 0.0)
     {
-        VideoFixture spec;
-        spec.seconds = seconds;
-        spec.width = width;
-        spec.height = height;
-        spec.container = QString::fromLatin1(container);
-        spec.startSeconds = start;
-        return copyOf(mediatest::video(spec), name);
+        VideoFixture fixture;
+        fixture.seconds = seconds;
+        fixture.width = width;
+        fixture.height = height;
+        fixture.container = QString::fromLatin1(container);
+        fixture.startSeconds = start;
+        return copyOf(mediatest::video(fixture), name);
     }
 
     QString image(const QString &name, int width, int height)

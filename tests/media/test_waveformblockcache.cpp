@@ -58,13 +58,13 @@ class WaveformBlockCacheTest : public TempDirTest {
 protected:
     static QString longTone(double seconds)
     {
-        AudioFixture spec;
-        spec.seconds = seconds;
-        spec.sampleRate = 8000;
-        spec.channels = 1;
-        spec.frequency = 1.0; // slow, so that every stored value differs from its neighbours
-        spec.amplitude = 0.9;
-        return mediatest::audio(spec);
+        AudioFixture fixture;
+        fixture.seconds = seconds;
+        fixture.sampleRate = 8000;
+        fixture.channels = 1;
+        fixture.frequency = 1.0; // slow, so that every stored value differs from its neighbours
+        fixture.amplitude = 0.9;
+        return mediatest::audio(fixture);
     }
 };
 

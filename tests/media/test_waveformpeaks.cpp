@@ -27,15 +27,15 @@ protected:
     static QString audioFile(const char *signal, double seconds, int rate, int channels, const char *format,
                              double frequency = 440.0, double amplitude = 0.5)
     {
-        AudioFixture spec;
-        spec.signal = QString::fromLatin1(signal);
-        spec.seconds = seconds;
-        spec.sampleRate = rate;
-        spec.channels = channels;
-        spec.format = QString::fromLatin1(format);
-        spec.frequency = frequency;
-        spec.amplitude = amplitude;
-        return mediatest::audio(spec);
+        AudioFixture fixture;
+        fixture.signal = QString::fromLatin1(signal);
+        fixture.seconds = seconds;
+        fixture.sampleRate = rate;
+        fixture.channels = channels;
+        fixture.format = QString::fromLatin1(format);
+        fixture.frequency = frequency;
+        fixture.amplitude = amplitude;
+        return mediatest::audio(fixture);
     }
 
     // A copy of a FLAC file whose STREAMINFO declares `totalSamples` (0: no length), cut before the
@@ -392,12 +392,12 @@ TEST_F(WaveformPeaksTest, BlocksCountFromTheFileTimeOrigin)
 {
     for (const char *container : {"ts", "mkv", "mp4"}) {
         SCOPED_TRACE(container);
-        VideoFixture spec;
-        spec.seconds = 3.0;
-        spec.container = QString::fromLatin1(container);
-        spec.withAudio = true;
-        spec.audioSignal = QStringLiteral("clicks");
-        const QString path = mediatest::video(spec);
+        VideoFixture fixture;
+        fixture.seconds = 3.0;
+        fixture.container = QString::fromLatin1(container);
+        fixture.withAudio = true;
+        fixture.audioSignal = QStringLiteral("clicks");
+        const QString path = mediatest::video(fixture);
         const QList<float> block = decodeWaveformBlock(path, 0.0, 3.0, 1000); // 1 ms slots
         ASSERT_EQ(block.size(), 3000);
         for (int click : {500, 1000, 1500, 2000, 2500}) {
@@ -415,13 +415,13 @@ TEST_F(WaveformPeaksTest, BlocksCountFromTheFileTimeOrigin)
 // The waveform reader reads the audio stream's packets only, also in a file with video.
 TEST_F(WaveformPeaksTest, OnlyTheAudioStreamIsRead)
 {
-    VideoFixture spec;
-    spec.seconds = 2.0;
-    spec.withAudio = true;
+    VideoFixture fixture;
+    fixture.seconds = 2.0;
+    fixture.withAudio = true;
     for (const char *container : {"mp4", "ts"}) {
         SCOPED_TRACE(container);
-        spec.container = QString::fromLatin1(container);
-        const QString path = mediatest::video(spec);
+        fixture.container = QString::fromLatin1(container);
+        const QString path = mediatest::video(fixture);
         mediatesthooks::reset();
         EXPECT_EQ(decodeWaveformBlock(path, 0.5, 1.5, 100).size(), 100);
         EXPECT_EQ(mediatesthooks::unusedPackets(), 0);

@@ -21,10 +21,10 @@ constexpr TimeUs kSecond = 1000000;
 constexpr int kMixRate = 48000;
 
 // A generated audio file; fails the test when it cannot be made.
-inline QString madeAudio(const AudioFixture &spec)
+inline QString madeAudio(const AudioFixture &fixture)
 {
     QString error;
-    const QString path = makeAudio(spec, &error);
+    const QString path = makeAudio(fixture, &error);
     EXPECT_FALSE(path.isEmpty()) << error.toStdString();
     return path;
 }
@@ -32,39 +32,39 @@ inline QString madeAudio(const AudioFixture &spec)
 inline QString audioFixture(const QString &signal, double seconds, const QString &format = QStringLiteral("wav"),
                             double frequency = 440.0, double amplitude = 0.5, int sampleRate = kMixRate)
 {
-    AudioFixture spec;
-    spec.signal = signal;
-    spec.seconds = seconds;
-    spec.format = format;
-    spec.frequency = frequency;
-    spec.amplitude = amplitude;
-    spec.sampleRate = sampleRate;
-    return madeAudio(spec);
+    AudioFixture fixture;
+    fixture.signal = signal;
+    fixture.seconds = seconds;
+    fixture.format = format;
+    fixture.frequency = frequency;
+    fixture.amplitude = amplitude;
+    fixture.sampleRate = sampleRate;
+    return madeAudio(fixture);
 }
 
 // A linear sweep from `from` to `to` Hz over its length.
 inline QString chirpFixture(double seconds, const QString &format, double from, double to, double amplitude = 0.5)
 {
-    AudioFixture spec;
-    spec.signal = QStringLiteral("chirp");
-    spec.seconds = seconds;
-    spec.format = format;
-    spec.frequency = from;
-    spec.endFrequency = to;
-    spec.amplitude = amplitude;
-    return madeAudio(spec);
+    AudioFixture fixture;
+    fixture.signal = QStringLiteral("chirp");
+    fixture.seconds = seconds;
+    fixture.format = format;
+    fixture.frequency = from;
+    fixture.endFrequency = to;
+    fixture.amplitude = amplitude;
+    return madeAudio(fixture);
 }
 
 // 10 ms clicks of a 1 kHz tone at half scale, `bpm` a minute, the first at 0.
 inline QString clicksFixture(double bpm, double seconds = 6.0)
 {
-    AudioFixture spec;
-    spec.signal = QStringLiteral("clicks");
-    spec.bpm = bpm;
-    spec.frequency = 1000.0;
-    spec.amplitude = 0.5;
-    spec.seconds = seconds;
-    return madeAudio(spec);
+    AudioFixture fixture;
+    fixture.signal = QStringLiteral("clicks");
+    fixture.bpm = bpm;
+    fixture.frequency = 1000.0;
+    fixture.amplitude = 0.5;
+    fixture.seconds = seconds;
+    return madeAudio(fixture);
 }
 
 inline Clip mediaClip(const QString &id, const QString &path, TimeUs startUs, TimeUs durationUs, TimeUs srcInUs = 0,

@@ -94,10 +94,10 @@ TEST(AudioEffectRealtime, RackProcessAndPrerollAllocateNothing)
     SKIP_WITHOUT_REALTIME_CHECK();
     QList<AudioEffectSpec> specs;
     for (const QString &id : audioEffectProcessorIds()) {
-        AudioEffectSpec spec;
-        spec.processorId = id;
-        spec.parameters = typicalAudioEffectSettings().value(id);
-        specs << spec;
+        AudioEffectSpec fixture;
+        fixture.processorId = id;
+        fixture.parameters = typicalAudioEffectSettings().value(id);
+        specs << fixture;
     }
     AudioEffectRack rack;
     ASSERT_TRUE(rack.configure(specs, 48000));

@@ -50,12 +50,12 @@ SpeedCurve constantCurve(double speed)
 
 QString videoWithSound(double seconds)
 {
-    VideoFixture spec;
-    spec.seconds = seconds;
-    spec.withAudio = true;
-    spec.frameRate = QStringLiteral("25");
+    VideoFixture fixture;
+    fixture.seconds = seconds;
+    fixture.withAudio = true;
+    fixture.frameRate = QStringLiteral("25");
     QString error;
-    const QString path = makeVideo(spec, &error);
+    const QString path = makeVideo(fixture, &error);
     EXPECT_FALSE(path.isEmpty()) << error.toStdString();
     return path;
 }

@@ -61,11 +61,11 @@ Project oneClipProject(const Clip &clip, int width, int height)
 
 Project twoSecondProject(int width = 64, int height = 36)
 {
-    test::VideoFixture spec;
-    spec.seconds = 2.0;
-    spec.withAudio = true;
+    test::VideoFixture fixture;
+    fixture.seconds = 2.0;
+    fixture.withAudio = true;
     QString error;
-    const QString video = test::makeVideo(spec, &error);
+    const QString video = test::makeVideo(fixture, &error);
     EXPECT_FALSE(video.isEmpty()) << error.toStdString();
     Clip clip;
     clip.id = QStringLiteral("v");
@@ -401,10 +401,10 @@ TEST_F(ExportPipelineTest, FramesShowingAClipUntouchedHoldItsDecodedPictures)
                          .arg(c.crf)
                          .arg(c.range, c.title ? " under a title" : "")
                          .toStdString());
-        test::VideoFixture spec;
-        spec.colorRange = QString::fromLatin1(c.range);
+        test::VideoFixture fixture;
+        fixture.colorRange = QString::fromLatin1(c.range);
         QString error;
-        const QString video = test::makeVideo(spec, &error);
+        const QString video = test::makeVideo(fixture, &error);
         ASSERT_FALSE(video.isEmpty()) << error.toStdString();
         Track track;
         for (const auto &stretch : stretches) {
@@ -643,12 +643,12 @@ TEST_F(ExportPipelineTest, ReversedClipsShowTheFrameBeforeTheirSourceTimeInEvery
     constexpr int kWidth = 320, kHeight = 180, kFps = 30;
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.container << " " << c.rate << " fps at " << c.speed << "x");
-        test::VideoFixture spec;
-        spec.seconds = 5.0;
-        spec.frameRate = QString::fromLatin1(c.rate);
-        spec.container = QString::fromLatin1(c.container);
+        test::VideoFixture fixture;
+        fixture.seconds = 5.0;
+        fixture.frameRate = QString::fromLatin1(c.rate);
+        fixture.container = QString::fromLatin1(c.container);
         QString error;
-        const QString video = test::makeVideo(spec, &error);
+        const QString video = test::makeVideo(fixture, &error);
         ASSERT_FALSE(video.isEmpty()) << error.toStdString();
         // 1.5 s of timeline, back from the source frame boundary about 3 s in, where the source
         // times of the timeline's frames fall on frame boundaries (or halfway between, at half speed).

@@ -46,13 +46,13 @@ protected:
 Project videoProject(double seconds, int sampleRate = 48000, int fps = 30,
                      const QString &audioSignal = QStringLiteral("sine"))
 {
-    VideoFixture spec;
-    spec.seconds = seconds + 0.5;
-    spec.withAudio = true;
-    spec.audioSignal = audioSignal;
-    spec.frameRate = QString::number(fps);
+    VideoFixture fixture;
+    fixture.seconds = seconds + 0.5;
+    fixture.withAudio = true;
+    fixture.audioSignal = audioSignal;
+    fixture.frameRate = QString::number(fps);
     QString error;
-    const QString path = makeVideo(spec, &error);
+    const QString path = makeVideo(fixture, &error);
     EXPECT_FALSE(path.isEmpty()) << error.toStdString();
     Project project;
     project.width = 320;

@@ -176,11 +176,11 @@ TEST_F(TimelineAudioMixerTest, GainsOfVolumeAndFades)
 
 TEST_F(TimelineAudioMixerTest, WhatIsHeard)
 {
-    VideoFixture videoSpec;
-    videoSpec.withAudio = true;
-    videoSpec.seconds = 3.0;
+    VideoFixture videoFixture;
+    videoFixture.withAudio = true;
+    videoFixture.seconds = 3.0;
     QString error;
-    const QString video = makeVideo(videoSpec, &error);
+    const QString video = makeVideo(videoFixture, &error);
     ASSERT_FALSE(video.isEmpty()) << error.toStdString();
     const EffectInstance effect = echo();
 

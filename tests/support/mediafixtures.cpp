@@ -128,183 +128,183 @@ bool runFfmpeg(const QStringList &arguments, QString *error)
     return true;
 }
 
-QString makeVideo(const VideoFixture &spec, QString *error)
+QString makeVideo(const VideoFixture &fixture, QString *error)
 {
     QString key = QStringLiteral("v3|%1x%2|%3|%4|%5|%6|%7|%8|%9|%10|%11|%12")
-                      .arg(spec.width).arg(spec.height).arg(spec.frameRate).arg(spec.seconds)
-                      .arg(spec.codec, spec.container).arg(spec.gopFrames).arg(spec.rotation)
-                      .arg(spec.startSeconds).arg(spec.colorRange).arg(spec.withAudio).arg(spec.counter);
-    if (spec.subtitles)
+                      .arg(fixture.width).arg(fixture.height).arg(fixture.frameRate).arg(fixture.seconds)
+                      .arg(fixture.codec, fixture.container).arg(fixture.gopFrames).arg(fixture.rotation)
+                      .arg(fixture.startSeconds).arg(fixture.colorRange).arg(fixture.withAudio).arg(fixture.counter);
+    if (fixture.subtitles)
         key += QStringLiteral("|subtitles");
-    if (spec.rotation != 0)
+    if (fixture.rotation != 0)
         key += QStringLiteral("|remuxed");
-    if (spec.bFrames >= 0)
-        key += QStringLiteral("|bf%1").arg(spec.bFrames);
-    if (spec.withAudio && spec.audioSignal != QLatin1String("sine"))
-        key += QStringLiteral("|") + spec.audioSignal;
-    if (spec.withAudio && spec.audioDelaySeconds != 0.0)
-        key += QStringLiteral("|delay%1").arg(spec.audioDelaySeconds);
-    if (spec.unevenFrameTimes)
+    if (fixture.bFrames >= 0)
+        key += QStringLiteral("|bf%1").arg(fixture.bFrames);
+    if (fixture.withAudio && fixture.audioSignal != QLatin1String("sine"))
+        key += QStringLiteral("|") + fixture.audioSignal;
+    if (fixture.withAudio && fixture.audioDelaySeconds != 0.0)
+        key += QStringLiteral("|delay%1").arg(fixture.audioDelaySeconds);
+    if (fixture.unevenFrameTimes)
         key += QStringLiteral("|uneven");
-    const QString path = keyed(QStringLiteral("video-%1x%2-%3").arg(spec.width).arg(spec.height).arg(spec.codec),
-                               key, spec.container);
+    const QString path = keyed(QStringLiteral("video-%1x%2-%3").arg(fixture.width).arg(fixture.height).arg(fixture.codec),
+                               key, fixture.container);
 
-    const QString size = QStringLiteral("%1x%2").arg(spec.width).arg(spec.height);
-    const QString duration = QString::number(spec.seconds);
+    const QString size = QStringLiteral("%1x%2").arg(fixture.width).arg(fixture.height);
+    const QString duration = QString::number(fixture.seconds);
     // The stripe: 16 cells across the top eighth of the picture, white for a set bit of the frame
     // number (bit 0 on the left), black otherwise; readable at any decode size.
-    const int stripeHeight = qMax(8, (spec.height / 8) & ~1);
+    const int stripeHeight = qMax(8, (fixture.height / 8) & ~1);
     QString graph = QStringLiteral("testsrc2=size=%1:rate=%2:duration=%3,format=yuv420p")
-                        .arg(size, spec.frameRate, duration);
-    if (spec.counter) {
+                        .arg(size, fixture.frameRate, duration);
+    if (fixture.counter) {
         graph = QStringLiteral("%1[bg];color=c=black:size=%2x%3:rate=%4:duration=%5,format=yuv420p,"
                                "geq=lum='255*mod(floor(N/pow(2\\,floor(X*16/W)))\\,2)':cb=128:cr=128[code];"
                                "[bg][code]overlay=0:0:shortest=1")
-                    .arg(graph).arg(spec.width).arg(stripeHeight).arg(spec.frameRate, duration);
+                    .arg(graph).arg(fixture.width).arg(stripeHeight).arg(fixture.frameRate, duration);
         if (QFileInfo::exists(QString::fromLatin1(kCounterFont)))
             graph += QStringLiteral(",drawtext=fontfile=%1:text='%{frame_num}':fontsize=%2:fontcolor=white:"
                                     "box=1:boxcolor=black:x=(w-tw)/2:y=(h-th)/2")
-                         .arg(QString::fromLatin1(kCounterFont)).arg(qMax(12, spec.height / 5));
+                         .arg(QString::fromLatin1(kCounterFont)).arg(qMax(12, fixture.height / 5));
     }
-    if (spec.unevenFrameTimes) {
+    if (fixture.unevenFrameTimes) {
         // Frames 0 to 4 every tenth of a second, 5 to 9 every half second, then every tenth again.
         graph += QStringLiteral(",setpts=if(lt(N\\,5)\\,N*0.1\\,if(lt(N\\,10)\\,0.5+(N-5)*0.5\\,3+(N-10)*0.1))/TB");
     }
     graph += QStringLiteral("[v]");
 
     QStringList out;
-    if (spec.unevenFrameTimes)
+    if (fixture.unevenFrameTimes)
         out << QStringLiteral("-fps_mode") << QStringLiteral("passthrough");
     // A delay moves the sound's timestamps, not its samples: the stream itself starts later.
-    const QString delayed = spec.audioDelaySeconds != 0.0
-                                ? QStringLiteral(",asetpts=PTS+%1/TB").arg(spec.audioDelaySeconds)
+    const QString delayed = fixture.audioDelaySeconds != 0.0
+                                ? QStringLiteral(",asetpts=PTS+%1/TB").arg(fixture.audioDelaySeconds)
                                 : QString();
-    if (spec.withAudio && spec.audioSignal == QLatin1String("clicks")) {
+    if (fixture.withAudio && fixture.audioSignal == QLatin1String("clicks")) {
         graph += QStringLiteral(";aevalsrc=exprs=0.5*lt(mod(t\\,0.5)\\,0.01)*sin(2*PI*1000*t):c=stereo:s=48000:d=%1%2[a]")
                      .arg(duration, delayed);
-    } else if (spec.withAudio && spec.audioSignal == QLatin1String("sine")) {
+    } else if (fixture.withAudio && fixture.audioSignal == QLatin1String("sine")) {
         graph += QStringLiteral(";sine=frequency=440:sample_rate=48000:duration=%1,aformat=channel_layouts=stereo%2[a]")
                      .arg(duration, delayed);
-    } else if (spec.withAudio) {
+    } else if (fixture.withAudio) {
         if (error)
-            *error = QStringLiteral("unknown fixture audio signal %1").arg(spec.audioSignal);
+            *error = QStringLiteral("unknown fixture audio signal %1").arg(fixture.audioSignal);
         return {};
     }
     QStringList in{QStringLiteral("-filter_complex"), graph};
     out << QStringLiteral("-map") << QStringLiteral("[v]");
-    if (spec.withAudio)
+    if (fixture.withAudio)
         out << QStringLiteral("-map") << QStringLiteral("[a]");
-    if (spec.subtitles) {
+    if (fixture.subtitles) {
         const QString cues = subtitleSource(error);
         if (cues.isEmpty())
             return {};
         in << QStringLiteral("-i") << cues;
-        const bool matroska = spec.container == QLatin1String("mkv") || spec.container == QLatin1String("webm");
+        const bool matroska = fixture.container == QLatin1String("mkv") || fixture.container == QLatin1String("webm");
         out << QStringLiteral("-map") << QStringLiteral("0:s") << QStringLiteral("-c:s")
             << (matroska ? QStringLiteral("srt") : QStringLiteral("mov_text"));
     }
 
-    const int gop = spec.gopFrames > 0 ? spec.gopFrames : qMax(1, qRound(framesPerSecond(spec.frameRate)));
-    if (spec.codec == QLatin1String("h264")) {
+    const int gop = fixture.gopFrames > 0 ? fixture.gopFrames : qMax(1, qRound(framesPerSecond(fixture.frameRate)));
+    if (fixture.codec == QLatin1String("h264")) {
         out << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
             << QStringLiteral("veryfast") << QStringLiteral("-bf")
-            << QString::number(spec.bFrames >= 0 ? spec.bFrames : 2) << QStringLiteral("-pix_fmt")
+            << QString::number(fixture.bFrames >= 0 ? fixture.bFrames : 2) << QStringLiteral("-pix_fmt")
             << QStringLiteral("yuv420p");
-    } else if (spec.codec == QLatin1String("gif")) {
+    } else if (fixture.codec == QLatin1String("gif")) {
         out << QStringLiteral("-c:v") << QStringLiteral("gif");
-    } else if (spec.codec == QLatin1String("hevc")) {
+    } else if (fixture.codec == QLatin1String("hevc")) {
         out << QStringLiteral("-c:v") << QStringLiteral("libx265") << QStringLiteral("-preset")
             << QStringLiteral("ultrafast") << QStringLiteral("-x265-params") << QStringLiteral("log-level=error")
             << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
-    } else if (spec.codec == QLatin1String("mpeg4")) {
+    } else if (fixture.codec == QLatin1String("mpeg4")) {
         out << QStringLiteral("-c:v") << QStringLiteral("mpeg4") << QStringLiteral("-q:v") << QStringLiteral("3");
-        if (spec.bFrames >= 0)
-            out << QStringLiteral("-bf") << QString::number(spec.bFrames);
-    } else if (spec.codec == QLatin1String("vp9")) {
+        if (fixture.bFrames >= 0)
+            out << QStringLiteral("-bf") << QString::number(fixture.bFrames);
+    } else if (fixture.codec == QLatin1String("vp9")) {
         out << QStringLiteral("-c:v") << QStringLiteral("libvpx-vp9") << QStringLiteral("-deadline")
             << QStringLiteral("realtime") << QStringLiteral("-cpu-used") << QStringLiteral("8")
             << QStringLiteral("-b:v") << QStringLiteral("0") << QStringLiteral("-crf") << QStringLiteral("32");
-    } else if (spec.codec == QLatin1String("prores")) {
+    } else if (fixture.codec == QLatin1String("prores")) {
         out << QStringLiteral("-c:v") << QStringLiteral("prores_ks") << QStringLiteral("-pix_fmt")
             << QStringLiteral("yuv422p10le");
     } else {
         if (error)
-            *error = QStringLiteral("unknown fixture codec %1").arg(spec.codec);
+            *error = QStringLiteral("unknown fixture codec %1").arg(fixture.codec);
         return {};
     }
     out << QStringLiteral("-g") << QString::number(gop);
-    out << QStringLiteral("-color_range") << spec.colorRange;
-    if (spec.withAudio) {
-        const bool webm = spec.container == QLatin1String("webm");
+    out << QStringLiteral("-color_range") << fixture.colorRange;
+    if (fixture.withAudio) {
+        const bool webm = fixture.container == QLatin1String("webm");
         out << QStringLiteral("-c:a") << (webm ? QStringLiteral("libopus") : QStringLiteral("aac"));
     }
-    if (spec.rotation != 0) {
+    if (fixture.rotation != 0) {
         // FFmpeg 5.1 drops the tag from streams it encodes: encode unrotated, then remux with it.
-        VideoFixture plain = spec;
+        VideoFixture plain = fixture;
         plain.rotation = 0;
         const QString base = makeVideo(plain, error);
         if (base.isEmpty())
             return {};
         return produce(path, {QStringLiteral("-i"), base},
                        {QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-c"), QStringLiteral("copy"),
-                        QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=%1").arg(spec.rotation)},
+                        QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=%1").arg(fixture.rotation)},
                        error);
     }
-    if (spec.startSeconds != 0.0)
-        out << QStringLiteral("-output_ts_offset") << QString::number(spec.startSeconds);
-    if (spec.container == QLatin1String("ts"))
+    if (fixture.startSeconds != 0.0)
+        out << QStringLiteral("-output_ts_offset") << QString::number(fixture.startSeconds);
+    if (fixture.container == QLatin1String("ts"))
         out << QStringLiteral("-f") << QStringLiteral("mpegts");
     return produce(path, in, out, error);
 }
 
-QString makeAudio(const AudioFixture &spec, QString *error)
+QString makeAudio(const AudioFixture &fixture, QString *error)
 {
     QString key = QStringLiteral("a1|%1|%2|%3|%4|%5|%6|%7|%8")
-                      .arg(spec.signal).arg(spec.frequency).arg(spec.amplitude).arg(spec.seconds)
-                      .arg(spec.sampleRate).arg(spec.channels).arg(spec.bpm).arg(spec.format);
-    if (spec.coverArt)
+                      .arg(fixture.signal).arg(fixture.frequency).arg(fixture.amplitude).arg(fixture.seconds)
+                      .arg(fixture.sampleRate).arg(fixture.channels).arg(fixture.bpm).arg(fixture.format);
+    if (fixture.coverArt)
         key += QStringLiteral("|cover");
-    if (spec.startSeconds != 0.0)
-        key += QStringLiteral("|start%1").arg(spec.startSeconds);
-    if (spec.signal == QLatin1String("chirp"))
-        key += QStringLiteral("|to%1").arg(spec.endFrequency);
-    QString suffix = spec.format;
-    if (spec.format == QLatin1String("wavf32"))
+    if (fixture.startSeconds != 0.0)
+        key += QStringLiteral("|start%1").arg(fixture.startSeconds);
+    if (fixture.signal == QLatin1String("chirp"))
+        key += QStringLiteral("|to%1").arg(fixture.endFrequency);
+    QString suffix = fixture.format;
+    if (fixture.format == QLatin1String("wavf32"))
         suffix = QStringLiteral("wav");
-    const QString path = keyed(QStringLiteral("audio-%1-%2ch").arg(spec.signal).arg(spec.channels), key, suffix);
+    const QString path = keyed(QStringLiteral("audio-%1-%2ch").arg(fixture.signal).arg(fixture.channels), key, suffix);
 
     QString expr;
-    const QString amp = QString::number(spec.amplitude, 'g', 10);
-    const QString freq = QString::number(spec.frequency, 'g', 10);
-    if (spec.signal == QLatin1String("sine")) {
+    const QString amp = QString::number(fixture.amplitude, 'g', 10);
+    const QString freq = QString::number(fixture.frequency, 'g', 10);
+    if (fixture.signal == QLatin1String("sine")) {
         expr = QStringLiteral("%1*sin(2*PI*%2*t)").arg(amp, freq);
-    } else if (spec.signal == QLatin1String("silence")) {
+    } else if (fixture.signal == QLatin1String("silence")) {
         expr = QStringLiteral("0");
-    } else if (spec.signal == QLatin1String("clicks")) {
-        const QString beat = QString::number(60.0 / spec.bpm, 'g', 12);
+    } else if (fixture.signal == QLatin1String("clicks")) {
+        const QString beat = QString::number(60.0 / fixture.bpm, 'g', 12);
         expr = QStringLiteral("%1*lt(mod(t\\,%2)\\,0.01)*sin(2*PI*%3*t)").arg(amp, beat, freq);
-    } else if (spec.signal == QLatin1String("chirp")) {
+    } else if (fixture.signal == QLatin1String("chirp")) {
         // The phase of a linear sweep: f0 t + (f1 - f0) t^2 / (2 T).
-        const double rise = (spec.endFrequency - spec.frequency) / (2.0 * std::max(spec.seconds, 1e-3));
+        const double rise = (fixture.endFrequency - fixture.frequency) / (2.0 * std::max(fixture.seconds, 1e-3));
         const QString sweep = QString::number(rise, 'g', 12);
         expr = QStringLiteral("%1*sin(2*PI*(%2*t+%3*t*t))").arg(amp, freq, sweep);
     } else {
         if (error)
-            *error = QStringLiteral("unknown fixture signal %1").arg(spec.signal);
+            *error = QStringLiteral("unknown fixture signal %1").arg(fixture.signal);
         return {};
     }
     QStringList channels;
-    for (int c = 0; c < spec.channels; ++c)
+    for (int c = 0; c < fixture.channels; ++c)
         channels << expr;
-    const bool empty = spec.seconds <= 0.0;
+    const bool empty = fixture.seconds <= 0.0;
     const QString source = QStringLiteral("aevalsrc=exprs=%1:c=%2:s=%3:d=%4")
-                               .arg(channels.join(QLatin1Char('|')), channelLayout(spec.channels))
-                               .arg(spec.sampleRate).arg(empty ? 1.0 : spec.seconds);
+                               .arg(channels.join(QLatin1Char('|')), channelLayout(fixture.channels))
+                               .arg(fixture.sampleRate).arg(empty ? 1.0 : fixture.seconds);
     QStringList in{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source};
     QStringList out;
     if (empty)
         out << QStringLiteral("-frames:a") << QStringLiteral("0");
-    if (spec.coverArt) {
+    if (fixture.coverArt) {
         const QString cover = makeImage(64, 64, QStringLiteral("png"), error);
         if (cover.isEmpty())
             return {};
@@ -312,33 +312,33 @@ QString makeAudio(const AudioFixture &spec, QString *error)
         out << QStringLiteral("-map") << QStringLiteral("0:a") << QStringLiteral("-map") << QStringLiteral("1:v")
             << QStringLiteral("-c:v") << QStringLiteral("png") << QStringLiteral("-disposition:v")
             << QStringLiteral("attached_pic");
-        if (spec.format == QLatin1String("mp3"))
+        if (fixture.format == QLatin1String("mp3"))
             out << QStringLiteral("-id3v2_version") << QStringLiteral("3");
     }
-    if (spec.format == QLatin1String("wav"))
+    if (fixture.format == QLatin1String("wav"))
         out << QStringLiteral("-c:a") << QStringLiteral("pcm_s16le");
-    else if (spec.format == QLatin1String("wavf32"))
+    else if (fixture.format == QLatin1String("wavf32"))
         out << QStringLiteral("-c:a") << QStringLiteral("pcm_f32le");
-    else if (spec.format == QLatin1String("m4a"))
+    else if (fixture.format == QLatin1String("m4a"))
         out << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("192k");
-    else if (spec.format == QLatin1String("flac"))
+    else if (fixture.format == QLatin1String("flac"))
         out << QStringLiteral("-c:a") << QStringLiteral("flac");
-    else if (spec.format == QLatin1String("mp3"))
+    else if (fixture.format == QLatin1String("mp3"))
         out << QStringLiteral("-c:a") << QStringLiteral("libmp3lame") << QStringLiteral("-b:a") << QStringLiteral("192k");
-    else if (spec.format == QLatin1String("ac3"))
+    else if (fixture.format == QLatin1String("ac3"))
         out << QStringLiteral("-c:a") << QStringLiteral("ac3") << QStringLiteral("-b:a") << QStringLiteral("192k");
-    else if (spec.format == QLatin1String("webm") || spec.format == QLatin1String("opus"))
+    else if (fixture.format == QLatin1String("webm") || fixture.format == QLatin1String("opus"))
         out << QStringLiteral("-c:a") << QStringLiteral("libopus") << QStringLiteral("-b:a") << QStringLiteral("128k");
-    else if (spec.format == QLatin1String("ts"))
+    else if (fixture.format == QLatin1String("ts"))
         out << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("192k")
             << QStringLiteral("-f") << QStringLiteral("mpegts");
     else {
         if (error)
-            *error = QStringLiteral("unknown fixture audio format %1").arg(spec.format);
+            *error = QStringLiteral("unknown fixture audio format %1").arg(fixture.format);
         return {};
     }
-    if (spec.startSeconds != 0.0)
-        out << QStringLiteral("-output_ts_offset") << QString::number(spec.startSeconds);
+    if (fixture.startSeconds != 0.0)
+        out << QStringLiteral("-output_ts_offset") << QString::number(fixture.startSeconds);
     return produce(path, in, out, error);
 }
 

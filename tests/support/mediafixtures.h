@@ -52,8 +52,8 @@ struct AudioFixture {
     bool coverArt = false;                   // attaches a 64 x 64 PNG cover picture (mp3, m4a, flac)
 };
 
-QString makeVideo(const VideoFixture &spec, QString *error = nullptr);
-QString makeAudio(const AudioFixture &spec, QString *error = nullptr);
+QString makeVideo(const VideoFixture &fixture, QString *error = nullptr);
+QString makeAudio(const AudioFixture &fixture, QString *error = nullptr);
 // One file holding the bytes of the given files one after another, with the given suffix: MPEG-TS
 // and MP3 files joined so play as one stream whose format changes where the second part begins.
 QString makeJoined(const QStringList &parts, const QString &suffix, QString *error = nullptr);

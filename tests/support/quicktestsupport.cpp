@@ -109,18 +109,18 @@ bool QuickTestSupport::waitForStill(QQuickItem *item, int timeout, const QVarian
 
 QString QuickTestSupport::makeVideo(double seconds) const
 {
-    VideoFixture spec;
-    spec.seconds = seconds;
-    spec.withAudio = true;
-    const QString path = tovel::test::makeVideo(spec);
+    VideoFixture fixture;
+    fixture.seconds = seconds;
+    fixture.withAudio = true;
+    const QString path = tovel::test::makeVideo(fixture);
     return path.isEmpty() ? QString() : QUrl::fromLocalFile(path).toString();
 }
 
 QString QuickTestSupport::makeAudio(double seconds) const
 {
-    AudioFixture spec;
-    spec.seconds = seconds;
-    const QString path = tovel::test::makeAudio(spec);
+    AudioFixture fixture;
+    fixture.seconds = seconds;
+    const QString path = tovel::test::makeAudio(fixture);
     return path.isEmpty() ? QString() : QUrl::fromLocalFile(path).toString();
 }
 

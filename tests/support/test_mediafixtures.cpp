@@ -37,14 +37,14 @@ TEST_F(MediaFixturesTest, VideoCounterNamesEachFrame)
                           {"h264", "ts", 320, 180}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.codec) + "/" + c.container);
-        VideoFixture spec;
-        spec.codec = QString::fromLatin1(c.codec);
-        spec.container = QString::fromLatin1(c.container);
-        spec.width = c.width;
-        spec.height = c.height;
-        spec.seconds = 1.0;
+        VideoFixture fixture;
+        fixture.codec = QString::fromLatin1(c.codec);
+        fixture.container = QString::fromLatin1(c.container);
+        fixture.width = c.width;
+        fixture.height = c.height;
+        fixture.seconds = 1.0;
         QString error;
-        const QString path = makeVideo(spec, &error);
+        const QString path = makeVideo(fixture, &error);
         ASSERT_FALSE(path.isEmpty()) << error.toStdString();
         for (int index : {0, 1, 7, 24}) {
             const QImage frame = frameAt(path, index, tempPath());
@@ -79,12 +79,12 @@ TEST_F(MediaFixturesTest, AudioAndImagesInEveryFormat)
         for (int channels : {1, 2, 6}) {
             if (QString::fromLatin1(format) == QLatin1String("mp3") && channels == 6)
                 continue; // MP3 carries at most two channels
-            AudioFixture spec;
-            spec.format = QString::fromLatin1(format);
-            spec.channels = channels;
-            spec.seconds = 0.25;
+            AudioFixture fixture;
+            fixture.format = QString::fromLatin1(format);
+            fixture.channels = channels;
+            fixture.seconds = 0.25;
             QString error;
-            EXPECT_FALSE(makeAudio(spec, &error).isEmpty()) << format << " " << channels << ": " << error.toStdString();
+            EXPECT_FALSE(makeAudio(fixture, &error).isEmpty()) << format << " " << channels << ": " << error.toStdString();
         }
     }
     for (const char *format : {"png", "jpg"}) {
@@ -123,12 +123,12 @@ TEST_F(MediaFixturesTest, LargePicturesHoldTheirSizeAndSquare)
 
 TEST_F(MediaFixturesTest, StartOffsetReachesTheFile)
 {
-    VideoFixture spec;
-    spec.container = QStringLiteral("ts");
-    spec.startSeconds = 10.0;
-    spec.seconds = 0.5;
+    VideoFixture fixture;
+    fixture.container = QStringLiteral("ts");
+    fixture.startSeconds = 10.0;
+    fixture.seconds = 0.5;
     QString error;
-    const QString path = makeVideo(spec, &error);
+    const QString path = makeVideo(fixture, &error);
     ASSERT_FALSE(path.isEmpty()) << error.toStdString();
 
     QProcess probe;

@@ -72,10 +72,10 @@ public:
     // A short generated video (with sound when asked), its path; empty when ffmpeg failed.
     Q_INVOKABLE QString video(double seconds, bool withAudio) const
     {
-        tovel::test::VideoFixture spec;
-        spec.seconds = seconds;
-        spec.withAudio = withAudio;
-        return tovel::test::makeVideo(spec);
+        tovel::test::VideoFixture fixture;
+        fixture.seconds = seconds;
+        fixture.withAudio = withAudio;
+        return tovel::test::makeVideo(fixture);
     }
     Q_INVOKABLE QString image(int width, int height) const { return tovel::test::makeImage(width, height); }
 
@@ -217,12 +217,12 @@ public:
     // A WAV file of 10 ms clicks, one per beat at the given tempo, the first at 0.
     Q_INVOKABLE QString clickTrack(double seconds, double bpm) const
     {
-        tovel::test::AudioFixture spec;
-        spec.signal = QStringLiteral("clicks");
-        spec.frequency = 1000.0;
-        spec.seconds = seconds;
-        spec.bpm = bpm;
-        return tovel::test::makeAudio(spec);
+        tovel::test::AudioFixture fixture;
+        fixture.signal = QStringLiteral("clicks");
+        fixture.frequency = 1000.0;
+        fixture.seconds = seconds;
+        fixture.bpm = bpm;
+        return tovel::test::makeAudio(fixture);
     }
 
     // A path under a folder of this test process's own, for files a test writes.

@@ -1457,15 +1457,15 @@ int main(int argc, char **argv)
         bindingLoops.watch(&engine);
         // Media for the session, made before the window opens, copied into one folder as a person's
         // files would be.
-        tovel::test::VideoFixture spec;
-        spec.width = 1920;
-        spec.height = 1080;
-        spec.seconds = 3.0;
-        spec.withAudio = true;
-        spec.frameRate = QStringLiteral("30");
-        const QString first = tovel::test::makeVideo(spec);
-        spec.seconds = 4.0;
-        const QString second = tovel::test::makeVideo(spec);
+        tovel::test::VideoFixture fixture;
+        fixture.width = 1920;
+        fixture.height = 1080;
+        fixture.seconds = 3.0;
+        fixture.withAudio = true;
+        fixture.frameRate = QStringLiteral("30");
+        const QString first = tovel::test::makeVideo(fixture);
+        fixture.seconds = 4.0;
+        const QString second = tovel::test::makeVideo(fixture);
         const QString picture = tovel::test::makeImage(1920, 1080);
         const QStringList sources{first, second, picture};
         const QStringList names{QStringLiteral("harbour.mp4"), QStringLiteral("market.mp4"), QStringLiteral("poster.png")};

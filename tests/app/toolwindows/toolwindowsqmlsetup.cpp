@@ -49,18 +49,18 @@ public:
     // A generated video (320 x 180, 25 fps) with a tone when asked; empty when ffmpeg failed.
     Q_INVOKABLE QString video(double seconds, bool withAudio) const
     {
-        tovel::test::VideoFixture spec;
-        spec.seconds = seconds;
-        spec.withAudio = withAudio;
-        return tovel::test::makeVideo(spec);
+        tovel::test::VideoFixture fixture;
+        fixture.seconds = seconds;
+        fixture.withAudio = withAudio;
+        return tovel::test::makeVideo(fixture);
     }
     // A generated stereo tone as a WAV file.
     Q_INVOKABLE QString tone(double seconds) const
     {
-        tovel::test::AudioFixture spec;
-        spec.seconds = seconds;
-        spec.amplitude = 0.4;
-        return tovel::test::makeAudio(spec);
+        tovel::test::AudioFixture fixture;
+        fixture.seconds = seconds;
+        fixture.amplitude = 0.4;
+        return tovel::test::makeAudio(fixture);
     }
     // A file name holding the characters that break a URL joined from "file://" and a path.
     Q_INVOKABLE QString awkwardCopy(const QString &path, const QString &suffix) const
