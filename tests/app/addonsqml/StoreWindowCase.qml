@@ -39,9 +39,11 @@ TestCase {
         tryVerify(() => { const e = catalogEntry(id); return !!e && e.state === state }, 15000, id + " " + state)
     }
 
-    // Colour changes ease over the theme's durations: the picture waits for them to end.
-    function shoot(file) {
-        verify(TestSupport.waitForStill(window.contentItem), "the window settles before " + file)
+    // Colour changes ease over the theme's durations: the picture waits for them to end. Items that
+    // move all along (a download's running bar) are left out of that comparison.
+    function shoot(file, moving) {
+        verify(TestSupport.waitForStill(window.contentItem, 5000, moving ? moving : []),
+               "the window settles before " + file)
         grabImage(window.contentItem).save(TestSupport.outputDir + "/" + file)
     }
 }

@@ -105,7 +105,7 @@ Item {
             tryCompare(button("whisper-base", "addonCancel"), "visible", true)
             compare(button("whisper-base", "addonProgress").visible, true)
             compare(button("whisper-base", "addonInstall").visible, false)
-            shoot("addon-downloading-dark.png")
+            shoot("addon-downloading-dark.png", [button("whisper-base", "addonProgress")])
             mouseClick(button("whisper-base", "addonCancel"))
             waitState("whisper-base", "available")
             tryCompare(button("whisper-base", "addonInstall"), "visible", true)
