@@ -59,14 +59,7 @@ QString FilmstripTileCache::tilePath(const QString &sourcePath, int level, qint6
 
 void FilmstripTileCache::forgetChangedSources()
 {
-    QStringList changed;
-    for (auto it = sourceVersions.begin(); it != sourceVersions.end(); ++it) {
-        const MediaFileVersion now = MediaFileVersion::of(it.key());
-        if (now == it.value())
-            continue;
-        it.value() = now;
-        changed.append(it.key());
-    }
+    const QStringList changed = takeChangedFiles(sourceVersions);
     for (const QString &source : std::as_const(changed)) {
         const QString prefix = source + QLatin1Char('|');
         const auto ofSource = [&](const QString &key) { return key.startsWith(prefix); };

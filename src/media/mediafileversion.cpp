@@ -13,3 +13,16 @@ MediaFileVersion MediaFileVersion::of(const QString &path)
             info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch(),
             info.fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch()};
 }
+
+QStringList takeChangedFiles(QHash<QString, MediaFileVersion> &versions)
+{
+    QStringList changed;
+    for (auto it = versions.begin(); it != versions.end(); ++it) {
+        const MediaFileVersion now = MediaFileVersion::of(it.key());
+        if (now == it.value())
+            continue;
+        it.value() = now;
+        changed.append(it.key());
+    }
+    return changed;
+}

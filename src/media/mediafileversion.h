@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 // What tells one state of a file on disk from another: whether it is there, its size, when it was
 // made and when its content and its entry last changed (a file written over in place, or deleted and
@@ -15,3 +17,6 @@ struct MediaFileVersion {
     static MediaFileVersion of(const QString &path);
     bool operator==(const MediaFileVersion &) const = default;
 };
+
+// The files among versions whose version changed since it was noted there, each noted anew as it is now.
+QStringList takeChangedFiles(QHash<QString, MediaFileVersion> &versions);

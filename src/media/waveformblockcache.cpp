@@ -94,14 +94,7 @@ QList<float> WaveformBlockCache::peaks(const QString &sourcePath, double startSe
 
 void WaveformBlockCache::forgetChangedSources()
 {
-    QStringList changed;
-    for (auto it = sourceVersions.begin(); it != sourceVersions.end(); ++it) {
-        const MediaFileVersion now = MediaFileVersion::of(it.key());
-        if (now == it.value())
-            continue;
-        it.value() = now;
-        changed.append(it.key());
-    }
+    const QStringList changed = takeChangedFiles(sourceVersions);
     for (const QString &source : std::as_const(changed)) {
         const QString prefix = source + QLatin1Char('|');
         blocks.removeIf([&](const QHash<QString, QList<float>>::iterator &it) { return it.key().startsWith(prefix); });
